@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+// One row of the buyer index.
+struct BuyerEntry
+{
+    QString Surname;
+    QString FullName; // surname, first name and patronymic joined by single blanks
+    QString FileName; // bare name inside Baza, such as 00000005.dat
+    QString HomePhone;
+    QString WorkPhone;
+};
+
+// The in-memory table of all buyer cards and its alphabetical view. Rows are numbered by
+// folder listing order at each rebuild; between rebuilds rows are only appended or
+// rewritten in place. The view is sorted once per rebuild and then kept in order by
+// moving single entries.
+class BuyerIndexTable
+{
+public:
+    BuyerIndexTable();
+    ~BuyerIndexTable();
+    BuyerIndexTable(const BuyerIndexTable&) = delete;
+    BuyerIndexTable& operator=(const BuyerIndexTable&) = delete;
+
+    // Rebuilds from the *.dat files of bazaDir (".DAT" too), rows in listing order.
+    // Returns false when no card file was found: BuyerCount is then 0 and the old rows
+    // are left as they are, never read again.
+    bool rebuild(const QString& bazaDir);
+
+    int BuyerCount() const { return m_count; }
+    const BuyerEntry& row(int r) const { return m_rows[static_cast<size_t>(r)]; }
+
+    // Appends a row for a new card file; returns its row number. The other fields are
+    // set by rewriteRow.
+    int appendRow(const QString& fileName);
+    // Sets the row from the card boxes; FileName stays.
+    void rewriteRow(int r, const QString& surname, const QString& name, const QString& patronymic,
+                    const QString& homePhone, const QString& workPhone);
+
+    // The first row whose surname matches without regard to case and whose phones match
+    // exactly; -1 when none.
+    int findBuyer(const QString& surname, const QString& homePhone, const QString& workPhone) const;
+    // The row holding this file name; -1 when none.
+    int findFile(const QString& fileName) const;
+
+    // The alphabetical view: BuyerCount entries.
+    int viewCount() const;
+    // "Иванов Иван Иванович| 7"
+    QString alfEntry(int position) const;
+    // " 1 Андреев Иван Иванович"
+    QString viewLine(int position) const;
+    // The row of the entry at a position of the view.
+    int viewRow(int position) const;
+
+private:
+    struct View;
+    std::vector<BuyerEntry> m_rows;
+    int m_count = 0;
+    std::unique_ptr<View> m_view;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "tovar.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// The buyer's own lines of a card file, in memory.
+struct CardFields
+{
+    QString surname;    // line 1
+    QString name;       // line 2
+    QString patronymic; // line 3
+    QString homePhone;  // line 4
+    QString workPhone;  // line 5
+    QString birthDay;   // line 6
+    int birthMonth = 0; // line 7, 0-based; -1 for "no selection"
+    QString birthYear;  // line 8
+    bool operator==(const CardFields&) const = default;
+};
+
+struct CardData
+{
+    CardFields card;
+    // A month line that held no number in 0..11 is kept out of card.birthMonth:
+    // the window then keeps its previous selection.
+    bool birthMonthValid = true;
+    std::vector<TovarCls> purchases;
+};
+
+// The first five lines, as the buyer index needs them.
+struct IndexFields
+{
+    QString surname;
+    QString name;
+    QString patronymic;
+    QString homePhone;
+    QString workPhone;
+};
+
+// The card file format: Windows-1251, CR LF after every line, number lines with a sign
+// position and a trailing blank. Readers accept any bytes and return what they could read.
+namespace CardFile {
+
+// " 2 \r\n", "-1 \r\n"
+QByteArray numberLine(int value);
+
+QByteArray encodeCard(const CardFields& card, const std::vector<TovarCls>& purchases);
+QByteArray encodePurchase(const TovarCls& purchase);
+// The record appended by a new purchase; items are name/serial pairs, 2 * itemCount cells.
+QByteArray encodePurchase(const QString& day, int month, const QString& year, const QString& tovar,
+                          const QString& summa, const QStringList& itemCells, int itemCount);
+
+// Reads a whole file. Sums are normalised (normaliseSumma) as a card is opened.
+CardData decode(QByteArrayView bytes);
+
+// When `now` is `before` followed by whole, well-formed purchase records only, returns
+// those records (possibly none); otherwise nothing. Used to take in purchases appended
+// to an open card's file before the file is written anew.
+std::optional<std::vector<TovarCls>> appendedPurchases(QByteArrayView before, QByteArrayView now);
+
+// The first five whole lines (a missing line gives an empty field).
+IndexFields decodeIndexFields(QByteArrayView head);
+
+// The stored form of a sum read back from a file: digits-only sums lose leading zeros
+// ("0150" -> "150", "" -> "0"); a sum with a fraction keeps its value and separator.
+QString normaliseSumma(QStringView line);
+
+// "00000006.dat" for 6; only the last eight digits of a longer number.
+QString fileNameFor(qint64 number);
+// The new-name rule: first BuyerCount + 1, then the next numbers while a file of that
+// name exists in bazaDir.
+QString chooseNewFileName(int buyerCount, const QString& bazaDir);
+
+} // namespace CardFile

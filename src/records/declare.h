@@ -1,0 +1,35 @@
+#pragma once
+
+#include "buyer_index.h"
+#include "tovar.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The program-wide state, one object made at start and handed to the windows.
+struct Declare
+{
+    // The program folder, always ending in exactly one "/".
+    QString AppDir;
+    BuyerIndexTable BuyerIndex;
+    // Element i belongs to line i of the purchase list of the open card.
+    std::vector<TovarCls> Purchases;
+    // Name and serial number of item i of the purchase panel in cells 2i and 2i+1.
+    QStringList Items{QString()};
+    bool TovaryChanged = false;
+
+    int BuyerCount() const { return BuyerIndex.BuyerCount(); }
+    // An element never filled reads as an empty purchase, created on first use.
+    TovarCls& purchase(int i)
+    {
+        if (i >= static_cast<int>(Purchases.size()))
+            Purchases.resize(static_cast<size_t>(i) + 1);
+        return Purchases[static_cast<size_t>(i)];
+    }
+    QString bazaDir() const { return AppDir + QStringLiteral("Baza/"); }
+    QString cardPath(const QString& fileName) const { return bazaDir() + fileName; }
+};
+
+// AppDir from a program folder path: exactly one trailing separator.
+QString appDirFrom(const QString& programDir);

@@ -1,0 +1,7 @@
+#pragma once
+
+// Texts of the message boxes shared by every window.
+namespace UiTexts {
+inline constexpr char16_t kAppTitle[] = u"Таллирол";
+inline constexpr char16_t kQuestionTitle[] = u"Запрос";
+} // namespace UiTexts

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "declare.h"
+#include "services.h"
+#include "tovar.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+class Back;
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class UsrForma;
+
+// The main window: the buyer card on the left, the purchase panel on the right.
+// Behaviour is split by what it does: frm_forma.cpp (controls, menus, change marks,
+// goods box, exit), card_open.cpp, card_save.cpp, purchase_commit.cpp,
+// purchase_list.cpp, item_list.cpp, field_rules.cpp.
+class frmForma : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Creates the controls; creating the panel sets AppDir and builds the buyer index.
+    // Then runs the load handler (a new purchase with today's date).
+    frmForma(Declare& declare, const Services& services, QWidget* parent = nullptr);
+    ~frmForma() override;
+
+    // --- frm_forma.cpp
+    void UsrFormaV();
+    void FileList_Click(); // show the panel and give it the focus
+    // Selects "Января" as the birth month, then fills the goods box from Tovary.ini.
+    void LoadTovary();
+    // Writes Tovary.ini when a goods name was added during the run.
+    void SaveTovary();
+    void HelpCallHelp_Click();
+    void HelpAbout_Click();
+
+    // --- card_open.cpp
+    void OpenFile(int row);
+
+    // --- card_save.cpp
+    bool CheckCard();
+    void FileSave_Click();
+    void FileNewKlient_Click();
+
+    // --- purchase_commit.cpp
+    void kOK_Click();
+    void EditNewPokupka_Click();
+    void Back1_CLICKED();
+
+    // --- purchase_list.cpp
+    void showSelectedPurchase();
+    void DelPokupku1_Click();
+
+    // --- item_list.cpp
+    void AddIzdelie(const QString& name, const QString& serialNumber);
+    void editSelectedItem();
+    void DelIzdelie1_Click();
+
+    // Window variables.
+    QString CurFile;
+    bool Loading = false;
+    bool CardChanged = false;
+    int BuyerRow = 0;
+    bool NewPurchaseMode = false;
+    int PurchaseRow = 0;
+    // Created empty on first use.
+    NewTovarCls& NewPurchase();
+
+    Declare& declare() { return m_d; }
+    UsrForma* panel() const { return UsrForma1; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void onCardTextChanged(int index);
+    void onPurchaseTextChanged(QLineEdit* box);
+
+    // --- field_rules.cpp
+    void installFieldRules();
+    bool handleFieldKey(QObject* watched, QKeyEvent* event); // true: the key is consumed
+
+    Declare& m_d;
+    Services m_services;
+    std::unique_ptr<NewTovarCls> m_newPurchase;
+
+    // --- card_open.cpp / card_save.cpp: the open card's file as last read or written,
+    // to see whether something else changed it before it is written anew.
+    QByteArray m_cardBytesOnDisk;
+
+public:
+    // Controls, named as their objectName.
+    std::array<QLabel*, 2> Label1{};
+    std::array<QLabel*, 7> BzDLbl{};
+    std::array<QLineEdit*, 7> BzDTxt{};
+    QComboBox* BzDMesac = nullptr;
+    QListWidget* PokupkiLst = nullptr;
+    QFrame* Line1 = nullptr;
+    QFrame* Line2 = nullptr;
+    Back* Back1 = nullptr;
+    std::array<QLabel*, 9> PokupkaLbl{};
+    std::array<QLineEdit*, 8> PokupkaTxt{};
+    QComboBox* PokupkaMesac = nullptr;
+    QComboBox* PokupkaTovar = nullptr;
+    QListWidget* IzdelieLst = nullptr;
+    QPushButton* kOK = nullptr;
+    UsrForma* UsrForma1 = nullptr;
+
+    QMenu* File = nullptr;
+    QAction* FileNewKlient = nullptr;
+    QAction* FileSave = nullptr;
+    QAction* FileList = nullptr;
+    QAction* FileExit = nullptr;
+    QMenu* Edit = nullptr;
+    QAction* EditNewPokupka = nullptr;
+    QAction* EditFound = nullptr;
+    QMenu* Help = nullptr;
+    QAction* HelpCallHelp = nullptr;
+    QAction* HelpAbout = nullptr;
+    QMenu* DelIzdelie0 = nullptr;
+    QAction* DelIzdelie1 = nullptr;
+    QMenu* DelPokupku0 = nullptr;
+    QAction* DelPokupku1 = nullptr;
+};
+
+// Start-up: builds the window on `declare`, fills the goods box, shows the window.
+// The caller keeps the window alive and runs the event loop.
+std::unique_ptr<frmForma> Main(Declare& declare, const Services& services);
