@@ -1,1 +1,10 @@
-// placeholder
+#include "frm_forma.h"
+
+bool frmForma::CheckCard()
+{
+    return false;
+}
+
+void frmForma::FileSave_Click() {}
+
+void frmForma::FileNewKlient_Click() {}

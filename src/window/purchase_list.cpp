@@ -1,1 +1,5 @@
-// placeholder
+#include "frm_forma.h"
+
+void frmForma::showSelectedPurchase() {}
+
+void frmForma::DelPokupku1_Click() {}
