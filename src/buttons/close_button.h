@@ -8,4 +8,7 @@ class Close : public ImageButton
     Q_OBJECT
 public:
     explicit Close(QWidget* parent = nullptr);
+
+private:
+    void drawGlyph(QImage& surface, bool pressed) const override;
 };
