@@ -1,1 +1,266 @@
-// placeholder
+#include "usr_forma.h"
+
+#include "buyer_list_model.h"
+#include "close_button.h"
+#include "declare.h"
+#include "panel_texts.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kDesignedWidth = 320;
+constexpr int kDesignedHeight = 280;
+
+QFont panelFont()
+{
+    QFont font;
+    // Windows still has MS Sans Serif; elsewhere a bold sans-serif with Cyrillic letters,
+    // the narrow Arial-like ones first, as the captions were measured for that width.
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    // 9.75 pt at 96 dpi; the controls are placed in pixels, so the text is sized in pixels too.
+    font.setPixelSize(13);
+    font.setBold(true);
+    return font;
+}
+
+// A horizontal or vertical line from one point up to, not including, the other.
+void drawLine(QImage& image, int x1, int y1, int x2, int y2, const QColor& colour)
+{
+    QPainter painter(&image);
+    if (y1 == y2)
+        painter.fillRect(QRect(QPoint(qMin(x1, x2), y1), QSize(qAbs(x2 - x1), 1)), colour);
+    else
+        painter.fillRect(QRect(QPoint(x1, qMin(y1, y2)), QSize(1, qAbs(y2 - y1))), colour);
+}
+
+} // namespace
+
+UsrForma::UsrForma(Declare& declare, const QString& programDir, QWidget* parent)
+    : QWidget(parent)
+    , m_d(declare)
+{
+    setObjectName(QStringLiteral("UsrForma"));
+    // The panel lies over the main window's controls, so it paints all of its area.
+    setAutoFillBackground(true);
+    setFont(panelFont());
+    createControls();
+    resize(kDesignedWidth, kDesignedHeight);
+    drawFrame();
+
+    m_d.AppDir = appDirFrom(programDir);
+    LoadBaza();
+}
+
+UsrForma::~UsrForma() = default;
+
+void UsrForma::createControls()
+{
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(8, 8);
+    setLabel(Label1, QString::fromUtf16(PanelTexts::kTotal));
+
+    VsegoLbl = new QLabel(this);
+    VsegoLbl->setObjectName(QStringLiteral("VsegoLbl"));
+    VsegoLbl->move(160, 8);
+    setLabel(VsegoLbl, QString::fromUtf16(PanelTexts::kTotalDesigned));
+
+    Close1 = new Close(this);
+    Close1->setObjectName(QStringLiteral("Close1"));
+    Close1->setGeometry(296, 4, 22, 20);
+    connect(Close1, &ImageButton::CLICKED, this, &UsrForma::hideRequested);
+
+    m_model = new BuyerListModel(m_d.BuyerIndex, this);
+    FIOLst = new QListView(this);
+    FIOLst->setObjectName(QStringLiteral("FIOLst"));
+    FIOLst->setGeometry(8, 26, 305, 180);
+    FIOLst->setUniformItemSizes(true);
+    FIOLst->setSelectionMode(QAbstractItemView::SingleSelection);
+    FIOLst->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FIOLst->setModel(m_model);
+    FIOLst->installEventFilter(this);
+    connect(FIOLst->selectionModel(), &QItemSelectionModel::selectionChanged, this, &UsrForma::showDetails);
+    connect(FIOLst, &QAbstractItemView::doubleClicked, this, &UsrForma::openSelected);
+    setFocusProxy(FIOLst);
+
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->move(8, 208);
+    setLabel(Label2, QString::fromUtf16(PanelTexts::kHomePhone));
+
+    TelTxt1 = new QLabel(this);
+    TelTxt1->setObjectName(QStringLiteral("TelTxt1"));
+    TelTxt1->move(80, 208);
+
+    ReLoad = new QPushButton(QString::fromUtf16(PanelTexts::kReLoad), this);
+    ReLoad->setObjectName(QStringLiteral("ReLoad"));
+    ReLoad->setGeometry(224, 208, 89, 33);
+    ReLoad->installEventFilter(this);
+    connect(ReLoad, &QPushButton::clicked, this, &UsrForma::LoadBaza);
+
+    Label3 = new QLabel(this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->move(8, 232);
+    setLabel(Label3, QString::fromUtf16(PanelTexts::kWorkPhone));
+
+    TelTxt2 = new QLabel(this);
+    TelTxt2->setObjectName(QStringLiteral("TelTxt2"));
+    TelTxt2->move(80, 232);
+
+    Label4 = new QLabel(this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->move(8, 256);
+    setLabel(Label4, QString::fromUtf16(PanelTexts::kFile));
+
+    FileTxt = new QLabel(this);
+    FileTxt->setObjectName(QStringLiteral("FileTxt"));
+    FileTxt->move(80, 256);
+
+    clearDetails();
+}
+
+void UsrForma::drawFrame()
+{
+    const int w = width();
+    const int h = height();
+    m_surface = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    m_surface.fill(Qt::transparent);
+    const QColor white = Qt::white;
+    const QColor black = Qt::black;
+    const QColor light = palette().color(QPalette::Midlight);
+    // Qt paints the application workspace (QMdiArea) with the Dark role.
+    const QColor workspace = palette().color(QPalette::Dark);
+    drawLine(m_surface, 0, 0, 0, h - 1, white);
+    drawLine(m_surface, 0, 0, w - 1, 0, white);
+    drawLine(m_surface, 1, 1, 1, h - 2, light);
+    drawLine(m_surface, 1, 1, w - 2, 1, light);
+    drawLine(m_surface, 1, h - 2, w - 2, h - 2, workspace);
+    drawLine(m_surface, 0, h - 1, w, h - 1, black);
+    drawLine(m_surface, w - 2, 1, w - 2, h - 1, workspace);
+    drawLine(m_surface, w - 1, 0, w - 1, h, black);
+}
+
+void UsrForma::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_surface);
+}
+
+void UsrForma::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FIOLst->resize(qMax(0, width() - 16), FIOLst->height());
+    Close1->move(width() - 27, Close1->y());
+}
+
+void UsrForma::LoadBaza()
+{
+    if (!m_d.BuyerIndex.rebuild(m_d.bazaDir())) {
+        // Nothing to list: the same picture as a refill of an empty index.
+        showList(0);
+        return;
+    }
+    ReFIO();
+}
+
+void UsrForma::ReFIO()
+{
+    showList(m_d.BuyerIndex.viewCount());
+}
+
+void UsrForma::showList(int count)
+{
+    setLabel(VsegoLbl, QLatin1Char(' ') + QString::number(m_d.BuyerCount()));
+    clearDetails();
+    m_model->refill(count);
+}
+
+void UsrForma::setLabel(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->adjustSize();
+}
+
+void UsrForma::clearDetails()
+{
+    setLabel(TelTxt1, QString());
+    setLabel(TelTxt2, QString());
+    setLabel(FileTxt, QString());
+}
+
+int UsrForma::selectedPosition() const
+{
+    const QModelIndexList selected = FIOLst->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void UsrForma::showDetails()
+{
+    const int position = selectedPosition();
+    const int row = position < 0 ? -1 : m_d.BuyerIndex.viewRow(position);
+    if (row < 0 || row >= m_d.BuyerCount()) {
+        clearDetails();
+        return;
+    }
+    const BuyerEntry& entry = m_d.BuyerIndex.row(row);
+    setLabel(TelTxt1, entry.HomePhone);
+    setLabel(TelTxt2, entry.WorkPhone);
+    setLabel(FileTxt, entry.FileName);
+}
+
+void UsrForma::openSelected()
+{
+    const int position = selectedPosition();
+    if (position < 0)
+        return;
+    const int row = m_d.BuyerIndex.viewRow(position);
+    if (row < 0 || row >= m_d.BuyerCount())
+        return;
+    // Hidden first, so the card's own messages show over the main window alone.
+    Q_EMIT hideRequested();
+    Q_EMIT openRequested(row);
+}
+
+bool UsrForma::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || (watched != FIOLst && watched != ReLoad))
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    switch (key) {
+    case Qt::Key_F5:
+        LoadBaza();
+        return true;
+    case Qt::Key_Escape:
+        Q_EMIT hideRequested();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (watched == FIOLst)
+            openSelected();
+        else
+            ReLoad->click();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // With nothing selected the first arrow press selects the line that has the
+        // focus mark (the first one after a refill) rather than stepping past it.
+        if (watched == FIOLst && selectedPosition() < 0 && m_model->rowCount() > 0) {
+            QModelIndex current = FIOLst->currentIndex();
+            if (!current.isValid())
+                current = m_model->index(0);
+            FIOLst->setCurrentIndex(current);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 struct Declare;
+class BuyerListModel;
+class Close;
+class QLabel;
+class QListView;
+class QPushButton;
 
 // The buyer list panel: lists every buyer alphabetically and opens a buyer's card.
 // It owns the rebuild of the buyer index (LoadBaza) and the refill of its view (ReFIO).
+// The panel never hides itself: it asks with hideRequested, and the main window's
+// UsrFormaV does it. Giving the panel the focus puts it into the list.
 class UsrForma : public QWidget
 {
     Q_OBJECT
@@ -23,5 +31,36 @@ Q_SIGNALS:
     // The main window hides the panel (its UsrFormaV).
     void hideRequested();
 
-    // (private members are the panel's own business)
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void drawFrame();
+    void showList(int count);
+    void setLabel(QLabel* label, const QString& text);
+    void clearDetails();
+    void showDetails();
+    void openSelected();
+    // Position of the selected line in the list, -1 when none.
+    int selectedPosition() const;
+
+    Declare& m_d;
+    // The frame as drawn at creation; it is not redrawn when the panel changes size.
+    QImage m_surface;
+    BuyerListModel* m_model = nullptr;
+
+    QLabel* Label1 = nullptr;
+    QLabel* VsegoLbl = nullptr;
+    Close* Close1 = nullptr;
+    QListView* FIOLst = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* TelTxt1 = nullptr;
+    QPushButton* ReLoad = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* TelTxt2 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* FileTxt = nullptr;
 };

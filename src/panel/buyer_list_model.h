@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QAbstractListModel>
+
+class BuyerIndexTable;
+
+// The visible buyer lines, read from the index's alphabetical view only when the list
+// paints them, so a hundred thousand buyers cost nothing until they scroll into sight.
+class BuyerListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    explicit BuyerListModel(const BuyerIndexTable& index, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // Shows the first count lines of the view anew; the list loses its selection.
+    void refill(int count);
+
+private:
+    const BuyerIndexTable& m_index;
+    // Held from one refill to the next: the index may grow before the next refill, and
+    // the list must not see rows it was never told about.
+    int m_count = 0;
+};

@@ -1,0 +1,582 @@
+#include "close_button.h"
+#include "declare.h"
+#include "usr_forma.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+struct Buyer
+{
+    QString file;
+    QString surname;
+    QString name;
+    QString patronymic;
+    QString home;
+    QString work;
+};
+
+// Five buyers whose files are not in alphabetical order.
+const QList<Buyer> kFive = {
+    {u"00000001.dat"_qs, u"Сидоров"_qs, u"Пётр"_qs, u"Ильич"_qs, u"111-11-11"_qs, u"211-11-11"_qs},
+    {u"00000002.dat"_qs, u"Андреев"_qs, u"Иван"_qs, u"Иванович"_qs, u"122-22-22"_qs, u"222-22-22"_qs},
+    {u"00000003.dat"_qs, u"Петров"_qs, u"Олег"_qs, u"Сергеевич"_qs, u"133-33-33"_qs, u"233-33-33"_qs},
+    {u"00000004.dat"_qs, u"борисов"_qs, u"Глеб"_qs, u"Юрьевич"_qs, u"144-44-44"_qs, u"244-44-44"_qs},
+    {u"00000005.dat"_qs, u"Яковлев"_qs, u"Марк"_qs, u"Львович"_qs, u"155-55-55"_qs, u"255-55-55"_qs},
+};
+
+// The five buyers' visible lines, numbered in alphabetical order without regard to case.
+const QStringList kFiveLines = {
+    u" 1 Андреев Иван Иванович"_qs, u" 2 борисов Глеб Юрьевич"_qs, u" 3 Петров Олег Сергеевич"_qs,
+    u" 4 Сидоров Пётр Ильич"_qs,    u" 5 Яковлев Марк Львович"_qs,
+};
+
+// A program folder with a Baza of card files written as the program writes them.
+class ProgramFolder
+{
+public:
+    explicit ProgramFolder(bool withBaza = true)
+    {
+        if (withBaza)
+            QDir(m_dir.path()).mkdir(u"Baza"_qs);
+    }
+    QString path() const { return m_dir.path(); }
+
+    void addCard(const Buyer& b) const
+    {
+        QStringEncoder cp1251("windows-1251");
+        QByteArray bytes;
+        for (const QString& line : {b.surname, b.name, b.patronymic, b.home, b.work, u"5"_qs, u" 0 "_qs, u"1970"_qs})
+            bytes += QByteArray(cp1251(line)) + "\r\n";
+        writeFile(b.file, bytes);
+    }
+    void writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(m_dir.path() + u"/Baza/"_qs + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+class TestPanel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void emptyBaza_data();
+    void emptyBaza();
+    void fiveBuyersListedAlphabetically();
+    void captionsDoNotOverlap();
+    void selectingShowsDetails_data();
+    void selectingShowsDetails();
+    void firstArrowSelectsFirstLine();
+    void rebuildPicksUpNewFile_data();
+    void rebuildPicksUpNewFile();
+    void rebuildToEmptyFolderEmptiesList();
+    void openDoesNothingWithoutSelection_data();
+    void openDoesNothingWithoutSelection();
+    void openDeliversRowAfterHiding_data();
+    void openDeliversRowAfterHiding();
+    void hideKeepsContents_data();
+    void hideKeepsContents();
+    void refillAfterIndexChange();
+    void resizeMovesListAndClose_data();
+    void resizeMovesListAndClose();
+    void appDirEndsInOneSeparator_data();
+    void appDirEndsInOneSeparator();
+    void frameIsDrawnOnce();
+
+private:
+    // A shown panel on the folder; hideRequested hides it as the main window does.
+    UsrForma* makePanel(const QString& programDir);
+    template <typename T>
+    T* child(const char* name)
+    {
+        T* w = m_panel->findChild<T*>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no child %s", name);
+        return w;
+    }
+    QListView* list() { return child<QListView>("FIOLst"); }
+    QString text(const char* label) { return child<QLabel>(label)->text(); }
+    QStringList visibleLines();
+    void selectLine(int position);
+    void doubleClickAt(QPoint where);
+    void verifyNoSelectionNoDetails();
+
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<Declare> m_declare;
+    std::unique_ptr<UsrForma> m_panel;
+};
+
+void TestPanel::init()
+{
+    m_folder = std::make_unique<ProgramFolder>();
+    m_declare = std::make_unique<Declare>();
+}
+
+void TestPanel::cleanup()
+{
+    m_panel.reset();
+    m_declare.reset();
+    m_folder.reset();
+}
+
+UsrForma* TestPanel::makePanel(const QString& programDir)
+{
+    m_panel = std::make_unique<UsrForma>(*m_declare, programDir);
+    connect(m_panel.get(), &UsrForma::hideRequested, m_panel.get(), &QWidget::hide);
+    m_panel->show();
+    if (!QTest::qWaitForWindowExposed(m_panel.get()))
+        qFatal("panel not exposed");
+    return m_panel.get();
+}
+
+QStringList TestPanel::visibleLines()
+{
+    QStringList lines;
+    const QAbstractItemModel* model = list()->model();
+    for (int i = 0; i < model->rowCount(); ++i)
+        lines.append(model->index(i, 0).data().toString());
+    return lines;
+}
+
+void TestPanel::selectLine(int position)
+{
+    QListView* view = list();
+    const QRect rect = view->visualRect(view->model()->index(position, 0));
+    QVERIFY(rect.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(view->selectionModel()->selectedIndexes().size(), 1);
+    QCOMPARE(view->selectionModel()->selectedIndexes().first().row(), position);
+}
+
+// As the window system sends it: a press and release, then the double click.
+void TestPanel::doubleClickAt(QPoint where)
+{
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, where);
+    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, where);
+    QTest::mouseRelease(list()->viewport(), Qt::LeftButton, {}, where);
+}
+
+void TestPanel::verifyNoSelectionNoDetails()
+{
+    QVERIFY(!list()->selectionModel()->hasSelection());
+    QCOMPARE(text("TelTxt1"), QString());
+    QCOMPARE(text("TelTxt2"), QString());
+    QCOMPARE(text("FileTxt"), QString());
+}
+
+void TestPanel::emptyBaza_data()
+{
+    QTest::addColumn<bool>("withBaza");
+    QTest::addColumn<QStringList>("otherFiles");
+    QTest::newRow("no Baza folder") << false << QStringList();
+    QTest::newRow("empty Baza") << true << QStringList();
+    QTest::newRow("no .dat file") << true << QStringList {u"00000001.txt"_qs, u"notes"_qs};
+}
+
+void TestPanel::emptyBaza()
+{
+    QFETCH(bool, withBaza);
+    QFETCH(QStringList, otherFiles);
+    m_folder = std::make_unique<ProgramFolder>(withBaza);
+    for (const QString& name : otherFiles)
+        m_folder->writeFile(name, "Иванов\r\n");
+    makePanel(m_folder->path());
+
+    QCOMPARE(text("Label1"), u"Всего покупателей:"_qs);
+    QCOMPARE(text("VsegoLbl"), u" 0"_qs);
+    QCOMPARE(list()->model()->rowCount(), 0);
+    verifyNoSelectionNoDetails();
+}
+
+void TestPanel::fiveBuyersListedAlphabetically()
+{
+    for (const Buyer& b : kFive)
+        m_folder->addCard(b);
+    makePanel(m_folder->path());
+
+    QCOMPARE(text("VsegoLbl"), u" 5"_qs);
+    QCOMPARE(visibleLines(), kFiveLines);
+    verifyNoSelectionNoDetails();
+    QCOMPARE(text("Label2"), u"Тел. дом:"_qs);
+    QCOMPARE(text("Label3"), u"Тел. раб:"_qs);
+    QCOMPARE(text("Label4"), u"Файл:"_qs);
+    QCOMPARE(child<QPushButton>("ReLoad")->text(), u"Обновить"_qs);
+}
+
+// Each label must show its whole caption and stay clear of its neighbour.
+void TestPanel::captionsDoNotOverlap()
+{
+    for (const Buyer& b : kFive)
+        m_folder->addCard(b);
+    makePanel(m_folder->path());
+    selectLine(0);
+
+    const struct
+    {
+        const char* label;
+        const char* next;
+    } pairs[] = {{"Label1", "VsegoLbl"}, {"Label2", "TelTxt1"}, {"Label3", "TelTxt2"}, {"Label4", "FileTxt"}};
+    for (const auto& p : pairs) {
+        QLabel* label = child<QLabel>(p.label);
+        QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()), p.label);
+        QVERIFY2(label->geometry().right() < child<QLabel>(p.next)->x(), p.label);
+    }
+    for (const char* detail : {"TelTxt1", "TelTxt2"}) {
+        QLabel* label = child<QLabel>(detail);
+        QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()), detail);
+        QVERIFY2(label->geometry().right() < child<QPushButton>("ReLoad")->x(), detail);
+    }
+    QPushButton* reload = child<QPushButton>("ReLoad");
+    QVERIFY(reload->fontMetrics().horizontalAdvance(reload->text()) < reload->width() - 8);
+}
+
+void TestPanel::selectingShowsDetails_data()
+{
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("mouse") << false;
+    QTest::newRow("arrow keys") << true;
+}
+
+void TestPanel::selectingShowsDetails()
+{
+    QFETCH(bool, byKeyboard);
+    for (const Buyer& b : kFive)
+        m_folder->addCard(b);
+    makePanel(m_folder->path());
+
+    if (byKeyboard) {
+        list()->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(list(), Qt::Key_Down);
+    } else {
+        selectLine(2);
+    }
+    // Third line: Петров, file 00000003.dat.
+    QCOMPARE(text("TelTxt1"), u"133-33-33"_qs);
+    QCOMPARE(text("TelTxt2"), u"233-33-33"_qs);
+    QCOMPARE(text("FileTxt"), u"00000003.dat"_qs);
+
+    if (byKeyboard)
+        QTest::keyClick(list(), Qt::Key_Up);
+    else
+        selectLine(1);
+    QCOMPARE(text("TelTxt1"), u"144-44-44"_qs);
+    QCOMPARE(text("TelTxt2"), u"244-44-44"_qs);
+    QCOMPARE(text("FileTxt"), u"00000004.dat"_qs);
+}
+
+// After a refill nothing is selected; the first arrow press selects the first line,
+// not the second.
+void TestPanel::firstArrowSelectsFirstLine()
+{
+    for (const Buyer& b : kFive)
+        m_folder->addCard(b);
+    makePanel(m_folder->path());
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Down);
+    QCOMPARE(list()->selectionModel()->selectedIndexes().first().row(), 0);
+    QCOMPARE(text("FileTxt"), u"00000002.dat"_qs);
+}
+
+void TestPanel::rebuildPicksUpNewFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("F5 in the list") << u"list F5"_qs;
+    QTest::newRow("Shift+F5 in the list") << u"list Shift+F5"_qs;
+    QTest::newRow("F5 on Обновить") << u"button F5"_qs;
+    QTest::newRow("click on Обновить") << u"button click"_qs;
+    QTest::newRow("Space on Обновить") << u"button Space"_qs;
+    QTest::newRow("Enter on Обновить") << u"button Enter"_qs;
+}
+
+void TestPanel::rebuildPicksUpNewFile()
+{
+    QFETCH(QString, how);
+    for (const Buyer& b : kFive)
+        m_folder->addCard(b);
+    makePanel(m_folder->path());
+    selectLine(4);
+    QCOMPARE(text("FileTxt"), u"00000005.dat"_qs);
+
+    m_folder->addCard({u"00000006.dat"_qs, u"Абрамов"_qs, u"Ян"_qs, QString(), u"1"_qs, u"2"_qs});
+    QPushButton* reload = child<QPushButton>("ReLoad");
+    if (how == u"list F5")
+        QTest::keyClick(list(), Qt::Key_F5);
+    else if (how == u"list Shift+F5")
+        QTest::keyClick(list(), Qt::Key_F5, Qt::ShiftModifier);
+    else if (how == u"button F5")
+        QTest::keyClick(reload, Qt::Key_F5);
+    else if (how == u"button click")
+        QTest::mouseClick(reload, Qt::LeftButton);
+    else if (how == u"button Space")
+        QTest::keyClick(reload, Qt::Key_Space);
+    else
+        QTest::keyClick(reload, Qt::Key_Return);
+
+    QCOMPARE(text("VsegoLbl"), u" 6"_qs);
+    QStringList expected {u" 1 Абрамов Ян "_qs};
+    for (const QString& line : kFiveLines)
+        expected.append(u' ' + QString::number(line.section(u' ', 1, 1).toInt() + 1) + u' ' + line.section(u' ', 2));
+    QCOMPARE(visibleLines(), expected);
+    verifyNoSelectionNoDetails();
+    QVERIFY(m_panel->isVisible());
+}
+
+void TestPanel::rebuildToEmptyFolderEmptiesList()
+{
+    for (const Buyer& b : kFive)
+        m_folder->addCard(b);
+    makePanel(m_folder->path());
+    selectLine(1);
+    for (const Buyer& b : kFive)
+        QVERIFY(QFile::remove(m_folder->path() + u"/Baza/"_qs + b.file));
+
+    QTest::keyClick(list(), Qt::Key_F5);
+    QCOMPARE(text("VsegoLbl"), u" 0"_qs);
+    QCOMPARE(list()->model()->rowCount(), 0);
+    verifyNoSelectionNoDetails();
+    // The emptied list must not reach back into rows it no longer has.
+    QTest::keyClick(list(), Qt::Key_Down);
+    QTest::keyClick(list(), Qt::Key_Return);
+    QVERIFY(m_panel->grab().width() > 0);
+}
+
+void TestPanel::openDoesNothingWithoutSelection_data()
+{
+    QTest::addColumn<bool>("withBuyers");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("Enter, nothing selected") << true << false;
+    QTest::newRow("Enter, empty list") << false << false;
+    QTest::newRow("double click, empty list") << false << true;
+    QTest::newRow("double click below the lines, nothing selected") << true << true;
+}
+
+void TestPanel::openDoesNothingWithoutSelection()
+{
+    QFETCH(bool, withBuyers);
+    QFETCH(bool, doubleClick);
+    if (withBuyers)
+        for (const Buyer& b : kFive)
+            m_folder->addCard(b);
+    makePanel(m_folder->path());
+    QSignalSpy opened(m_panel.get(), &UsrForma::openRequested);
+    QSignalSpy hidden(m_panel.get(), &UsrForma::hideRequested);
+
+    list()->setFocus();
+    if (doubleClick)
+        doubleClickAt(QPoint(20, list()->viewport()->height() - 4));
+    else
+        QTest::keyClick(list(), Qt::Key_Return);
+
+    QCOMPARE(opened.count(), 0);
+    QCOMPARE(hidden.count(), 0);
+    QVERIFY(m_panel->isVisible());
+}
+
+void TestPanel::openDeliversRowAfterHiding_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("Enter on line 1") << 0 << u"00000002.dat"_qs << false;
+    QTest::newRow("Enter on line 3") << 2 << u"00000003.dat"_qs << false;
+    QTest::newRow("Enter on line 4") << 3 << u"00000001.dat"_qs << false;
+    QTest::newRow("double click on line 2") << 1 << u"00000004.dat"_qs << true;
+    QTest::newRow("double click on line 5") << 4 << u"00000005.dat"_qs << true;
+}
+
+void TestPanel::openDeliversRowAfterHiding()
+{
+    QFETCH(int, position);
+    QFETCH(QString, file);
+    QFETCH(bool, doubleClick);
+    for (const Buyer& b : kFive)
+        m_folder->addCard(b);
+    makePanel(m_folder->path());
+
+    QStringList events;
+    connect(m_panel.get(), &UsrForma::hideRequested, this, [&] { events.append(u"hide"_qs); });
+    connect(m_panel.get(), &UsrForma::openRequested, this, [&](int row) {
+        events.append(u"open "_qs + m_declare->BuyerIndex.row(row).FileName);
+        QVERIFY(!m_panel->isVisible());
+    });
+
+    if (doubleClick) {
+        const QRect rect = list()->visualRect(list()->model()->index(position, 0));
+        doubleClickAt(rect.center());
+    } else {
+        selectLine(position);
+        QTest::keyClick(list(), Qt::Key_Return);
+    }
+
+    QCOMPARE(events, (QStringList {u"hide"_qs, u"open "_qs + file}));
+    QVERIFY(!m_panel->isVisible());
+}
+
+void TestPanel::hideKeepsContents_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc in the list") << u"list"_qs;
+    QTest::newRow("Esc on Обновить") << u"button"_qs;
+    QTest::newRow("Close1") << u"close"_qs;
+}
+
+void TestPanel::hideKeepsContents()
+{
+    QFETCH(QString, how);
+    for (const Buyer& b : kFive)
+        m_folder->addCard(b);
+    makePanel(m_folder->path());
+    selectLine(3);
+    QSignalSpy opened(m_panel.get(), &UsrForma::openRequested);
+
+    if (how == u"list")
+        QTest::keyClick(list(), Qt::Key_Escape);
+    else if (how == u"button")
+        QTest::keyClick(child<QPushButton>("ReLoad"), Qt::Key_Escape);
+    else
+        Q_EMIT child<Close>("Close1")->CLICKED();
+
+    QVERIFY(!m_panel->isVisible());
+    QCOMPARE(opened.count(), 0);
+    m_panel->show();
+    QCOMPARE(visibleLines(), kFiveLines);
+    QCOMPARE(list()->selectionModel()->selectedIndexes().first().row(), 3);
+    QCOMPARE(text("FileTxt"), u"00000001.dat"_qs);
+    QCOMPARE(text("TelTxt1"), u"111-11-11"_qs);
+}
+
+// A saved card changes the index and calls ReFIO: the new buyer takes its place and the
+// selection and details go.
+void TestPanel::refillAfterIndexChange()
+{
+    for (const Buyer& b : kFive)
+        m_folder->addCard(b);
+    makePanel(m_folder->path());
+    selectLine(0);
+
+    BuyerIndexTable& index = m_declare->BuyerIndex;
+    const int row = index.appendRow(u"00000006.dat"_qs);
+    index.rewriteRow(row, u"Виноградов"_qs, u"Лев"_qs, u"Ефимович"_qs, u"7"_qs, u"8"_qs);
+    m_panel->ReFIO();
+
+    QCOMPARE(text("VsegoLbl"), u" 6"_qs);
+    QCOMPARE(visibleLines().at(2), u" 3 Виноградов Лев Ефимович"_qs);
+    QCOMPARE(visibleLines().at(5), u" 6 Яковлев Марк Львович"_qs);
+    verifyNoSelectionNoDetails();
+
+    selectLine(2);
+    QCOMPARE(text("FileTxt"), u"00000006.dat"_qs);
+    QCOMPARE(text("TelTxt2"), u"8"_qs);
+}
+
+void TestPanel::resizeMovesListAndClose_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("listWidth");
+    QTest::addColumn<int>("closeX");
+    QTest::newRow("designed 320") << 320 << 304 << 293;
+    QTest::newRow("instance 321") << 321 << 305 << 294;
+    QTest::newRow("400") << 400 << 384 << 373;
+    QTest::newRow("narrow 200") << 200 << 184 << 173;
+}
+
+void TestPanel::resizeMovesListAndClose()
+{
+    QFETCH(int, width);
+    QFETCH(int, listWidth);
+    QFETCH(int, closeX);
+    makePanel(m_folder->path());
+    m_panel->resize(width, 281);
+
+    QCOMPARE(list()->geometry(), QRect(8, 26, listWidth, 180));
+    QCOMPARE(child<Close>("Close1")->pos(), QPoint(closeX, 4));
+    QCOMPARE(child<QPushButton>("ReLoad")->geometry(), QRect(224, 208, 89, 33));
+    QCOMPARE(child<QLabel>("VsegoLbl")->pos(), QPoint(160, 8));
+}
+
+void TestPanel::appDirEndsInOneSeparator_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("without separator") << QString();
+    QTest::newRow("with separator") << u"/"_qs;
+    QTest::newRow("with two separators") << u"//"_qs;
+}
+
+void TestPanel::appDirEndsInOneSeparator()
+{
+    QFETCH(QString, suffix);
+    m_folder->addCard(kFive.first());
+    m_panel = std::make_unique<UsrForma>(*m_declare, m_folder->path() + suffix);
+
+    QCOMPARE(m_declare->AppDir, m_folder->path() + u'/');
+    // The index was built from that folder.
+    QCOMPARE(child<QLabel>("VsegoLbl")->text(), u" 1"_qs);
+}
+
+// The raised frame is drawn at the panel's size at creation and not again.
+void TestPanel::frameIsDrawnOnce()
+{
+    m_panel = std::make_unique<UsrForma>(*m_declare, m_folder->path());
+    QCOMPARE(m_panel->size(), QSize(320, 280));
+    const QPalette pal = m_panel->palette();
+    const QRgb white = QColor(Qt::white).rgb();
+    const QRgb black = QColor(Qt::black).rgb();
+    const QRgb light = pal.color(QPalette::Midlight).rgb();
+    const QRgb workspace = pal.color(QPalette::Dark).rgb();
+    const QRgb background = pal.color(QPalette::Window).rgb();
+    QVERIFY(light != white && workspace != black && workspace != background);
+
+    const QImage image = m_panel->grab().toImage();
+    QCOMPARE(image.size(), QSize(320, 280));
+    const int w = 320;
+    const int h = 280;
+    const struct
+    {
+        int x, y;
+        QRgb colour;
+    } pixels[] = {
+        {0, 0, white},         {0, h - 2, white},          {w - 2, 0, white}, // outer left and top
+        {1, 1, light},         {1, h - 3, light},          {w - 3, 1, light}, // inner left and top
+        {1, h - 2, workspace}, {w - 3, h - 2, workspace}, // inner bottom
+        {w - 2, 1, workspace}, {w - 2, h - 2, workspace}, // inner right
+        {0, h - 1, black},     {w - 1, h - 1, black},      {w - 1, 0, black}, // outer bottom and right
+        {2, 2, background},    {w - 3, h - 3, background}, // inside the frame
+    };
+    for (const auto& p : pixels)
+        QVERIFY2(image.pixel(p.x, p.y) == p.colour,
+                 qPrintable(u"pixel %1,%2 is %3"_qs.arg(p.x).arg(p.y).arg(image.pixel(p.x, p.y), 0, 16)));
+
+    m_panel->resize(400, 300);
+    const QImage grown = m_panel->grab().toImage();
+    QCOMPARE(grown.size(), QSize(400, 300));
+    QCOMPARE(grown.pixel(w - 1, 0), black);
+    QCOMPARE(grown.pixel(399, 0), background);
+    QCOMPARE(grown.pixel(0, 299), background);
+    QCOMPARE(grown.pixel(399, 299), background);
+}
+
+QTEST_MAIN(TestPanel)
+#include "test_panel.moc"
