@@ -1,0 +1,440 @@
+#include "buyer_index.h"
+
+#include "card_file.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QFile>
+#include <QLocale>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Five lines from single-line boxes never come near this; it only keeps a huge foreign
+// file without line ends from being read whole.
+constexpr size_t kHeadLimit = 1 << 20;
+constexpr size_t kFirstRead = 4096;
+constexpr int kIndexLines = 5;
+
+// Below these sizes a thread costs more than it saves.
+constexpr size_t kFilesPerThread = 512;
+constexpr size_t kKeysPerThread = 2048;
+constexpr unsigned kMaxThreads = 8;
+
+QCollator makeCollator()
+{
+    QCollator c {QLocale(QLocale::Russian)};
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    c.setNumericMode(false);
+    c.setIgnorePunctuation(false);
+    return c;
+}
+
+unsigned threadsFor(size_t items, size_t perThread)
+{
+    const size_t wanted = items / perThread;
+    if (wanted <= 1)
+        return 1;
+    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::min<size_t>({wanted, hw, kMaxThreads}));
+}
+
+// Runs job(worker) on `count` threads, the calling one included. A thread that cannot be
+// started leaves its share to the others, so the work always gets done.
+void runParallel(unsigned count, const std::function<void(unsigned)>& job)
+{
+    std::vector<std::thread> threads;
+    threads.reserve(count > 0 ? count - 1 : 0);
+    for (unsigned w = 1; w < count; ++w) {
+        try {
+            threads.emplace_back(job, w);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    job(0);
+    for (auto& t : threads)
+        t.join();
+}
+
+bool hasDatSuffix(const char* name, size_t len)
+{
+    return len >= 4 && strncasecmp(name + len - 4, ".dat", 4) == 0;
+}
+
+// A lone CR, a lone LF and CR LF each end one line.
+bool holdsIndexLines(const char* p, size_t n)
+{
+    int ends = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (p[i] == '\r') {
+            if (i + 1 < n && p[i + 1] == '\n')
+                ++i;
+        } else if (p[i] != '\n') {
+            continue;
+        }
+        if (++ends == kIndexLines)
+            return true;
+    }
+    return false;
+}
+
+ssize_t readSome(int fd, char* buf, size_t size)
+{
+    ssize_t got;
+    do {
+        got = ::read(fd, buf, size);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+// The start of a card file, up to its fifth line end or its end. A file that cannot be
+// opened or read gives no bytes: it still becomes a row, with empty fields.
+IndexFields readIndexFields(int dirFd, const char* name, std::string& spill)
+{
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    char first[kFirstRead];
+    const ssize_t got = readSome(fd, first, sizeof first);
+    if (got <= 0) {
+        ::close(fd);
+        return {};
+    }
+    const size_t firstSize = static_cast<size_t>(got);
+    if (holdsIndexLines(first, firstSize)) {
+        ::close(fd);
+        return CardFile::decodeIndexFields(QByteArrayView(first, static_cast<qsizetype>(firstSize)));
+    }
+    spill.assign(first, firstSize);
+    while (spill.size() < kHeadLimit) {
+        const size_t old = spill.size();
+        const size_t chunk = std::min(std::max<size_t>(old, kFirstRead), kHeadLimit - old);
+        spill.resize(old + chunk);
+        const ssize_t more = readSome(fd, spill.data() + old, chunk);
+        spill.resize(old + static_cast<size_t>(std::max<ssize_t>(more, 0)));
+        if (more <= 0 || holdsIndexLines(spill.data(), spill.size()))
+            break;
+    }
+    ::close(fd);
+    return CardFile::decodeIndexFields(QByteArrayView(spill.data(), static_cast<qsizetype>(spill.size())));
+}
+
+QString joinFullName(const QString& surname, const QString& name, const QString& patronymic)
+{
+    return surname + QLatin1Char(' ') + name + QLatin1Char(' ') + patronymic;
+}
+
+QString entryText(const BuyerEntry& e, int row)
+{
+    return e.FullName + QStringLiteral("| ") + QString::number(row);
+}
+
+class DirHandle
+{
+public:
+    explicit DirHandle(const QString& path)
+        : m_dir(::opendir(QFile::encodeName(path).constData()))
+    {
+    }
+    ~DirHandle()
+    {
+        if (m_dir)
+            ::closedir(m_dir);
+    }
+    DirHandle(const DirHandle&) = delete;
+    DirHandle& operator=(const DirHandle&) = delete;
+    DIR* get() const { return m_dir; }
+
+private:
+    DIR* m_dir;
+};
+
+} // namespace
+
+struct BuyerIndexTable::View
+{
+    QCollator collator = makeCollator();
+    // By row: the collation key of the row's entry text.
+    std::vector<QCollatorSortKey> keys;
+    // The rows in alphabetical order of their entries.
+    std::vector<int> order;
+};
+
+BuyerIndexTable::BuyerIndexTable()
+    : m_view(std::make_unique<View>())
+{
+}
+
+BuyerIndexTable::~BuyerIndexTable() = default;
+
+bool BuyerIndexTable::rebuild(const QString& bazaDir)
+{
+    RebuildTiming unused;
+    return rebuild(bazaDir, unused);
+}
+
+bool BuyerIndexTable::rebuild(const QString& bazaDir, RebuildTiming& timing)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const bool found = readRows(bazaDir);
+    const auto read = Clock::now();
+    buildView();
+    const auto done = Clock::now();
+    timing.rows = std::chrono::duration_cast<std::chrono::nanoseconds>(read - start);
+    timing.view = std::chrono::duration_cast<std::chrono::nanoseconds>(done - read);
+    return found;
+}
+
+bool BuyerIndexTable::readRows(const QString& bazaDir)
+{
+    m_count = 0;
+    DirHandle dir(bazaDir);
+    if (!dir.get())
+        return false;
+    const int dirFd = ::dirfd(dir.get());
+
+    // All names first, in listing order; the rows are then read in any order into their slots.
+    std::string names;
+    std::vector<size_t> starts;
+    while (const dirent* d = ::readdir(dir.get())) {
+        const char* name = d->d_name;
+        const size_t len = std::strlen(name);
+        if (name[0] == '.' || !hasDatSuffix(name, len))
+            continue;
+        bool plain = d->d_type == DT_REG;
+        if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
+            struct stat st;
+            plain = ::fstatat(dirFd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (!plain)
+            continue;
+        starts.push_back(names.size());
+        names.append(name, len + 1);
+    }
+    if (starts.empty())
+        return false;
+
+    std::vector<BuyerEntry> rows(starts.size());
+    constexpr size_t kBatch = 64;
+    std::atomic<size_t> next {0};
+    runParallel(threadsFor(rows.size(), kFilesPerThread), [&](unsigned) {
+        std::string spill;
+        for (;;) {
+            const size_t from = next.fetch_add(kBatch, std::memory_order_relaxed);
+            if (from >= rows.size())
+                break;
+            const size_t to = std::min(rows.size(), from + kBatch);
+            for (size_t i = from; i < to; ++i) {
+                const char* name = names.data() + starts[i];
+                IndexFields f = readIndexFields(dirFd, name, spill);
+                BuyerEntry& e = rows[i];
+                e.FullName = joinFullName(f.surname, f.name, f.patronymic);
+                e.Surname = std::move(f.surname);
+                e.FileName = QFile::decodeName(name);
+                e.HomePhone = std::move(f.homePhone);
+                e.WorkPhone = std::move(f.workPhone);
+            }
+        }
+    });
+    m_rows = std::move(rows);
+    m_count = static_cast<int>(m_rows.size());
+    return true;
+}
+
+QString BuyerIndexTable::entryOf(int r) const
+{
+    return entryText(m_rows[static_cast<size_t>(r)], r);
+}
+
+bool BuyerIndexTable::entryLess(int a, int b) const
+{
+    const auto& keys = m_view->keys;
+    const int c = keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
+    if (c != 0)
+        return c < 0;
+    // Entries that differ only in case: keep a fixed order all the same.
+    const int exact = QString::compare(entryOf(a), entryOf(b), Qt::CaseSensitive);
+    if (exact != 0)
+        return exact < 0;
+    return a < b;
+}
+
+void BuyerIndexTable::buildView()
+{
+    View& v = *m_view;
+    v.keys.clear();
+    v.order.clear();
+    const size_t n = static_cast<size_t>(m_count);
+    if (n == 0)
+        return;
+
+    // Keys are computed in slices, each thread with its own collator, then put together by row.
+    const unsigned workers = threadsFor(n, kKeysPerThread);
+    std::vector<std::vector<QCollatorSortKey>> slices(workers);
+    runParallel(workers, [&](unsigned w) {
+        const QCollator collator = makeCollator();
+        const size_t from = n * w / workers;
+        const size_t to = n * (w + 1) / workers;
+        auto& out = slices[w];
+        out.reserve(to - from);
+        for (size_t r = from; r < to; ++r)
+            out.push_back(collator.sortKey(entryOf(static_cast<int>(r))));
+    });
+    v.keys.reserve(n);
+    for (auto& slice : slices) {
+        for (auto& k : slice)
+            v.keys.push_back(std::move(k));
+    }
+    slices.clear();
+
+    v.order.resize(n);
+    for (size_t r = 0; r < n; ++r)
+        v.order[r] = static_cast<int>(r);
+    sortView(workers);
+}
+
+// Slices sorted side by side, then merged pairwise: the same order as one std::sort.
+void BuyerIndexTable::sortView(unsigned slices)
+{
+    auto& order = m_view->order;
+    const auto less = [this](int a, int b) { return entryLess(a, b); };
+    const size_t n = order.size();
+    if (slices <= 1) {
+        std::sort(order.begin(), order.end(), less);
+        return;
+    }
+    std::vector<size_t> bounds(slices + 1);
+    for (unsigned s = 0; s <= slices; ++s)
+        bounds[s] = n * s / slices;
+    runParallel(slices, [&](unsigned s) {
+        std::sort(order.begin() + static_cast<std::ptrdiff_t>(bounds[s]),
+                  order.begin() + static_cast<std::ptrdiff_t>(bounds[s + 1]), less);
+    });
+    std::vector<int> merged(n);
+    for (unsigned width = 1; width < slices; width *= 2) {
+        const unsigned pairs = (slices + 2 * width - 1) / (2 * width);
+        runParallel(pairs, [&](unsigned p) {
+            const unsigned lo = p * 2 * width;
+            const unsigned mid = std::min(lo + width, slices);
+            const unsigned hi = std::min(lo + 2 * width, slices);
+            const auto at = [&](unsigned s) { return order.begin() + static_cast<std::ptrdiff_t>(bounds[s]); };
+            std::merge(at(lo), at(mid), at(mid), at(hi), merged.begin() + static_cast<std::ptrdiff_t>(bounds[lo]),
+                       less);
+        });
+        order.swap(merged);
+    }
+}
+
+void BuyerIndexTable::placeInView(int r)
+{
+    auto& order = m_view->order;
+    const auto at = std::lower_bound(order.begin(), order.end(), r, [this](int a, int b) { return entryLess(a, b); });
+    order.insert(at, r);
+}
+
+void BuyerIndexTable::takeFromView(int r)
+{
+    auto& order = m_view->order;
+    auto at = std::lower_bound(order.begin(), order.end(), r, [this](int a, int b) { return entryLess(a, b); });
+    if (at == order.end() || *at != r)
+        at = std::find(order.begin(), order.end(), r);
+    if (at != order.end())
+        order.erase(at);
+}
+
+int BuyerIndexTable::appendRow(const QString& fileName)
+{
+    // Rows past BuyerCount are left from an earlier build and never read: drop them.
+    m_rows.resize(static_cast<size_t>(m_count));
+    BuyerEntry e;
+    e.FullName = joinFullName(QString(), QString(), QString());
+    e.FileName = fileName;
+    m_rows.push_back(std::move(e));
+    const int r = m_count++;
+    m_view->keys.push_back(m_view->collator.sortKey(entryOf(r)));
+    placeInView(r);
+    return r;
+}
+
+void BuyerIndexTable::rewriteRow(int r,
+                                 const QString& surname,
+                                 const QString& name,
+                                 const QString& patronymic,
+                                 const QString& homePhone,
+                                 const QString& workPhone)
+{
+    if (r < 0 || r >= m_count)
+        return;
+    takeFromView(r);
+    BuyerEntry& e = m_rows[static_cast<size_t>(r)];
+    e.Surname = surname;
+    e.FullName = joinFullName(surname, name, patronymic);
+    e.HomePhone = homePhone;
+    e.WorkPhone = workPhone;
+    m_view->keys[static_cast<size_t>(r)] = m_view->collator.sortKey(entryOf(r));
+    placeInView(r);
+}
+
+int BuyerIndexTable::findBuyer(const QString& surname, const QString& homePhone, const QString& workPhone) const
+{
+    const QString wanted = surname.toUpper();
+    for (int r = 0; r < m_count; ++r) {
+        const BuyerEntry& e = m_rows[static_cast<size_t>(r)];
+        // The phones are the cheap test; the surname is upper-cased only for rows that pass it.
+        if (e.HomePhone == homePhone && e.WorkPhone == workPhone && e.Surname.toUpper() == wanted)
+            return r;
+    }
+    return -1;
+}
+
+int BuyerIndexTable::findFile(const QString& fileName) const
+{
+    for (int r = 0; r < m_count; ++r) {
+        if (m_rows[static_cast<size_t>(r)].FileName == fileName)
+            return r;
+    }
+    return -1;
+}
+
+int BuyerIndexTable::viewCount() const
+{
+    return static_cast<int>(m_view->order.size());
+}
+
+QString BuyerIndexTable::alfEntry(int position) const
+{
+    const int r = viewRow(position);
+    return r < 0 ? QString() : entryOf(r);
+}
+
+QString BuyerIndexTable::viewLine(int position) const
+{
+    const int r = viewRow(position);
+    if (r < 0)
+        return QString();
+    // The name part is everything before the entry's last "|", which is FullName itself.
+    return QLatin1Char(' ') + QString::number(position + 1) + QLatin1Char(' ') +
+        m_rows[static_cast<size_t>(r)].FullName;
+}
+
+int BuyerIndexTable::viewRow(int position) const
+{
+    const auto& order = m_view->order;
+    if (position < 0 || static_cast<size_t>(position) >= order.size())
+        return -1;
+    return order[static_cast<size_t>(position)];
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,13 @@ public:
     // Returns false when no card file was found: BuyerCount is then 0 and the old rows
     // are left as they are, never read again.
     bool rebuild(const QString& bazaDir);
+    // The same, telling how long reading the folder and building the view took.
+    struct RebuildTiming
+    {
+        std::chrono::nanoseconds rows {};
+        std::chrono::nanoseconds view {};
+    };
+    bool rebuild(const QString& bazaDir, RebuildTiming& timing);
 
     int BuyerCount() const { return m_count; }
     const BuyerEntry& row(int r) const { return m_rows[static_cast<size_t>(r)]; }
@@ -38,8 +46,12 @@ public:
     // set by rewriteRow.
     int appendRow(const QString& fileName);
     // Sets the row from the card boxes; FileName stays.
-    void rewriteRow(int r, const QString& surname, const QString& name, const QString& patronymic,
-                    const QString& homePhone, const QString& workPhone);
+    void rewriteRow(int r,
+                    const QString& surname,
+                    const QString& name,
+                    const QString& patronymic,
+                    const QString& homePhone,
+                    const QString& workPhone);
 
     // The first row whose surname matches without regard to case and whose phones match
     // exactly; -1 when none.
@@ -57,6 +69,14 @@ public:
     int viewRow(int position) const;
 
 private:
+    bool readRows(const QString& bazaDir);
+    void buildView();
+    void sortView(unsigned slices);
+    QString entryOf(int r) const;
+    bool entryLess(int a, int b) const;
+    void placeInView(int r);
+    void takeFromView(int r);
+
     struct View;
     std::vector<BuyerEntry> m_rows;
     int m_count = 0;

@@ -1,0 +1,371 @@
+#include "card_file.h"
+
+#include "cp1251.h"
+#include "safe_file.h"
+#include "text_lines.h"
+
+#include <limits>
+
+namespace {
+
+constexpr char kCrLf[] = "\r\n";
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// A CR or LF inside a text would end its line early and shift every later field of the
+// file, so such a character is written as a blank.
+void appendTextLine(QByteArray& out, const QString& text)
+{
+    QByteArray bytes = Cp1251::encode(text);
+    bytes.replace('\r', ' ');
+    bytes.replace('\n', ' ');
+    out += bytes;
+    out += kCrLf;
+}
+
+// The whole number at the start of a line, blanks skipped; no number gives 0. Saturates
+// instead of overflowing, so a huge count just means "as many lines as there are".
+qint64 leadingInteger(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && isBlank(line[i]))
+        ++i;
+    bool negative = false;
+    if (i < line.size() && (line[i] == QLatin1Char('-') || line[i] == QLatin1Char('+'))) {
+        negative = line[i] == QLatin1Char('-');
+        ++i;
+    }
+    constexpr qint64 limit = std::numeric_limits<qint64>::max() / 16;
+    qint64 value = 0;
+    for (; i < line.size() && isAsciiDigit(line[i]); ++i) {
+        if (value < limit)
+            value = value * 10 + (line[i].unicode() - u'0');
+    }
+    return negative ? -value : value;
+}
+
+// The number at the start of a line with "." as decimal point, rounded to the nearest
+// whole number (halves away from zero).
+qint64 leadingRounded(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && isBlank(line[i]))
+        ++i;
+    const qsizetype start = i;
+    if (i < line.size() && (line[i] == QLatin1Char('-') || line[i] == QLatin1Char('+')))
+        ++i;
+    while (i < line.size() && isAsciiDigit(line[i]))
+        ++i;
+    qint64 value = leadingInteger(line.mid(start, i - start));
+    if (i + 1 < line.size() && line[i] == QLatin1Char('.') && isAsciiDigit(line[i + 1]) &&
+        line[i + 1] >= QLatin1Char('5')) {
+        const bool negative = line.mid(start).startsWith(QLatin1Char('-'));
+        value += negative ? -1 : 1;
+    }
+    return value;
+}
+
+int clampToInt(qint64 v)
+{
+    if (v > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+// A line of the strict form the writer produces: optional blanks, an optional minus,
+// digits, optional blanks.
+std::optional<qint64> strictInteger(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && line[i] == QLatin1Char(' '))
+        ++i;
+    if (i < line.size() && line[i] == QLatin1Char('-'))
+        ++i;
+    const qsizetype digitsStart = i;
+    while (i < line.size() && isAsciiDigit(line[i]))
+        ++i;
+    if (i == digitsStart || i - digitsStart > 10)
+        return std::nullopt;
+    while (i < line.size() && line[i] == QLatin1Char(' '))
+        ++i;
+    if (i != line.size())
+        return std::nullopt;
+    const qint64 v = leadingInteger(line);
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return v;
+}
+
+// Reads purchase records from lines until they run out. Lines missing at the end of a
+// torn record leave their fields empty. Returns false when the last record was torn.
+bool readPurchases(const TextLines& lines, qsizetype pos, std::vector<TovarCls>& out)
+{
+    const qsizetype count = lines.size();
+    bool whole = true;
+    while (pos < count) {
+        whole = count - pos >= 6;
+        TovarCls p;
+        p.Day = lines.text(pos++);
+        if (pos < count)
+            p.Mesac = clampToInt(leadingRounded(lines.view(pos++)));
+        if (pos < count)
+            p.God = lines.text(pos++);
+        if (pos < count)
+            p.Tovar = lines.text(pos++);
+        p.Summa = CardFile::normaliseSumma(pos < count ? lines.view(pos++) : QStringView());
+        if (pos < count) {
+            const qint64 n = leadingInteger(lines.view(pos++));
+            whole = whole && n <= count - pos;
+            for (qint64 k = 0; k < n && pos < count; ++k)
+                p.NewIzdelie(lines.text(pos++));
+        }
+        out.push_back(std::move(p));
+    }
+    return whole;
+}
+
+// The whole-file reader; returns false when the card block or the last record was cut
+// short, so that lines added after it would not read as records of their own.
+bool decodeLines(const TextLines& lines, CardData& data)
+{
+    QString* const texts[] = {&data.card.surname,   &data.card.name,      &data.card.patronymic,
+                              &data.card.homePhone, &data.card.workPhone, &data.card.birthDay};
+    qsizetype pos = 0;
+    for (QString* field : texts) {
+        if (pos < lines.size())
+            *field = lines.text(pos++);
+    }
+    data.birthMonthValid = false;
+    if (pos < lines.size()) {
+        const qint64 month = leadingInteger(lines.view(pos++));
+        if (month >= 0 && month <= 11) {
+            data.card.birthMonth = static_cast<int>(month);
+            data.birthMonthValid = true;
+        }
+    }
+    if (pos < lines.size())
+        data.card.birthYear = lines.text(pos++);
+    const bool cardWhole = lines.size() >= 8;
+    return readPurchases(lines, pos, data.purchases) && cardWhole;
+}
+
+} // namespace
+
+namespace CardFile {
+
+QByteArray numberLine(int value)
+{
+    const qint64 v = value;
+    QByteArray out;
+    out += v < 0 ? '-' : ' ';
+    out += QByteArray::number(v < 0 ? -v : v);
+    out += ' ';
+    out += kCrLf;
+    return out;
+}
+
+QByteArray encodePurchase(const TovarCls& purchase)
+{
+    QByteArray out;
+    appendTextLine(out, purchase.Day);
+    out += numberLine(purchase.Mesac);
+    appendTextLine(out, purchase.God);
+    appendTextLine(out, purchase.Tovar);
+    appendTextLine(out, purchase.Summa);
+    out += numberLine(purchase.ListCount());
+    for (const QString& line : purchase.itemLines())
+        appendTextLine(out, line);
+    return out;
+}
+
+QByteArray encodePurchase(const QString& day,
+                          int month,
+                          const QString& year,
+                          const QString& tovar,
+                          const QString& summa,
+                          const QStringList& itemCells,
+                          int itemCount)
+{
+    TovarCls p;
+    p.Day = day;
+    p.Mesac = month;
+    p.God = year;
+    p.Tovar = tovar;
+    p.Summa = summa;
+    // A cell the working array does not hold is an empty line, so the count written
+    // always matches the lines that follow it.
+    const qsizetype cells = itemCount > 0 ? 2 * static_cast<qsizetype>(itemCount) : 0;
+    for (qsizetype i = 0; i < cells; ++i)
+        p.NewIzdelie(i < itemCells.size() ? itemCells.at(i) : QString());
+    return encodePurchase(p);
+}
+
+QByteArray encodeCard(const CardFields& card, const std::vector<TovarCls>& purchases)
+{
+    QByteArray out;
+    appendTextLine(out, card.surname);
+    appendTextLine(out, card.name);
+    appendTextLine(out, card.patronymic);
+    appendTextLine(out, card.homePhone);
+    appendTextLine(out, card.workPhone);
+    appendTextLine(out, card.birthDay);
+    out += numberLine(card.birthMonth);
+    appendTextLine(out, card.birthYear);
+    for (const TovarCls& p : purchases)
+        out += encodePurchase(p);
+    return out;
+}
+
+CardData decode(QByteArrayView bytes)
+{
+    CardData data;
+    decodeLines(TextLines(bytes), data);
+    return data;
+}
+
+std::optional<std::vector<TovarCls>> appendedPurchases(QByteArrayView before, QByteArrayView now)
+{
+    if (now.size() < before.size() || now.first(before.size()) != before)
+        return std::nullopt;
+    const QByteArrayView tail = now.sliced(before.size());
+    std::vector<TovarCls> out;
+    if (tail.isEmpty())
+        return out;
+    // Appended lines only read back as records of their own when the old bytes end in a
+    // line end after a whole card block and whole records.
+    if (before.isEmpty() || (before.back() != '\n' && before.back() != '\r'))
+        return std::nullopt;
+    CardData old;
+    if (!decodeLines(TextLines(before), old))
+        return std::nullopt;
+
+    const StrictLines lines(tail);
+    if (!lines.ok())
+        return std::nullopt;
+    const qsizetype count = lines.size();
+    qsizetype pos = 0;
+    while (pos < count) {
+        if (count - pos < 6)
+            return std::nullopt;
+        TovarCls p;
+        p.Day = lines.text(pos++);
+        const auto month = strictInteger(lines.view(pos++));
+        if (!month)
+            return std::nullopt;
+        p.Mesac = static_cast<int>(*month);
+        p.God = lines.text(pos++);
+        p.Tovar = lines.text(pos++);
+        p.Summa = normaliseSumma(lines.view(pos++));
+        const auto n = strictInteger(lines.view(pos++));
+        if (!n || *n < 0 || *n > count - pos)
+            return std::nullopt;
+        for (qint64 k = 0; k < *n; ++k)
+            p.NewIzdelie(lines.text(pos++));
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+QString normaliseSumma(QStringView line)
+{
+    qsizetype first = 0;
+    qsizetype last = line.size();
+    while (first < last && isBlank(line[first]))
+        ++first;
+    while (last > first && isBlank(line[last - 1]))
+        --last;
+    const QStringView sum = line.mid(first, last - first);
+
+    // Digits, then at most one "." or "," with fraction digits: kept as typed, only the
+    // blanks around and the leading zeros of the whole part go.
+    {
+        qsizetype i = 0;
+        while (i < sum.size() && isAsciiDigit(sum[i]))
+            ++i;
+        const qsizetype wholeEnd = i;
+        bool plain = i == sum.size();
+        if (!plain && (sum[i] == QLatin1Char('.') || sum[i] == QLatin1Char(','))) {
+            ++i;
+            const qsizetype fracStart = i;
+            while (i < sum.size() && isAsciiDigit(sum[i]))
+                ++i;
+            plain = i == sum.size() && i > fracStart;
+        }
+        if (plain) {
+            qsizetype z = 0;
+            while (z < wholeEnd && sum[z] == QLatin1Char('0'))
+                ++z;
+            QString out = z < wholeEnd ? sum.mid(z, wholeEnd - z).toString() : QStringLiteral("0");
+            out += sum.mid(wholeEnd);
+            return out;
+        }
+    }
+
+    // Anything else: the number at its start, in its shortest decimal form with the
+    // separator it was typed with. Done on the digits themselves, so no value is lost to
+    // floating point; text after the number is dropped.
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < sum.size() && (sum[i] == QLatin1Char('-') || sum[i] == QLatin1Char('+'))) {
+        negative = sum[i] == QLatin1Char('-');
+        ++i;
+    }
+    const qsizetype wholeStart = i;
+    while (i < sum.size() && isAsciiDigit(sum[i]))
+        ++i;
+    QStringView whole = sum.mid(wholeStart, i - wholeStart);
+    QStringView frac;
+    QChar separator;
+    if (i + 1 < sum.size() && (sum[i] == QLatin1Char('.') || sum[i] == QLatin1Char(',')) && isAsciiDigit(sum[i + 1])) {
+        separator = sum[i];
+        const qsizetype fracStart = ++i;
+        while (i < sum.size() && isAsciiDigit(sum[i]))
+            ++i;
+        frac = sum.mid(fracStart, i - fracStart);
+    }
+    while (!whole.isEmpty() && whole.front() == QLatin1Char('0'))
+        whole = whole.sliced(1);
+    while (!frac.isEmpty() && frac.back() == QLatin1Char('0'))
+        frac.chop(1);
+    QString out;
+    if (negative && !(whole.isEmpty() && frac.isEmpty()))
+        out += QLatin1Char('-');
+    out += whole.isEmpty() ? QStringLiteral("0") : whole.toString();
+    if (!frac.isEmpty())
+        out += separator + frac.toString();
+    return out;
+}
+
+QString fileNameFor(qint64 number)
+{
+    const qint64 last8 = (number < 0 ? -(number % 100000000) : number % 100000000);
+    return QStringLiteral("%1.dat").arg(last8, 8, 10, QLatin1Char('0'));
+}
+
+QString chooseNewFileName(int buyerCount, const QString& bazaDir)
+{
+    QString dir = bazaDir;
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    // There are only 10^8 names; past that every one is taken and the first is returned,
+    // whose creation then fails as taken.
+    constexpr qint64 kNames = 100000000;
+    for (qint64 c = 1; c <= kNames; ++c) {
+        const QString name = fileNameFor(static_cast<qint64>(buyerCount) + c);
+        if (!SafeFile::exists(dir + name))
+            return name;
+    }
+    return fileNameFor(static_cast<qint64>(buyerCount) + 1);
+}
+
+} // namespace CardFile

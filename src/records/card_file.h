@@ -59,15 +59,18 @@ QByteArray encodePurchase(const QString& day, int month, const QString& year, co
 CardData decode(QByteArrayView bytes);
 
 // When `now` is `before` followed by whole, well-formed purchase records only, returns
-// those records (possibly none); otherwise nothing. Used to take in purchases appended
-// to an open card's file before the file is written anew.
+// those records (possibly none); otherwise nothing. `before` must itself end after a whole
+// card block and whole records, so the records read the same in the whole file. Used to
+// take in purchases appended to an open card's file before the file is written anew.
 std::optional<std::vector<TovarCls>> appendedPurchases(QByteArrayView before, QByteArrayView now);
 
 // The first five whole lines (a missing line gives an empty field).
 IndexFields decodeIndexFields(QByteArrayView head);
 
 // The stored form of a sum read back from a file: digits-only sums lose leading zeros
-// ("0150" -> "150", "" -> "0"); a sum with a fraction keeps its value and separator.
+// ("0150" -> "150", "" -> "0"); a sum with a fraction keeps its value and separator
+// ("12,50" stays, "0012.5" -> "12.5"); anything else is the number at its start in its
+// shortest form ("99.50 руб" -> "99.5", "сто" -> "0").
 QString normaliseSumma(QStringView line);
 
 // "00000006.dat" for 6; only the last eight digits of a longer number.

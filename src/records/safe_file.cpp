@@ -1,0 +1,366 @@
+#include "safe_file.h"
+
+#include <QFile>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray nativePath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    return path.left(slash);
+}
+
+QByteArray baseOf(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+bool isProtectErrno(int err)
+{
+    return err == EACCES || err == EPERM || err == EROFS;
+}
+
+// A folder we may not create names in. Root is held to the owner write bit as well.
+bool folderProtected(const QByteArray& folder)
+{
+    struct stat st;
+    if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    if (!(st.st_mode & S_IWUSR))
+        return true;
+    return ::access(folder.constData(), W_OK | X_OK) != 0 && isProtectErrno(errno);
+}
+
+bool fileProtected(const QByteArray& path)
+{
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0)
+        return errno == EACCES || folderProtected(folderOf(path));
+    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))
+        return true;
+    return ::access(path.constData(), W_OK) != 0 && isProtectErrno(errno);
+}
+
+int closeChecked(int fd)
+{
+    // A failed close may be the first report of a lost write (NFS); EINTR still closed it.
+    if (::close(fd) != 0 && errno != EINTR)
+        return errno;
+    return 0;
+}
+
+int writeAll(int fd, QByteArrayView data)
+{
+    const char* p = data.data();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const size_t chunk = static_cast<size_t>(qMin<qsizetype>(left, qsizetype(1) << 30));
+        const ssize_t n = ::write(fd, p, chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        p += n;
+        left -= n;
+    }
+    return 0;
+}
+
+int fsyncChecked(int fd)
+{
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+void syncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // The rename is done; a folder that cannot be synced changes nothing we could undo.
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+// A name beside the target that no reader takes for a card or the catalogue: hidden, and
+// not ending in ".dat" or ".ini".
+QByteArray tempNameFor(const QByteArray& target)
+{
+    static std::atomic<unsigned> counter {0};
+    return folderOf(target) + '/' + '.' + baseOf(target) + ".tmp" + QByteArray::number(::getpid()) + '-' +
+        QByteArray::number(counter.fetch_add(1));
+}
+
+// Writes data into a fresh temporary file beside target, synced to disk. Returns the
+// errno of the first failure; on failure nothing is left behind.
+int writeTemp(const QByteArray& target, QByteArrayView data, const struct stat* keepFrom, QByteArray& tempOut)
+{
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tempOut = tempNameFor(target);
+        fd = ::open(tempOut.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST && errno != EINTR)
+            return errno;
+    }
+    if (fd < 0)
+        return EEXIST;
+    if (keepFrom) {
+        if (::geteuid() == 0)
+            (void)::fchown(fd, keepFrom->st_uid, keepFrom->st_gid);
+        (void)::fchmod(fd, keepFrom->st_mode & 07777);
+    }
+    int err = writeAll(fd, data);
+    if (!err)
+        err = fsyncChecked(fd);
+    const int closeErr = closeChecked(fd);
+    if (!err)
+        err = closeErr;
+    if (err)
+        ::unlink(tempOut.constData());
+    return err;
+}
+
+// A link is replaced through to the file it names, so the link itself stays.
+QByteArray resolveLink(const QByteArray& path)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* real = ::realpath(path.constData(), nullptr);
+    if (!real)
+        return path;
+    QByteArray out(real);
+    std::free(real);
+    return out;
+}
+
+ReadResult readUpTo(const QString& path, qsizetype maxBytes)
+{
+    ReadResult r;
+    // Non-blocking open so that a pipe or device in place of a file cannot hang us.
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        r.error = SafeFile::errorFromErrno(errno);
+        return r;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        r.error = SafeFile::errorFromErrno(errno);
+        ::close(fd);
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.error = S_ISDIR(st.st_mode) ? FileError::WriteProtected : FileError::Other;
+        ::close(fd);
+        return r;
+    }
+    const qsizetype expected = qMin<qsizetype>(maxBytes, static_cast<qsizetype>(st.st_size));
+    r.data.reserve(expected + 1);
+    char buf[65536];
+    while (r.data.size() < maxBytes) {
+        const size_t want = static_cast<size_t>(qMin<qsizetype>(maxBytes - r.data.size(), sizeof buf));
+        const ssize_t n = ::read(fd, buf, want);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            r.error = SafeFile::errorFromErrno(errno);
+            r.data.clear();
+            break;
+        }
+        if (n == 0)
+            break;
+        r.data.append(buf, n);
+    }
+    ::close(fd);
+    return r;
+}
+
+} // namespace
+
+namespace SafeFile {
+
+FileError errorFromErrno(int err)
+{
+    switch (err) {
+    case 0:
+        return FileError::None;
+    case ENOENT:
+    case ENOTDIR:
+        return FileError::NotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return FileError::WriteProtected;
+    default:
+        return FileError::Other;
+    }
+}
+
+ReadResult readAll(const QString& path)
+{
+    return readUpTo(path, std::numeric_limits<qsizetype>::max());
+}
+
+ReadResult readHead(const QString& path, qsizetype maxBytes)
+{
+    return readUpTo(path, qMax<qsizetype>(maxBytes, 0));
+}
+
+bool isWriteProtected(const QString& path)
+{
+    return fileProtected(nativePath(path));
+}
+
+FileError replace(const QString& path, QByteArrayView data)
+{
+    const QByteArray target = resolveLink(nativePath(path));
+    const QByteArray folder = folderOf(target);
+    if (fileProtected(target) || folderProtected(folder))
+        return FileError::WriteProtected;
+
+    struct stat old;
+    const bool existed = ::stat(target.constData(), &old) == 0;
+    QByteArray temp;
+    if (const int err = writeTemp(target, data, existed ? &old : nullptr, temp))
+        return errorFromErrno(err);
+
+    // The file may have been made read-only while we wrote.
+    if (fileProtected(target)) {
+        ::unlink(temp.constData());
+        return FileError::WriteProtected;
+    }
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        const int err = errno;
+        ::unlink(temp.constData());
+        return errorFromErrno(err);
+    }
+    syncFolder(folder);
+    return FileError::None;
+}
+
+FileError createNew(const QString& path, QByteArrayView data)
+{
+    const QByteArray target = nativePath(path);
+    struct stat st;
+    if (::lstat(target.constData(), &st) == 0)
+        return FileError::Exists;
+    if (fileProtected(target))
+        return FileError::WriteProtected;
+
+    QByteArray temp;
+    if (const int err = writeTemp(target, data, nullptr, temp))
+        return errorFromErrno(err);
+    if (::link(temp.constData(), target.constData()) == 0) {
+        ::unlink(temp.constData());
+        syncFolder(folderOf(target));
+        return FileError::None;
+    }
+    const int linkErr = errno;
+    ::unlink(temp.constData());
+    if (linkErr == EEXIST)
+        return FileError::Exists;
+    if (linkErr != EPERM && linkErr != EOPNOTSUPP && linkErr != ENOSYS && linkErr != EMLINK)
+        return errorFromErrno(linkErr);
+
+    // A file system without hard links: an exclusive create still never takes a name
+    // that exists, and a failed write removes what it made.
+    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errorFromErrno(errno);
+    int err = writeAll(fd, data);
+    if (!err)
+        err = fsyncChecked(fd);
+    const int closeErr = closeChecked(fd);
+    if (!err)
+        err = closeErr;
+    if (err) {
+        ::unlink(target.constData());
+        return errorFromErrno(err);
+    }
+    syncFolder(folderOf(target));
+    return FileError::None;
+}
+
+FileError append(const QString& path, QByteArrayView data)
+{
+    const QByteArray target = nativePath(path);
+    if (fileProtected(target))
+        return FileError::WriteProtected;
+
+    bool created = false;
+    int fd = -1;
+    for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
+        fd = ::open(target.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0 || errno != ENOENT)
+            break;
+        fd = ::open(target.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            created = true;
+        else if (errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return errorFromErrno(errno);
+
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FileError::Other;
+    }
+    const off_t oldSize = st.st_size;
+    (void)::fcntl(fd, F_SETFL, O_APPEND);
+
+    int err = writeAll(fd, data);
+    if (!err)
+        err = fsyncChecked(fd);
+    if (err) {
+        // Never leave half a record: back to the old length, or no file at all.
+        if (created) {
+            ::unlink(target.constData());
+        } else {
+            while (::ftruncate(fd, oldSize) != 0 && errno == EINTR) { }
+            (void)::fsync(fd);
+        }
+        ::close(fd);
+        if (created)
+            syncFolder(folderOf(target));
+        return errorFromErrno(err);
+    }
+    if (const int closeErr = closeChecked(fd))
+        return errorFromErrno(closeErr);
+    if (created)
+        syncFolder(folderOf(target));
+    return FileError::None;
+}
+
+bool exists(const QString& path)
+{
+    struct stat st;
+    return ::lstat(nativePath(path).constData(), &st) == 0;
+}
+
+} // namespace SafeFile

@@ -15,7 +15,7 @@ public:
     QString Tovar;
     QString Summa;
     void NewIzdelie(const QString& text) { m_itemLines.append(text); }
-    QString List(int index) const { return m_itemLines.at(index); }
+    QString List(int index) const { return m_itemLines.value(index); }
     void Clear() { m_itemLines.clear(); }
 
     const QStringList& itemLines() const { return m_itemLines; }
@@ -39,7 +39,7 @@ public:
     QString Tovar;
     QString Summa;
     void NewIzdelie(const QString& text) { m_itemLines.append(text); }
-    QString List(int index) const { return m_itemLines.at(index); }
+    QString List(int index) const { return m_itemLines.value(index); }
     void Clear() { m_itemLines.clear(); }
 
     const QStringList& itemLines() const { return m_itemLines; }

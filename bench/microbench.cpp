@@ -1,0 +1,113 @@
+// In-process timings of the buyer index and the card file. The index cases use 100,000
+// generated cards: TALLYROLL_BENCH_DIR names a folder holding Baza/ from
+// "tallyroll-bench generate", otherwise the cards are written to a temporary folder first.
+#include "buyer_index.h"
+#include "card_file.h"
+#include "card_generator.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int kBuyers = 100000;
+
+BuyerIndexTable& sharedIndex()
+{
+    static std::unique_ptr<QTemporaryDir> tmp;
+    static std::unique_ptr<BuyerIndexTable> table = [] {
+        QString dir = qEnvironmentVariable("TALLYROLL_BENCH_DIR");
+        if (dir.isEmpty()) {
+            tmp = std::make_unique<QTemporaryDir>();
+            dir = tmp->path();
+            QDir().mkpath(dir + QStringLiteral("/Baza"));
+            if (!writeCards(dir + QStringLiteral("/Baza"), kBuyers))
+                qFatal("cannot write the benchmark cards");
+        }
+        auto t = std::make_unique<BuyerIndexTable>();
+        t->rebuild(dir + QStringLiteral("/Baza"));
+        return t;
+    }();
+    return *table;
+}
+
+void BM_FindBuyerLastRow(benchmark::State& state)
+{
+    const BuyerIndexTable& t = sharedIndex();
+    const BuyerEntry& last = t.row(t.BuyerCount() - 1);
+    const QString surname = last.Surname.toLower();
+    int found = -1;
+    for (auto _ : state) {
+        found = t.findBuyer(surname, last.HomePhone, last.WorkPhone);
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["buyers"] = t.BuyerCount();
+    state.counters["row"] = found;
+}
+BENCHMARK(BM_FindBuyerLastRow)->Unit(benchmark::kMicrosecond);
+
+void BM_MoveOneEntryAfterSave(benchmark::State& state)
+{
+    BuyerIndexTable& t = sharedIndex();
+    const int r = t.BuyerCount() / 2;
+    const BuyerEntry keep = t.row(r);
+    // Between the two ends of the alphabet, so every save moves the entry across the view.
+    const QString names[2] = {QStringLiteral("Аабрамов"), QStringLiteral("Яшин")};
+    int i = 0;
+    for (auto _ : state) {
+        t.rewriteRow(r, names[i ^= 1], QStringLiteral("Иван"), QStringLiteral("Иванович"), keep.HomePhone,
+                     keep.WorkPhone);
+    }
+    t.rewriteRow(r, keep.Surname, QString(), QString(), keep.HomePhone, keep.WorkPhone);
+    state.counters["buyers"] = t.BuyerCount();
+}
+BENCHMARK(BM_MoveOneEntryAfterSave)->Unit(benchmark::kMicrosecond);
+
+struct BigCard
+{
+    CardFields card;
+    std::vector<TovarCls> purchases;
+    QByteArray bytes;
+};
+
+const BigCard& bigCard()
+{
+    static const BigCard c = [] {
+        BigCard b;
+        CardGenerator gen(7);
+        b.card = gen.nextCard();
+        for (int i = 0; i < 1000; ++i)
+            b.purchases.push_back(gen.nextPurchase());
+        b.bytes = CardFile::encodeCard(b.card, b.purchases);
+        return b;
+    }();
+    return c;
+}
+
+void BM_ReadCard1000Purchases(benchmark::State& state)
+{
+    const BigCard& c = bigCard();
+    for (auto _ : state) {
+        CardData d = CardFile::decode(c.bytes);
+        benchmark::DoNotOptimize(d);
+    }
+    state.SetBytesProcessed(state.iterations() * c.bytes.size());
+}
+BENCHMARK(BM_ReadCard1000Purchases)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteCard1000Purchases(benchmark::State& state)
+{
+    const BigCard& c = bigCard();
+    for (auto _ : state) {
+        QByteArray bytes = CardFile::encodeCard(c.card, c.purchases);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * c.bytes.size());
+}
+BENCHMARK(BM_WriteCard1000Purchases)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

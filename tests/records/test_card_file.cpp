@@ -1,0 +1,523 @@
+#include "card_file.h"
+#include "cp1251.h"
+#include "test_data.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <limits>
+
+namespace {
+
+QByteArray sample()
+{
+    return testData(QStringLiteral("records/card_petrov.dat"));
+}
+
+CardFields petrovCard()
+{
+    CardFields c;
+    c.surname = u"Петров"_qs;
+    c.name = u"Иван"_qs;
+    c.patronymic = u"Сергеевич"_qs;
+    c.homePhone = u"1234567"_qs;
+    c.workPhone = QString();
+    c.birthDay = u"7"_qs;
+    c.birthMonth = 2;
+    c.birthYear = u"1970"_qs;
+    return c;
+}
+
+TovarCls purchase(const QString& day,
+                  int month,
+                  const QString& year,
+                  const QString& tovar,
+                  const QString& summa,
+                  const QStringList& items = {})
+{
+    TovarCls p;
+    p.Day = day;
+    p.Mesac = month;
+    p.God = year;
+    p.Tovar = tovar;
+    p.Summa = summa;
+    for (const QString& line : items)
+        p.NewIzdelie(line);
+    return p;
+}
+
+std::vector<TovarCls> petrovPurchases()
+{
+    return {purchase(u"15"_qs, 5, u"2005"_qs, u"Телевизор"_qs, u"2500"_qs,
+                     {u"Телевизор"_qs, u"A100200"_qs, u"Пульт"_qs, u"P-17"_qs}),
+            purchase(u"3"_qs, 0, u"2006"_qs, u"Утюг"_qs, u"990"_qs)};
+}
+
+QByteArray lines(std::initializer_list<const char16_t*> texts)
+{
+    QByteArray out;
+    for (const char16_t* t : texts)
+        out += Cp1251::encode(QString::fromUtf16(t)) + "\r\n";
+    return out;
+}
+
+// The eight card lines of a buyer without purchases.
+QByteArray cardBlock()
+{
+    return lines({u"Иванов", u"Пётр", u"", u"555", u"", u"1", u" 0 ", u"1980"});
+}
+
+} // namespace
+
+class TestCardFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sampleIsWrittenByteForByte();
+    void sampleReadsIntoFields();
+    void numberLine_data();
+    void numberLine();
+    void cardWithoutPurchases();
+    void monthWithoutSelection();
+    void appendedRecordEqualsWholeFileRecord();
+    void readAndWriteIsByteIdentical_data();
+    void readAndWriteIsByteIdentical();
+    void lineEndsAllReadTheSame_data();
+    void lineEndsAllReadTheSame();
+    void malformedFiles_data();
+    void malformedFiles();
+    void everyPrefixReadsWithoutOverrun();
+    void birthMonth_data();
+    void birthMonth();
+    void purchaseMonth_data();
+    void purchaseMonth();
+    void normaliseSumma_data();
+    void normaliseSumma();
+    void sumsAreNormalisedOnRead();
+    void lineEndsInsideTextsCannotShiftFields();
+    void noSixteenBitLimit();
+    void appendedPurchases_data();
+    void appendedPurchases();
+    void fileNameFor_data();
+    void fileNameFor();
+    void chooseNewFileName();
+};
+
+void TestCardFile::sampleIsWrittenByteForByte()
+{
+    const QByteArray bytes = CardFile::encodeCard(petrovCard(), petrovPurchases());
+    QCOMPARE(bytes.size(), 150);
+    QCOMPARE(bytes, sample());
+}
+
+void TestCardFile::sampleReadsIntoFields()
+{
+    const CardData d = CardFile::decode(sample());
+    QCOMPARE(d.card, petrovCard());
+    QVERIFY(d.birthMonthValid);
+    QCOMPARE(d.purchases.size(), size_t(2));
+    QCOMPARE(d.purchases[0], petrovPurchases()[0]);
+    QCOMPARE(d.purchases[1], petrovPurchases()[1]);
+    QCOMPARE(d.purchases[0].ListCount(), 4);
+    QCOMPARE(d.purchases[0].List(3), u"P-17"_qs);
+    QCOMPARE(d.purchases[1].ListCount(), 0);
+}
+
+void TestCardFile::numberLine_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("zero") << 0 << QByteArray(" 0 \r\n");
+    QTest::newRow("two") << 2 << QByteArray(" 2 \r\n");
+    QTest::newRow("eleven") << 11 << QByteArray(" 11 \r\n");
+    QTest::newRow("minus one") << -1 << QByteArray("-1 \r\n");
+    QTest::newRow("int max") << std::numeric_limits<int>::max() << QByteArray(" 2147483647 \r\n");
+    QTest::newRow("int min") << std::numeric_limits<int>::min() << QByteArray("-2147483648 \r\n");
+}
+
+void TestCardFile::numberLine()
+{
+    QFETCH(int, value);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(CardFile::numberLine(value), bytes);
+}
+
+void TestCardFile::cardWithoutPurchases()
+{
+    const QByteArray bytes = CardFile::encodeCard(petrovCard(), {});
+    QCOMPARE(bytes.count("\r\n"), 8);
+    QCOMPARE(bytes, sample().left(50));
+    const CardData d = CardFile::decode(bytes);
+    QCOMPARE(d.card, petrovCard());
+    QVERIFY(d.purchases.empty());
+}
+
+void TestCardFile::monthWithoutSelection()
+{
+    CardFields c = petrovCard();
+    c.birthMonth = -1;
+    const QByteArray bytes = CardFile::encodeCard(c, {});
+    QCOMPARE(bytes.split('\n').at(6), QByteArray("-1 \r"));
+    const CardData d = CardFile::decode(bytes);
+    QVERIFY(!d.birthMonthValid);
+    QCOMPARE(d.card.birthYear, u"1970"_qs);
+}
+
+void TestCardFile::appendedRecordEqualsWholeFileRecord()
+{
+    const auto all = petrovPurchases();
+    const TovarCls& tv = all[0];
+    QStringList items = tv.itemLines();
+    items.append(u"left over from a longer list"_qs);
+    const QByteArray appended = CardFile::encodePurchase(tv.Day, tv.Mesac, tv.God, tv.Tovar, tv.Summa, items, 2);
+    QCOMPARE(appended, CardFile::encodePurchase(tv));
+
+    const QByteArray whole = CardFile::encodeCard(petrovCard(), all);
+    QCOMPARE(CardFile::encodeCard(petrovCard(), {}) + appended + CardFile::encodePurchase(all[1]), whole);
+}
+
+void TestCardFile::readAndWriteIsByteIdentical_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("sample") << sample();
+    QTest::newRow("card only") << cardBlock();
+    QTest::newRow("commas, blanks, high bytes")
+        << lines({u"  Петров, Иван", u"\"А\"", u" ", u"8 (495) 123-45-67", u"€№«»", u"31", u" 11 ", u"0070", u"",
+                  u" 11 ", u"", u"", u"12,50", u" 2 ", u"", u""});
+    QTest::newRow("sum with point") << cardBlock() + lines({u"1", u" 0 ", u"2006", u"Чайник", u"99.5", u" 0 "});
+}
+
+void TestCardFile::readAndWriteIsByteIdentical()
+{
+    QFETCH(QByteArray, bytes);
+    const CardData d = CardFile::decode(bytes);
+    QCOMPARE(CardFile::encodeCard(d.card, d.purchases), bytes);
+}
+
+void TestCardFile::lineEndsAllReadTheSame_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray lf = sample();
+    lf.replace("\r\n", "\n");
+    QByteArray cr = sample();
+    cr.replace("\r\n", "\r");
+    QTest::newRow("LF only") << lf;
+    QTest::newRow("CR only") << cr;
+    QTest::newRow("no final CR LF") << sample().chopped(2);
+    QByteArray mixed = sample();
+    mixed.replace("1970\r\n", "1970\n").replace("2500\r\n", "2500\r");
+    QTest::newRow("mixed") << mixed;
+}
+
+void TestCardFile::lineEndsAllReadTheSame()
+{
+    QFETCH(QByteArray, bytes);
+    const CardData want = CardFile::decode(sample());
+    const CardData got = CardFile::decode(bytes);
+    QCOMPARE(got.card, want.card);
+    QCOMPARE(got.purchases, want.purchases);
+}
+
+void TestCardFile::malformedFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("birthYear");
+    QTest::addColumn<int>("purchaseCount");
+    QTest::addColumn<QStringList>("lastItems");
+    QTest::addColumn<QString>("lastSumma");
+
+    QTest::newRow("empty file") << QByteArray() << QString() << QString() << 0 << QStringList() << QString();
+    QTest::newRow("three lines") << lines({u"Петров", u"Иван", u"С"}) << u"Петров"_qs << QString() << 0 << QStringList()
+                                 << QString();
+    QTest::newRow("torn record") << cardBlock() + lines({u"15", u" 5 "}) << u"Иванов"_qs << u"1980"_qs << 1
+                                 << QStringList() << u"0"_qs;
+    QTest::newRow("count past the end") << cardBlock() + lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u" 9 ", u"a"})
+                                        << u"Иванов"_qs << u"1980"_qs << 1 << QStringList {u"a"_qs} << u"990"_qs;
+    QTest::newRow("huge count") << cardBlock() +
+            lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u"99999999999999999999"})
+                                << u"Иванов"_qs << u"1980"_qs << 1 << QStringList() << u"990"_qs;
+    QTest::newRow("negative count") << cardBlock() +
+            lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u"-3", u"2", u" 1 ", u"2007", u"Чайник", u"5", u"0"})
+                                    << u"Иванов"_qs << u"1980"_qs << 2 << QStringList() << u"5"_qs;
+    QTest::newRow("count without blanks")
+        << cardBlock() + lines({u"1", u"0", u"2006", u"Утюг", u"990", u"2", u"a", u"b"}) << u"Иванов"_qs << u"1980"_qs
+        << 1 << QStringList {u"a"_qs, u"b"_qs} << u"990"_qs;
+    QTest::newRow("count not a number") << cardBlock() +
+            lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u"x", u"2", u" 1 ", u"2007", u"Чайник", u"5", u" 0 "})
+                                        << u"Иванов"_qs << u"1980"_qs << 2 << QStringList() << u"5"_qs;
+    QTest::newRow("high bytes") << QByteArray("\xff\x98\x80\r\n\x00\x01\r\n", 9) << Cp1251::decode("\xff\x98\x80")
+                                << QString() << 0 << QStringList() << QString();
+}
+
+void TestCardFile::malformedFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, surname);
+    QFETCH(QString, birthYear);
+    QFETCH(int, purchaseCount);
+    QFETCH(QStringList, lastItems);
+    QFETCH(QString, lastSumma);
+    const CardData d = CardFile::decode(bytes);
+    QCOMPARE(d.card.surname, surname);
+    QCOMPARE(d.card.birthYear, birthYear);
+    QCOMPARE(int(d.purchases.size()), purchaseCount);
+    if (purchaseCount > 0) {
+        QCOMPARE(d.purchases.back().itemLines(), lastItems);
+        QCOMPARE(d.purchases.back().Summa, lastSumma);
+    }
+}
+
+void TestCardFile::everyPrefixReadsWithoutOverrun()
+{
+    // Each prefix lives in its own exact-size buffer, so a read past the end is caught
+    // by the sanitizers.
+    const QByteArray full = sample();
+    for (qsizetype n = 0; n <= full.size(); ++n) {
+        std::unique_ptr<char[]> buf(new char[static_cast<size_t>(n) + 1]);
+        memcpy(buf.get(), full.constData(), static_cast<size_t>(n));
+        const CardData d = CardFile::decode(QByteArrayView(buf.get(), n));
+        QVERIFY(d.purchases.size() <= 2);
+        size_t items = 0;
+        for (const auto& p : d.purchases)
+            items += static_cast<size_t>(p.ListCount());
+        QVERIFY(items <= 4);
+    }
+}
+
+void TestCardFile::birthMonth_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("month");
+    QTest::newRow("written form") << u" 2 "_qs << true << 2;
+    QTest::newRow("bare") << u"11"_qs << true << 11;
+    QTest::newRow("blanks around") << u"   7   "_qs << true << 7;
+    QTest::newRow("twelve") << u" 12 "_qs << false << 0;
+    QTest::newRow("minus one") << u"-1 "_qs << false << 0;
+    QTest::newRow("huge") << u" 4294967298 "_qs << false << 0;
+    QTest::newRow("no number") << u"март"_qs << true << 0;
+}
+
+void TestCardFile::birthMonth()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, valid);
+    QFETCH(int, month);
+    QByteArray bytes = lines({u"Петров", u"", u"", u"", u"", u"7"});
+    bytes += Cp1251::encode(line) + "\r\n1970\r\n";
+    const CardData d = CardFile::decode(bytes);
+    QCOMPARE(d.birthMonthValid, valid);
+    if (valid)
+        QCOMPARE(d.card.birthMonth, month);
+    QCOMPARE(d.card.birthYear, u"1970"_qs);
+}
+
+void TestCardFile::purchaseMonth_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("month");
+    QTest::newRow("written form") << u" 5 "_qs << 5;
+    QTest::newRow("bare") << u"11"_qs << 11;
+    QTest::newRow("fraction down") << u" 2.4"_qs << 2;
+    QTest::newRow("fraction up") << u"2.6"_qs << 3;
+    QTest::newRow("half") << u"2.5"_qs << 3;
+    QTest::newRow("no number") << u"июнь"_qs << 0;
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("negative") << u"-1 "_qs << -1;
+}
+
+void TestCardFile::purchaseMonth()
+{
+    QFETCH(QString, line);
+    QFETCH(int, month);
+    const QByteArray bytes =
+        cardBlock() + lines({u"1"}) + Cp1251::encode(line) + "\r\n" + lines({u"2006", u"Утюг", u"990", u" 0 "});
+    const CardData d = CardFile::decode(bytes);
+    QCOMPARE(d.purchases.size(), size_t(1));
+    QCOMPARE(d.purchases[0].Mesac, month);
+    QCOMPARE(d.purchases[0].God, u"2006"_qs);
+}
+
+void TestCardFile::normaliseSumma_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("digits") << u"2500"_qs << u"2500"_qs;
+    QTest::newRow("leading zero") << u"0150"_qs << u"150"_qs;
+    QTest::newRow("empty") << QString() << u"0"_qs;
+    QTest::newRow("zeros") << u"000"_qs << u"0"_qs;
+    QTest::newRow("long digits stay exact")
+        << u"123456789012345678901234567890"_qs << u"123456789012345678901234567890"_qs;
+    QTest::newRow("comma fraction") << u"12,50"_qs << u"12,50"_qs;
+    QTest::newRow("point fraction") << u"0012.5"_qs << u"12.5"_qs;
+    QTest::newRow("no whole part") << u",5"_qs << u"0,5"_qs;
+    QTest::newRow("separator, no fraction") << u"12,"_qs << u"12"_qs;
+    QTest::newRow("blanks around") << u" 150 "_qs << u"150"_qs;
+    QTest::newRow("comma fraction, blanks around") << u" 12,50 "_qs << u"12,50"_qs;
+    QTest::newRow("text after") << u"99.50 руб"_qs << u"99.5"_qs;
+    QTest::newRow("comma, text after") << u"12,50р"_qs << u"12,5"_qs;
+    QTest::newRow("only zeros in the fraction") << u"7.00 руб"_qs << u"7"_qs;
+    QTest::newRow("not a number") << u"сто"_qs << u"0"_qs;
+    QTest::newRow("two separators") << u"1.2.3"_qs << u"1.2"_qs;
+    QTest::newRow("negative") << u"-05"_qs << u"-5"_qs;
+}
+
+void TestCardFile::normaliseSumma()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, stored);
+    QCOMPARE(CardFile::normaliseSumma(line), stored);
+    // What is stored is stored again unchanged at the next opening.
+    QCOMPARE(CardFile::normaliseSumma(stored), stored);
+}
+
+void TestCardFile::sumsAreNormalisedOnRead()
+{
+    const QByteArray bytes = cardBlock() + lines({u"1", u" 0 ", u"2006", u"Утюг", u"0150", u" 0 "}) +
+        lines({u"2", u" 0 ", u"2006", u"Чайник", u"12,50", u" 0 "});
+    const CardData d = CardFile::decode(bytes);
+    QCOMPARE(d.purchases.size(), size_t(2));
+    QCOMPARE(d.purchases[0].Summa, u"150"_qs);
+    QCOMPARE(d.purchases[1].Summa, u"12,50"_qs);
+}
+
+void TestCardFile::lineEndsInsideTextsCannotShiftFields()
+{
+    CardFields c = petrovCard();
+    c.surname = u"Пет\r\nров"_qs;
+    auto p = petrovPurchases();
+    p[0].Tovar = u"Теле\nвизор"_qs;
+    const QByteArray bytes = CardFile::encodeCard(c, p);
+    QCOMPARE(bytes.size(), 150 + 3);
+    const CardData d = CardFile::decode(bytes);
+    QCOMPARE(d.card.surname, u"Пет  ров"_qs);
+    QCOMPARE(d.card.name, u"Иван"_qs);
+    QCOMPARE(d.purchases.size(), size_t(2));
+    QCOMPARE(d.purchases[0].Tovar, u"Теле визор"_qs);
+    QCOMPARE(d.purchases[1].Tovar, u"Утюг"_qs);
+}
+
+void TestCardFile::noSixteenBitLimit()
+{
+    TovarCls p = purchase(u"1"_qs, 0, u"2006"_qs, u"Болты"_qs, u"1"_qs);
+    for (int i = 0; i < 40000; ++i)
+        p.NewIzdelie(QString::number(i));
+    const QByteArray bytes = CardFile::encodeCard(petrovCard(), {p});
+    const CardData d = CardFile::decode(bytes);
+    QCOMPARE(d.purchases.size(), size_t(1));
+    QCOMPARE(d.purchases[0].ListCount(), 40000);
+    QCOMPARE(d.purchases[0].List(39999), u"39999"_qs);
+    QCOMPARE(CardFile::appendedPurchases(cardBlock(), QByteArray(cardBlock() + CardFile::encodePurchase(p)))
+                 ->at(0)
+                 .ListCount(),
+             40000);
+}
+
+void TestCardFile::appendedPurchases_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("now");
+    QTest::addColumn<int>("records"); // -1: not an append
+
+    const QByteArray s = sample();
+    const QByteArray rec = CardFile::encodePurchase(petrovPurchases()[0]);
+    const QByteArray plain = lines({u"2", u" 1 ", u"2006", u"Чайник", u"0150", u" 0 "});
+    QTest::newRow("unchanged") << s << s << 0;
+    QTest::newRow("one record") << s << s + rec << 1;
+    QTest::newRow("two records") << s << s + rec + plain << 2;
+    QTest::newRow("torn old file, unchanged") << s.chopped(2) << s.chopped(2) << 0;
+    QTest::newRow("torn old file") << s.chopped(2) << s.chopped(2) + rec << -1;
+    QTest::newRow("old bytes changed") << s << QByteArray(s).replace("990", "991") + rec << -1;
+    QTest::newRow("shorter") << s << s.chopped(1) << -1;
+    QTest::newRow("tail torn") << s << s + rec.chopped(1) << -1;
+    QTest::newRow("tail missing lines") << s << s + lines({u"2", u" 1 ", u"2006"}) << -1;
+    QTest::newRow("tail LF only") << s << s + QByteArray(rec).replace("\r\n", "\n") << -1;
+    QTest::newRow("lone CR inside a line") << s << s + QByteArray(rec).replace("2500", "25\r00") << -1;
+    QTest::newRow("count not a number") << s << s + QByteArray(plain).replace(" 0 \r\n", "x\r\n") << -1;
+    QTest::newRow("month not a number") << s << s + QByteArray(plain).replace(" 1 \r\n", "\r\n") << -1;
+    QTest::newRow("count past the end") << s << s + QByteArray(plain).replace(" 0 \r\n", " 2 \r\nx\r\n") << -1;
+    QTest::newRow("negative count") << s << s + QByteArray(plain).replace(" 0 \r\n", "-1 \r\n") << -1;
+    // Old bytes that end inside a record or the card block would swallow the new lines.
+    const QByteArray tornRecord = cardBlock() + lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u" 2 ", u"a"});
+    QTest::newRow("old record short of items") << tornRecord << tornRecord + rec << -1;
+    QTest::newRow("old record short of lines") << s + plain.left(8) << s + plain.left(8) + rec << -1;
+    QTest::newRow("old card block short") << cardBlock().left(12) << cardBlock().left(12) + rec << -1;
+    QTest::newRow("old file empty") << QByteArray() << rec << -1;
+    QTest::newRow("old file LF only") << QByteArray(s).replace("\r\n", "\n")
+                                      << QByteArray(s).replace("\r\n", "\n") + rec << 1;
+}
+
+void TestCardFile::appendedPurchases()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, now);
+    QFETCH(int, records);
+    const auto got = CardFile::appendedPurchases(before, now);
+    QCOMPARE(got.has_value(), records >= 0);
+    if (!got)
+        return;
+    QCOMPARE(int(got->size()), records);
+    if (records >= 1)
+        QCOMPARE(got->at(0), petrovPurchases()[0]);
+    if (records >= 2) {
+        QCOMPARE(got->at(1).Summa, u"150"_qs);
+        QCOMPARE(got->at(1).Mesac, 1);
+    }
+    // Taken in, the appended purchases read the same as the whole file does.
+    const CardData whole = CardFile::decode(now);
+    const CardData old = CardFile::decode(before);
+    std::vector<TovarCls> joined = old.purchases;
+    joined.insert(joined.end(), got->begin(), got->end());
+    QCOMPARE(joined, whole.purchases);
+}
+
+void TestCardFile::fileNameFor_data()
+{
+    QTest::addColumn<qint64>("number");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("1") << qint64(1) << u"00000001.dat"_qs;
+    QTest::newRow("6") << qint64(6) << u"00000006.dat"_qs;
+    QTest::newRow("123") << qint64(123) << u"00000123.dat"_qs;
+    QTest::newRow("eight digits") << qint64(99999999) << u"99999999.dat"_qs;
+    QTest::newRow("nine digits") << qint64(123456789) << u"23456789.dat"_qs;
+    QTest::newRow("past int") << qint64(2147483648) << u"47483648.dat"_qs;
+}
+
+void TestCardFile::fileNameFor()
+{
+    QFETCH(qint64, number);
+    QFETCH(QString, name);
+    QCOMPARE(CardFile::fileNameFor(number), name);
+}
+
+void TestCardFile::chooseNewFileName()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString baza = tmp.path() + u"/Baza/"_qs;
+    // No folder at all: every probe fails, so the first name is free.
+    QCOMPARE(CardFile::chooseNewFileName(0, baza), u"00000001.dat"_qs);
+
+    QVERIFY(QDir(tmp.path()).mkdir(u"Baza"_qs));
+    QCOMPARE(CardFile::chooseNewFileName(0, baza), u"00000001.dat"_qs);
+
+    for (const char16_t* name : {u"00000002.dat", u"00000006.dat"}) {
+        QFile f(baza + QString::fromUtf16(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    // A gap below BuyerCount + 1 stays a gap.
+    QCOMPARE(CardFile::chooseNewFileName(5, baza), u"00000007.dat"_qs);
+    QCOMPARE(CardFile::chooseNewFileName(0, baza), u"00000001.dat"_qs);
+    QCOMPARE(CardFile::chooseNewFileName(1, baza), u"00000003.dat"_qs);
+    // A folder or a dangling link also takes its name.
+    QVERIFY(QDir(baza).mkdir(u"00000007.dat"_qs));
+    QVERIFY(QFile::link(baza + u"nowhere"_qs, baza + u"00000008.dat"_qs));
+    QCOMPARE(CardFile::chooseNewFileName(5, baza), u"00000009.dat"_qs);
+    QCOMPARE(CardFile::chooseNewFileName(5, tmp.path() + u"/Baza"_qs), u"00000009.dat"_qs);
+}
+
+QTEST_GUILESS_MAIN(TestCardFile)
+#include "test_card_file.moc"

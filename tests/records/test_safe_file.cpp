@@ -1,0 +1,366 @@
+#include "file_messages.h"
+#include "safe_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return f.readAll();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+int modeOf(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+
+void setMode(const QString& path, int mode)
+{
+    ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode));
+}
+
+// Everything in a folder, hidden names too, so a stray temporary file shows up.
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A folder of `kib` KiB on its own tmpfs, unmounted when done.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(int kib)
+    {
+        if (::geteuid() != 0) {
+            m_why = QStringLiteral("needs root to mount a small tmpfs");
+            return;
+        }
+        const QByteArray options = "size=" + QByteArray::number(kib) + 'k';
+        if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    options.constData()) != 0) {
+            m_why = QStringLiteral("mounting a tmpfs was refused: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return;
+        }
+        m_mounted = true;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString why() const { return m_why; }
+    QString path() const { return m_dir.path(); }
+
+    // Writes a filler file until the disk refuses more.
+    bool fill() const
+    {
+        const QByteArray p = QFile::encodeName(path() + QStringLiteral("/filler"));
+        const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0)
+            return false;
+        const QByteArray block(4096, 'f');
+        bool full = false;
+        for (int i = 0; i < 100000 && !full; ++i) {
+            const ssize_t n = ::write(fd, block.constData(), static_cast<size_t>(block.size()));
+            full = n < block.size();
+        }
+        ::close(fd);
+        return full;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    QString m_why;
+};
+
+} // namespace
+
+class TestSafeFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void readsWholeFileAndHead();
+    void readFailures_data();
+    void readFailures();
+    void replaceWritesAndKeepsPermissions();
+    void replaceCreatesMissingFile();
+    void replaceThroughLinkKeepsTheLink();
+    void writeProtection_data();
+    void writeProtection();
+    void missingFolderIsNotWriteProtected();
+    void appendAddsToTheEnd();
+    void createNewIsExclusive();
+    void existsProbe();
+    void fullDiskKeepsOldFile();
+    void fullDiskAppendKeepsOldLength();
+    void messages_data();
+    void messages();
+
+private:
+    QTemporaryDir* m_tmp = nullptr;
+    QString m_baza;
+};
+
+void TestSafeFile::init()
+{
+    m_tmp = new QTemporaryDir;
+    QVERIFY(m_tmp->isValid());
+    QVERIFY(QDir(m_tmp->path()).mkdir(QStringLiteral("Baza")));
+    m_baza = m_tmp->path() + QStringLiteral("/Baza/");
+}
+
+void TestSafeFile::cleanup()
+{
+    // Give write bits back so the folder can be removed.
+    setMode(m_baza, 0755);
+    for (const QString& e : entries(m_baza))
+        setMode(m_baza + e, 0755);
+    delete m_tmp;
+    m_tmp = nullptr;
+}
+
+void TestSafeFile::readsWholeFileAndHead()
+{
+    QByteArray big(200000, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7);
+    QVERIFY(writeBytes(m_baza + QStringLiteral("a.dat"), big));
+    const ReadResult all = SafeFile::readAll(m_baza + QStringLiteral("a.dat"));
+    QCOMPARE(all.error, FileError::None);
+    QCOMPARE(all.data, big);
+    const ReadResult head = SafeFile::readHead(m_baza + QStringLiteral("a.dat"), 100);
+    QCOMPARE(head.error, FileError::None);
+    QCOMPARE(head.data, big.left(100));
+    QVERIFY(writeBytes(m_baza + QStringLiteral("empty.dat"), QByteArray()));
+    const ReadResult empty = SafeFile::readAll(m_baza + QStringLiteral("empty.dat"));
+    QCOMPARE(empty.error, FileError::None);
+    QVERIFY(empty.data.isEmpty());
+}
+
+void TestSafeFile::readFailures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("error");
+    QTest::newRow("missing file") << QStringLiteral("Baza/00000005.dat") << int(FileError::NotFound);
+    QTest::newRow("missing folder") << QStringLiteral("Nope/00000005.dat") << int(FileError::NotFound);
+    QTest::newRow("file as folder") << QStringLiteral("Baza/plain/00000005.dat") << int(FileError::NotFound);
+    QTest::newRow("folder in place") << QStringLiteral("Baza/dir.dat") << int(FileError::WriteProtected);
+}
+
+void TestSafeFile::readFailures()
+{
+    QFETCH(QString, name);
+    QFETCH(int, error);
+    QVERIFY(writeBytes(m_baza + QStringLiteral("plain"), "x"));
+    QVERIFY(QDir(m_baza).mkdir(QStringLiteral("dir.dat")));
+    const ReadResult r = SafeFile::readAll(m_tmp->path() + QLatin1Char('/') + name);
+    QCOMPARE(int(r.error), error);
+    QVERIFY(r.data.isEmpty());
+    QCOMPARE(int(SafeFile::readHead(m_tmp->path() + QLatin1Char('/') + name, 10).error), error);
+}
+
+void TestSafeFile::replaceWritesAndKeepsPermissions()
+{
+    const QString path = m_baza + QStringLiteral("00000001.dat");
+    QVERIFY(writeBytes(path, QByteArray("old content that is longer\r\n")));
+    setMode(path, 0640);
+    QCOMPARE(SafeFile::replace(path, "new\r\n"), FileError::None);
+    QCOMPARE(readBytes(path), QByteArray("new\r\n"));
+    QCOMPARE(modeOf(path), 0640);
+    QCOMPARE(entries(m_baza), QStringList {QStringLiteral("00000001.dat")});
+}
+
+void TestSafeFile::replaceCreatesMissingFile()
+{
+    const QString path = m_tmp->path() + QStringLiteral("/Tovary.ini");
+    QCOMPARE(SafeFile::replace(path, "a\r\n"), FileError::None);
+    QCOMPARE(readBytes(path), QByteArray("a\r\n"));
+    QVERIFY(modeOf(path) & S_IWUSR);
+}
+
+void TestSafeFile::replaceThroughLinkKeepsTheLink()
+{
+    const QString real = m_baza + QStringLiteral("real.dat");
+    const QString link = m_baza + QStringLiteral("00000001.dat");
+    QVERIFY(writeBytes(real, "old\r\n"));
+    QVERIFY(QFile::link(real, link));
+    QCOMPARE(SafeFile::replace(link, "new\r\n"), FileError::None);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readBytes(real), QByteArray("new\r\n"));
+}
+
+void TestSafeFile::writeProtection_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("read-only file") << QStringLiteral("file444");
+    QTest::newRow("folder in place of the file") << QStringLiteral("folder");
+    QTest::newRow("read-only folder, new file") << QStringLiteral("folder555");
+}
+
+// Every write refuses, as root too, and nothing on disk changes.
+void TestSafeFile::writeProtection()
+{
+    QFETCH(QString, kind);
+    const QString path = m_baza + QStringLiteral("00000001.dat");
+    const QByteArray old("Петров\r\n");
+    if (kind == QStringLiteral("file444")) {
+        QVERIFY(writeBytes(path, old));
+        setMode(path, 0444);
+    } else if (kind == QStringLiteral("folder")) {
+        QVERIFY(QDir(m_baza).mkdir(QStringLiteral("00000001.dat")));
+    } else {
+        setMode(m_baza, 0555);
+    }
+    const QStringList before = entries(m_baza);
+
+    QVERIFY(SafeFile::isWriteProtected(path));
+    QCOMPARE(SafeFile::replace(path, "new\r\n"), FileError::WriteProtected);
+    QCOMPARE(SafeFile::append(path, "more\r\n"), FileError::WriteProtected);
+    const FileError created = SafeFile::createNew(path, "new\r\n");
+    QVERIFY(created == FileError::WriteProtected || created == FileError::Exists);
+    QCOMPARE(entries(m_baza), before);
+    if (kind == QStringLiteral("file444")) {
+        QCOMPARE(readBytes(path), old);
+        QCOMPARE(modeOf(path), 0444);
+    }
+    QCOMPARE(FileMessages::saveFailed(QStringLiteral("00000001.dat"), SafeFile::replace(path, "x")),
+             u"Файл \"00000001.dat\" защищён от записи."_qs);
+}
+
+void TestSafeFile::missingFolderIsNotWriteProtected()
+{
+    const QString path = m_tmp->path() + QStringLiteral("/NoBaza/00000001.dat");
+    QVERIFY(!SafeFile::isWriteProtected(path));
+    for (FileError e : {SafeFile::replace(path, "x"), SafeFile::append(path, "x"), SafeFile::createNew(path, "x")}) {
+        QVERIFY(e != FileError::None);
+        QCOMPARE(FileMessages::saveFailed(QStringLiteral("00000001.dat"), e),
+                 u"Файл \"00000001.dat\" сохранить не возможно."_qs);
+    }
+    QVERIFY(!QFileInfo::exists(m_tmp->path() + QStringLiteral("/NoBaza")));
+}
+
+void TestSafeFile::appendAddsToTheEnd()
+{
+    const QString path = m_baza + QStringLiteral("00000001.dat");
+    QCOMPARE(SafeFile::append(path, "one\r\n"), FileError::None);
+    QCOMPARE(SafeFile::append(path, "two\r\n"), FileError::None);
+    QCOMPARE(SafeFile::append(path, QByteArray()), FileError::None);
+    QCOMPARE(readBytes(path), QByteArray("one\r\ntwo\r\n"));
+}
+
+void TestSafeFile::createNewIsExclusive()
+{
+    const QString path = m_baza + QStringLiteral("00000001.dat");
+    QCOMPARE(SafeFile::createNew(path, "first\r\n"), FileError::None);
+    QCOMPARE(SafeFile::createNew(path, "second\r\n"), FileError::Exists);
+    QCOMPARE(readBytes(path), QByteArray("first\r\n"));
+    QCOMPARE(entries(m_baza), QStringList {QStringLiteral("00000001.dat")});
+    QVERIFY(modeOf(path) & S_IWUSR);
+}
+
+void TestSafeFile::existsProbe()
+{
+    QVERIFY(writeBytes(m_baza + QStringLiteral("f.dat"), "x"));
+    QVERIFY(QDir(m_baza).mkdir(QStringLiteral("d.dat")));
+    QVERIFY(QFile::link(m_baza + QStringLiteral("gone"), m_baza + QStringLiteral("l.dat")));
+    QVERIFY(SafeFile::exists(m_baza + QStringLiteral("f.dat")));
+    QVERIFY(SafeFile::exists(m_baza + QStringLiteral("d.dat")));
+    QVERIFY(SafeFile::exists(m_baza + QStringLiteral("l.dat")));
+    QVERIFY(!SafeFile::exists(m_baza + QStringLiteral("n.dat")));
+    QVERIFY(!SafeFile::exists(m_tmp->path() + QStringLiteral("/NoBaza/n.dat")));
+}
+
+void TestSafeFile::fullDiskKeepsOldFile()
+{
+    SmallDisk disk(64);
+    if (!disk.mounted())
+        QSKIP(qPrintable(QStringLiteral("full-disk test skipped: ") + disk.why()));
+    const QString path = disk.path() + QStringLiteral("/00000001.dat");
+    const QByteArray old(5000, 'o');
+    QVERIFY(writeBytes(path, old));
+    QVERIFY(disk.fill());
+
+    QCOMPARE(SafeFile::replace(path, QByteArray(20000, 'n')), FileError::Other);
+    QCOMPARE(readBytes(path), old);
+    QCOMPARE(entries(disk.path()), (QStringList {QStringLiteral("00000001.dat"), QStringLiteral("filler")}));
+    QCOMPARE(FileMessages::saveFailed(QStringLiteral("00000001.dat"), FileError::Other),
+             u"Файл \"00000001.dat\" сохранить не возможно."_qs);
+
+    QCOMPARE(SafeFile::createNew(disk.path() + QStringLiteral("/00000002.dat"), QByteArray(20000, 'n')),
+             FileError::Other);
+    QCOMPARE(entries(disk.path()), (QStringList {QStringLiteral("00000001.dat"), QStringLiteral("filler")}));
+}
+
+void TestSafeFile::fullDiskAppendKeepsOldLength()
+{
+    SmallDisk disk(64);
+    if (!disk.mounted())
+        QSKIP(qPrintable(QStringLiteral("full-disk test skipped: ") + disk.why()));
+    const QString path = disk.path() + QStringLiteral("/00000001.dat");
+    // Not a whole page, so part of the record still fits and has to be cut off again.
+    const QByteArray old(5000, 'o');
+    QVERIFY(writeBytes(path, old));
+    QVERIFY(disk.fill());
+
+    QCOMPARE(SafeFile::append(path, QByteArray(20000, 'a')), FileError::Other);
+    QCOMPARE(readBytes(path), old);
+    // A file the failed append would have created is not left behind.
+    QCOMPARE(SafeFile::append(disk.path() + QStringLiteral("/00000002.dat"), QByteArray(20000, 'a')), FileError::Other);
+    QVERIFY(!SafeFile::exists(disk.path() + QStringLiteral("/00000002.dat")));
+}
+
+void TestSafeFile::messages_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("save");
+    QTest::newRow("not found") << int(FileError::NotFound) << u"Файл \"00000005.dat\" не найден."_qs
+                               << u"Файл \"00000005.dat\" сохранить не возможно."_qs;
+    QTest::newRow("protected") << int(FileError::WriteProtected) << u"Файл \"00000005.dat\" открыть не возможно."_qs
+                               << u"Файл \"00000005.dat\" защищён от записи."_qs;
+    QTest::newRow("other") << int(FileError::Other) << u"Файл \"00000005.dat\" открыть не возможно."_qs
+                           << u"Файл \"00000005.dat\" сохранить не возможно."_qs;
+}
+
+void TestSafeFile::messages()
+{
+    QFETCH(int, error);
+    QFETCH(QString, open);
+    QFETCH(QString, save);
+    QCOMPARE(FileMessages::openFailed(QStringLiteral("00000005.dat"), FileError(error)), open);
+    QCOMPARE(FileMessages::saveFailed(QStringLiteral("00000005.dat"), FileError(error)), save);
+}
+
+QTEST_GUILESS_MAIN(TestSafeFile)
+#include "test_safe_file.moc"
