@@ -1,6 +1,73 @@
+#include "card_file.h"
+#include "file_messages.h"
 #include "frm_forma.h"
+#include "safe_file.h"
+#include "usr_forma.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 
 void frmForma::OpenFile(int row)
 {
-    Q_UNUSED(row);
+    // The new purchase being typed survives the change of buyer.
+    if (!NewPurchaseMode) {
+        Back1_CLICKED();
+        NewPurchaseMode = true;
+    }
+
+    if (row < 0 || row >= m_d.BuyerCount())
+        return;
+    const QString fileName = m_d.BuyerIndex.row(row).FileName;
+    ReadResult read = SafeFile::readAll(m_d.cardPath(fileName));
+    if (read.error != FileError::None) {
+        m_services.messages.error(this, FileMessages::openFailed(fileName, read.error));
+        UsrForma1->LoadBaza();
+        // The card on screen stays as it was, purchase list included, so a later save
+        // still writes all of its purchases. Only its row number may have moved.
+        relocateBuyerRow();
+        return;
+    }
+
+    Loading = true;
+    const CardData data = CardFile::decode(read.data);
+    // File-line order: the phones come before the date of birth.
+    BzDTxt[0]->setText(data.card.surname);
+    BzDTxt[1]->setText(data.card.name);
+    BzDTxt[2]->setText(data.card.patronymic);
+    BzDTxt[5]->setText(data.card.homePhone);
+    BzDTxt[6]->setText(data.card.workPhone);
+    BzDTxt[3]->setText(data.card.birthDay);
+    // A month line outside the list keeps the previous selection.
+    if (data.birthMonthValid && data.card.birthMonth < BzDMesac->count())
+        BzDMesac->setCurrentIndex(data.card.birthMonth);
+    BzDTxt[4]->setText(data.card.birthYear);
+
+    m_d.Purchases = data.purchases;
+    if (m_d.Purchases.empty())
+        m_d.Purchases.resize(1);
+    PokupkiLst->clear();
+    for (size_t k = 0; k < data.purchases.size(); ++k)
+        PokupkiLst->addItem(purchaseLine(static_cast<int>(k) + 1, data.purchases[k].Tovar));
+
+    NewPurchaseMode = true;
+    PurchaseRow = PokupkiLst->count();
+    BuyerRow = row;
+    Loading = false;
+    CurFile = fileName;
+    CardChanged = false;
+    m_cardBytesOnDisk = read.data;
+    BzDTxt[0]->setFocus();
+}
+
+int frmForma::relocateBuyerRow()
+{
+    if (CurFile.isEmpty())
+        return -1;
+    if (BuyerRow >= 0 && BuyerRow < m_d.BuyerCount() && m_d.BuyerIndex.row(BuyerRow).FileName == CurFile)
+        return BuyerRow;
+    const int found = m_d.BuyerIndex.findFile(CurFile);
+    if (found >= 0)
+        BuyerRow = found;
+    return found;
 }

@@ -1,17 +1,290 @@
+#include "cp1251.h"
 #include "frm_forma.h"
+#include "window_texts.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QValidator>
+#include <algorithm>
 
-void frmForma::installFieldRules() {}
+namespace {
+
+enum class BoxKind { AnyText, Digits, Summa };
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// What a box takes as a character. Control characters never: a line break would split the
+// file's line, and a tab or the like cannot be typed into a one-line box anyway.
+bool accepts(BoxKind kind, QChar c)
+{
+    switch (kind) {
+    case BoxKind::Digits:
+        return isDigit(c);
+    case BoxKind::Summa:
+        return isDigit(c) || c == u'.' || c == u',';
+    case BoxKind::AnyText:
+        break;
+    }
+    return c.category() != QChar::Other_Control && !c.isSurrogate() && Cp1251::canEncode(c);
+}
+
+// Tells the user once, after the box has finished its edit, that text was refused.
+class RefusalReporter : public QObject
+{
+public:
+    RefusalReporter(QWidget* window, MessageService& messages)
+        : QObject(window)
+        , m_window(window)
+        , m_messages(messages)
+    {
+    }
+    void report(const QString& text)
+    {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QTimer::singleShot(0, this, [this, text] {
+            m_pending = false;
+            m_messages.error(m_window, text);
+        });
+    }
+
+private:
+    QWidget* m_window;
+    MessageService& m_messages;
+    bool m_pending = false;
+};
+
+// Guards what reaches a box by other ways than a typed key: pasting by any means, dropping,
+// an input method. Only the inserted part is judged, so a box the program filled from a
+// file stays editable whatever that text holds; texts the program sets are not judged.
+class BoxValidator : public QValidator
+{
+public:
+    BoxValidator(BoxKind kind, QLineEdit* box, RefusalReporter* reporter)
+        : QValidator(box)
+        , m_kind(kind)
+        , m_box(box)
+        , m_reporter(reporter)
+        , m_accepted(box->text())
+    {
+        QObject::connect(box, &QLineEdit::textChanged, this, [this] { m_accepted = m_box->text(); });
+    }
+
+    State validate(QString& input, int&) const override
+    {
+        // setText() clears the undo history; an edit by the user has just added to it.
+        if (!m_box->isUndoAvailable())
+            return Acceptable;
+        qsizetype prefix = 0;
+        const qsizetype shorter = std::min(input.size(), m_accepted.size());
+        while (prefix < shorter && input.at(prefix) == m_accepted.at(prefix))
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < shorter - prefix &&
+               input.at(input.size() - 1 - suffix) == m_accepted.at(m_accepted.size() - 1 - suffix))
+            ++suffix;
+        const QStringView inserted = QStringView(input).mid(prefix, input.size() - prefix - suffix);
+        for (const QChar c : inserted) {
+            if (accepts(m_kind, c))
+                continue;
+            const bool storable = accepts(BoxKind::AnyText, c);
+            m_reporter->report(QString::fromUtf16(!storable                      ? PurchaseTexts::kNotStorable
+                                                      : m_kind == BoxKind::Summa ? PurchaseTexts::kSummaOnly
+                                                                                 : PurchaseTexts::kDigitsOnly));
+            return Invalid;
+        }
+        return Acceptable;
+    }
+
+private:
+    BoxKind m_kind;
+    QLineEdit* m_box;
+    RefusalReporter* m_reporter;
+    QString m_accepted;
+};
+
+bool isEnter(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+void frmForma::installFieldRules()
+{
+    auto* reporter = new RefusalReporter(this, m_services.messages);
+    const auto guard = [reporter](QLineEdit* box, BoxKind kind) {
+        box->setValidator(new BoxValidator(kind, box, reporter));
+    };
+    for (int i = 0; i < 7; ++i)
+        guard(BzDTxt[i], i >= 3 ? BoxKind::Digits : BoxKind::AnyText);
+    for (int i = 0; i < 8; ++i)
+        guard(PokupkaTxt[i], i == 5 ? BoxKind::Summa : (i >= 1 && i <= 4) ? BoxKind::Digits : BoxKind::AnyText);
+    if (QLineEdit* goods = PokupkaTovar->lineEdit())
+        guard(goods, BoxKind::AnyText);
+
+    for (QLineEdit* box : BzDTxt)
+        box->installEventFilter(this);
+    for (QLineEdit* box : PokupkaTxt)
+        box->installEventFilter(this);
+    BzDMesac->installEventFilter(this);
+    PokupkaMesac->installEventFilter(this);
+    PokupkaTovar->installEventFilter(this);
+    for (QListWidget* list : {PokupkiLst, IzdelieLst}) {
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
+    }
+}
 
 bool frmForma::handleFieldKey(QObject* watched, QKeyEvent* event)
 {
-    Q_UNUSED(watched);
-    Q_UNUSED(event);
+    if (isEnter(event)) {
+        // The box, how many characters it needs before Enter leaves it, and where Enter goes.
+        struct Step
+        {
+            QObject* box;
+            int needs;
+            QWidget* next;
+        };
+        const Step steps[] = {
+            {BzDTxt[0], 1, BzDTxt[1]},         {BzDTxt[1], 1, BzDTxt[2]},         {BzDTxt[2], 0, BzDTxt[3]},
+            {BzDTxt[3], 1, BzDMesac},          {BzDMesac, 0, BzDTxt[4]},          {BzDTxt[4], 4, BzDTxt[5]},
+            {BzDTxt[5], 0, BzDTxt[6]},         {BzDTxt[6], 0, nullptr},           {PokupkaTxt[0], 1, PokupkaTxt[1]},
+            {PokupkaTxt[1], 0, PokupkaTxt[2]}, {PokupkaTxt[2], 0, PokupkaTxt[3]}, {PokupkaTxt[3], 1, PokupkaMesac},
+            {PokupkaMesac, 0, PokupkaTxt[4]},  {PokupkaTxt[4], 1, PokupkaTovar},  {PokupkaTovar, 1, PokupkaTxt[5]},
+            {PokupkaTxt[5], 1, PokupkaTxt[6]}, {PokupkaTxt[6], 1, PokupkaTxt[7]},
+        };
+        if (watched == PokupkaTxt[7]) {
+            if (PokupkaTxt[6]->text().isEmpty()) {
+                PokupkaTxt[6]->setFocus();
+            } else if (!PokupkaTxt[7]->text().isEmpty()) {
+                AddIzdelie(PokupkaTxt[6]->text(), PokupkaTxt[7]->text());
+                PokupkaTxt[6]->clear();
+                PokupkaTxt[7]->clear();
+                PokupkaTxt[6]->setFocus();
+            }
+            return true;
+        }
+        for (const Step& step : steps) {
+            if (step.box != watched)
+                continue;
+            const qsizetype length = watched == PokupkaTovar     ? PokupkaTovar->currentText().size()
+                : watched == BzDMesac || watched == PokupkaMesac ? 0
+                                                                 : static_cast<QLineEdit*>(watched)->text().size();
+            if (step.next && length >= step.needs)
+                step.next->setFocus();
+            break;
+        }
+        // Enter never reaches a box: the goods box would add the text to its list.
+        return true;
+    }
+
+    BoxKind kind = BoxKind::AnyText;
+    for (int i = 3; i < 7; ++i) {
+        if (watched == BzDTxt[i])
+            kind = BoxKind::Digits;
+    }
+    for (int i = 1; i < 5; ++i) {
+        if (watched == PokupkaTxt[i])
+            kind = BoxKind::Digits;
+    }
+    if (watched == PokupkaTxt[5])
+        kind = BoxKind::Summa;
+    if (kind == BoxKind::AnyText)
+        return false; // the box's validator judges what typing would insert
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false;
+    default:
+        break;
+    }
+    // Every character the keyboard sends counts, control characters too, so a paste
+    // shortcut arriving as one is refused here.
+    for (const QChar c : event->text()) {
+        if (!accepts(kind, c))
+            return true;
+    }
+    return false;
+}
+
+void frmForma::placeCaretAtEnd(QObject* watched, QEvent* event)
+{
+    // Let the box take the focus its own way first (a Tab would select all), then put the
+    // caret at the end with nothing selected.
+    watched->event(event);
+    QLineEdit* box = watched == PokupkaTovar ? PokupkaTovar->lineEdit() : static_cast<QLineEdit*>(watched);
+    if (box) {
+        box->deselect();
+        box->end(false);
+    }
+}
+
+bool frmForma::handleListEvent(QListWidget* list, QObject* watched, QEvent* event)
+{
+    const bool items = list == IzdelieLst;
+    if (watched == list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (selectedLine(list) < 0 || (!isEnter(key) && key->key() != Qt::Key_Delete))
+            return false;
+        if (key->key() == Qt::Key_Delete)
+            items ? DelIzdelie1_Click() : DelPokupku1_Click();
+        else
+            items ? editSelectedItem() : showSelectedPurchase();
+        return true;
+    }
+    const QEvent::Type type = event->type();
+    if (watched != list->viewport() ||
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick))
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
+        // The pop-up acts on the line selected before the click, so the click must not
+        // move the selection.
+        if (selectedLine(list) >= 0)
+            (items ? DelIzdelie0 : DelPokupku0)->popup(mouse->globalPosition().toPoint());
+        return true;
+    }
+    // Nor may the rest of that click: the list would select on release.
+    if (mouse->button() == Qt::RightButton)
+        return true;
+    if (type == QEvent::MouseButtonDblClick) {
+        if (mouse->button() != Qt::LeftButton || selectedLine(list) < 0)
+            return false;
+        items ? editSelectedItem() : showSelectedPurchase();
+        return true;
+    }
     return false;
 }
 
 bool frmForma::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == PokupkiLst || watched == IzdelieLst || (PokupkiLst && watched == PokupkiLst->viewport()) ||
+        (IzdelieLst && watched == IzdelieLst->viewport())) {
+        QListWidget* list = watched == PokupkiLst || watched == PokupkiLst->viewport() ? PokupkiLst : IzdelieLst;
+        if (handleListEvent(list, watched, event))
+            return true;
+        return QMainWindow::eventFilter(watched, event);
+    }
+    const bool lineBox = std::find(BzDTxt.begin(), BzDTxt.end(), watched) != BzDTxt.end() ||
+        std::find(PokupkaTxt.begin(), PokupkaTxt.end(), watched) != PokupkaTxt.end();
+    const bool field = lineBox || watched == PokupkaTovar || watched == BzDMesac || watched == PokupkaMesac;
+    if (field && event->type() == QEvent::KeyPress)
+        return handleFieldKey(watched, static_cast<QKeyEvent*>(event));
+    if ((lineBox || watched == PokupkaTovar) && event->type() == QEvent::FocusIn) {
+        placeCaretAtEnd(watched, event);
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }

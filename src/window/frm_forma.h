@@ -99,6 +99,29 @@ private:
     // --- card_open.cpp / card_save.cpp: the open card's file as last read or written,
     // to see whether something else changed it before it is written anew.
     QByteArray m_cardBytesOnDisk;
+    // BuyerRow again from CurFile when a rebuild renumbered the rows; -1 when the open
+    // card has no file or its file has no row.
+    int relocateBuyerRow();
+    // Takes purchases another writer appended to the file into the list; false (and the
+    // user told) when the file changed in any other way.
+    bool takeInAppended(const QByteArray& now);
+    // Rewrites an existing card file under its lock file; false after telling the user.
+    bool writeExistingCard();
+    // Appends or rewrites the open card's index row after its file was written.
+    void updateIndexRow(const QString& name);
+    // The lock file held while a card file is compared and rewritten; whoever appends
+    // to a card file takes it too.
+    static QString cardLockPath(const QString& cardPath);
+
+    // --- purchase panel (item_list.cpp, purchase_commit.cpp, purchase_list.cpp, field_rules.cpp)
+    // Empties IzdelieLst and puts Items back to its single empty cell.
+    void resetItems();
+    // Adds a goods name the goods box does not hold yet (compared lower-cased).
+    void updateCatalogue(const QString& tovar);
+    bool handleListEvent(QListWidget* list, QObject* watched, QEvent* event); // true: consumed
+    void placeCaretAtEnd(QObject* watched, QEvent* event);
+    // The selected line, -1 when none: list actions need a selected line.
+    static int selectedLine(const QListWidget* list);
 
 public:
     // Controls, named as their objectName.

@@ -1,7 +1,146 @@
+#include "back_button.h"
+#include "card_file.h"
+#include "catalogue_file.h"
+#include "file_messages.h"
 #include "frm_forma.h"
+#include "safe_file.h"
+#include "window_texts.h"
 
-void frmForma::kOK_Click() {}
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 
-void frmForma::EditNewPokupka_Click() {}
+void frmForma::kOK_Click()
+{
+    const auto fail = [this](const char16_t* text, QWidget* field) {
+        m_services.messages.error(this, QString::fromUtf16(text));
+        field->setFocus();
+    };
+    if (NewPurchaseMode && PokupkaTxt[0]->text().isEmpty())
+        return fail(PurchaseTexts::kNoSurname, PokupkaTxt[0]);
+    if (PokupkaTxt[3]->text().isEmpty())
+        return fail(PurchaseTexts::kNoDay, PokupkaTxt[3]);
+    if (PokupkaTxt[4]->text().isEmpty())
+        return fail(PurchaseTexts::kNoYear, PokupkaTxt[4]);
+    if (PokupkaTovar->currentText().isEmpty())
+        return fail(PurchaseTexts::kNoTovar, PokupkaTovar);
+    if (PokupkaTxt[5]->text().isEmpty())
+        return fail(PurchaseTexts::kNoSumma, PokupkaTxt[5]);
 
-void frmForma::Back1_CLICKED() {}
+    const QString day = PokupkaTxt[3]->text();
+    const int month = PokupkaMesac->currentIndex();
+    const QString year = PokupkaTxt[4]->text();
+    const QString tovar = PokupkaTovar->currentText();
+    const QString summa = PokupkaTxt[5]->text();
+    const int itemCount = IzdelieLst->count();
+
+    if (NewPurchaseMode) {
+        const QString surname = PokupkaTxt[0]->text();
+        const QString homePhone = PokupkaTxt[1]->text();
+        const QString workPhone = PokupkaTxt[2]->text();
+        const int row = m_d.BuyerIndex.findBuyer(surname, homePhone, workPhone);
+        if (row < 0) {
+            m_services.messages.error(this,
+                                      QString::fromUtf16(PurchaseTexts::kBuyerPrefix) + surname +
+                                          QString::fromUtf16(PurchaseTexts::kBuyerNotFound));
+            FileNewKlient_Click();
+            BzDTxt[0]->setText(surname);
+            BzDTxt[5]->setText(homePhone);
+            BzDTxt[6]->setText(workPhone);
+            BzDTxt[2]->setFocus();
+            return;
+        }
+        // Appended to the file only; when this is the open card, the card's save takes the
+        // record in before it writes the file anew.
+        const QString fileName = m_d.BuyerIndex.row(row).FileName;
+        const FileError error = SafeFile::append(
+            m_d.cardPath(fileName), CardFile::encodePurchase(day, month, year, tovar, summa, m_d.Items, itemCount));
+        if (error != FileError::None)
+            m_services.messages.error(this, FileMessages::saveFailed(fileName, error));
+        updateCatalogue(tovar);
+        EditNewPokupka_Click();
+        return;
+    }
+
+    TovarCls& shown = m_d.purchase(PurchaseRow);
+    shown.Day = day;
+    // A stored month outside the list shows no selection; keep it rather than write -1.
+    if (month >= 0)
+        shown.Mesac = month;
+    shown.God = year;
+    const bool tovarChanged = shown.Tovar != tovar;
+    shown.Tovar = tovar;
+    shown.Summa = summa;
+    if (tovarChanged && PurchaseRow < PokupkiLst->count()) {
+        delete PokupkiLst->takeItem(PurchaseRow);
+        PokupkiLst->insertItem(PurchaseRow, purchaseLine(PurchaseRow + 1, tovar));
+    }
+    shown.Clear();
+    for (qsizetype i = 0; i < 2 * static_cast<qsizetype>(itemCount); ++i)
+        shown.NewIzdelie(m_d.Items.at(i));
+    FileSave_Click();
+    updateCatalogue(tovar);
+    Back1_CLICKED();
+}
+
+void frmForma::updateCatalogue(const QString& tovar)
+{
+    const QString lowered = tovar.toLower();
+    QStringList entries;
+    entries.reserve(PokupkaTovar->count());
+    for (int i = 0; i < PokupkaTovar->count(); ++i) {
+        const QString entry = PokupkaTovar->itemText(i);
+        if (entry.toLower() == lowered)
+            return;
+        entries.append(entry);
+    }
+    // Inserting into an empty box would make the new entry current and change the edit text.
+    const QString editText = PokupkaTovar->currentText();
+    PokupkaTovar->insertItem(static_cast<int>(CatalogueFile::sortedInsertPosition(entries, tovar)), tovar);
+    if (PokupkaTovar->currentText() != editText)
+        PokupkaTovar->setEditText(editText);
+    m_d.TovaryChanged = true;
+}
+
+void frmForma::EditNewPokupka_Click()
+{
+    Label1[1]->setText(QString::fromUtf16(WindowTexts::kNewPurchaseHeading));
+    NewPurchaseMode = true;
+    PurchaseRow = PokupkiLst->count();
+    PokupkaTxt[0]->clear();
+    PokupkaTxt[1]->clear();
+    PokupkaTxt[2]->clear();
+    const QDate today = m_services.clock.today();
+    PokupkaTxt[3]->setText(QString::number(today.day()));
+    PokupkaMesac->setCurrentIndex(today.month() - 1);
+    PokupkaTxt[4]->setText(QString::number(today.year()));
+    PokupkaTovar->setEditText(QString());
+    PokupkaTxt[5]->clear();
+    PokupkaTxt[6]->clear();
+    PokupkaTxt[7]->clear();
+    resetItems();
+    // During start-up the window is not shown yet: nothing to focus then.
+    if (PokupkaTxt[0]->isVisible())
+        PokupkaTxt[0]->setFocus();
+}
+
+void frmForma::Back1_CLICKED()
+{
+    Back1->hide();
+    Label1[1]->setText(QString::fromUtf16(WindowTexts::kNewPurchaseHeading));
+    const NewTovarCls& parked = NewPurchase();
+    PokupkaTxt[0]->setText(parked.Familiya);
+    PokupkaTxt[1]->setText(parked.Telephon1);
+    PokupkaTxt[2]->setText(parked.Telephon2);
+    PokupkaTxt[3]->setText(parked.Day);
+    PokupkaMesac->setCurrentIndex(parked.Mesac);
+    PokupkaTxt[4]->setText(parked.God);
+    PokupkaTovar->setEditText(parked.Tovar);
+    PokupkaTxt[5]->setText(parked.Summa);
+    resetItems();
+    for (int k = 0; k < parked.ListCount() / 2; ++k)
+        AddIzdelie(parked.List(2 * k), parked.List(2 * k + 1));
+    NewPurchaseMode = true;
+    PokupkaTxt[0]->setFocus();
+}

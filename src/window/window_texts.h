@@ -1,1 +1,97 @@
 #pragma once
+
+#include <array>
+
+// The user texts of the main window, written once here.
+namespace WindowTexts {
+
+inline constexpr char16_t kTitle[] = u"Таллирол";
+
+// Headings.
+inline constexpr char16_t kCardHeading[] = u"Учётная карточка";
+inline constexpr char16_t kNewPurchaseHeading[] = u"Новая покупка";
+inline constexpr char16_t kRecordedPurchaseHeading[] = u"Совершённая покупка";
+
+// Card labels BzDLbl(0..6).
+inline constexpr std::array<const char16_t*, 7> kCardLabels {
+    u"Фамилия:", u"Имя:", u"Отчество:", u"Дата рожд:", u"Тел. дом.:", u"Тел. раб.:", u"Список покупок:",
+};
+
+// Purchase panel labels PokupkaLbl(0..8).
+inline constexpr std::array<const char16_t*, 9> kPurchaseLabels {
+    u"Фамилия:", u"Тел. дом.:", u"Тел. рабочий:", u"Дата покупки:",   u"Наим. товара:",
+    u"Сумма:",   u"Изделие:",   u"Сер. номер:",   u"Список изделий:",
+};
+
+// Both month lists, index 0 to 11.
+inline constexpr std::array<const char16_t*, 12> kMonths {
+    u"Января", u"Февраля", u"Марта",    u"Апреля",  u"Мая",    u"Июня",
+    u"Июля",   u"Августа", u"Сентября", u"Октября", u"Ноября", u"Декабря",
+};
+
+inline constexpr char16_t kInitialBirthYear[] = u"19";
+inline constexpr char16_t kOk[] = u"OK";
+inline constexpr char16_t kBackToolTip[] = u"Вернуть данные о новой покупке";
+
+// Menus.
+inline constexpr char16_t kMenuFile[] = u"Файл";
+inline constexpr char16_t kFileNewKlient[] = u"Новый покупатель";
+inline constexpr char16_t kFileSave[] = u"Сохранить";
+inline constexpr char16_t kFileList[] = u"Таллирол";
+inline constexpr char16_t kFileExit[] = u"Выход";
+inline constexpr char16_t kMenuEdit[] = u"Правка";
+inline constexpr char16_t kEditNewPokupka[] = u"Новая покупка";
+inline constexpr char16_t kEditFound[] = u"Поиск";
+inline constexpr char16_t kMenuHelp[] = u"Справка";
+inline constexpr char16_t kHelpCallHelp[] = u"Вызов справки";
+inline constexpr char16_t kHelpAbout[] = u"О программе";
+inline constexpr char16_t kMenuDelIzdelie[] = u"DEL1";
+inline constexpr char16_t kDelIzdelie[] = u"Удалить изделие";
+inline constexpr char16_t kMenuDelPokupku[] = u"DEL2";
+inline constexpr char16_t kDelPokupku[] = u"Удалить покупку";
+
+// Files beside the program.
+inline constexpr char16_t kCatalogueName[] = u"Tovary.ini";
+inline constexpr char16_t kHelpName[] = u"Help.htm";
+
+} // namespace WindowTexts
+
+// Opening and saving a buyer card.
+namespace CardTexts {
+inline constexpr char16_t kNoSurname[] = u"Введите фамилию покупателя.";
+inline constexpr char16_t kNoName[] = u"Введите имя покупателя.";
+inline constexpr char16_t kNoBirthDay[] = u"Введите день рождения покупателя.";
+inline constexpr char16_t kNoBirthYear[] = u"Введите год рождения покупателя";
+inline constexpr char16_t kChangedElsewhere[] =
+    u"Карточка покупателя изменена в другом месте и не сохранена. Откройте её заново и повторите изменения.";
+inline constexpr char16_t kBusyElsewhere[] =
+    u"Карточка покупателя сейчас сохраняется в другом месте. Повторите сохранение.";
+} // namespace CardTexts
+
+// The purchase panel: checks, recording, deleting, the item editor.
+namespace PurchaseTexts {
+inline constexpr char16_t kNoSurname[] = u"Введите фамилию покупателя.";
+inline constexpr char16_t kNoDay[] = u"Введите день покупки.";
+inline constexpr char16_t kNoYear[] = u"Введите год покупки.";
+inline constexpr char16_t kNoTovar[] = u"Введите наименование товара.";
+inline constexpr char16_t kNoSumma[] = u"Введите сумму товара.";
+inline constexpr char16_t kBuyerPrefix[] = u"Покупатель ";
+inline constexpr char16_t kBuyerNotFound[] = u" не найден.\r\nЗаполните учётную карточку и сохраните её.";
+inline constexpr char16_t kAskDelPokupku[] = u"Удалить товар ";
+inline constexpr char16_t kAskDelIzdelie[] = u"Удалить изделие ";
+inline constexpr char16_t kAskEnd[] = u"?";
+inline constexpr char16_t kNumeroSign[] = u" №";
+// What a box refused when text was pasted, dropped or typed through an input method.
+inline constexpr char16_t kNotStorable[] =
+    u"Этот знак нельзя сохранить в файле покупателя. Он не вставлен.";
+inline constexpr char16_t kDigitsOnly[] = u"В это поле можно вводить только цифры. Текст не вставлен.";
+inline constexpr char16_t kSummaOnly[] =
+    u"В поле суммы можно вводить только цифры, точку и запятую. Текст не вставлен.";
+
+// The item editor.
+inline constexpr char16_t kIspravTitle[] = u"Редактировать";
+inline constexpr char16_t kIspravName[] = u"Изделие:";
+inline constexpr char16_t kIspravSerial[] = u"Серийный номер:";
+inline constexpr char16_t kIspravOk[] = u"OK";
+inline constexpr char16_t kIspravCancel[] = u"Отмена";
+} // namespace PurchaseTexts

@@ -1,0 +1,852 @@
+#include "back_button.h"
+#include "card_file.h"
+#include "cp1251.h"
+#include "declare.h"
+#include "fake_services.h"
+#include "frm_forma.h"
+#include "test_data.h"
+#include "window_texts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString msg(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+QByteArray lineBytes(const QStringList& lines)
+{
+    QByteArray out;
+    for (const QString& line : lines)
+        out += Cp1251::encode(line) + "\r\n";
+    return out;
+}
+
+// Types text as the keyboard sends it, one key event per character (Cyrillic too).
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c == u'\b') {
+            QTest::keyClick(widget, Qt::Key_Backspace);
+            continue;
+        }
+        QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
+                            Qt::NoModifier);
+    }
+}
+
+void enter(QWidget* widget)
+{
+    QTest::keyClick(widget, Qt::Key_Return);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+// Сидоров's card block: no purchases yet.
+QByteArray sidorovCard()
+{
+    return lineBytes({u"Сидоров"_s, u"Пётр"_s, u"Ильич"_s, u"7654321"_s, u"111"_s, u"1"_s, u" 0 "_s, u"1980"_s});
+}
+
+QByteArray record(const QString& day, int month, const QString& tovar, const QString& summa, const QStringList& items)
+{
+    return lineBytes(QStringList {day, u" %1 "_s.arg(month), u"2005"_s, tovar, summa, u" %1 "_s.arg(items.size())} +
+                     items);
+}
+
+// Сидоров with three purchases: Телевизор (two items), Утюг (none), Чайник (one).
+QByteArray threePurchases()
+{
+    return sidorovCard() +
+        record(u"15"_s, 5, u"Телевизор"_s, u"2500"_s, {u"Телевизор"_s, u"A100"_s, u"Пульт"_s, u"P-17"_s}) +
+        record(u"3"_s, 0, u"Утюг"_s, u"990"_s, {}) + record(u"9"_s, 8, u"Чайник"_s, u"700"_s, {u"Чайник"_s, u"K-1"_s});
+}
+
+// A program folder with Baza, the catalogue and the fakes; the window is built by start().
+struct Env
+{
+    QTemporaryDir dir;
+    Declare d;
+    FakeServices fake;
+    std::unique_ptr<frmForma> w;
+
+    Env()
+    {
+        QDir(dir.path()).mkdir(u"Baza"_s);
+        put(u"00000001.dat"_s, testData(u"records/card_petrov.dat"_s));
+        QFile cat(dir.path() + u"/Tovary.ini"_s);
+        if (!cat.open(QIODevice::WriteOnly) || cat.write(lineBytes({u"Утюг"_s, u"Телевизор"_s, u"Чайник"_s})) < 0)
+            qFatal("cannot write the catalogue");
+    }
+    QString path(const QString& name) const { return dir.path() + u"/Baza/"_s + name; }
+    void put(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(path(name));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(name));
+    }
+    QByteArray file(const QString& name) const { return readFile(path(name)); }
+    bool start()
+    {
+        w = Main(d, fake.services(dir.path()));
+        return QTest::qWaitForWindowActive(w.get());
+    }
+    QLineEdit* p(int i) const { return w->PokupkaTxt[static_cast<size_t>(i)]; }
+    QLineEdit* card(int i) const { return w->BzDTxt[static_cast<size_t>(i)]; }
+    void open(const QString& name) const
+    {
+        const int row = d.BuyerIndex.findFile(name);
+        QVERIFY(row >= 0);
+        w->OpenFile(row);
+    }
+    // Picks a line of the purchase list and shows it with Enter, as the clerk does.
+    void show(int line) const
+    {
+        w->PokupkiLst->setCurrentRow(line);
+        w->PokupkiLst->setFocus();
+        enter(w->PokupkiLst);
+    }
+    static QStringList lines(const QListWidget* list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out.append(list->item(i)->text());
+        return out;
+    }
+    QStringList goods() const
+    {
+        QStringList out;
+        for (int i = 0; i < w->PokupkaTovar->count(); ++i)
+            out.append(w->PokupkaTovar->itemText(i));
+        return out;
+    }
+    int selectedPurchase() const
+    {
+        const auto s = w->PokupkiLst->selectedItems();
+        return s.isEmpty() ? -1 : w->PokupkiLst->row(s.first());
+    }
+    // A new purchase typed straight into the boxes.
+    void fill(const QString& surname,
+              const QString& home,
+              const QString& work,
+              const QString& tovar,
+              const QString& summa) const
+    {
+        p(0)->setText(surname);
+        p(1)->setText(home);
+        p(2)->setText(work);
+        w->PokupkaTovar->setEditText(tovar);
+        p(5)->setText(summa);
+    }
+    std::vector<TovarCls> purchasesOnDisk(const QString& name) const { return CardFile::decode(file(name)).purchases; }
+};
+
+} // namespace
+
+class TestPurchase : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void clerkRecordsPurchaseForKnownBuyer();
+    void buyerLookup_data();
+    void buyerLookup();
+    void noBuyerFoundPreparesCard();
+    void appendFails_data();
+    void appendFails();
+    void checks_data();
+    void checks();
+    void catalogueUpdate_data();
+    void catalogueUpdate();
+    void newPurchaseDate_data();
+    void newPurchaseDate();
+    void showParkAndRestore();
+    void oddItemLinesShowWholeItems();
+    void recordedCommit_data();
+    void recordedCommit();
+    void deletePurchase_data();
+    void deletePurchase();
+    void deleteShownPurchaseRestoresParked();
+    void deleteAboveShownKeepsShownPurchase();
+    void listGuardAndPopup();
+    void appendToOpenCardSurvivesRewrite_data();
+    void appendToOpenCardSurvivesRewrite();
+    void twentyThousandItems();
+};
+
+void TestPurchase::clerkRecordsPurchaseForKnownBuyer()
+{
+    Env e;
+    QVERIFY(e.start());
+    const QByteArray before = e.file(u"00000001.dat"_s);
+    e.p(0)->setFocus(Qt::MouseFocusReason);
+    typeText(e.p(0), u"петров"_s);
+    enter(e.p(0));
+    typeText(e.p(1), u"1234567"_s);
+    enter(e.p(1));
+    enter(e.p(2)); // no work phone
+    QCOMPARE(QApplication::focusWidget(), e.p(3));
+    QCOMPARE(e.p(3)->text(), u"2"_s); // today, 2 March 2006
+    typeText(e.p(3), u"\b5"_s);
+    enter(e.p(3));
+    QCOMPARE(QApplication::focusWidget(), e.w->PokupkaMesac);
+    QCOMPARE(e.w->PokupkaMesac->currentText(), u"Марта"_s);
+    enter(e.w->PokupkaMesac);
+    enter(e.p(4));
+    typeText(e.w->PokupkaTovar, u"Телевизор"_s);
+    enter(e.w->PokupkaTovar);
+    typeText(e.p(5), u"2500"_s);
+    enter(e.p(5));
+    typeText(e.p(6), u"А1"_s);
+    enter(e.p(6));
+    typeText(e.p(7), u"111"_s);
+    enter(e.p(7));
+    typeText(e.p(6), u"Б2"_s);
+    enter(e.p(6));
+    typeText(e.p(7), u"222"_s);
+    enter(e.p(7));
+    QCOMPARE(Env::lines(e.w->IzdelieLst), (QStringList {u" 1 А1 №111"_s, u" 2 Б2 №222"_s}));
+    QTest::mouseClick(e.w->kOK, Qt::LeftButton);
+
+    QVERIFY(e.fake.messages.shown.isEmpty());
+    QCOMPARE(e.file(u"00000001.dat"_s), before + testData(u"window/append_a1_b2.dat"_s));
+    QVERIFY(!e.d.TovaryChanged);
+    // A fresh purchase with today's date.
+    QCOMPARE(e.p(0)->text(), QString());
+    QCOMPARE(e.p(1)->text(), QString());
+    QCOMPARE(e.p(3)->text(), u"2"_s);
+    QCOMPARE(e.w->PokupkaTovar->currentText(), QString());
+    QCOMPARE(e.w->IzdelieLst->count(), 0);
+    QCOMPARE(e.d.Items, QStringList {QString()});
+    QCOMPARE(QApplication::focusWidget(), e.p(0));
+
+    // Read back, the card shows the purchase with both items.
+    e.open(u"00000001.dat"_s);
+    QCOMPARE(e.w->PokupkiLst->count(), 3);
+    QCOMPARE(e.w->PokupkiLst->item(2)->text(), u" 3 Телевизор"_s);
+    e.show(2);
+    QCOMPARE(e.p(3)->text(), u"5"_s);
+    QCOMPARE(e.w->PokupkaMesac->currentIndex(), 2);
+    QCOMPARE(e.p(5)->text(), u"2500"_s);
+    QCOMPARE(Env::lines(e.w->IzdelieLst), (QStringList {u" 1 А1 №111"_s, u" 2 Б2 №222"_s}));
+}
+
+void TestPurchase::buyerLookup_data()
+{
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QString>("receiver"); // empty: nobody
+
+    QTest::newRow("other case") << u"пЕТРОВ"_s << u"1234567"_s << QString() << u"00000001.dat"_s;
+    QTest::newRow("phone with a blank") << u"Петров"_s << u"1234567 "_s << QString() << QString();
+    QTest::newRow("work phone differs") << u"Петров"_s << u"1234567"_s << u"1"_s << QString();
+    QTest::newRow("second buyer") << u"Сидоров"_s << u"7654321"_s << u"111"_s << u"00000002.dat"_s;
+}
+
+void TestPurchase::buyerLookup()
+{
+    QFETCH(QString, surname);
+    QFETCH(QString, home);
+    QFETCH(QString, work);
+    QFETCH(QString, receiver);
+
+    Env e;
+    e.put(u"00000002.dat"_s, sidorovCard());
+    QVERIFY(e.start());
+    const QByteArray petrov = e.file(u"00000001.dat"_s);
+    e.fill(surname, home, work, u"Утюг"_s, u"10"_s);
+    e.w->kOK_Click();
+    const bool petrovGot = e.file(u"00000001.dat"_s) != petrov;
+    const bool sidorovGot = e.file(u"00000002.dat"_s) != sidorovCard();
+    QCOMPARE(petrovGot, receiver == u"00000001.dat"_s);
+    QCOMPARE(sidorovGot, receiver == u"00000002.dat"_s);
+    QCOMPARE(e.fake.messages.shown.isEmpty(), !receiver.isEmpty());
+}
+
+void TestPurchase::noBuyerFoundPreparesCard()
+{
+    Env e;
+    QVERIFY(e.start());
+    const QByteArray before = e.file(u"00000001.dat"_s);
+    e.fill(u"Кузнецов"_s, u"555"_s, u"777"_s, u"Пылесос"_s, u"3100"_s);
+    e.w->AddIzdelie(u"Пылесос"_s, u"V-9"_s);
+    e.w->kOK_Click();
+
+    QCOMPARE(e.fake.messages.texts(),
+             QStringList {u"Покупатель Кузнецов не найден.\r\nЗаполните учётную карточку и сохраните её."_s});
+    QCOMPARE(e.fake.messages.shown.first().kind, FakeMessages::Shown::Error);
+    QCOMPARE(e.card(0)->text(), u"Кузнецов"_s);
+    QCOMPARE(e.card(1)->text(), QString());
+    QCOMPARE(e.card(2)->text(), QString());
+    QCOMPARE(e.card(3)->text(), QString());
+    QCOMPARE(e.card(4)->text(), u"19"_s);
+    QCOMPARE(e.card(5)->text(), u"555"_s);
+    QCOMPARE(e.card(6)->text(), u"777"_s);
+    QCOMPARE(QApplication::focusWidget(), e.card(2));
+    // Nothing written; the panel keeps the purchase for the next OK.
+    QCOMPARE(e.file(u"00000001.dat"_s), before);
+    QCOMPARE(QDir(e.dir.path() + u"/Baza"_s).entryList(QDir::Files).size(), 1);
+    QVERIFY(e.w->NewPurchaseMode);
+    QCOMPARE(e.p(0)->text(), u"Кузнецов"_s);
+    QCOMPARE(e.w->PokupkaTovar->currentText(), u"Пылесос"_s);
+    QCOMPARE(Env::lines(e.w->IzdelieLst), QStringList {u" 1 Пылесос №V-9"_s});
+    QVERIFY(!e.d.TovaryChanged);
+    QVERIFY(!e.goods().contains(u"Пылесос"_s));
+
+    // The clerk completes and saves the card; OK then records the purchase.
+    e.card(1)->setText(u"Олег"_s);
+    e.card(3)->setText(u"4"_s);
+    e.w->FileSave_Click();
+    e.fake.messages.clear();
+    e.w->kOK_Click();
+    QVERIFY(e.fake.messages.shown.isEmpty());
+    const auto onDisk = e.purchasesOnDisk(e.w->CurFile);
+    QCOMPARE(onDisk.size(), size_t(1));
+    QCOMPARE(onDisk[0].Tovar, u"Пылесос"_s);
+    QCOMPARE(onDisk[0].itemLines(), (QStringList {u"Пылесос"_s, u"V-9"_s}));
+}
+
+void TestPurchase::appendFails_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("read-only file") << true << u"Файл \"00000001.dat\" защищён от записи."_s;
+    QTest::newRow("folder gone") << false << u"Файл \"00000001.dat\" сохранить не возможно."_s;
+}
+
+void TestPurchase::appendFails()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, message);
+
+    Env e;
+    QVERIFY(e.start());
+    const QByteArray before = e.file(u"00000001.dat"_s);
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(e.path(u"00000001.dat"_s), QFile::ReadOwner | QFile::ReadGroup));
+    else
+        QVERIFY(QDir(e.dir.path() + u"/Baza"_s).removeRecursively());
+    e.fill(u"Петров"_s, u"1234567"_s, QString(), u"Холодильник"_s, u"15000"_s);
+    e.w->AddIzdelie(u"Холодильник"_s, u"X1"_s);
+    e.w->kOK_Click();
+
+    QCOMPARE(e.fake.messages.texts(), QStringList {message});
+    if (readOnly)
+        QCOMPARE(e.file(u"00000001.dat"_s), before);
+    // The purchase is dropped, the new name still joins the catalogue.
+    QCOMPARE(e.p(0)->text(), QString());
+    QCOMPARE(e.w->PokupkaTovar->currentText(), QString());
+    QCOMPARE(e.w->IzdelieLst->count(), 0);
+    QVERIFY(e.goods().contains(u"Холодильник"_s));
+    QVERIFY(e.d.TovaryChanged);
+}
+
+void TestPurchase::checks_data()
+{
+    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("tovar");
+    QTest::addColumn<QString>("summa");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("all empty") << false << QString() << QString() << QString() << QString() << QString()
+                               << msg(PurchaseTexts::kNoSurname) << u"PokupkaTxt0"_s;
+    QTest::newRow("day") << false << u"Петров"_s << QString() << QString() << QString() << QString()
+                         << u"Введите день покупки."_s << u"PokupkaTxt3"_s;
+    QTest::newRow("year") << false << u"Петров"_s << u"5"_s << QString() << u"Утюг"_s << u"1"_s
+                          << u"Введите год покупки."_s << u"PokupkaTxt4"_s;
+    QTest::newRow("goods") << false << u"Петров"_s << u"5"_s << u"2006"_s << QString() << u"1"_s
+                           << u"Введите наименование товара."_s << u"PokupkaTovar"_s;
+    QTest::newRow("sum") << false << u"Петров"_s << u"5"_s << u"2006"_s << u"Утюг"_s << QString()
+                         << u"Введите сумму товара."_s << u"PokupkaTxt5"_s;
+    QTest::newRow("blanks pass") << false << u" "_s << u" "_s << u" "_s << u" "_s << QString()
+                                 << u"Введите сумму товара."_s << u"PokupkaTxt5"_s;
+    QTest::newRow("recorded: no surname check") << true << QString() << QString() << u"2005"_s << u"Утюг"_s << u"1"_s
+                                                << u"Введите день покупки."_s << u"PokupkaTxt3"_s;
+}
+
+void TestPurchase::checks()
+{
+    QFETCH(bool, recorded);
+    QFETCH(QString, surname);
+    QFETCH(QString, day);
+    QFETCH(QString, year);
+    QFETCH(QString, tovar);
+    QFETCH(QString, summa);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+
+    Env e;
+    QVERIFY(e.start());
+    if (recorded) {
+        e.open(u"00000001.dat"_s);
+        e.show(0);
+    }
+    const QByteArray before = e.file(u"00000001.dat"_s);
+    e.p(0)->setText(surname);
+    e.p(3)->setText(day);
+    e.p(4)->setText(year);
+    e.w->PokupkaTovar->setEditText(tovar);
+    e.p(5)->setText(summa);
+    e.w->IzdelieLst->setFocus();
+    QTest::mouseClick(e.w->kOK, Qt::LeftButton);
+    QCOMPARE(e.fake.messages.texts(), QStringList {message});
+    QCOMPARE(QApplication::focusWidget(), e.w->findChild<QWidget*>(focus));
+    QCOMPARE(e.file(u"00000001.dat"_s), before);
+    QCOMPARE(e.w->NewPurchaseMode, !recorded);
+    QCOMPARE(e.p(4)->text(), year); // the panel is left as it was
+}
+
+void TestPurchase::catalogueUpdate_data()
+{
+    QTest::addColumn<QString>("tovar");
+    QTest::addColumn<QStringList>("goods");
+    QTest::addColumn<bool>("changed");
+
+    const QStringList known {u"Телевизор"_s, u"Утюг"_s, u"Чайник"_s};
+    QTest::newRow("lower case") << u"телевизор"_s << known << false;
+    QTest::newRow("upper case") << u"ЧАЙНИК"_s << known << false;
+    QTest::newRow("new name") << u"Холодильник"_s
+                              << QStringList {u"Телевизор"_s, u"Утюг"_s, u"Холодильник"_s, u"Чайник"_s} << true;
+    QTest::newRow("new name first") << u"Аквариум"_s
+                                    << QStringList {u"Аквариум"_s, u"Телевизор"_s, u"Утюг"_s, u"Чайник"_s} << true;
+}
+
+void TestPurchase::catalogueUpdate()
+{
+    QFETCH(QString, tovar);
+    QFETCH(QStringList, goods);
+    QFETCH(bool, changed);
+
+    Env e;
+    QVERIFY(e.start());
+    QCOMPARE(e.goods(), (QStringList {u"Телевизор"_s, u"Утюг"_s, u"Чайник"_s}));
+    e.fill(u"Петров"_s, u"1234567"_s, QString(), tovar, u"100"_s);
+    e.w->kOK_Click();
+    QVERIFY(e.fake.messages.shown.isEmpty());
+    QCOMPARE(e.goods(), goods);
+    QCOMPARE(e.d.TovaryChanged, changed);
+    QCOMPARE(e.w->PokupkaTovar->currentText(), QString());
+    // The purchase keeps the name as typed.
+    QCOMPARE(e.purchasesOnDisk(u"00000001.dat"_s).back().Tovar, tovar);
+}
+
+void TestPurchase::newPurchaseDate_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<QString>("year");
+    QTest::newRow("2 March 2006") << QDate(2006, 3, 2) << u"2"_s << u"Марта"_s << u"2006"_s;
+    QTest::newRow("15 March 2006") << QDate(2006, 3, 15) << u"15"_s << u"Марта"_s << u"2006"_s;
+    QTest::newRow("31 December 2024") << QDate(2024, 12, 31) << u"31"_s << u"Декабря"_s << u"2024"_s;
+}
+
+void TestPurchase::newPurchaseDate()
+{
+    QFETCH(QDate, today);
+    QFETCH(QString, day);
+    QFETCH(QString, month);
+    QFETCH(QString, year);
+
+    Env e;
+    QVERIFY(e.start());
+    e.open(u"00000001.dat"_s);
+    e.fill(u"Петров"_s, u"1"_s, u"2"_s, u"Утюг"_s, u"5"_s);
+    e.p(6)->setText(u"Утюг"_s);
+    e.w->AddIzdelie(u"Утюг"_s, u"U1"_s);
+    e.show(1);
+    e.fake.clock.day = today;
+    e.w->EditNewPokupka->trigger();
+    QCOMPARE(e.w->Label1[1]->text(), u"Новая покупка"_s);
+    QVERIFY(e.w->NewPurchaseMode);
+    QCOMPARE(e.w->PurchaseRow, 2);
+    for (int i : {0, 1, 2, 5, 6, 7})
+        QCOMPARE(e.p(i)->text(), QString());
+    QCOMPARE(e.p(3)->text(), day);
+    QCOMPARE(e.w->PokupkaMesac->currentText(), month);
+    QCOMPARE(e.p(4)->text(), year);
+    QCOMPARE(e.w->PokupkaTovar->currentText(), QString());
+    QCOMPARE(e.w->PokupkaTovar->count(), 3);
+    QCOMPARE(e.w->IzdelieLst->count(), 0);
+    QCOMPARE(QApplication::focusWidget(), e.p(0));
+    // The purchase set aside is still there to bring back.
+    QVERIFY(e.w->Back1->isVisible());
+    emit e.w->Back1->CLICKED();
+    QCOMPARE(e.p(0)->text(), u"Петров"_s);
+    QCOMPARE(Env::lines(e.w->IzdelieLst), QStringList {u" 1 Утюг №U1"_s});
+}
+
+void TestPurchase::showParkAndRestore()
+{
+    Env e;
+    QVERIFY(e.start());
+    e.open(u"00000001.dat"_s);
+    e.fill(u"Петров"_s, u"1234567"_s, u"89"_s, u"Холодильник"_s, u"15000,50"_s);
+    e.p(3)->setText(u"5"_s);
+    e.w->PokupkaMesac->setCurrentIndex(3);
+    e.p(4)->setText(u"2007"_s);
+    e.p(6)->setText(u"половина"_s);
+    e.w->AddIzdelie(u"Холодильник"_s, u"X1"_s);
+    e.w->AddIzdelie(u"Полка"_s, u"П-2"_s);
+
+    QListWidget* list = e.w->PokupkiLst;
+    const QPoint first = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
+    QCOMPARE(e.w->Label1[1]->text(), u"Совершённая покупка"_s);
+    QVERIFY(e.w->Back1->isVisible());
+    QVERIFY(!e.w->NewPurchaseMode);
+    QCOMPARE(e.w->PurchaseRow, 0);
+    QCOMPARE(e.p(0)->text(), QString());
+    QCOMPARE(e.p(1)->text(), QString());
+    QCOMPARE(e.p(2)->text(), QString());
+    QCOMPARE(e.p(3)->text(), u"15"_s);
+    QCOMPARE(e.w->PokupkaMesac->currentText(), u"Июня"_s);
+    QCOMPARE(e.p(4)->text(), u"2005"_s);
+    QCOMPARE(e.w->PokupkaTovar->currentText(), u"Телевизор"_s);
+    QCOMPARE(e.p(5)->text(), u"2500"_s);
+    QCOMPARE(e.p(6)->text(), u"половина"_s); // the item boxes are left alone
+    QCOMPARE(Env::lines(e.w->IzdelieLst), (QStringList {u" 1 Телевизор №A100200"_s, u" 2 Пульт №P-17"_s}));
+
+    // Another recorded purchase: nothing more is set aside.
+    e.show(1);
+    QCOMPARE(e.w->PokupkaTovar->currentText(), u"Утюг"_s);
+    QCOMPARE(e.w->IzdelieLst->count(), 0);
+    QCOMPARE(e.d.Items, QStringList {QString()});
+    QVERIFY(e.w->Back1->isVisible());
+
+    emit e.w->Back1->CLICKED();
+    QVERIFY(!e.w->Back1->isVisible());
+    QVERIFY(e.w->NewPurchaseMode);
+    QCOMPARE(e.w->Label1[1]->text(), u"Новая покупка"_s);
+    QCOMPARE(e.p(0)->text(), u"Петров"_s);
+    QCOMPARE(e.p(1)->text(), u"1234567"_s);
+    QCOMPARE(e.p(2)->text(), u"89"_s);
+    QCOMPARE(e.p(3)->text(), u"5"_s);
+    QCOMPARE(e.w->PokupkaMesac->currentIndex(), 3);
+    QCOMPARE(e.p(4)->text(), u"2007"_s);
+    QCOMPARE(e.w->PokupkaTovar->currentText(), u"Холодильник"_s);
+    QCOMPARE(e.p(5)->text(), u"15000,50"_s);
+    QCOMPARE(Env::lines(e.w->IzdelieLst), (QStringList {u" 1 Холодильник №X1"_s, u" 2 Полка №П-2"_s}));
+    QCOMPARE(e.d.Items, (QStringList {u"Холодильник"_s, u"X1"_s, u"Полка"_s, u"П-2"_s}));
+    QCOMPARE(QApplication::focusWidget(), e.p(0));
+}
+
+void TestPurchase::oddItemLinesShowWholeItems()
+{
+    Env e;
+    e.put(u"00000002.dat"_s,
+          sidorovCard() + record(u"1"_s, 1, u"Набор"_s, u"50"_s, {u"Нож"_s, u"N1"_s, u"Вилка"_s}) +
+              record(u"2"_s, 1, u"Пусто"_s, u"0"_s, {}));
+    QVERIFY(e.start());
+    e.open(u"00000002.dat"_s);
+    e.show(0);
+    QCOMPARE(Env::lines(e.w->IzdelieLst), QStringList {u" 1 Нож №N1"_s});
+    e.show(1);
+    QCOMPARE(e.w->IzdelieLst->count(), 0);
+}
+
+void TestPurchase::recordedCommit_data()
+{
+    QTest::addColumn<QString>("tovar");
+    QTest::addColumn<QString>("summa");
+    QTest::addColumn<bool>("rebuilt");
+    QTest::newRow("goods renamed") << u"Монитор"_s << u"2500"_s << true;
+    QTest::newRow("only the sum") << u"Телевизор"_s << u"2600"_s << false;
+}
+
+void TestPurchase::recordedCommit()
+{
+    QFETCH(QString, tovar);
+    QFETCH(QString, summa);
+    QFETCH(bool, rebuilt);
+
+    Env e;
+    e.put(u"00000002.dat"_s, threePurchases());
+    QVERIFY(e.start());
+    e.open(u"00000002.dat"_s);
+    e.fill(u"Сидоров"_s, u"7654321"_s, u"111"_s, u"Пылесос"_s, u"99"_s);
+    e.w->AddIzdelie(u"Пылесос"_s, u"V-9"_s);
+    e.show(0);
+    QListWidgetItem* line = e.w->PokupkiLst->item(0);
+    e.w->PokupkaTovar->setEditText(tovar);
+    e.p(5)->setText(summa);
+    e.p(3)->setText(u"16"_s);
+    e.w->IzdelieLst->setCurrentRow(1);
+    e.fake.messages.setNextAnswer(true);
+    e.w->DelIzdelie1->trigger(); // drop the remote control
+    e.w->AddIzdelie(u"Кабель"_s, u"C-3"_s);
+    QTest::mouseClick(e.w->kOK, Qt::LeftButton);
+
+    QCOMPARE(e.fake.messages.shown.size(), 1); // only the item question
+    QCOMPARE(Env::lines(e.w->PokupkiLst), (QStringList {u" 1 "_s + tovar, u" 2 Утюг"_s, u" 3 Чайник"_s}));
+    QCOMPARE(e.w->PokupkiLst->item(0) != line, rebuilt);
+    const auto onDisk = e.purchasesOnDisk(u"00000002.dat"_s);
+    QCOMPARE(onDisk.size(), size_t(3));
+    QCOMPARE(onDisk[0].Day, u"16"_s);
+    QCOMPARE(onDisk[0].Tovar, tovar);
+    QCOMPARE(onDisk[0].Summa, summa);
+    QCOMPARE(onDisk[0].itemLines(), (QStringList {u"Телевизор"_s, u"A100"_s, u"Кабель"_s, u"C-3"_s}));
+    QCOMPARE(onDisk[1].Tovar, u"Утюг"_s);
+    QCOMPARE(onDisk[2].itemLines(), (QStringList {u"Чайник"_s, u"K-1"_s}));
+    QCOMPARE(e.goods().contains(u"Монитор"_s), rebuilt);
+    // Back to the purchase set aside.
+    QVERIFY(e.w->NewPurchaseMode);
+    QVERIFY(!e.w->Back1->isVisible());
+    QCOMPARE(e.w->PokupkaTovar->currentText(), u"Пылесос"_s);
+    QCOMPARE(Env::lines(e.w->IzdelieLst), QStringList {u" 1 Пылесос №V-9"_s});
+}
+
+void TestPurchase::deletePurchase_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QStringList>("onDisk");
+
+    QTest::newRow("second of three") << 1 << true << u"Удалить товар  2 Утюг?"_s
+                                     << QStringList {u" 1 Телевизор"_s, u" 2 Чайник"_s} << 1
+                                     << QStringList {u"Телевизор"_s, u"Чайник"_s};
+    QTest::newRow("last of three") << 2 << true << u"Удалить товар  3 Чайник?"_s
+                                   << QStringList {u" 1 Телевизор"_s, u" 2 Утюг"_s} << 1
+                                   << QStringList {u"Телевизор"_s, u"Утюг"_s};
+    QTest::newRow("first of three") << 0 << true << u"Удалить товар  1 Телевизор?"_s
+                                    << QStringList {u" 1 Утюг"_s, u" 2 Чайник"_s} << 0
+                                    << QStringList {u"Утюг"_s, u"Чайник"_s};
+    QTest::newRow("answer No") << 1 << false << u"Удалить товар  2 Утюг?"_s
+                               << QStringList {u" 1 Телевизор"_s, u" 2 Утюг"_s, u" 3 Чайник"_s} << 1
+                               << QStringList {u"Телевизор"_s, u"Утюг"_s, u"Чайник"_s};
+}
+
+void TestPurchase::deletePurchase()
+{
+    QFETCH(int, row);
+    QFETCH(bool, yes);
+    QFETCH(QString, prompt);
+    QFETCH(QStringList, lines);
+    QFETCH(int, selected);
+    QFETCH(QStringList, onDisk);
+
+    Env e;
+    e.put(u"00000002.dat"_s, threePurchases());
+    QVERIFY(e.start());
+    e.open(u"00000002.dat"_s);
+    e.w->PokupkiLst->setCurrentRow(row);
+    e.w->PokupkiLst->setFocus();
+    e.fake.messages.setNextAnswer(yes);
+    QTest::keyClick(e.w->PokupkiLst, Qt::Key_Delete);
+
+    QCOMPARE(e.fake.messages.texts(), QStringList {prompt});
+    QCOMPARE(e.fake.messages.shown.first().kind, FakeMessages::Shown::Question);
+    QCOMPARE(Env::lines(e.w->PokupkiLst), lines);
+    QCOMPARE(e.selectedPurchase(), selected);
+    QStringList names;
+    for (const TovarCls& t : e.purchasesOnDisk(u"00000002.dat"_s))
+        names.append(t.Tovar);
+    QCOMPARE(names, onDisk);
+    if (yes && row == 1) {
+        // The moved purchase keeps its items; the old last element is a leftover copy.
+        QCOMPARE(e.d.purchase(1).itemLines(), (QStringList {u"Чайник"_s, u"K-1"_s}));
+        QCOMPARE(e.d.purchase(2).Tovar, u"Чайник"_s);
+        const QByteArray expected = sidorovCard() +
+            record(u"15"_s, 5, u"Телевизор"_s, u"2500"_s, {u"Телевизор"_s, u"A100"_s, u"Пульт"_s, u"P-17"_s}) +
+            record(u"9"_s, 8, u"Чайник"_s, u"700"_s, {u"Чайник"_s, u"K-1"_s});
+        QCOMPARE(e.file(u"00000002.dat"_s), expected);
+    }
+    if (!yes)
+        QCOMPARE(e.file(u"00000002.dat"_s), threePurchases());
+
+    // Down to nothing: the list is empty, nothing selected, the file holds the card only.
+    if (yes && row == 2) {
+        for (int i = 0; i < 2; ++i) {
+            e.fake.messages.setNextAnswer(true);
+            e.w->DelPokupku1->trigger();
+        }
+        QCOMPARE(e.w->PokupkiLst->count(), 0);
+        QCOMPARE(e.selectedPurchase(), -1);
+        QCOMPARE(e.file(u"00000002.dat"_s), sidorovCard());
+    }
+}
+
+void TestPurchase::deleteShownPurchaseRestoresParked()
+{
+    Env e;
+    e.put(u"00000002.dat"_s, threePurchases());
+    QVERIFY(e.start());
+    e.open(u"00000002.dat"_s);
+    e.fill(u"Сидоров"_s, u"7654321"_s, u"111"_s, u"Пылесос"_s, u"99"_s);
+    e.show(1);
+    e.fake.messages.setNextAnswer(true);
+    e.w->DelPokupku1->trigger();
+    QVERIFY(e.w->NewPurchaseMode);
+    QVERIFY(!e.w->Back1->isVisible());
+    QCOMPARE(e.p(0)->text(), u"Сидоров"_s);
+    QCOMPARE(e.w->PokupkaTovar->currentText(), u"Пылесос"_s);
+
+    // Deleting a purchase below the one shown leaves the panel alone.
+    e.show(0);
+    e.w->PokupkiLst->setCurrentRow(1);
+    e.fake.messages.setNextAnswer(true);
+    e.w->DelPokupku1->trigger();
+    QVERIFY(!e.w->NewPurchaseMode);
+    QCOMPARE(e.w->PurchaseRow, 0);
+    QCOMPARE(e.w->PokupkaTovar->currentText(), u"Телевизор"_s);
+}
+
+void TestPurchase::deleteAboveShownKeepsShownPurchase()
+{
+    Env e;
+    e.put(u"00000002.dat"_s, threePurchases());
+    QVERIFY(e.start());
+    e.open(u"00000002.dat"_s);
+    e.show(2); // Чайник
+    e.p(5)->setText(u"750"_s);
+    e.w->PokupkiLst->setCurrentRow(0);
+    e.fake.messages.setNextAnswer(true);
+    e.w->DelPokupku1->trigger();
+    QCOMPARE(e.w->PurchaseRow, 1);
+    QVERIFY(!e.w->NewPurchaseMode);
+    e.w->kOK_Click();
+
+    const auto onDisk = e.purchasesOnDisk(u"00000002.dat"_s);
+    QCOMPARE(onDisk.size(), size_t(2));
+    QCOMPARE(onDisk[0].Tovar, u"Утюг"_s);
+    QCOMPARE(onDisk[0].Summa, u"990"_s);
+    QCOMPARE(onDisk[1].Tovar, u"Чайник"_s);
+    QCOMPARE(onDisk[1].Summa, u"750"_s);
+    QCOMPARE(Env::lines(e.w->PokupkiLst), (QStringList {u" 1 Утюг"_s, u" 2 Чайник"_s}));
+}
+
+void TestPurchase::listGuardAndPopup()
+{
+    Env e;
+    e.put(u"00000002.dat"_s, threePurchases());
+    QVERIFY(e.start());
+    e.open(u"00000002.dat"_s);
+    QListWidget* list = e.w->PokupkiLst;
+    list->setCurrentRow(-1);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualItemRect(list->item(1)).center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 5));
+    e.w->DelPokupku1->trigger();
+    e.w->showSelectedPurchase();
+    QVERIFY(e.fake.messages.shown.isEmpty());
+    QVERIFY(!e.w->DelPokupku0->isVisible());
+    QVERIFY(e.w->NewPurchaseMode);
+    QCOMPARE(list->count(), 3);
+
+    // A right click elsewhere opens the pop-up for the selected line.
+    list->setCurrentRow(0);
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualItemRect(list->item(2)).center());
+    QTRY_VERIFY(e.w->DelPokupku0->isVisible());
+    QCOMPARE(e.selectedPurchase(), 0);
+    e.w->DelPokupku0->close();
+    e.fake.messages.setNextAnswer(false);
+    e.w->DelPokupku1->trigger();
+    QCOMPARE(e.fake.messages.last(), u"Удалить товар  1 Телевизор?"_s);
+}
+
+void TestPurchase::appendToOpenCardSurvivesRewrite_data()
+{
+    QTest::addColumn<int>("path");
+    QTest::newRow("Ctrl+S") << 0;
+    QTest::newRow("OK on a changed recorded purchase") << 1;
+    QTest::newRow("deleting a purchase") << 2;
+}
+
+void TestPurchase::appendToOpenCardSurvivesRewrite()
+{
+    QFETCH(int, path);
+
+    Env e;
+    QVERIFY(e.start());
+    e.open(u"00000001.dat"_s);
+    e.fill(u"Петров"_s, u"1234567"_s, QString(), u"Пылесос"_s, u"3100"_s);
+    e.w->AddIzdelie(u"Пылесос"_s, u"V-9"_s);
+    e.w->kOK_Click();
+    // The open card's list stays as it is until the card is written.
+    QCOMPARE(e.w->PokupkiLst->count(), 2);
+    QCOMPARE(e.purchasesOnDisk(u"00000001.dat"_s).size(), size_t(3));
+
+    QStringList expected {u"Телевизор"_s, u"Утюг"_s, u"Пылесос"_s};
+    if (path == 0) {
+        e.card(6)->setText(u"4455"_s);
+        e.card(6)->setFocus();
+        QTest::keySequence(e.w.get(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    } else if (path == 1) {
+        e.show(1);
+        e.p(5)->setText(u"1000"_s);
+        e.w->kOK_Click();
+    } else {
+        e.w->PokupkiLst->setCurrentRow(0);
+        e.fake.messages.setNextAnswer(true);
+        e.w->DelPokupku1->trigger();
+        expected.removeFirst();
+    }
+    QStringList names;
+    const auto onDisk = e.purchasesOnDisk(u"00000001.dat"_s);
+    for (const TovarCls& t : onDisk)
+        names.append(t.Tovar);
+    QCOMPARE(names, expected);
+    QCOMPARE(onDisk.back().itemLines(), (QStringList {u"Пылесос"_s, u"V-9"_s}));
+    if (path == 0)
+        QCOMPARE(CardFile::decode(e.file(u"00000001.dat"_s)).card.workPhone, u"4455"_s);
+    if (path == 1)
+        QCOMPARE(onDisk[1].Summa, u"1000"_s);
+    QCOMPARE(e.w->PokupkiLst->count(), expected.size());
+}
+
+void TestPurchase::twentyThousandItems()
+{
+    constexpr int kItems = 20000;
+    Env e;
+    QVERIFY(e.start());
+    const qint64 before = e.file(u"00000001.dat"_s).size();
+    e.fill(u"Петров"_s, u"1234567"_s, QString(), u"Болты"_s, u"1"_s);
+    for (int i = 0; i < kItems; ++i)
+        e.w->AddIzdelie(u"Болт"_s, QString::number(i));
+    QCOMPARE(e.w->IzdelieLst->count(), kItems);
+    QCOMPARE(e.w->IzdelieLst->item(kItems - 1)->text(), u" 20000 Болт №19999"_s);
+    e.w->kOK_Click();
+    QVERIFY(e.fake.messages.shown.isEmpty());
+
+    const QByteArray bytes = e.file(u"00000001.dat"_s);
+    QVERIFY(bytes.mid(before).startsWith(lineBytes({u"2"_s, u" 2 "_s, u"2006"_s, u"Болты"_s, u"1"_s, u" 40000 "_s})));
+    QVERIFY(bytes.endsWith(lineBytes({u"Болт"_s, u"19999"_s})));
+    const auto onDisk = e.purchasesOnDisk(u"00000001.dat"_s);
+    QCOMPARE(onDisk.back().ListCount(), 2 * kItems);
+    QCOMPARE(onDisk.back().List(2 * 16384 + 1), u"16384"_s);
+}
+
+QTEST_MAIN(TestPurchase)
+#include "test_purchase.moc"
