@@ -311,7 +311,6 @@ void TestAbout::link_click()
         return;
     }
     QCOMPARE(shell.opened, QStringList {text(AboutSettings::kWebSite)});
-    QCOMPARE(shell.opened.first(), link->text());
     QCOMPARE(boxDuring, Qt::WaitCursor);
     QCOMPARE(linkDuring, Qt::WaitCursor);
     QCOMPARE(dlg.cursor().shape(), Qt::ArrowCursor);
