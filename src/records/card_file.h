@@ -12,14 +12,14 @@
 // The buyer's own lines of a card file, in memory.
 struct CardFields
 {
-    QString surname;    // line 1
-    QString name;       // line 2
+    QString surname; // line 1
+    QString name; // line 2
     QString patronymic; // line 3
-    QString homePhone;  // line 4
-    QString workPhone;  // line 5
-    QString birthDay;   // line 6
+    QString homePhone; // line 4
+    QString workPhone; // line 5
+    QString birthDay; // line 6
     int birthMonth = 0; // line 7, 0-based; -1 for "no selection"
-    QString birthYear;  // line 8
+    QString birthYear; // line 8
     bool operator==(const CardFields&) const = default;
 };
 
@@ -52,8 +52,13 @@ QByteArray numberLine(int value);
 QByteArray encodeCard(const CardFields& card, const std::vector<TovarCls>& purchases);
 QByteArray encodePurchase(const TovarCls& purchase);
 // The record appended by a new purchase; items are name/serial pairs, 2 * itemCount cells.
-QByteArray encodePurchase(const QString& day, int month, const QString& year, const QString& tovar,
-                          const QString& summa, const QStringList& itemCells, int itemCount);
+QByteArray encodePurchase(const QString& day,
+                          int month,
+                          const QString& year,
+                          const QString& tovar,
+                          const QString& summa,
+                          const QStringList& itemCells,
+                          int itemCount);
 
 // Reads a whole file. Sums are normalised (normaliseSumma) as a card is opened.
 CardData decode(QByteArrayView bytes);

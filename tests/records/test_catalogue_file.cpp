@@ -156,7 +156,7 @@ void TestCatalogueFile::insertPosition_data()
     QTest::newRow("empty list") << QStringList() << u"Утюг"_qs << 0;
     QTest::newRow("empty entry") << three << QString() << 0;
     // A control character collates as nothing at all, like the empty entry.
-    QTest::newRow("empty among ignorables") << QStringList{QString(), u"\u0098"_qs, u"Утюг"_qs} << QString() << 2;
+    QTest::newRow("empty among ignorables") << QStringList {QString(), u"\u0098"_qs, u"Утюг"_qs} << QString() << 2;
 }
 
 void TestCatalogueFile::insertPosition()
