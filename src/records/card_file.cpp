@@ -4,6 +4,7 @@
 #include "safe_file.h"
 #include "text_lines.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -148,7 +149,8 @@ bool decodeLines(const TextLines& lines, CardData& data)
     data.birthMonthValid = false;
     if (pos < lines.size()) {
         const qint64 month = leadingInteger(lines.view(pos++));
-        if (month >= 0 && month <= 11) {
+        // -1 is how a card without a selected month is written; it reads back as none.
+        if (month >= -1 && month <= 11) {
             data.card.birthMonth = static_cast<int>(month);
             data.birthMonthValid = true;
         }
@@ -366,6 +368,26 @@ QString chooseNewFileName(int buyerCount, const QString& bazaDir)
             return name;
     }
     return fileNameFor(static_cast<qint64>(buyerCount) + 1);
+}
+
+NewCard createNewCard(int buyerCount, const QString& bazaDir, QByteArrayView bytes)
+{
+    QString dir = bazaDir;
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    // Bounded: a folder where every probe races another till is not worth waiting on.
+    constexpr int kAttempts = 1000;
+    NewCard result;
+    qint64 floor = buyerCount;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        result.name = chooseNewFileName(static_cast<int>(floor), dir);
+        result.error = SafeFile::createNew(dir + result.name, bytes);
+        if (result.error != FileError::Exists)
+            return result;
+        floor = std::max(floor + 1, result.name.left(8).toLongLong());
+    }
+    result.error = FileError::Other;
+    return result;
 }
 
 } // namespace CardFile

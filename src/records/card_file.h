@@ -1,5 +1,6 @@
 #pragma once
 
+#include "safe_file.h"
 #include "tovar.h"
 
 #include <QByteArray>
@@ -26,7 +27,7 @@ struct CardFields
 struct CardData
 {
     CardFields card;
-    // A month line that held no number in 0..11 is kept out of card.birthMonth:
+    // A month line that held no number in -1..11 is kept out of card.birthMonth:
     // the window then keeps its previous selection.
     bool birthMonthValid = true;
     std::vector<TovarCls> purchases;
@@ -83,5 +84,15 @@ QString fileNameFor(qint64 number);
 // The new-name rule: first BuyerCount + 1, then the next numbers while a file of that
 // name exists in bazaDir.
 QString chooseNewFileName(int buyerCount, const QString& bazaDir);
+
+// Writes a new buyer's card under the first free name of the new-name rule. Another
+// program on the same folder may take a probed name before we create it; creation is
+// exclusive, so a name taken meanwhile is skipped and the next one tried.
+struct NewCard
+{
+    FileError error = FileError::None;
+    QString name; // the name written, or the last one tried
+};
+NewCard createNewCard(int buyerCount, const QString& bazaDir, QByteArrayView bytes);
 
 } // namespace CardFile

@@ -1,4 +1,5 @@
 #include "card_file.h"
+#include "card_lock.h"
 #include "file_messages.h"
 #include "frm_forma.h"
 #include "safe_file.h"
@@ -8,16 +9,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLockFile>
-#include <algorithm>
+
 
 namespace {
-
-// Names taken by another till between our probe and our create before we give up.
-constexpr int kNewNameAttempts = 1000;
-// A save holds the lock for milliseconds; a lock this old was left by a till that died.
-constexpr int kLockStaleMs = 10000;
-constexpr int kLockWaitMs = 2000;
 
 QString text(const char16_t* utf16)
 {
@@ -51,12 +45,6 @@ std::vector<TovarCls> listedPurchases(frmForma& w)
 
 } // namespace
 
-QString frmForma::cardLockPath(const QString& cardPath)
-{
-    // Must not end in ".dat", or the index rebuild would take it for a buyer.
-    return cardPath + QStringLiteral(".lock");
-}
-
 bool frmForma::CheckCard()
 {
     struct Check
@@ -88,19 +76,10 @@ void frmForma::FileSave_Click()
     QString name = CurFile;
     if (name.isEmpty()) {
         const QByteArray bytes = CardFile::encodeCard(cardFromBoxes(*this), listedPurchases(*this));
-        // Another till on the same folder may take the probed name before we create it;
-        // the create is exclusive, so we then move on to the next free name.
-        int floor = m_d.BuyerCount();
-        FileError error = FileError::Exists;
-        for (int attempt = 0; attempt < kNewNameAttempts && error == FileError::Exists; ++attempt) {
-            name = CardFile::chooseNewFileName(floor, m_d.bazaDir());
-            error = SafeFile::createNew(m_d.cardPath(name), bytes);
-            if (error == FileError::Exists)
-                floor = std::max(floor + 1, name.left(8).toInt());
-        }
-        if (error != FileError::None) {
-            m_services.messages.error(
-                this, FileMessages::saveFailed(name, error == FileError::Exists ? FileError::Other : error));
+        const CardFile::NewCard created = CardFile::createNewCard(m_d.BuyerCount(), m_d.bazaDir(), bytes);
+        name = created.name;
+        if (created.error != FileError::None) {
+            m_services.messages.error(this, FileMessages::saveFailed(name, created.error));
             return;
         }
         m_cardBytesOnDisk = bytes;
@@ -116,20 +95,18 @@ bool frmForma::writeExistingCard()
 {
     const QString path = m_d.cardPath(CurFile);
     // Held from the comparison until the rename, so two tills cannot interleave.
-    QLockFile lock(cardLockPath(path));
-    lock.setStaleLockTime(kLockStaleMs);
-    if (!lock.tryLock(kLockWaitMs)) {
-        switch (lock.error()) {
-        case QLockFile::LockFailedError:
-            m_services.messages.error(this, text(CardTexts::kBusyElsewhere));
-            break;
-        case QLockFile::PermissionError:
-            m_services.messages.error(this, FileMessages::saveFailed(CurFile, FileError::WriteProtected));
-            break;
-        default:
-            m_services.messages.error(this, FileMessages::saveFailed(CurFile, FileError::Other));
-            break;
-        }
+    CardLock lock(path);
+    switch (lock.acquire()) {
+    case CardLock::Result::Locked:
+        break;
+    case CardLock::Result::Busy:
+        m_services.messages.error(this, text(CardTexts::kBusyElsewhere));
+        return false;
+    case CardLock::Result::Denied:
+        m_services.messages.error(this, FileMessages::saveFailed(CurFile, FileError::WriteProtected));
+        return false;
+    case CardLock::Result::Failed:
+        m_services.messages.error(this, FileMessages::saveFailed(CurFile, FileError::Other));
         return false;
     }
 

@@ -1,6 +1,5 @@
-#include "cp1251.h"
 #include "frm_forma.h"
-#include "window_texts.h"
+#include "input_guard.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -8,109 +7,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTimer>
-#include <QValidator>
 #include <algorithm>
 
 namespace {
-
-enum class BoxKind { AnyText, Digits, Summa };
-
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-// What a box takes as a character. Control characters never: a line break would split the
-// file's line, and a tab or the like cannot be typed into a one-line box anyway.
-bool accepts(BoxKind kind, QChar c)
-{
-    switch (kind) {
-    case BoxKind::Digits:
-        return isDigit(c);
-    case BoxKind::Summa:
-        return isDigit(c) || c == u'.' || c == u',';
-    case BoxKind::AnyText:
-        break;
-    }
-    return c.category() != QChar::Other_Control && !c.isSurrogate() && Cp1251::canEncode(c);
-}
-
-// Tells the user once, after the box has finished its edit, that text was refused.
-class RefusalReporter : public QObject
-{
-public:
-    RefusalReporter(QWidget* window, MessageService& messages)
-        : QObject(window)
-        , m_window(window)
-        , m_messages(messages)
-    {
-    }
-    void report(const QString& text)
-    {
-        if (m_pending)
-            return;
-        m_pending = true;
-        QTimer::singleShot(0, this, [this, text] {
-            m_pending = false;
-            m_messages.error(m_window, text);
-        });
-    }
-
-private:
-    QWidget* m_window;
-    MessageService& m_messages;
-    bool m_pending = false;
-};
-
-// Guards what reaches a box by other ways than a typed key: pasting by any means, dropping,
-// an input method. Only the inserted part is judged, so a box the program filled from a
-// file stays editable whatever that text holds; texts the program sets are not judged.
-class BoxValidator : public QValidator
-{
-public:
-    BoxValidator(BoxKind kind, QLineEdit* box, RefusalReporter* reporter)
-        : QValidator(box)
-        , m_kind(kind)
-        , m_box(box)
-        , m_reporter(reporter)
-        , m_accepted(box->text())
-    {
-        QObject::connect(box, &QLineEdit::textChanged, this, [this] { m_accepted = m_box->text(); });
-    }
-
-    State validate(QString& input, int&) const override
-    {
-        // setText() clears the undo history; an edit by the user has just added to it.
-        if (!m_box->isUndoAvailable())
-            return Acceptable;
-        qsizetype prefix = 0;
-        const qsizetype shorter = std::min(input.size(), m_accepted.size());
-        while (prefix < shorter && input.at(prefix) == m_accepted.at(prefix))
-            ++prefix;
-        qsizetype suffix = 0;
-        while (suffix < shorter - prefix &&
-               input.at(input.size() - 1 - suffix) == m_accepted.at(m_accepted.size() - 1 - suffix))
-            ++suffix;
-        const QStringView inserted = QStringView(input).mid(prefix, input.size() - prefix - suffix);
-        for (const QChar c : inserted) {
-            if (accepts(m_kind, c))
-                continue;
-            const bool storable = accepts(BoxKind::AnyText, c);
-            m_reporter->report(QString::fromUtf16(!storable                      ? PurchaseTexts::kNotStorable
-                                                      : m_kind == BoxKind::Summa ? PurchaseTexts::kSummaOnly
-                                                                                 : PurchaseTexts::kDigitsOnly));
-            return Invalid;
-        }
-        return Acceptable;
-    }
-
-private:
-    BoxKind m_kind;
-    QLineEdit* m_box;
-    RefusalReporter* m_reporter;
-    QString m_accepted;
-};
 
 bool isEnter(const QKeyEvent* event)
 {
@@ -121,16 +20,15 @@ bool isEnter(const QKeyEvent* event)
 
 void frmForma::installFieldRules()
 {
-    auto* reporter = new RefusalReporter(this, m_services.messages);
-    const auto guard = [reporter](QLineEdit* box, BoxKind kind) {
-        box->setValidator(new BoxValidator(kind, box, reporter));
-    };
+    m_inputGuard = new InputGuard(this, m_services.messages);
     for (int i = 0; i < 7; ++i)
-        guard(BzDTxt[i], i >= 3 ? BoxKind::Digits : BoxKind::AnyText);
+        m_inputGuard->guard(BzDTxt[i], i >= 3 ? BoxKind::Digits : BoxKind::AnyText);
     for (int i = 0; i < 8; ++i)
-        guard(PokupkaTxt[i], i == 5 ? BoxKind::Summa : (i >= 1 && i <= 4) ? BoxKind::Digits : BoxKind::AnyText);
+        m_inputGuard->guard(PokupkaTxt[i], i == 5                 ? BoxKind::Summa
+                                               : (i >= 1 && i <= 4) ? BoxKind::Digits
+                                                                    : BoxKind::AnyText);
     if (QLineEdit* goods = PokupkaTovar->lineEdit())
-        guard(goods, BoxKind::AnyText);
+        m_inputGuard->guard(goods, BoxKind::AnyText);
 
     for (QLineEdit* box : BzDTxt)
         box->installEventFilter(this);
@@ -188,17 +86,7 @@ bool frmForma::handleFieldKey(QObject* watched, QKeyEvent* event)
         return true;
     }
 
-    BoxKind kind = BoxKind::AnyText;
-    for (int i = 3; i < 7; ++i) {
-        if (watched == BzDTxt[i])
-            kind = BoxKind::Digits;
-    }
-    for (int i = 1; i < 5; ++i) {
-        if (watched == PokupkaTxt[i])
-            kind = BoxKind::Digits;
-    }
-    if (watched == PokupkaTxt[5])
-        kind = BoxKind::Summa;
+    const BoxKind kind = m_inputGuard->kindOf(watched);
     if (kind == BoxKind::AnyText)
         return false; // the box's validator judges what typing would insert
     switch (event->key()) {
@@ -213,7 +101,7 @@ bool frmForma::handleFieldKey(QObject* watched, QKeyEvent* event)
     // Every character the keyboard sends counts, control characters too, so a paste
     // shortcut arriving as one is refused here.
     for (const QChar c : event->text()) {
-        if (!accepts(kind, c))
+        if (!boxAccepts(kind, c))
             return true;
     }
     return false;

@@ -10,6 +10,7 @@
 #include <memory>
 
 class Back;
+class InputGuard;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -91,6 +92,7 @@ private:
     // --- field_rules.cpp
     void installFieldRules();
     bool handleFieldKey(QObject* watched, QKeyEvent* event); // true: the key is consumed
+    InputGuard* m_inputGuard = nullptr;
 
     Declare& m_d;
     Services m_services;
@@ -111,7 +113,6 @@ private:
     void updateIndexRow(const QString& name);
     // The lock file held while a card file is compared and rewritten; whoever appends
     // to a card file takes it too.
-    static QString cardLockPath(const QString& cardPath);
 
     // --- purchase panel (item_list.cpp, purchase_commit.cpp, purchase_list.cpp, field_rules.cpp)
     // Empties IzdelieLst and puts Items back to its single empty cell.

@@ -1,5 +1,6 @@
 #include "isprav.h"
 
+#include "input_guard.h"
 #include "window_texts.h"
 
 #include <QFont>
@@ -16,7 +17,7 @@ QString izdelieLine(int number, const QString& name, const QString& serialNumber
         QString::fromUtf16(PurchaseTexts::kNumeroSign) + serialNumber;
 }
 
-Isprav::Isprav(QStringList& items, QListWidget* list, QWidget* parent)
+Isprav::Isprav(QStringList& items, QListWidget* list, MessageService& messages, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_items(items)
     , m_list(list)
@@ -53,6 +54,10 @@ Isprav::Isprav(QStringList& items, QListWidget* list, QWidget* parent)
     // the default role behind our back.
     kOK->setAutoDefault(false);
     kCancel->setAutoDefault(false);
+    // The item lines go into the card file as they stand, like every other box's text.
+    auto* guard = new InputGuard(this, messages);
+    guard->guard(Izdelietxt, BoxKind::AnyText);
+    guard->guard(SerNomertxt, BoxKind::AnyText);
     setTabOrder(Izdelietxt, SerNomertxt);
     setTabOrder(SerNomertxt, kOK);
     setTabOrder(kOK, kCancel);

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class MessageService;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -19,7 +20,7 @@ class Isprav : public QDialog
     Q_OBJECT
 public:
     // The list must have a selected line.
-    Isprav(QStringList& items, QListWidget* list, QWidget* parent = nullptr);
+    Isprav(QStringList& items, QListWidget* list, MessageService& messages, QWidget* parent = nullptr);
 
     int EditRow = 0;
 

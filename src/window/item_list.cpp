@@ -30,7 +30,7 @@ void frmForma::editSelectedItem()
 {
     if (selectedLine(IzdelieLst) < 0)
         return;
-    Isprav dialog(m_d.Items, IzdelieLst, this);
+    Isprav dialog(m_d.Items, IzdelieLst, m_services.messages, this);
     dialog.exec();
 }
 

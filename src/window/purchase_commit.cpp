@@ -1,5 +1,6 @@
 #include "back_button.h"
 #include "card_file.h"
+#include "card_lock.h"
 #include "catalogue_file.h"
 #include "file_messages.h"
 #include "frm_forma.h"
@@ -54,8 +55,17 @@ void frmForma::kOK_Click()
         // Appended to the file only; when this is the open card, the card's save takes the
         // record in before it writes the file anew.
         const QString fileName = m_d.BuyerIndex.row(row).FileName;
-        const FileError error = SafeFile::append(
-            m_d.cardPath(fileName), CardFile::encodePurchase(day, month, year, tovar, summa, m_d.Items, itemCount));
+        const QString path = m_d.cardPath(fileName);
+        // Another till may be writing this card anew right now; appending under its feet
+        // would lose the purchase. The clerk keeps the panel and presses OK again. Without
+        // a lock file at all (read-only folder) no one can replace the card, so append.
+        CardLock lock(path);
+        if (lock.acquire() == CardLock::Result::Busy) {
+            m_services.messages.error(this, QString::fromUtf16(PurchaseTexts::kCardBusy));
+            return;
+        }
+        const FileError error =
+            SafeFile::append(path, CardFile::encodePurchase(day, month, year, tovar, summa, m_d.Items, itemCount));
         if (error != FileError::None)
             m_services.messages.error(this, FileMessages::saveFailed(fileName, error));
         updateCatalogue(tovar);

@@ -103,6 +103,7 @@ private slots:
     void fileNameFor_data();
     void fileNameFor();
     void chooseNewFileName();
+    void createNewCard();
 };
 
 void TestCardFile::sampleIsWrittenByteForByte()
@@ -161,7 +162,8 @@ void TestCardFile::monthWithoutSelection()
     const QByteArray bytes = CardFile::encodeCard(c, {});
     QCOMPARE(bytes.split('\n').at(6), QByteArray("-1 \r"));
     const CardData d = CardFile::decode(bytes);
-    QVERIFY(!d.birthMonthValid);
+    QVERIFY(d.birthMonthValid);
+    QCOMPARE(d.card.birthMonth, -1);
     QCOMPARE(d.card.birthYear, u"1970"_qs);
 }
 
@@ -296,7 +298,8 @@ void TestCardFile::birthMonth_data()
     QTest::newRow("bare") << u"11"_qs << true << 11;
     QTest::newRow("blanks around") << u"   7   "_qs << true << 7;
     QTest::newRow("twelve") << u" 12 "_qs << false << 0;
-    QTest::newRow("minus one") << u"-1 "_qs << false << 0;
+    QTest::newRow("minus one") << u"-1 "_qs << true << -1;
+    QTest::newRow("minus two") << u"-2 "_qs << false << 0;
     QTest::newRow("huge") << u" 4294967298 "_qs << false << 0;
     QTest::newRow("no number") << u"март"_qs << true << 0;
 }
@@ -517,6 +520,29 @@ void TestCardFile::chooseNewFileName()
     QVERIFY(QFile::link(baza + u"nowhere"_qs, baza + u"00000008.dat"_qs));
     QCOMPARE(CardFile::chooseNewFileName(5, baza), u"00000009.dat"_qs);
     QCOMPARE(CardFile::chooseNewFileName(5, tmp.path() + u"/Baza"_qs), u"00000009.dat"_qs);
+}
+
+void TestCardFile::createNewCard()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString baza = tmp.path() + u"/Baza"_qs;
+    // No folder: the first name is taken and its creation fails, not as write-protected.
+    CardFile::NewCard missing = CardFile::createNewCard(5, baza, sample());
+    QCOMPARE(missing.name, u"00000006.dat"_qs);
+    QVERIFY(missing.error != FileError::None && missing.error != FileError::WriteProtected);
+
+    QVERIFY(QDir(tmp.path()).mkdir(u"Baza"_qs));
+    QFile taken(baza + u"/00000006.dat"_qs);
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    const CardFile::NewCard made = CardFile::createNewCard(5, baza, sample());
+    QCOMPARE(made.error, FileError::None);
+    QCOMPARE(made.name, u"00000007.dat"_qs);
+    QFile written(baza + u"/00000007.dat"_qs);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), sample());
+    QCOMPARE(QFileInfo(taken.fileName()).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCardFile)

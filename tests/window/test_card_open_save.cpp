@@ -291,6 +291,8 @@ void TestCardOpenSave::openShortOrOddFile_data()
     QTest::newRow("month 12 keeps the selection")
         << cardBytes(cardLines + QStringList {u" 12 "_s, u"1955"_s}) << card << 9 << QStringList()
         << cardBytes(cardLines + QStringList {u" 9 "_s, u"1955"_s});
+    QTest::newRow("month -1 clears the selection")
+        << cardBytes(cardLines + QStringList {u"-1 "_s, u"1955"_s}) << card << -1 << QStringList() << QByteArray();
     QTest::newRow("month without blanks") << cardBytes(cardLines + QStringList {u"3"_s, u"1955"_s}) << card << 3
                                           << QStringList() << cardBytes(cardLines + QStringList {u" 3 "_s, u"1955"_s});
     QTest::newRow("sum 0150")

@@ -111,6 +111,7 @@ private Q_SLOTS:
     void rightClickKeepsSelection();
     void editorLayout();
     void editorStoresChange();
+    void editorRefusesUnstorableText();
     void editorUnchangedTouchesNothing();
     void editorEmptyBoxStopsEnter();
     void editorCancelChangesNothing_data();
@@ -287,6 +288,39 @@ void TestItemsInput::editorLayout()
     e.items()->setFocus();
     QTest::keyClick(e.items(), Qt::Key_Return);
     QVERIFY(ran);
+}
+
+void TestItemsInput::editorRefusesUnstorableText()
+{
+    // The editor's boxes end up in the card file as well: a line break or a character the
+    // file cannot hold must not get in by typing or pasting.
+    Env e;
+    QVERIFY(e.active());
+    e.addItems(1);
+    QListWidget* list = e.items();
+    list->setCurrentRow(0);
+    bool ran = false;
+    whenEditorOpens(
+        [](Isprav* d) {
+            d->Izdelietxt->setFocus();
+            d->Izdelietxt->end(false);
+            typeText(d->Izdelietxt, u"✓"_s);
+            // The refusal is told once the edit is over, back in the dialog's event loop.
+            QCoreApplication::processEvents();
+            QGuiApplication::clipboard()->setText(u"1\n2"_s);
+            d->SerNomertxt->setFocus();
+            d->SerNomertxt->end(false);
+            d->SerNomertxt->paste();
+            QGuiApplication::clipboard()->setText(u"-7"_s);
+            d->SerNomertxt->paste();
+            d->kOK->click();
+        },
+        &ran);
+    e.w->editSelectedItem();
+    QVERIFY(ran);
+    QCOMPARE(e.d.Items.mid(0, 2), (QStringList {u"А"_s, u"111-7"_s}));
+    QCOMPARE(e.lines(), QStringList {u" 1 А №111-7"_s});
+    QCOMPARE(e.fake.messages.texts(), QStringList {msg(PurchaseTexts::kNotStorable)});
 }
 
 void TestItemsInput::editorStoresChange()

@@ -1,5 +1,6 @@
 #include "back_button.h"
 #include "card_file.h"
+#include "card_lock.h"
 #include "cp1251.h"
 #include "declare.h"
 #include "fake_services.h"
@@ -175,6 +176,7 @@ private Q_SLOTS:
     void noBuyerFoundPreparesCard();
     void appendFails_data();
     void appendFails();
+    void appendWaitsForAnotherTillsSave();
     void checks_data();
     void checks();
     void catalogueUpdate_data();
@@ -361,6 +363,25 @@ void TestPurchase::appendFails()
     QCOMPARE(e.w->IzdelieLst->count(), 0);
     QVERIFY(e.goods().contains(u"Холодильник"_s));
     QVERIFY(e.d.TovaryChanged);
+}
+
+void TestPurchase::appendWaitsForAnotherTillsSave()
+{
+    // Another till is writing this card anew (it holds the card's lock): appending now
+    // could be lost under its rename, so nothing is written and the purchase stays typed.
+    Env e;
+    QVERIFY(e.start());
+    const QByteArray before = e.file(u"00000001.dat"_s);
+    CardLock otherTill(e.path(u"00000001.dat"_s));
+    QCOMPARE(otherTill.acquire(), CardLock::Result::Locked);
+    e.fill(u"Петров"_s, u"1234567"_s, QString(), u"Утюг"_s, u"990"_s);
+    e.w->kOK_Click();
+
+    QCOMPARE(e.fake.messages.texts(), QStringList {QString::fromUtf16(PurchaseTexts::kCardBusy)});
+    QCOMPARE(e.file(u"00000001.dat"_s), before);
+    QCOMPARE(e.p(0)->text(), u"Петров"_s);
+    QCOMPARE(e.w->PokupkaTovar->currentText(), u"Утюг"_s);
+    QVERIFY(e.w->NewPurchaseMode);
 }
 
 void TestPurchase::checks_data()

@@ -1,0 +1,106 @@
+#include "input_guard.h"
+
+#include "cp1251.h"
+#include "message_service.h"
+#include "window_texts.h"
+
+#include <QLineEdit>
+#include <QTimer>
+#include <QValidator>
+#include <algorithm>
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Judges only the part an edit inserts, so a box the program filled from a file stays
+// editable whatever that text holds; texts the program sets are not judged at all.
+class BoxValidator : public QValidator
+{
+public:
+    BoxValidator(BoxKind kind, QLineEdit* box, InputGuard* guard)
+        : QValidator(box)
+        , m_kind(kind)
+        , m_box(box)
+        , m_guard(guard)
+        , m_accepted(box->text())
+    {
+        QObject::connect(box, &QLineEdit::textChanged, this, [this] { m_accepted = m_box->text(); });
+    }
+
+    State validate(QString& input, int&) const override
+    {
+        // setText() clears the undo history; an edit by the user has just added to it.
+        if (!m_box->isUndoAvailable())
+            return Acceptable;
+        qsizetype prefix = 0;
+        const qsizetype shorter = std::min(input.size(), m_accepted.size());
+        while (prefix < shorter && input.at(prefix) == m_accepted.at(prefix))
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < shorter - prefix &&
+               input.at(input.size() - 1 - suffix) == m_accepted.at(m_accepted.size() - 1 - suffix))
+            ++suffix;
+        const QStringView inserted = QStringView(input).mid(prefix, input.size() - prefix - suffix);
+        for (const QChar c : inserted) {
+            if (!boxAccepts(m_kind, c)) {
+                m_guard->reportRefused(m_kind, c);
+                return Invalid;
+            }
+        }
+        return Acceptable;
+    }
+
+private:
+    BoxKind m_kind;
+    QLineEdit* m_box;
+    InputGuard* m_guard;
+    QString m_accepted;
+};
+
+} // namespace
+
+bool boxAccepts(BoxKind kind, QChar c)
+{
+    switch (kind) {
+    case BoxKind::Digits:
+        return isDigit(c);
+    case BoxKind::Summa:
+        return isDigit(c) || c == u'.' || c == u',';
+    case BoxKind::AnyText:
+        break;
+    }
+    return c.category() != QChar::Other_Control && !c.isSurrogate() && Cp1251::canEncode(c);
+}
+
+InputGuard::InputGuard(QWidget* window, MessageService& messages)
+    : QObject(window)
+    , m_window(window)
+    , m_messages(messages)
+{
+}
+
+void InputGuard::guard(QLineEdit* box, BoxKind kind)
+{
+    m_kinds.insert(box, kind);
+    box->setValidator(new BoxValidator(kind, box, this));
+    connect(box, &QObject::destroyed, this, [this, box] { m_kinds.remove(box); });
+}
+
+void InputGuard::reportRefused(BoxKind kind, QChar refused)
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    const bool storable = boxAccepts(BoxKind::AnyText, refused);
+    const char16_t* text = !storable             ? PurchaseTexts::kNotStorable
+        : kind == BoxKind::Summa                 ? PurchaseTexts::kSummaOnly
+                                                 : PurchaseTexts::kDigitsOnly;
+    QTimer::singleShot(0, this, [this, text] {
+        m_pending = false;
+        m_messages.error(m_window, QString::fromUtf16(text));
+    });
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+
+class MessageService;
+class QLineEdit;
+class QWidget;
+
+// What a box takes.
+enum class BoxKind { AnyText, Digits, Summa };
+
+// Whether a box of this kind takes the character. Never a control character: a line
+// break would split the line of the card file; nor one that Windows-1251 cannot store.
+bool boxAccepts(BoxKind kind, QChar c);
+
+// Guards what reaches the boxes of one window by any way at all (typing, pasting,
+// dropping, an input method) and tells the user once per edit what was refused.
+class InputGuard : public QObject
+{
+public:
+    InputGuard(QWidget* window, MessageService& messages);
+
+    void guard(QLineEdit* box, BoxKind kind);
+    BoxKind kindOf(const QObject* box) const { return m_kinds.value(box, BoxKind::AnyText); }
+
+    // Shows the message after the box has finished its edit; repeats within one edit
+    // show nothing more.
+    void reportRefused(BoxKind kind, QChar refused);
+
+private:
+    QWidget* m_window;
+    MessageService& m_messages;
+    QHash<const QObject*, BoxKind> m_kinds;
+    bool m_pending = false;
+};
