@@ -3,8 +3,8 @@
 #include "about_settings.h"
 #include "about_texts.h"
 #include "open_url.h"
+#include "ui_fonts.h"
 
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -27,23 +27,7 @@ constexpr int kLabelRightMargin = 2;
 
 QFont aboutFont()
 {
-    // The first of these that can write Russian; the narrow ones first, as the
-    // captions are measured against a narrow font.
-    static constexpr const char16_t* kFamilies[] = {
-        u"MS Sans Serif", u"Microsoft Sans Serif",  u"Arial",      u"Liberation Sans",
-        u"Nimbus Sans",   u"DejaVu Sans Condensed", u"DejaVu Sans"};
-    QFont font;
-    for (const char16_t* family : kFamilies) {
-        const QString name = QString::fromUtf16(family);
-        if (QFontDatabase::hasFamily(name) && QFontDatabase::writingSystems(name).contains(QFontDatabase::Cyrillic)) {
-            font.setFamily(name);
-            break;
-        }
-    }
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(kFontPixels);
-    font.setBold(true);
-    return font;
+    return UiFonts::boldPixels(kFontPixels);
 }
 
 QLabel* newLabel(QWidget* parent, const QString& name)

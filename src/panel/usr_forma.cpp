@@ -4,6 +4,7 @@
 #include "close_button.h"
 #include "declare.h"
 #include "panel_texts.h"
+#include "ui_fonts.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,16 +19,8 @@ constexpr int kDesignedHeight = 280;
 
 QFont panelFont()
 {
-    QFont font;
-    // Windows still has MS Sans Serif; elsewhere a bold sans-serif with Cyrillic letters,
-    // the narrow Arial-like ones first, as the captions were measured for that width.
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    // 9.75 pt at 96 dpi; the controls are placed in pixels, so the text is sized in pixels too.
-    font.setPixelSize(13);
-    font.setBold(true);
-    return font;
+    // 9.75 pt at 96 dpi.
+    return UiFonts::boldPixels(13);
 }
 
 // A horizontal or vertical line from one point up to, not including, the other.

@@ -12,7 +12,7 @@ class CardLock
 public:
     enum class Result {
         Locked,
-        Busy,   // another program holds it and did not let go in time
+        Busy, // another program holds it and did not let go in time
         Denied, // the folder does not let us create the lock file
         Failed,
     };

@@ -12,7 +12,7 @@ namespace {
 const std::array<char16_t, 256>& byteToChar()
 {
     static const std::array<char16_t, 256> table = [] {
-        std::array<char16_t, 256> t{};
+        std::array<char16_t, 256> t {};
         QStringDecoder dec("windows-1251");
         for (int b = 0; b < 256; ++b) {
             const char byte = static_cast<char>(b);
@@ -31,7 +31,7 @@ const std::array<char16_t, 256>& byteToChar()
 const std::array<unsigned char, 65536>& charToByte()
 {
     static const std::array<unsigned char, 65536> table = [] {
-        std::array<unsigned char, 65536> t{};
+        std::array<unsigned char, 65536> t {};
         const auto& fwd = byteToChar();
         for (int b = 255; b >= 0; --b)
             t[fwd[static_cast<size_t>(b)]] = static_cast<unsigned char>(b);

@@ -16,7 +16,7 @@ struct Declare
     // Element i belongs to line i of the purchase list of the open card.
     std::vector<TovarCls> Purchases;
     // Name and serial number of item i of the purchase panel in cells 2i and 2i+1.
-    QStringList Items{QString()};
+    QStringList Items {QString()};
     bool TovaryChanged = false;
 
     int BuyerCount() const { return BuyerIndex.BuyerCount(); }

@@ -4,14 +4,14 @@ namespace FileMessages {
 
 QString openFailed(const QString& bareName, FileError error)
 {
-    return QString::fromUtf16(kPrefix) + bareName
-        + QString::fromUtf16(error == FileError::NotFound ? kNotFound : kCannotOpen);
+    return QString::fromUtf16(kPrefix) + bareName +
+        QString::fromUtf16(error == FileError::NotFound ? kNotFound : kCannotOpen);
 }
 
 QString saveFailed(const QString& bareName, FileError error)
 {
-    return QString::fromUtf16(kPrefix) + bareName
-        + QString::fromUtf16(error == FileError::WriteProtected ? kWriteProtected : kCannotSave);
+    return QString::fromUtf16(kPrefix) + bareName +
+        QString::fromUtf16(error == FileError::WriteProtected ? kWriteProtected : kCannotSave);
 }
 
 } // namespace FileMessages

@@ -161,9 +161,16 @@ ReadResult readUpTo(const QString& path, qsizetype maxBytes)
 {
     ReadResult r;
     // Non-blocking open so that a pipe or device in place of a file cannot hang us.
-    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const QByteArray native = nativePath(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        r.error = SafeFile::errorFromErrno(errno);
+        const int err = errno;
+        r.error = SafeFile::errorFromErrno(err);
+        // Only a missing file in an existing folder is "not found"; a missing path is not.
+        struct stat folder;
+        if (r.error == FileError::NotFound &&
+            (err == ENOTDIR || ::stat(folderOf(native).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode)))
+            r.error = FileError::Other;
         return r;
     }
     struct stat st;

@@ -7,9 +7,9 @@
 // How an open, write or append failed, as the user is told about it.
 enum class FileError {
     None,
-    NotFound,       // no such file, or a folder on the way is missing
+    NotFound, // no such file; for reads, only in a folder that exists
     WriteProtected, // the OS refused, the name is a folder, or the owner has no write bit
-    Exists,         // only from SafeFile::createNew: the name was taken meanwhile
+    Exists, // only from SafeFile::createNew: the name was taken meanwhile
     Other,
 };
 

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-
 namespace {
 
 QString text(const char16_t* utf16)

@@ -24,9 +24,10 @@ void frmForma::installFieldRules()
     for (int i = 0; i < 7; ++i)
         m_inputGuard->guard(BzDTxt[i], i >= 3 ? BoxKind::Digits : BoxKind::AnyText);
     for (int i = 0; i < 8; ++i)
-        m_inputGuard->guard(PokupkaTxt[i], i == 5                 ? BoxKind::Summa
-                                               : (i >= 1 && i <= 4) ? BoxKind::Digits
-                                                                    : BoxKind::AnyText);
+        m_inputGuard->guard(PokupkaTxt[i],
+                            i == 5                   ? BoxKind::Summa
+                                : (i >= 1 && i <= 4) ? BoxKind::Digits
+                                                     : BoxKind::AnyText);
     if (QLineEdit* goods = PokupkaTovar->lineEdit())
         m_inputGuard->guard(goods, BoxKind::AnyText);
 

@@ -7,12 +7,12 @@
 #include "frm_oprog.h"
 #include "open_url.h"
 #include "usr_forma.h"
+#include "ui_fonts.h"
 #include "window_texts.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
@@ -44,20 +44,6 @@ struct Twips
 constexpr double kFieldPoints = 9.75;
 constexpr double kHeadingPoints = 13.5;
 constexpr double kSmallestPoints = 6.0;
-
-// "MS Sans Serif" where it is installed; otherwise a bold sans-serif that has Cyrillic.
-QString fieldFontFamily()
-{
-    const QStringList wanted {QStringLiteral("MS Sans Serif"),   QStringLiteral("DejaVu Sans"),
-                              QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                              QStringLiteral("Noto Sans"),       QStringLiteral("Nimbus Sans")};
-    const QStringList cyrillic = QFontDatabase::families(QFontDatabase::Cyrillic);
-    for (const QString& family : wanted) {
-        if (cyrillic.contains(family, Qt::CaseInsensitive))
-            return family;
-    }
-    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-}
 
 QFont boldFont(const QString& family, double points)
 {
@@ -215,7 +201,7 @@ void frmForma::createControls()
         for (const char16_t* month : WindowTexts::kMonths)
             captions.append({text(month), field - 2});
     }
-    const QString family = fieldFontFamily();
+    const QString family = UiFonts::family();
     client->setFont(fittingFont(family, kFieldPoints, captions));
     const QFont headingFont = fittingFont(family, kHeadingPoints,
                                           {{text(WindowTexts::kCardHeading), tw(4200) - tw(480) - gap},

@@ -126,16 +126,16 @@ private:
 
 public:
     // Controls, named as their objectName.
-    std::array<QLabel*, 2> Label1{};
-    std::array<QLabel*, 7> BzDLbl{};
-    std::array<QLineEdit*, 7> BzDTxt{};
+    std::array<QLabel*, 2> Label1 {};
+    std::array<QLabel*, 7> BzDLbl {};
+    std::array<QLineEdit*, 7> BzDTxt {};
     QComboBox* BzDMesac = nullptr;
     QListWidget* PokupkiLst = nullptr;
     QFrame* Line1 = nullptr;
     QFrame* Line2 = nullptr;
     Back* Back1 = nullptr;
-    std::array<QLabel*, 9> PokupkaLbl{};
-    std::array<QLineEdit*, 8> PokupkaTxt{};
+    std::array<QLabel*, 9> PokupkaLbl {};
+    std::array<QLineEdit*, 8> PokupkaTxt {};
     QComboBox* PokupkaMesac = nullptr;
     QComboBox* PokupkaTovar = nullptr;
     QListWidget* IzdelieLst = nullptr;

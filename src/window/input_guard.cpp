@@ -96,9 +96,9 @@ void InputGuard::reportRefused(BoxKind kind, QChar refused)
         return;
     m_pending = true;
     const bool storable = boxAccepts(BoxKind::AnyText, refused);
-    const char16_t* text = !storable             ? PurchaseTexts::kNotStorable
-        : kind == BoxKind::Summa                 ? PurchaseTexts::kSummaOnly
-                                                 : PurchaseTexts::kDigitsOnly;
+    const char16_t* text = !storable ? PurchaseTexts::kNotStorable
+        : kind == BoxKind::Summa     ? PurchaseTexts::kSummaOnly
+                                     : PurchaseTexts::kDigitsOnly;
     QTimer::singleShot(0, this, [this, text] {
         m_pending = false;
         m_messages.error(m_window, QString::fromUtf16(text));

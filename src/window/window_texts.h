@@ -82,11 +82,9 @@ inline constexpr char16_t kAskDelIzdelie[] = u"Удалить изделие ";
 inline constexpr char16_t kAskEnd[] = u"?";
 inline constexpr char16_t kNumeroSign[] = u" №";
 // The buyer's card is being written at another till; the purchase is kept on the panel.
-inline constexpr char16_t kCardBusy[] =
-    u"Карточка покупателя сейчас сохраняется в другом месте. Нажмите OK ещё раз.";
+inline constexpr char16_t kCardBusy[] = u"Карточка покупателя сейчас сохраняется в другом месте. Нажмите OK ещё раз.";
 // What a box refused when text was pasted, dropped or typed through an input method.
-inline constexpr char16_t kNotStorable[] =
-    u"Этот знак нельзя сохранить в файле покупателя. Он не вставлен.";
+inline constexpr char16_t kNotStorable[] = u"Этот знак нельзя сохранить в файле покупателя. Он не вставлен.";
 inline constexpr char16_t kDigitsOnly[] = u"В это поле можно вводить только цифры. Текст не вставлен.";
 inline constexpr char16_t kSummaOnly[] =
     u"В поле суммы можно вводить только цифры, точку и запятую. Текст не вставлен.";

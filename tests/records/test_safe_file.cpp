@@ -173,8 +173,9 @@ void TestSafeFile::readFailures_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("error");
     QTest::newRow("missing file") << QStringLiteral("Baza/00000005.dat") << int(FileError::NotFound);
-    QTest::newRow("missing folder") << QStringLiteral("Nope/00000005.dat") << int(FileError::NotFound);
-    QTest::newRow("file as folder") << QStringLiteral("Baza/plain/00000005.dat") << int(FileError::NotFound);
+    // The desktop tells a missing file from a missing path; only the first is "не найден."
+    QTest::newRow("missing folder") << QStringLiteral("Nope/00000005.dat") << int(FileError::Other);
+    QTest::newRow("file as folder") << QStringLiteral("Baza/plain/00000005.dat") << int(FileError::Other);
     QTest::newRow("folder in place") << QStringLiteral("Baza/dir.dat") << int(FileError::WriteProtected);
 }
 

@@ -51,7 +51,7 @@ class FixedClock final : public ClockService
 {
 public:
     QDate today() const override { return day; }
-    QDate day{2006, 3, 2};
+    QDate day {2006, 3, 2};
 };
 
 // A complete set of doubles for a program folder.
@@ -60,5 +60,5 @@ struct FakeServices
     FakeMessages messages;
     FakeShell shell;
     FixedClock clock;
-    Services services(const QString& programDir) { return Services{messages, shell, clock, programDir}; }
+    Services services(const QString& programDir) { return Services {messages, shell, clock, programDir}; }
 };

@@ -172,6 +172,8 @@ private Q_SLOTS:
     void openShortOrOddFile();
     void openDiscardsEdits();
     void vanishedFileKeepsCardAndPurchases();
+    void cannotOpen_data();
+    void cannotOpen();
     void writeFailures_data();
     void writeFailures();
     void checkCard_data();
@@ -388,6 +390,35 @@ void TestCardOpenSave::vanishedFileKeepsCardAndPurchases()
     e.save();
     QCOMPARE(e.file(u"00000005.dat"_s), petrov);
     QCOMPARE(e.fake.messages.texts().size(), 1);
+}
+
+void TestCardOpenSave::cannotOpen_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("buyersAfter");
+    QTest::newRow("Baza folder gone") << u"no Baza"_s << 0;
+    QTest::newRow("a folder in place of the file") << u"folder"_s << 0;
+}
+
+void TestCardOpenSave::cannotOpen()
+{
+    // Anything but a missing file in its folder is told as "cannot open".
+    QFETCH(QString, how);
+    QFETCH(int, buyersAfter);
+    Env e;
+    e.put(u"00000005.dat"_s, cardBytes(petrovLines()));
+    e.start();
+    const int row = e.d.BuyerIndex.findFile(u"00000005.dat"_s);
+    QVERIFY(QFile::remove(e.path(u"00000005.dat"_s)));
+    if (how == u"no Baza"_s)
+        QVERIFY(QDir(e.dir.path()).rmdir(u"Baza"_s));
+    else
+        QVERIFY(QDir(e.dir.path() + u"/Baza"_s).mkdir(u"00000005.dat"_s));
+
+    e.w->OpenFile(row);
+    QCOMPARE(e.fake.messages.texts(), QStringList {u"Файл \"00000005.dat\" открыть не возможно."_s});
+    QCOMPARE(e.d.BuyerCount(), buyersAfter);
+    QVERIFY(e.w->CurFile.isEmpty());
 }
 
 void TestCardOpenSave::writeFailures_data()
