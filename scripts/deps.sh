@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build needs; skips what is already there.
 set -euo pipefail
-pkgs=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev fonts-dejavu-core fonts-liberation2)
+pkgs=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev fonts-dejavu-core fonts-liberation2
+      qt6-translations-l10n)
 if [[ "${1:-}" == "--test" ]]; then
     pkgs+=(libbenchmark-dev clang libclang-rt-14-dev)
 fi

@@ -2,6 +2,7 @@
 
 #include "ui_texts.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 void QtMessageService::error(QWidget* parent, const QString& text)
@@ -14,6 +15,9 @@ bool QtMessageService::ask(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, QString::fromUtf16(UiTexts::kQuestionTitle), text,
                     QMessageBox::Yes | QMessageBox::No, parent);
+    // The clerk's desktop answers in Russian, whatever translations are installed.
+    box.button(QMessageBox::Yes)->setText(QString::fromUtf16(UiTexts::kYes));
+    box.button(QMessageBox::No)->setText(QString::fromUtf16(UiTexts::kNo));
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -4,4 +4,6 @@
 namespace UiTexts {
 inline constexpr char16_t kAppTitle[] = u"Таллирол";
 inline constexpr char16_t kQuestionTitle[] = u"Запрос";
+inline constexpr char16_t kYes[] = u"Да";
+inline constexpr char16_t kNo[] = u"Нет";
 } // namespace UiTexts

@@ -20,6 +20,7 @@ class TestServices : public QObject
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        QStringList buttonTexts;
     };
 
     // Looks at the box once it is up, then presses `press`.
@@ -33,6 +34,8 @@ class TestServices : public QObject
             seen.text = box->text();
             seen.icon = box->icon();
             seen.buttons = box->standardButtons();
+            for (QAbstractButton* b : box->buttons())
+                seen.buttonTexts.append(b->text());
             if (auto* def = box->defaultButton())
                 seen.defaultButton = box->standardButton(def);
             box->button(press)->click();
@@ -74,6 +77,8 @@ private Q_SLOTS:
         QCOMPARE(seen.icon, QMessageBox::Warning);
         QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(seen.defaultButton, QMessageBox::No);
+        seen.buttonTexts.sort();
+        QCOMPARE(seen.buttonTexts, (QStringList {QStringLiteral("Да"), QStringLiteral("Нет")}));
     }
 
     void questionEnterAnswersNo()
