@@ -114,8 +114,9 @@ CardFields CardGenerator::nextCard()
     c.name = str(male ? kMaleNames[static_cast<size_t>(below(kMaleNames.size()))]
                       : kFemaleNames[static_cast<size_t>(below(kFemaleNames.size()))]);
     c.patronymic = below(20) == 0 ? QString() : str(male ? p.male : p.female);
-    c.homePhone = digits(3) + QLatin1Char('-') + digits(2) + QLatin1Char('-') + digits(2);
-    c.workPhone = below(3) == 0 ? QString() : digits(3) + QLatin1Char('-') + digits(2) + QLatin1Char('-') + digits(2);
+    // The phone boxes take digits only.
+    c.homePhone = digits(7);
+    c.workPhone = below(3) == 0 ? QString() : digits(7);
     c.birthDay = QString::number(1 + below(28));
     c.birthMonth = below(12);
     c.birthYear = QString::number(1930 + below(60));

@@ -1,5 +1,6 @@
 #include "close_button.h"
 #include "declare.h"
+#include "test_files.h"
 #include "usr_forma.h"
 
 #include <QAbstractItemModel>
@@ -63,9 +64,7 @@ public:
     }
     void writeFile(const QString& name, const QByteArray& bytes) const
     {
-        QFile f(m_dir.path() + u"/Baza/"_qs + name);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(bytes), bytes.size());
+        QVERIFY(writeBytes(m_dir.path() + u"/Baza/"_qs + name, bytes));
     }
 
 private:

@@ -2,6 +2,7 @@
 #include "card_file.h"
 #include "cp1251.h"
 #include "test_data.h"
+#include "test_files.h"
 
 #include <QCollator>
 #include <QDir>
@@ -14,21 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray cardBytes(const QStringList& lines)
-{
-    QByteArray out;
-    for (const QString& l : lines)
-        out += Cp1251::encode(l) + "\r\n";
-    return out;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 // The names of a folder in the order the file system lists them, "." and ".." left out.
 QStringList listingOrder(const QString& dir)
@@ -128,7 +114,7 @@ void TestBuyerIndex::indexFields_data()
 
     const QStringList five {QStringLiteral("Петров"), QStringLiteral("Иван"), QStringLiteral("Сергеевич"),
                             QStringLiteral("1234567"), QString()};
-    QTest::newRow("crlf") << cardBytes(five + QStringList {QStringLiteral("7"), QStringLiteral(" 2 ")}) << five;
+    QTest::newRow("crlf") << cp1251Lines(five + QStringList {QStringLiteral("7"), QStringLiteral(" 2 ")}) << five;
     QTest::newRow("lone lf") << QByteArray("a\nb\nc\nd\ne\nf\n")
                              << QStringList {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
     QTest::newRow("lone cr") << QByteArray("a\rb\rc\rd\re\rf\r")
@@ -138,8 +124,8 @@ void TestBuyerIndex::indexFields_data()
                                        << QStringList {u"a"_s, u""_s, u"b"_s, u"c"_s, u"d"_s};
     QTest::newRow("comma in phone") << QByteArray("S\r\nN\r\nP\r\n111-11-11, 222\r\n333\r\n")
                                     << QStringList {u"S"_s, u"N"_s, u"P"_s, u"111-11-11, 222"_s, u"333"_s};
-    QTest::newRow("comma in surname") << cardBytes({QStringLiteral("Иванов, мл."), QStringLiteral("Пётр"),
-                                                    QStringLiteral("Ильич"), u"1"_s, u"2"_s})
+    QTest::newRow("comma in surname") << cp1251Lines({QStringLiteral("Иванов, мл."), QStringLiteral("Пётр"),
+                                                      QStringLiteral("Ильич"), u"1"_s, u"2"_s})
                                       << QStringList {QStringLiteral("Иванов, мл."), QStringLiteral("Пётр"),
                                                       QStringLiteral("Ильич"), u"1"_s, u"2"_s};
     QTest::newRow("leading blanks") << QByteArray("  S\r\n N\r\nP\r\n 1\r\n2 \r\n")
@@ -169,10 +155,10 @@ void TestBuyerIndex::threeFilesInListingOrder()
     const QString baza = newBaza(tmp);
     const QStringList surnames {QStringLiteral("Сидоров"), QStringLiteral("Андреев"), QStringLiteral("Петров")};
     for (int i = 0; i < 3; ++i)
-        writeFile(
-            baza + QLatin1Char('/') + CardFile::fileNameFor(i + 1),
-            cardBytes({surnames[i], QStringLiteral("Иван"), QStringLiteral("Иванович"), QStringLiteral("11-%1").arg(i),
-                       QStringLiteral("22-%1").arg(i), u"1"_s, u" 0 "_s, u"1970"_s}));
+        QVERIFY(writeBytes(baza + QLatin1Char('/') + CardFile::fileNameFor(i + 1),
+                           cp1251Lines({surnames[i], QStringLiteral("Иван"), QStringLiteral("Иванович"),
+                                        QStringLiteral("11-%1").arg(i), QStringLiteral("22-%1").arg(i), u"1"_s,
+                                        u" 0 "_s, u"1970"_s})));
 
     BuyerIndexTable t;
     QVERIFY(t.rebuild(baza));
@@ -199,10 +185,10 @@ void TestBuyerIndex::listsOnlyPlainDatFiles()
 {
     QTemporaryDir tmp;
     const QString baza = newBaza(tmp);
-    const QByteArray card = cardBytes({u"S"_s, u"N"_s, u"P"_s, u"1"_s, u"2"_s});
+    const QByteArray card = cp1251Lines({u"S"_s, u"N"_s, u"P"_s, u"1"_s, u"2"_s});
     for (const char* name : {"00000001.dat", "00000002.DAT", "x.Dat", ".hidden.dat", ".dat", "note.txt", "a.dat.bak",
                              "adat", "target.txt"})
-        writeFile(baza + QLatin1Char('/') + QLatin1String(name), card);
+        QVERIFY(writeBytes(baza + QLatin1Char('/') + QLatin1String(name), card));
     QVERIFY(QDir(baza).mkdir(QStringLiteral("folder.dat")));
     QVERIFY(QFile::link(baza + QStringLiteral("/folder.dat"), baza + QStringLiteral("/dirlink.dat")));
     QVERIFY(QFile::link(baza + QStringLiteral("/target.txt"), baza + QStringLiteral("/filelink.dat")));
@@ -238,8 +224,9 @@ void TestBuyerIndex::shortAndEmptyFilesStillGetRows()
 {
     QTemporaryDir tmp;
     const QString baza = newBaza(tmp);
-    writeFile(baza + QStringLiteral("/00000001.dat"), QByteArray());
-    writeFile(baza + QStringLiteral("/00000002.dat"), cardBytes({QStringLiteral("Орлов"), QStringLiteral("Ян")}));
+    QVERIFY(writeBytes(baza + QStringLiteral("/00000001.dat"), QByteArray()));
+    QVERIFY(writeBytes(baza + QStringLiteral("/00000002.dat"),
+                       cp1251Lines({QStringLiteral("Орлов"), QStringLiteral("Ян")})));
 
     BuyerIndexTable t;
     QVERIFY(t.rebuild(baza));
@@ -260,7 +247,8 @@ void TestBuyerIndex::emptyRebuildKeepsOldRows()
 {
     QTemporaryDir tmp;
     const QString baza = newBaza(tmp);
-    writeFile(baza + QStringLiteral("/00000001.dat"), cardBytes({u"Old"_s, u"N"_s, u"P"_s, u"1"_s, u"2"_s}));
+    QVERIFY(
+        writeBytes(baza + QStringLiteral("/00000001.dat"), cp1251Lines({u"Old"_s, u"N"_s, u"P"_s, u"1"_s, u"2"_s})));
     BuyerIndexTable t;
     QVERIFY(t.rebuild(baza));
     QVERIFY(QFile::remove(baza + QStringLiteral("/00000001.dat")));
@@ -301,7 +289,7 @@ void TestBuyerIndex::headBeyondFirstRead()
     const QString baza = newBaza(tmp);
     QStringList lines {u"S"_s, u"N"_s, u"P"_s, u"1"_s, u"2"_s, u"7"_s, u" 2 "_s, u"1970"_s};
     lines[longLine] = QString(length, QLatin1Char('x'));
-    writeFile(baza + QStringLiteral("/00000001.dat"), cardBytes(lines));
+    QVERIFY(writeBytes(baza + QStringLiteral("/00000001.dat"), cp1251Lines(lines)));
     BuyerIndexTable t;
     QVERIFY(t.rebuild(baza));
     QCOMPARE(t.row(0).Surname, lines[0]);
@@ -315,7 +303,7 @@ void TestBuyerIndex::commaAndLeadingBlankCard()
     // The fixture: surname " Иванов, мл." and home phone "111-11-11, 222", each one whole line.
     QTemporaryDir tmp;
     const QString baza = newBaza(tmp);
-    writeFile(baza + QStringLiteral("/00000001.dat"), testData(QStringLiteral("index/comma_fields.dat")));
+    QVERIFY(writeBytes(baza + QStringLiteral("/00000001.dat"), testData(QStringLiteral("index/comma_fields.dat"))));
     BuyerIndexTable t;
     QVERIFY(t.rebuild(baza));
     const BuyerEntry& e = t.row(0);
@@ -337,8 +325,8 @@ void TestBuyerIndex::manyFilesKeepListingOrder()
     const int n = 3000;
     for (int i = 1; i <= n; ++i) {
         const QString name = CardFile::fileNameFor(i);
-        writeFile(baza + QLatin1Char('/') + name,
-                  cardBytes({QStringLiteral("Фамилия") + name, u"N"_s, u"P"_s, name, u""_s}));
+        QVERIFY(writeBytes(baza + QLatin1Char('/') + name,
+                           cp1251Lines({QStringLiteral("Фамилия") + name, u"N"_s, u"P"_s, name, u""_s})));
     }
     BuyerIndexTable t;
     QVERIFY(t.rebuild(baza));
@@ -426,10 +414,10 @@ void TestBuyerIndex::appendedRowMovesIntoPlace()
 {
     QTemporaryDir tmp;
     const QString baza = newBaza(tmp);
-    writeFile(baza + QStringLiteral("/00000001.dat"),
-              cardBytes({QStringLiteral("Сидоров"), u"A"_s, u"B"_s, u"1"_s, u"2"_s}));
-    writeFile(baza + QStringLiteral("/00000002.dat"),
-              cardBytes({QStringLiteral("Андреев"), u"A"_s, u"B"_s, u"1"_s, u"2"_s}));
+    QVERIFY(writeBytes(baza + QStringLiteral("/00000001.dat"),
+                       cp1251Lines({QStringLiteral("Сидоров"), u"A"_s, u"B"_s, u"1"_s, u"2"_s})));
+    QVERIFY(writeBytes(baza + QStringLiteral("/00000002.dat"),
+                       cp1251Lines({QStringLiteral("Андреев"), u"A"_s, u"B"_s, u"1"_s, u"2"_s})));
     BuyerIndexTable t;
     QVERIFY(t.rebuild(baza));
 
@@ -489,7 +477,8 @@ void TestBuyerIndex::manyMovesMatchFullSort()
         const QString surname = t.row(r).Surname;
         const QString rest = t.row(r).FullName.mid(surname.size() + 1);
         const QString name = rest.left(rest.lastIndexOf(QLatin1Char(' ')));
-        writeFile(baza + QLatin1Char('/') + t.row(r).FileName, cardBytes({surname, name, u""_s, u""_s, u""_s}));
+        QVERIFY(
+            writeBytes(baza + QLatin1Char('/') + t.row(r).FileName, cp1251Lines({surname, name, u""_s, u""_s, u""_s})));
     }
     BuyerIndexTable fresh;
     QVERIFY(fresh.rebuild(baza));

@@ -1,6 +1,7 @@
 #include "card_file.h"
 #include "cp1251.h"
 #include "test_data.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,18 +55,10 @@ std::vector<TovarCls> petrovPurchases()
             purchase(u"3"_qs, 0, u"2006"_qs, u"Утюг"_qs, u"990"_qs)};
 }
 
-QByteArray lines(std::initializer_list<const char16_t*> texts)
-{
-    QByteArray out;
-    for (const char16_t* t : texts)
-        out += Cp1251::encode(QString::fromUtf16(t)) + "\r\n";
-    return out;
-}
-
 // The eight card lines of a buyer without purchases.
 QByteArray cardBlock()
 {
-    return lines({u"Иванов", u"Пётр", u"", u"555", u"", u"1", u" 0 ", u"1980"});
+    return cp1251Lines({u"Иванов", u"Пётр", u"", u"555", u"", u"1", u" 0 ", u"1980"});
 }
 
 } // namespace
@@ -186,9 +179,9 @@ void TestCardFile::readAndWriteIsByteIdentical_data()
     QTest::newRow("sample") << sample();
     QTest::newRow("card only") << cardBlock();
     QTest::newRow("commas, blanks, high bytes")
-        << lines({u"  Петров, Иван", u"\"А\"", u" ", u"8 (495) 123-45-67", u"€№«»", u"31", u" 11 ", u"0070", u"",
-                  u" 11 ", u"", u"", u"12,50", u" 2 ", u"", u""});
-    QTest::newRow("sum with point") << cardBlock() + lines({u"1", u" 0 ", u"2006", u"Чайник", u"99.5", u" 0 "});
+        << cp1251Lines({u"  Петров, Иван", u"\"А\"", u" ", u"8 (495) 123-45-67", u"€№«»", u"31", u" 11 ", u"0070", u"",
+                        u" 11 ", u"", u"", u"12,50", u" 2 ", u"", u""});
+    QTest::newRow("sum with point") << cardBlock() + cp1251Lines({u"1", u" 0 ", u"2006", u"Чайник", u"99.5", u" 0 "});
 }
 
 void TestCardFile::readAndWriteIsByteIdentical()
@@ -232,23 +225,24 @@ void TestCardFile::malformedFiles_data()
     QTest::addColumn<QString>("lastSumma");
 
     QTest::newRow("empty file") << QByteArray() << QString() << QString() << 0 << QStringList() << QString();
-    QTest::newRow("three lines") << lines({u"Петров", u"Иван", u"С"}) << u"Петров"_qs << QString() << 0 << QStringList()
-                                 << QString();
-    QTest::newRow("torn record") << cardBlock() + lines({u"15", u" 5 "}) << u"Иванов"_qs << u"1980"_qs << 1
+    QTest::newRow("three lines") << cp1251Lines({u"Петров", u"Иван", u"С"}) << u"Петров"_qs << QString() << 0
+                                 << QStringList() << QString();
+    QTest::newRow("torn record") << cardBlock() + cp1251Lines({u"15", u" 5 "}) << u"Иванов"_qs << u"1980"_qs << 1
                                  << QStringList() << u"0"_qs;
-    QTest::newRow("count past the end") << cardBlock() + lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u" 9 ", u"a"})
+    QTest::newRow("count past the end") << cardBlock() +
+            cp1251Lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u" 9 ", u"a"})
                                         << u"Иванов"_qs << u"1980"_qs << 1 << QStringList {u"a"_qs} << u"990"_qs;
     QTest::newRow("huge count") << cardBlock() +
-            lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u"99999999999999999999"})
+            cp1251Lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u"99999999999999999999"})
                                 << u"Иванов"_qs << u"1980"_qs << 1 << QStringList() << u"990"_qs;
     QTest::newRow("negative count") << cardBlock() +
-            lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u"-3", u"2", u" 1 ", u"2007", u"Чайник", u"5", u"0"})
+            cp1251Lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u"-3", u"2", u" 1 ", u"2007", u"Чайник", u"5", u"0"})
                                     << u"Иванов"_qs << u"1980"_qs << 2 << QStringList() << u"5"_qs;
     QTest::newRow("count without blanks")
-        << cardBlock() + lines({u"1", u"0", u"2006", u"Утюг", u"990", u"2", u"a", u"b"}) << u"Иванов"_qs << u"1980"_qs
-        << 1 << QStringList {u"a"_qs, u"b"_qs} << u"990"_qs;
+        << cardBlock() + cp1251Lines({u"1", u"0", u"2006", u"Утюг", u"990", u"2", u"a", u"b"}) << u"Иванов"_qs
+        << u"1980"_qs << 1 << QStringList {u"a"_qs, u"b"_qs} << u"990"_qs;
     QTest::newRow("count not a number") << cardBlock() +
-            lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u"x", u"2", u" 1 ", u"2007", u"Чайник", u"5", u" 0 "})
+            cp1251Lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u"x", u"2", u" 1 ", u"2007", u"Чайник", u"5", u" 0 "})
                                         << u"Иванов"_qs << u"1980"_qs << 2 << QStringList() << u"5"_qs;
     QTest::newRow("high bytes") << QByteArray("\xff\x98\x80\r\n\x00\x01\r\n", 9) << Cp1251::decode("\xff\x98\x80")
                                 << QString() << 0 << QStringList() << QString();
@@ -309,8 +303,7 @@ void TestCardFile::birthMonth()
     QFETCH(QString, line);
     QFETCH(bool, valid);
     QFETCH(int, month);
-    QByteArray bytes = lines({u"Петров", u"", u"", u"", u"", u"7"});
-    bytes += Cp1251::encode(line) + "\r\n1970\r\n";
+    const QByteArray bytes = cp1251Lines({u"Петров", u"", u"", u"", u"", u"7", line, u"1970"});
     const CardData d = CardFile::decode(bytes);
     QCOMPARE(d.birthMonthValid, valid);
     if (valid)
@@ -336,8 +329,7 @@ void TestCardFile::purchaseMonth()
 {
     QFETCH(QString, line);
     QFETCH(int, month);
-    const QByteArray bytes =
-        cardBlock() + lines({u"1"}) + Cp1251::encode(line) + "\r\n" + lines({u"2006", u"Утюг", u"990", u" 0 "});
+    const QByteArray bytes = cardBlock() + cp1251Lines({u"1", line, u"2006", u"Утюг", u"990", u" 0 "});
     const CardData d = CardFile::decode(bytes);
     QCOMPARE(d.purchases.size(), size_t(1));
     QCOMPARE(d.purchases[0].Mesac, month);
@@ -379,8 +371,8 @@ void TestCardFile::normaliseSumma()
 
 void TestCardFile::sumsAreNormalisedOnRead()
 {
-    const QByteArray bytes = cardBlock() + lines({u"1", u" 0 ", u"2006", u"Утюг", u"0150", u" 0 "}) +
-        lines({u"2", u" 0 ", u"2006", u"Чайник", u"12,50", u" 0 "});
+    const QByteArray bytes = cardBlock() + cp1251Lines({u"1", u" 0 ", u"2006", u"Утюг", u"0150", u" 0 "}) +
+        cp1251Lines({u"2", u" 0 ", u"2006", u"Чайник", u"12,50", u" 0 "});
     const CardData d = CardFile::decode(bytes);
     QCOMPARE(d.purchases.size(), size_t(2));
     QCOMPARE(d.purchases[0].Summa, u"150"_qs);
@@ -427,7 +419,7 @@ void TestCardFile::appendedPurchases_data()
 
     const QByteArray s = sample();
     const QByteArray rec = CardFile::encodePurchase(petrovPurchases()[0]);
-    const QByteArray plain = lines({u"2", u" 1 ", u"2006", u"Чайник", u"0150", u" 0 "});
+    const QByteArray plain = cp1251Lines({u"2", u" 1 ", u"2006", u"Чайник", u"0150", u" 0 "});
     QTest::newRow("unchanged") << s << s << 0;
     QTest::newRow("one record") << s << s + rec << 1;
     QTest::newRow("two records") << s << s + rec + plain << 2;
@@ -436,7 +428,7 @@ void TestCardFile::appendedPurchases_data()
     QTest::newRow("old bytes changed") << s << QByteArray(s).replace("990", "991") + rec << -1;
     QTest::newRow("shorter") << s << s.chopped(1) << -1;
     QTest::newRow("tail torn") << s << s + rec.chopped(1) << -1;
-    QTest::newRow("tail missing lines") << s << s + lines({u"2", u" 1 ", u"2006"}) << -1;
+    QTest::newRow("tail missing lines") << s << s + cp1251Lines({u"2", u" 1 ", u"2006"}) << -1;
     QTest::newRow("tail LF only") << s << s + QByteArray(rec).replace("\r\n", "\n") << -1;
     QTest::newRow("lone CR inside a line") << s << s + QByteArray(rec).replace("2500", "25\r00") << -1;
     QTest::newRow("count not a number") << s << s + QByteArray(plain).replace(" 0 \r\n", "x\r\n") << -1;
@@ -444,7 +436,7 @@ void TestCardFile::appendedPurchases_data()
     QTest::newRow("count past the end") << s << s + QByteArray(plain).replace(" 0 \r\n", " 2 \r\nx\r\n") << -1;
     QTest::newRow("negative count") << s << s + QByteArray(plain).replace(" 0 \r\n", "-1 \r\n") << -1;
     // Old bytes that end inside a record or the card block would swallow the new lines.
-    const QByteArray tornRecord = cardBlock() + lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u" 2 ", u"a"});
+    const QByteArray tornRecord = cardBlock() + cp1251Lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u" 2 ", u"a"});
     QTest::newRow("old record short of items") << tornRecord << tornRecord + rec << -1;
     QTest::newRow("old record short of lines") << s + plain.left(8) << s + plain.left(8) + rec << -1;
     QTest::newRow("old card block short") << cardBlock().left(12) << cardBlock().left(12) + rec << -1;

@@ -1,7 +1,7 @@
 #include "catalogue_file.h"
-#include "cp1251.h"
 #include "file_messages.h"
 #include "test_data.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,28 +10,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return f.readAll();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray crlf(const QStringList& lines)
-{
-    QByteArray out;
-    for (const QString& l : lines)
-        out += Cp1251::encode(l) + "\r\n";
-    return out;
-}
 
 // What the program does with the catalogue over one run: load and sort at start, add
 // names in their places, write at exit only when something was added.
@@ -177,7 +155,7 @@ void TestCatalogueFile::unsortedFileIsWrittenSorted()
 
     const QStringList entries = runOnce(m_path, {u"Пылесос"_qs});
     QCOMPARE(CatalogueFile::save(m_path, entries), FileError::None);
-    QCOMPARE(readBytes(m_path), crlf({u"Пылесос"_qs, u"Телевизор"_qs, u"Утюг"_qs, u"Чайник"_qs}));
+    QCOMPARE(readBytes(m_path), cp1251Lines({u"Пылесос"_qs, u"Телевизор"_qs, u"Утюг"_qs, u"Чайник"_qs}));
 }
 
 void TestCatalogueFile::missingFileGivesNothingAndIsCreated()
@@ -185,17 +163,17 @@ void TestCatalogueFile::missingFileGivesNothingAndIsCreated()
     QVERIFY(CatalogueFile::load(m_path).isEmpty());
     const QStringList entries = runOnce(m_path, {u"Утюг"_qs});
     QCOMPARE(CatalogueFile::save(m_path, entries), FileError::None);
-    QCOMPARE(readBytes(m_path), crlf({u"Утюг"_qs}));
+    QCOMPARE(readBytes(m_path), cp1251Lines({u"Утюг"_qs}));
 }
 
 void TestCatalogueFile::emptyLineSortsFirstAndRoundTrips()
 {
-    const QByteArray bytes = crlf({u"Утюг"_qs, QString(), u"Телевизор"_qs});
+    const QByteArray bytes = cp1251Lines({u"Утюг"_qs, QString(), u"Телевизор"_qs});
     QVERIFY(writeBytes(m_path, bytes));
     const QStringList entries = runOnce(m_path, {});
     QCOMPARE(entries, (QStringList {QString(), u"Телевизор"_qs, u"Утюг"_qs}));
     QCOMPARE(CatalogueFile::save(m_path, entries), FileError::None);
-    QCOMPARE(readBytes(m_path), crlf({QString(), u"Телевизор"_qs, u"Утюг"_qs}));
+    QCOMPARE(readBytes(m_path), cp1251Lines({QString(), u"Телевизор"_qs, u"Утюг"_qs}));
     QCOMPARE(CatalogueFile::load(m_path), entries);
 }
 

@@ -1,5 +1,6 @@
 #include "file_messages.h"
 #include "safe_file.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,20 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return f.readAll();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 int modeOf(const QString& path)
 {

@@ -1,9 +1,10 @@
 #include "card_file.h"
-#include "cp1251.h"
 #include "declare.h"
 #include "fake_services.h"
 #include "frm_forma.h"
 #include "test_data.h"
+#include "test_files.h"
+#include "test_keys.h"
 #include "usr_forma.h"
 #include "window_texts.h"
 
@@ -26,46 +27,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Card file bytes from its lines, each ended by CR LF.
-QByteArray cardBytes(const QStringList& lines)
-{
-    QByteArray out;
-    for (const QString& line : lines)
-        out += Cp1251::encode(line) + "\r\n";
-    return out;
-}
-
 QStringList petrovLines()
 {
     return {u"Петров"_s, u"Иван"_s, u"Сергеевич"_s, u"1234567"_s,   QString(), u"7"_s,    u" 2 "_s,       u"1970"_s,
             u"15"_s,     u" 5 "_s,  u"2005"_s,      u"Телевизор"_s, u"2500"_s, u" 4 "_s,  u"Телевизор"_s, u"A100200"_s,
             u"Пульт"_s,  u"P-17"_s, u"3"_s,         u" 0 "_s,       u"2006"_s, u"Утюг"_s, u"990"_s,       u" 0 "_s};
-}
-
-// keyClicks only knows Latin-1; Cyrillic letters arrive as key events carrying their text.
-void typeText(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(widget, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
 }
 
 // A program folder with a Baza, the fakes and the window built on it.
@@ -79,8 +45,8 @@ struct Env
     Env() { QDir(dir.path()).mkdir(u"Baza"_s); }
     QString baza() const { return dir.path() + u"/Baza/"_s; }
     QString path(const QString& name) const { return baza() + name; }
-    void put(const QString& name, const QByteArray& bytes) const { writeFile(path(name), bytes); }
-    QByteArray file(const QString& name) const { return readFile(path(name)); }
+    void put(const QString& name, const QByteArray& bytes) const { writeBytesOrDie(path(name), bytes); }
+    QByteArray file(const QString& name) const { return readBytes(path(name)); }
     QStringList cardFiles() const
     {
         return QDir(baza()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -136,7 +102,7 @@ struct Env
     {
         for (int r = 0; r < d.BuyerCount(); ++r) {
             const BuyerEntry& e = d.BuyerIndex.row(r);
-            const IndexFields f = CardFile::decodeIndexFields(readFile(path(e.FileName)));
+            const IndexFields f = CardFile::decodeIndexFields(readBytes(path(e.FileName)));
             if (e.Surname != f.surname || e.FullName != f.surname + u' ' + f.name + u' ' + f.patronymic ||
                 e.HomePhone != f.homePhone || e.WorkPhone != f.workPhone)
                 return e.FileName + u": "_s + e.FullName;
@@ -155,7 +121,7 @@ const QString kChangedElsewhere = msg(CardTexts::kChangedElsewhere);
 // The purchase another till appends: 4 February 2006, Пылесос for 3100, one item.
 QByteArray vacuumRecord()
 {
-    return cardBytes({u"4"_s, u" 1 "_s, u"2006"_s, u"Пылесос"_s, u"3100"_s, u" 2 "_s, u"Пылесос"_s, u"V-9"_s});
+    return cp1251Lines({u"4"_s, u" 1 "_s, u"2006"_s, u"Пылесос"_s, u"3100"_s, u" 2 "_s, u"Пылесос"_s, u"V-9"_s});
 }
 
 const char kChildArg[] = "--new-buyer";
@@ -208,7 +174,7 @@ void TestCardOpenSave::typedCardIsWrittenExactly()
     QCOMPARE(e.fake.messages.texts(), QStringList());
     QCOMPARE(e.cardFiles(), QStringList {u"00000001.dat"_s});
     QCOMPARE(e.file(u"00000001.dat"_s),
-             cardBytes({u"Сидоров"_s, u"Пётр"_s, u"Ильич"_s, u"1234567"_s, QString(), u"5"_s, u" 4 "_s, u"1980"_s}));
+             cp1251Lines({u"Сидоров"_s, u"Пётр"_s, u"Ильич"_s, u"1234567"_s, QString(), u"5"_s, u" 4 "_s, u"1980"_s}));
     QCOMPARE(e.w->CurFile, u"00000001.dat"_s);
     QCOMPARE(e.d.BuyerCount(), 1);
     QCOMPARE(e.w->BuyerRow, 0);
@@ -228,9 +194,9 @@ void TestCardOpenSave::openSampleShowsEveryField()
 {
     Env e;
     const QByteArray sample = testData(u"window/open_save_petrov.dat"_s);
-    QCOMPARE(sample, cardBytes(petrovLines()));
+    QCOMPARE(sample, cp1251Lines(petrovLines()));
     e.put(u"00000003.dat"_s,
-          cardBytes({u"Андреев"_s, u"Олег"_s, QString(), QString(), QString(), u"1"_s, u" 0 "_s, u"1960"_s}));
+          cp1251Lines({u"Андреев"_s, u"Олег"_s, QString(), QString(), QString(), u"1"_s, u" 0 "_s, u"1960"_s}));
     e.put(u"00000005.dat"_s, sample);
     e.start();
     QVERIFY(e.show());
@@ -272,7 +238,7 @@ void TestCardOpenSave::openSampleShowsEveryField()
     e.save();
     QStringList changed = petrovLines();
     changed[4] = u"7654321"_s;
-    QCOMPARE(e.file(u"00000005.dat"_s), cardBytes(changed));
+    QCOMPARE(e.file(u"00000005.dat"_s), cp1251Lines(changed));
     QCOMPARE(e.d.BuyerIndex.row(row).WorkPhone, u"7654321"_s);
     QCOMPARE(e.d.BuyerIndex.row(row).FileName, u"00000005.dat"_s);
     QVERIFY(!e.w->CardChanged);
@@ -288,33 +254,34 @@ void TestCardOpenSave::openShortOrOddFile_data()
 
     const QStringList card {u"Орлов"_s, u"Пётр"_s, QString(), u"12"_s, u"1955"_s, u"111"_s, u"222"_s};
     const QStringList cardLines {u"Орлов"_s, u"Пётр"_s, QString(), u"111"_s, u"222"_s, u"12"_s};
-    QTest::newRow("eight lines") << cardBytes(cardLines + QStringList {u" 11 "_s, u"1955"_s}) << card << 11
+    QTest::newRow("eight lines") << cp1251Lines(cardLines + QStringList {u" 11 "_s, u"1955"_s}) << card << 11
                                  << QStringList() << QByteArray();
     QTest::newRow("month 12 keeps the selection")
-        << cardBytes(cardLines + QStringList {u" 12 "_s, u"1955"_s}) << card << 9 << QStringList()
-        << cardBytes(cardLines + QStringList {u" 9 "_s, u"1955"_s});
+        << cp1251Lines(cardLines + QStringList {u" 12 "_s, u"1955"_s}) << card << 9 << QStringList()
+        << cp1251Lines(cardLines + QStringList {u" 9 "_s, u"1955"_s});
     QTest::newRow("month -1 clears the selection")
-        << cardBytes(cardLines + QStringList {u"-1 "_s, u"1955"_s}) << card << -1 << QStringList() << QByteArray();
-    QTest::newRow("month without blanks") << cardBytes(cardLines + QStringList {u"3"_s, u"1955"_s}) << card << 3
-                                          << QStringList() << cardBytes(cardLines + QStringList {u" 3 "_s, u"1955"_s});
+        << cp1251Lines(cardLines + QStringList {u"-1 "_s, u"1955"_s}) << card << -1 << QStringList() << QByteArray();
+    QTest::newRow("month without blanks")
+        << cp1251Lines(cardLines + QStringList {u"3"_s, u"1955"_s}) << card << 3 << QStringList()
+        << cp1251Lines(cardLines + QStringList {u" 3 "_s, u"1955"_s});
     QTest::newRow("sum 0150")
-        << cardBytes(cardLines +
-                     QStringList {u" 0 "_s, u"1955"_s, u"1"_s, u" 0 "_s, u"2006"_s, u"Чайник"_s, u"0150"_s, u" 0 "_s})
+        << cp1251Lines(cardLines +
+                       QStringList {u" 0 "_s, u"1955"_s, u"1"_s, u" 0 "_s, u"2006"_s, u"Чайник"_s, u"0150"_s, u" 0 "_s})
         << card << 0 << QStringList {u" 1 Чайник"_s}
-        << cardBytes(cardLines +
-                     QStringList {u" 0 "_s, u"1955"_s, u"1"_s, u" 0 "_s, u"2006"_s, u"Чайник"_s, u"150"_s, u" 0 "_s});
+        << cp1251Lines(cardLines +
+                       QStringList {u" 0 "_s, u"1955"_s, u"1"_s, u" 0 "_s, u"2006"_s, u"Чайник"_s, u"150"_s, u" 0 "_s});
     QTest::newRow("three lines, no line end")
         << QByteArray("Ivanov\r\nI\r\nP")
         << QStringList {u"Ivanov"_s, u"I"_s, u"P"_s, QString(), QString(), QString(), QString()} << 9 << QStringList()
         << QByteArray();
     QTest::newRow("one-letter names upper-cased")
-        << cardBytes({u"я"_s, u"ю"_s, u"э"_s, QString(), QString(), u"1"_s, u" 1 "_s, u"1990"_s})
+        << cp1251Lines({u"я"_s, u"ю"_s, u"э"_s, QString(), QString(), u"1"_s, u" 1 "_s, u"1990"_s})
         << QStringList {u"Я"_s, u"Ю"_s, u"Э"_s, u"1"_s, u"1990"_s, QString(), QString()} << 1 << QStringList()
         << QByteArray();
     QTest::newRow("item count beyond the end")
-        << cardBytes(cardLines +
-                     QStringList {u" 0 "_s, u"1955"_s, u"1"_s, u" 0 "_s, u"2006"_s, u"Чайник"_s, u"150"_s, u" 40 "_s,
-                                  u"Чайник"_s})
+        << cp1251Lines(cardLines +
+                       QStringList {u" 0 "_s, u"1955"_s, u"1"_s, u" 0 "_s, u"2006"_s, u"Чайник"_s, u"150"_s, u" 40 "_s,
+                                    u"Чайник"_s})
         << card << 0 << QStringList {u" 1 Чайник"_s} << QByteArray();
 }
 
@@ -354,7 +321,7 @@ void TestCardOpenSave::openShortOrOddFile()
 void TestCardOpenSave::openDiscardsEdits()
 {
     Env e;
-    e.put(u"00000005.dat"_s, cardBytes(petrovLines()));
+    e.put(u"00000005.dat"_s, cp1251Lines(petrovLines()));
     e.start();
     QVERIFY(e.open(u"00000005.dat"_s));
     typeText(e.box(0), u"ский"_s);
@@ -368,10 +335,10 @@ void TestCardOpenSave::openDiscardsEdits()
 void TestCardOpenSave::vanishedFileKeepsCardAndPurchases()
 {
     Env e;
-    const QByteArray petrov = cardBytes(petrovLines());
+    const QByteArray petrov = cp1251Lines(petrovLines());
     e.put(u"00000005.dat"_s, petrov);
     e.put(u"00000006.dat"_s,
-          cardBytes({u"Ушёл"_s, u"Ян"_s, QString(), QString(), QString(), u"1"_s, u" 0 "_s, u"1950"_s}));
+          cp1251Lines({u"Ушёл"_s, u"Ян"_s, QString(), QString(), QString(), u"1"_s, u" 0 "_s, u"1950"_s}));
     e.start();
     QVERIFY(e.open(u"00000005.dat"_s));
     const int gone = e.d.BuyerIndex.findFile(u"00000006.dat"_s);
@@ -406,7 +373,7 @@ void TestCardOpenSave::cannotOpen()
     QFETCH(QString, how);
     QFETCH(int, buyersAfter);
     Env e;
-    e.put(u"00000005.dat"_s, cardBytes(petrovLines()));
+    e.put(u"00000005.dat"_s, cp1251Lines(petrovLines()));
     e.start();
     const int row = e.d.BuyerIndex.findFile(u"00000005.dat"_s);
     QVERIFY(QFile::remove(e.path(u"00000005.dat"_s)));
@@ -439,7 +406,7 @@ void TestCardOpenSave::writeFailures()
     QFETCH(QString, message);
 
     Env e;
-    const QByteArray petrov = cardBytes(petrovLines());
+    const QByteArray petrov = cp1251Lines(petrovLines());
     if (opened)
         e.put(u"00000005.dat"_s, petrov);
     e.start();
@@ -526,11 +493,11 @@ void TestCardOpenSave::newNameSkipsTakenFiles()
 {
     Env e;
     for (int i = 1; i <= 5; ++i)
-        e.put(CardFile::fileNameFor(i), cardBytes({u"Buyer"_s + QString::number(i), u"N"_s}));
+        e.put(CardFile::fileNameFor(i), cp1251Lines({u"Buyer"_s + QString::number(i), u"N"_s}));
     e.start();
     QCOMPARE(e.d.BuyerCount(), 5);
     // A sixth file that the index does not know yet.
-    e.put(u"00000006.dat"_s, cardBytes({u"Late"_s}));
+    e.put(u"00000006.dat"_s, cp1251Lines({u"Late"_s}));
     e.retype(0, u"Новиков"_s);
     e.retype(1, u"Пётр"_s);
     e.retype(3, u"1"_s);
@@ -542,15 +509,15 @@ void TestCardOpenSave::newNameSkipsTakenFiles()
     QCOMPARE(e.w->BuyerRow, 5);
     QCOMPARE(e.d.BuyerIndex.row(5).FileName, u"00000007.dat"_s);
     QCOMPARE(e.d.BuyerIndex.row(5).Surname, u"Новиков"_s);
-    QCOMPARE(e.file(u"00000006.dat"_s), cardBytes({u"Late"_s}));
+    QCOMPARE(e.file(u"00000006.dat"_s), cp1251Lines({u"Late"_s}));
     QCOMPARE(e.file(u"00000007.dat"_s),
-             cardBytes({u"Новиков"_s, u"Пётр"_s, QString(), QString(), QString(), u"1"_s, u" 0 "_s, u"19"_s}));
+             cp1251Lines({u"Новиков"_s, u"Пётр"_s, QString(), QString(), QString(), u"1"_s, u" 0 "_s, u"19"_s}));
 }
 
 void TestCardOpenSave::newBuyerStartsEmpty()
 {
     Env e;
-    e.put(u"00000005.dat"_s, cardBytes(petrovLines()));
+    e.put(u"00000005.dat"_s, cp1251Lines(petrovLines()));
     e.start();
     QVERIFY(e.show());
     QVERIFY(e.open(u"00000005.dat"_s));
@@ -574,8 +541,8 @@ void TestCardOpenSave::newBuyerStartsEmpty()
     QCOMPARE(e.fake.messages.texts(), QStringList());
     QCOMPARE(e.w->CurFile, u"00000002.dat"_s);
     QCOMPARE(e.file(u"00000002.dat"_s),
-             cardBytes({u"Новиков"_s, u"Пётр"_s, QString(), QString(), QString(), u"1"_s, u" 0 "_s, u"19"_s}));
-    QCOMPARE(e.file(u"00000005.dat"_s), cardBytes(petrovLines()));
+             cp1251Lines({u"Новиков"_s, u"Пётр"_s, QString(), QString(), QString(), u"1"_s, u" 0 "_s, u"19"_s}));
+    QCOMPARE(e.file(u"00000005.dat"_s), cp1251Lines(petrovLines()));
 }
 
 void TestCardOpenSave::staleRowAfterRebuildIsFoundAgain()
@@ -583,8 +550,8 @@ void TestCardOpenSave::staleRowAfterRebuildIsFoundAgain()
     Env e;
     for (int i = 1; i <= 4; ++i)
         e.put(CardFile::fileNameFor(i),
-              cardBytes({u"Фам"_s + QString::number(i), u"Имя"_s, QString(), QString::number(i), QString(), u"1"_s,
-                         u" 0 "_s, u"1970"_s}));
+              cp1251Lines({u"Фам"_s + QString::number(i), u"Имя"_s, QString(), QString::number(i), QString(), u"1"_s,
+                           u" 0 "_s, u"1970"_s}));
     e.start();
     // The card listed last is opened; the rebuild below renumbers the rows.
     const QString opened = e.d.BuyerIndex.row(3).FileName;
@@ -592,7 +559,7 @@ void TestCardOpenSave::staleRowAfterRebuildIsFoundAgain()
     QCOMPARE(e.w->CurFile, opened);
     const QString gone = e.d.BuyerIndex.row(0).FileName;
     QVERIFY(QFile::remove(e.path(gone)));
-    e.put(u"00000009.dat"_s, cardBytes({u"Новый"_s, u"Сосед"_s}));
+    e.put(u"00000009.dat"_s, cp1251Lines({u"Новый"_s, u"Сосед"_s}));
     // A failed open rebuilds the index.
     e.w->OpenFile(0);
     QCOMPARE(e.fake.messages.texts(), QStringList {u"Файл \""_s + gone + u"\" не найден."_s});
@@ -617,7 +584,7 @@ void TestCardOpenSave::unchangedNewCardStillGetsItsRow()
 {
     Env e;
     e.put(u"00000001.dat"_s,
-          cardBytes({u"Первый"_s, u"А"_s, QString(), u"1"_s, QString(), u"1"_s, u" 0 "_s, u"1970"_s}));
+          cp1251Lines({u"Первый"_s, u"А"_s, QString(), u"1"_s, QString(), u"1"_s, u" 0 "_s, u"1970"_s}));
     e.start();
     QVERIFY(e.open(u"00000001.dat"_s));
     e.w->FileNewKlient_Click();
@@ -644,7 +611,7 @@ void TestCardOpenSave::unchangedNewCardStillGetsItsRow()
 void TestCardOpenSave::twoTillsCreateBuyersAtOnce()
 {
     Env e;
-    e.put(u"00000001.dat"_s, cardBytes({u"Старый"_s, u"Я"_s}));
+    e.put(u"00000001.dat"_s, cp1251Lines({u"Старый"_s, u"Я"_s}));
     constexpr int kTills = 4;
     std::vector<std::unique_ptr<QProcess>> tills;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -703,7 +670,7 @@ void TestCardOpenSave::purchasesAppendedElsewhereAreKept()
     QFETCH(bool, firstWriteRefused);
 
     Env e;
-    e.put(u"00000005.dat"_s, cardBytes(petrovLines()));
+    e.put(u"00000005.dat"_s, cp1251Lines(petrovLines()));
     e.start();
     QVERIFY(e.open(u"00000005.dat"_s));
     if (recordedShown) {
@@ -717,7 +684,7 @@ void TestCardOpenSave::purchasesAppendedElsewhereAreKept()
     for (int i = 0; i < records; ++i)
         added += vacuumRecord();
     QTemporaryDir scratch;
-    writeFile(scratch.path() + u"/record"_s, added);
+    QVERIFY(writeBytes(scratch.path() + u"/record"_s, added));
     QProcess other;
     other.start(u"/bin/sh"_s,
                 {u"-c"_s, u"cat \"$0\" >> \"$1\""_s, scratch.path() + u"/record"_s, e.path(u"00000005.dat"_s)});
@@ -730,7 +697,7 @@ void TestCardOpenSave::purchasesAppendedElsewhereAreKept()
         QVERIFY(QFile::setPermissions(e.path(u"00000005.dat"_s), QFileDevice::ReadOwner));
         e.save();
         QCOMPARE(e.fake.messages.texts(), QStringList {u"Файл \"00000005.dat\" защищён от записи."_s});
-        QCOMPARE(e.file(u"00000005.dat"_s), cardBytes(petrovLines()) + added);
+        QCOMPARE(e.file(u"00000005.dat"_s), cp1251Lines(petrovLines()) + added);
         QCOMPARE(e.list()->count(), 2 + records);
         QVERIFY(QFile::setPermissions(e.path(u"00000005.dat"_s), permissions));
         e.fake.messages.clear();
@@ -739,7 +706,7 @@ void TestCardOpenSave::purchasesAppendedElsewhereAreKept()
     QCOMPARE(e.fake.messages.texts(), QStringList());
     QStringList expected = petrovLines();
     expected[4] = u"5"_s;
-    QCOMPARE(e.file(u"00000005.dat"_s), cardBytes(expected) + added);
+    QCOMPARE(e.file(u"00000005.dat"_s), cp1251Lines(expected) + added);
     QCOMPARE(e.list()->count(), 2 + records);
     QCOMPARE(e.list()->item(2)->text(), u" 3 Пылесос"_s);
     QCOMPARE(e.d.purchase(2).itemLines(), (QStringList {u"Пылесос"_s, u"V-9"_s}));
@@ -750,7 +717,7 @@ void TestCardOpenSave::purchasesAppendedElsewhereAreKept()
     e.save();
     QCOMPARE(e.list()->count(), 2 + records);
     expected[4] = u"6"_s;
-    QCOMPARE(e.file(u"00000005.dat"_s), cardBytes(expected) + added);
+    QCOMPARE(e.file(u"00000005.dat"_s), cp1251Lines(expected) + added);
     QCOMPARE(e.cardFiles(), QStringList {u"00000005.dat"_s});
 }
 
@@ -759,9 +726,9 @@ void TestCardOpenSave::cardChangedElsewhereIsNotOverwritten_data()
     QTest::addColumn<QByteArray>("elsewhere");
     QStringList renamed = petrovLines();
     renamed[0] = u"Петровский"_s;
-    QTest::newRow("card line changed") << cardBytes(renamed);
-    QTest::newRow("purchase removed") << cardBytes(petrovLines().mid(0, 18));
-    QTest::newRow("half a record appended") << cardBytes(petrovLines()) + cardBytes({u"4"_s, u" 1 "_s, u"2006"_s});
+    QTest::newRow("card line changed") << cp1251Lines(renamed);
+    QTest::newRow("purchase removed") << cp1251Lines(petrovLines().mid(0, 18));
+    QTest::newRow("half a record appended") << cp1251Lines(petrovLines()) + cp1251Lines({u"4"_s, u" 1 "_s, u"2006"_s});
     QTest::newRow("emptied") << QByteArray();
 }
 
@@ -770,7 +737,7 @@ void TestCardOpenSave::cardChangedElsewhereIsNotOverwritten()
     QFETCH(QByteArray, elsewhere);
 
     Env e;
-    e.put(u"00000005.dat"_s, cardBytes(petrovLines()));
+    e.put(u"00000005.dat"_s, cp1251Lines(petrovLines()));
     e.start();
     QVERIFY(e.open(u"00000005.dat"_s));
     e.put(u"00000005.dat"_s, elsewhere);
@@ -788,7 +755,7 @@ void TestCardOpenSave::cardChangedElsewhereIsNotOverwritten()
 void TestCardOpenSave::cardLockedElsewhereIsNotWritten()
 {
     Env e;
-    const QByteArray petrov = cardBytes(petrovLines());
+    const QByteArray petrov = cp1251Lines(petrovLines());
     e.put(u"00000005.dat"_s, petrov);
     e.start();
     QVERIFY(e.open(u"00000005.dat"_s));
@@ -805,14 +772,14 @@ void TestCardOpenSave::cardLockedElsewhereIsNotWritten()
     QCOMPARE(e.fake.messages.texts().size(), 1);
     QStringList expected = petrovLines();
     expected[4] = u"5"_s;
-    QCOMPARE(e.file(u"00000005.dat"_s), cardBytes(expected));
+    QCOMPARE(e.file(u"00000005.dat"_s), cp1251Lines(expected));
     QCOMPARE(e.cardFiles(), QStringList {u"00000005.dat"_s});
 }
 
 void TestCardOpenSave::deletedWhileOpenIsWrittenAgain()
 {
     Env e;
-    e.put(u"00000005.dat"_s, cardBytes(petrovLines()));
+    e.put(u"00000005.dat"_s, cp1251Lines(petrovLines()));
     e.start();
     QVERIFY(e.open(u"00000005.dat"_s));
     QVERIFY(QFile::remove(e.path(u"00000005.dat"_s)));
@@ -820,7 +787,7 @@ void TestCardOpenSave::deletedWhileOpenIsWrittenAgain()
     QCOMPARE(e.d.BuyerCount(), 0);
     e.save();
     QCOMPARE(e.fake.messages.texts(), QStringList());
-    QCOMPARE(e.file(u"00000005.dat"_s), cardBytes(petrovLines()));
+    QCOMPARE(e.file(u"00000005.dat"_s), cp1251Lines(petrovLines()));
     // Its row is back, so the buyer does not vanish from the list.
     QCOMPARE(e.d.BuyerCount(), 1);
     QCOMPARE(e.d.BuyerIndex.row(0).FileName, u"00000005.dat"_s);

@@ -3,6 +3,7 @@
 #include "fake_services.h"
 #include "frm_forma.h"
 #include "isprav.h"
+#include "test_keys.h"
 #include "window_texts.h"
 
 #include <QAction>
@@ -31,19 +32,6 @@ namespace {
 QString msg(const char16_t* text)
 {
     return QString::fromUtf16(text);
-}
-
-// Types text as the keyboard sends it, one key event per character (Cyrillic too).
-void typeText(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c == u'\b') {
-            QTest::keyClick(widget, Qt::Key_Backspace);
-            continue;
-        }
-        const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
-        QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
-    }
 }
 
 struct Env

@@ -3,6 +3,8 @@
 #include "fake_services.h"
 #include "frm_forma.h"
 #include "test_data.h"
+#include "test_files.h"
+#include "test_keys.h"
 #include "usr_forma.h"
 
 #include <QAction>
@@ -34,21 +36,6 @@ QString name(const char* latin)
     return QString::fromLatin1(latin);
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 ino_t inodeOf(const QString& path)
 {
     struct stat st
@@ -76,16 +63,17 @@ struct Run
     }
 };
 
-// Builds the folder (Baza/, optionally Tovary.ini and Petrov's card) and starts the program.
+// Builds the folder (Baza/, optionally Tovary.ini and Petrov's card) and starts the program;
+// null when the folder cannot be built.
 std::unique_ptr<Run> start(const QByteArray& tovary = QByteArray(), bool withCard = false)
 {
     auto run = std::make_unique<Run>();
     if (!run->dir.isValid() || !QDir(run->dir.path()).mkdir(name("Baza")))
         return nullptr;
-    if (!tovary.isNull())
-        writeFile(run->catalogue(), tovary);
-    if (withCard)
-        writeFile(run->path(name("Baza/00000001.dat")), testData(name("records/card_petrov.dat")));
+    if (!tovary.isNull() && !writeBytes(run->catalogue(), tovary))
+        return nullptr;
+    if (withCard && !writeBytes(run->path(name("Baza/00000001.dat")), testData(name("records/card_petrov.dat"))))
+        return nullptr;
     run->w = Main(run->d, run->fakes.services(run->dir.path()));
     return run;
 }
@@ -99,13 +87,6 @@ void recordPurchase(frmForma* w, const QString& goods)
     w->PokupkaTovar->setEditText(goods);
     w->PokupkaTxt[5]->setText(name("100"));
     QTest::mouseClick(w->kOK, Qt::LeftButton);
-}
-
-// Types text key by key, Cyrillic included, as a keyboard would.
-void type(QWidget* widget, const QString& text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 QLineEdit* box(frmForma* w, const QString& objectName)
@@ -366,7 +347,7 @@ void TestMainWindow::maxLengths()
     QCOMPARE(edit->maxLength(), maxLength);
     if (maxLength < 10) {
         edit->clear();
-        type(edit, name("123456"));
+        typeText(edit, name("123456"));
         QCOMPARE(edit->text(), name("123456").left(maxLength));
     }
 }
@@ -585,7 +566,7 @@ void TestMainWindow::capitalisation()
     QVERIFY(edit);
     edit->setText(before);
     edit->end(false);
-    type(edit, typed);
+    typeText(edit, typed);
     for (int i = 0; i < backspaces; ++i)
         QTest::keyClick(edit, Qt::Key_Backspace);
     QCOMPARE(edit->text(), after);
@@ -621,7 +602,7 @@ void TestMainWindow::changedMark()
         // Opening a card fills the boxes by program.
         box(w, control)->setText(name("7"));
     } else {
-        type(box(w, control), name("7"));
+        typeText(box(w, control), name("7"));
         QCOMPARE(box(w, control)->text().right(1), name("7"));
     }
     QCOMPARE(w->CardChanged, marked);
@@ -668,13 +649,13 @@ void TestMainWindow::typingInGoodsBoxAddsNothing()
     QLineEdit* edit = w->PokupkaTovar->lineEdit();
 
     // No completion: "т" is a start of "Телевизор", but the text stays what was typed.
-    type(edit, u16(u"т"));
+    typeText(edit, u16(u"т"));
     QCOMPARE(edit->text(), u16(u"Т"));
-    type(edit, u16(u"ел"));
+    typeText(edit, u16(u"ел"));
     QCOMPARE(edit->text(), u16(u"Тел"));
 
     edit->clear();
-    type(edit, u16(u"пылесос"));
+    typeText(edit, u16(u"пылесос"));
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(run->goods(), (QStringList {u16(u"Телевизор"), u16(u"Утюг"), u16(u"Чайник")}));
     QCOMPARE(w->PokupkaTovar->currentText(), u16(u"Пылесос"));
@@ -690,7 +671,7 @@ void TestMainWindow::exitWithoutNewNameLeavesCatalogue()
     QVERIFY(before != 0);
     QVERIFY(run->w->close());
     QVERIFY(!run->w->isVisible());
-    QCOMPARE(readFile(run->catalogue()), unsorted);
+    QCOMPARE(readBytes(run->catalogue()), unsorted);
     QCOMPARE(inodeOf(run->catalogue()), before);
     QVERIFY(run->fakes.messages.shown.isEmpty());
 }
@@ -715,7 +696,7 @@ void TestMainWindow::newNameWrittenSortedAtExit()
     QVERIFY(run->d.TovaryChanged);
 
     QVERIFY(run->w->close());
-    QCOMPARE(readFile(run->catalogue()), expected);
+    QCOMPARE(readBytes(run->catalogue()), expected);
     QVERIFY(run->fakes.messages.shown.isEmpty());
 }
 
@@ -735,7 +716,7 @@ void TestMainWindow::readOnlyCatalogueKeepsItsBytes()
     QCOMPARE(run->fakes.messages.shown.size(), 1);
     QCOMPARE(run->fakes.messages.shown.first().kind, FakeMessages::Shown::Error);
     QCOMPARE(run->fakes.messages.last(), u16(u"Файл \"Tovary.ini\" защищён от записи."));
-    QCOMPARE(readFile(run->catalogue()), unsorted);
+    QCOMPARE(readBytes(run->catalogue()), unsorted);
 }
 
 void TestMainWindow::exitDropsUnsavedCardWithoutQuestion()
@@ -743,15 +724,15 @@ void TestMainWindow::exitDropsUnsavedCardWithoutQuestion()
     auto run = start(QByteArray(), true);
     QVERIFY(run);
     const QString card = run->path(name("Baza/00000001.dat"));
-    const QByteArray bytes = readFile(card);
+    const QByteArray bytes = readBytes(card);
     Q_EMIT run->w->UsrForma1->openRequested(0);
     QCOMPARE(run->w->CurFile, name("00000001.dat"));
-    type(run->w->BzDTxt[1], name("X"));
+    typeText(run->w->BzDTxt[1], name("X"));
     QVERIFY(run->w->CardChanged);
 
     QVERIFY(run->w->close());
     QVERIFY(run->fakes.messages.shown.isEmpty());
-    QCOMPARE(readFile(card), bytes);
+    QCOMPARE(readBytes(card), bytes);
     QVERIFY(!QFile::exists(run->catalogue()));
 }
 

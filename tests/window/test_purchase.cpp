@@ -1,11 +1,12 @@
 #include "back_button.h"
 #include "card_file.h"
 #include "card_lock.h"
-#include "cp1251.h"
 #include "declare.h"
 #include "fake_services.h"
 #include "frm_forma.h"
 #include "test_data.h"
+#include "test_files.h"
+#include "test_keys.h"
 #include "window_texts.h"
 
 #include <QAction>
@@ -31,50 +32,21 @@ QString msg(const char16_t* text)
     return QString::fromUtf16(text);
 }
 
-QByteArray lineBytes(const QStringList& lines)
-{
-    QByteArray out;
-    for (const QString& line : lines)
-        out += Cp1251::encode(line) + "\r\n";
-    return out;
-}
-
-// Types text as the keyboard sends it, one key event per character (Cyrillic too).
-void typeText(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c == u'\b') {
-            QTest::keyClick(widget, Qt::Key_Backspace);
-            continue;
-        }
-        QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
-                            Qt::NoModifier);
-    }
-}
-
 void enter(QWidget* widget)
 {
     QTest::keyClick(widget, Qt::Key_Return);
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
-}
-
 // Сидоров's card block: no purchases yet.
 QByteArray sidorovCard()
 {
-    return lineBytes({u"Сидоров"_s, u"Пётр"_s, u"Ильич"_s, u"7654321"_s, u"111"_s, u"1"_s, u" 0 "_s, u"1980"_s});
+    return cp1251Lines({u"Сидоров"_s, u"Пётр"_s, u"Ильич"_s, u"7654321"_s, u"111"_s, u"1"_s, u" 0 "_s, u"1980"_s});
 }
 
 QByteArray record(const QString& day, int month, const QString& tovar, const QString& summa, const QStringList& items)
 {
-    return lineBytes(QStringList {day, u" %1 "_s.arg(month), u"2005"_s, tovar, summa, u" %1 "_s.arg(items.size())} +
-                     items);
+    return cp1251Lines(QStringList {day, u" %1 "_s.arg(month), u"2005"_s, tovar, summa, u" %1 "_s.arg(items.size())} +
+                       items);
 }
 
 // Сидоров with three purchases: Телевизор (two items), Утюг (none), Чайник (one).
@@ -97,18 +69,11 @@ struct Env
     {
         QDir(dir.path()).mkdir(u"Baza"_s);
         put(u"00000001.dat"_s, testData(u"records/card_petrov.dat"_s));
-        QFile cat(dir.path() + u"/Tovary.ini"_s);
-        if (!cat.open(QIODevice::WriteOnly) || cat.write(lineBytes({u"Утюг"_s, u"Телевизор"_s, u"Чайник"_s})) < 0)
-            qFatal("cannot write the catalogue");
+        writeBytesOrDie(dir.path() + u"/Tovary.ini"_s, cp1251Lines({u"Утюг"_s, u"Телевизор"_s, u"Чайник"_s}));
     }
     QString path(const QString& name) const { return dir.path() + u"/Baza/"_s + name; }
-    void put(const QString& name, const QByteArray& bytes) const
-    {
-        QFile f(path(name));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-            qFatal("cannot write %s", qPrintable(name));
-    }
-    QByteArray file(const QString& name) const { return readFile(path(name)); }
+    void put(const QString& name, const QByteArray& bytes) const { writeBytesOrDie(path(name), bytes); }
+    QByteArray file(const QString& name) const { return readBytes(path(name)); }
     bool start()
     {
         w = Main(d, fake.services(dir.path()));
@@ -862,8 +827,8 @@ void TestPurchase::twentyThousandItems()
     QVERIFY(e.fake.messages.shown.isEmpty());
 
     const QByteArray bytes = e.file(u"00000001.dat"_s);
-    QVERIFY(bytes.mid(before).startsWith(lineBytes({u"2"_s, u" 2 "_s, u"2006"_s, u"Болты"_s, u"1"_s, u" 40000 "_s})));
-    QVERIFY(bytes.endsWith(lineBytes({u"Болт"_s, u"19999"_s})));
+    QVERIFY(bytes.mid(before).startsWith(cp1251Lines({u"2"_s, u" 2 "_s, u"2006"_s, u"Болты"_s, u"1"_s, u" 40000 "_s})));
+    QVERIFY(bytes.endsWith(cp1251Lines({u"Болт"_s, u"19999"_s})));
     const auto onDisk = e.purchasesOnDisk(u"00000001.dat"_s);
     QCOMPARE(onDisk.back().ListCount(), 2 * kItems);
     QCOMPARE(onDisk.back().List(2 * 16384 + 1), u"16384"_s);
