@@ -251,7 +251,7 @@ std::optional<std::vector<TovarCls>> appendedPurchases(QByteArrayView before, QB
     if (!decodeLines(TextLines(before), old))
         return std::nullopt;
 
-    const StrictLines lines(tail);
+    const TextLines lines(tail, TextLines::Ends::Strict);
     if (!lines.ok())
         return std::nullopt;
     const qsizetype count = lines.size();
