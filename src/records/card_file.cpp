@@ -239,14 +239,20 @@ std::optional<std::vector<TovarCls>> appendedPurchases(QByteArrayView before, QB
 {
     if (now.size() < before.size() || now.first(before.size()) != before)
         return std::nullopt;
-    const QByteArrayView tail = now.sliced(before.size());
+    QByteArrayView tail = now.sliced(before.size());
     std::vector<TovarCls> out;
     if (tail.isEmpty())
         return out;
-    // Appended lines only read back as records of their own when the old bytes end in a
-    // line end after a whole card block and whole records.
-    if (before.isEmpty() || (before.back() != '\n' && before.back() != '\r'))
+    if (before.isEmpty())
         return std::nullopt;
+    // An append to a file whose last line had no end starts with one.
+    if (before.back() != '\n' && before.back() != '\r') {
+        if (!tail.startsWith("\r\n"))
+            return std::nullopt;
+        tail = tail.sliced(2);
+    }
+    // Appended lines only read back as records of their own after a whole card block and
+    // whole records.
     CardData old;
     if (!decodeLines(TextLines(before), old))
         return std::nullopt;

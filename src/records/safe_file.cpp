@@ -205,6 +205,19 @@ ReadResult readUpTo(const QString& path, qsizetype maxBytes)
     return r;
 }
 
+// Whether the byte before `size` is a line end; when it cannot be read, we assume so and
+// change nothing.
+bool endsInLineEnd(const QByteArray& path, off_t size)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return true;
+    char last = '\n';
+    const bool read = ::pread(fd, &last, 1, size - 1) == 1;
+    ::close(fd);
+    return !read || last == '\n' || last == '\r';
+}
+
 } // namespace
 
 namespace SafeFile {
@@ -312,7 +325,7 @@ FileError createNew(const QString& path, QByteArrayView data)
     return FileError::None;
 }
 
-FileError append(const QString& path, QByteArrayView data)
+FileError append(const QString& path, QByteArrayView data, bool startOnNewLine)
 {
     const QByteArray target = nativePath(path);
     if (fileProtected(target))
@@ -341,6 +354,12 @@ FileError append(const QString& path, QByteArrayView data)
     const off_t oldSize = st.st_size;
     (void)::fcntl(fd, F_SETFL, O_APPEND);
 
+    QByteArray withLineEnd;
+    if (startOnNewLine && oldSize > 0 && !endsInLineEnd(target, oldSize)) {
+        withLineEnd.reserve(data.size() + 2);
+        withLineEnd.append("\r\n", 2).append(data.data(), data.size());
+        data = withLineEnd;
+    }
     int err = writeAll(fd, data);
     if (!err)
         err = fsyncChecked(fd);

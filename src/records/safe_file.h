@@ -42,8 +42,10 @@ FileError replace(const QString& path, QByteArrayView data);
 FileError createNew(const QString& path, QByteArrayView data);
 
 // Appends the whole record or nothing: on any failure the file is cut back to its old
-// length. A missing file is created.
-FileError append(const QString& path, QByteArrayView data);
+// length. A missing file is created. With startOnNewLine, a file whose last line has no
+// line end (cut short, or edited by hand) gets a CR LF first, so the record does not run
+// into that line.
+FileError append(const QString& path, QByteArrayView data, bool startOnNewLine = false);
 
 // The size probe of the new-name rule: true when the name is taken by anything.
 bool exists(const QString& path);

@@ -65,7 +65,8 @@ void frmForma::kOK_Click()
             return;
         }
         const FileError error =
-            SafeFile::append(path, CardFile::encodePurchase(day, month, year, tovar, summa, m_d.Items, itemCount));
+            SafeFile::append(path, CardFile::encodePurchase(day, month, year, tovar, summa, m_d.Items, itemCount),
+                             /*startOnNewLine=*/true);
         if (error != FileError::None)
             m_services.messages.error(this, FileMessages::saveFailed(fileName, error));
         updateCatalogue(tovar);

@@ -425,6 +425,7 @@ void TestCardFile::appendedPurchases_data()
     QTest::newRow("two records") << s << s + rec + plain << 2;
     QTest::newRow("torn old file, unchanged") << s.chopped(2) << s.chopped(2) << 0;
     QTest::newRow("torn old file") << s.chopped(2) << s.chopped(2) + rec << -1;
+    QTest::newRow("torn old file, append started on a new line") << s.chopped(2) << s.chopped(2) + "\r\n" + rec << 1;
     QTest::newRow("old bytes changed") << s << QByteArray(s).replace("990", "991") + rec << -1;
     QTest::newRow("shorter") << s << s.chopped(1) << -1;
     QTest::newRow("tail torn") << s << s + rec.chopped(1) << -1;

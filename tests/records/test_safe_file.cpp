@@ -107,6 +107,8 @@ private slots:
     void writeProtection();
     void missingFolderIsNotWriteProtected();
     void appendAddsToTheEnd();
+    void appendStartsOnNewLine_data();
+    void appendStartsOnNewLine();
     void createNewIsExclusive();
     void existsProbe();
     void fullDiskKeepsOldFile();
@@ -265,6 +267,32 @@ void TestSafeFile::appendAddsToTheEnd()
     QCOMPARE(SafeFile::append(path, "two\r\n"), FileError::None);
     QCOMPARE(SafeFile::append(path, QByteArray()), FileError::None);
     QCOMPARE(readBytes(path), QByteArray("one\r\ntwo\r\n"));
+}
+
+void TestSafeFile::appendStartsOnNewLine_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("last line ends in CR LF") << QByteArray("990\r\n") << QByteArray("990\r\nrec\r\n");
+    QTest::newRow("lone LF") << QByteArray("990\n") << QByteArray("990\nrec\r\n");
+    QTest::newRow("lone CR") << QByteArray("990\r") << QByteArray("990\rrec\r\n");
+    QTest::newRow("last line without an end") << QByteArray("990") << QByteArray("990\r\nrec\r\n");
+    QTest::newRow("empty file") << QByteArray() << QByteArray("rec\r\n");
+}
+
+void TestSafeFile::appendStartsOnNewLine()
+{
+    // A record appended to a file cut short must not run into its last line.
+    QFETCH(QByteArray, old);
+    QFETCH(QByteArray, expected);
+    const QString path = m_baza + QStringLiteral("00000001.dat");
+    QVERIFY(writeBytes(path, old));
+    QCOMPARE(SafeFile::append(path, "rec\r\n", true), FileError::None);
+    QCOMPARE(readBytes(path), expected);
+    // Without being asked, the bytes go on as they are.
+    QVERIFY(writeBytes(path, old));
+    QCOMPARE(SafeFile::append(path, "rec\r\n"), FileError::None);
+    QCOMPARE(readBytes(path), old + "rec\r\n");
 }
 
 void TestSafeFile::createNewIsExclusive()

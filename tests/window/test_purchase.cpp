@@ -159,6 +159,7 @@ private Q_SLOTS:
     void listGuardAndPopup();
     void appendToOpenCardSurvivesRewrite_data();
     void appendToOpenCardSurvivesRewrite();
+    void appendToCardWithoutFinalLineEnd();
     void twentyThousandItems();
 };
 
@@ -810,6 +811,30 @@ void TestPurchase::appendToOpenCardSurvivesRewrite()
     if (path == 1)
         QCOMPARE(onDisk[1].Summa, u"1000"_s);
     QCOMPARE(e.w->PokupkiLst->count(), expected.size());
+}
+
+void TestPurchase::appendToCardWithoutFinalLineEnd()
+{
+    // A card file whose last line lost its CR LF: the purchase starts on a line of its own,
+    // reads back as a purchase, and a save of the open card keeps it.
+    Env e;
+    const QByteArray torn = testData(u"records/card_petrov.dat"_s).chopped(2);
+    e.put(u"00000001.dat"_s, torn);
+    QVERIFY(e.start());
+    e.open(u"00000001.dat"_s);
+    e.fill(u"Петров"_s, u"1234567"_s, QString(), u"Пылесос"_s, u"3100"_s);
+    e.w->kOK_Click();
+    QCOMPARE(e.file(u"00000001.dat"_s).left(torn.size() + 2), torn + "\r\n");
+    auto onDisk = e.purchasesOnDisk(u"00000001.dat"_s);
+    QCOMPARE(onDisk.size(), size_t(3));
+    QCOMPARE(onDisk[1].Summa, u"990"_s);
+    QCOMPARE(onDisk[2].Tovar, u"Пылесос"_s);
+
+    e.w->FileSave->trigger();
+    QCOMPARE(e.fake.messages.texts(), QStringList());
+    onDisk = e.purchasesOnDisk(u"00000001.dat"_s);
+    QCOMPARE(onDisk.size(), size_t(3));
+    QCOMPARE(onDisk[2].Tovar, u"Пылесос"_s);
 }
 
 void TestPurchase::twentyThousandItems()
