@@ -222,6 +222,12 @@ bool BuyerIndexTable::readRows(const QString& bazaDir)
         }
         if (!plain)
             continue;
+        // A name that does not survive the trip into text and back (bytes that are not
+        // UTF-8, from another system) could not be opened or appended to by that text:
+        // an append would make a new file without a card beside it.
+        const QByteArray raw = QByteArray::fromRawData(name, static_cast<qsizetype>(len));
+        if (QFile::encodeName(QFile::decodeName(raw)) != raw)
+            continue;
         starts.push_back(names.size());
         names.append(name, len + 1);
     }

@@ -360,6 +360,27 @@ QString fileNameFor(qint64 number)
     return QStringLiteral("%1.dat").arg(last8, 8, 10, QLatin1Char('0'));
 }
 
+namespace {
+
+// Files copied from a desktop that ignores case may end in ".DAT"; the index lists them,
+// so their number is taken too, or both files would be one on the way back.
+bool nameTakenInAnyCase(const QString& dir, const QString& name)
+{
+    const QString stem = name.chopped(3);
+    for (int variant = 0; variant < 8; ++variant) {
+        QString ext = QStringLiteral("dat");
+        for (int i = 0; i < 3; ++i) {
+            if (variant & (1 << i))
+                ext[i] = ext[i].toUpper();
+        }
+        if (SafeFile::exists(dir + stem + ext))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString chooseNewFileName(int buyerCount, const QString& bazaDir)
 {
     QString dir = bazaDir;
@@ -370,7 +391,7 @@ QString chooseNewFileName(int buyerCount, const QString& bazaDir)
     constexpr qint64 kNames = 100000000;
     for (qint64 c = 1; c <= kNames; ++c) {
         const QString name = fileNameFor(static_cast<qint64>(buyerCount) + c);
-        if (!SafeFile::exists(dir + name))
+        if (!nameTakenInAnyCase(dir, name))
             return name;
     }
     return fileNameFor(static_cast<qint64>(buyerCount) + 1);

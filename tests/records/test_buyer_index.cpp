@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -194,6 +196,12 @@ void TestBuyerIndex::listsOnlyPlainDatFiles()
     QVERIFY(QFile::link(baza + QStringLiteral("/target.txt"), baza + QStringLiteral("/filelink.dat")));
     // A pipe would block a reader that opened it: it is no card file.
     QCOMPARE(mkfifo(QFile::encodeName(baza + QStringLiteral("/pipe.dat")).constData(), 0600), 0);
+    // "Иван.dat" in Windows-1251 bytes, copied from another system: not a name we can reach.
+    const QByteArray foreign = QFile::encodeName(baza) + "/\xc8\xe2\xe0\xed.dat";
+    const int fd = ::open(foreign.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, card.constData(), static_cast<size_t>(card.size())), ssize_t(card.size()));
+    ::close(fd);
 
     BuyerIndexTable t;
     QVERIFY(t.rebuild(baza));

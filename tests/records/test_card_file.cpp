@@ -532,6 +532,12 @@ void TestCardFile::createNewCard()
     const CardFile::NewCard made = CardFile::createNewCard(5, baza, sample());
     QCOMPARE(made.error, FileError::None);
     QCOMPARE(made.name, u"00000007.dat"_qs);
+    // A name taken in another case counts as taken: "00000008.DAT" came from a desktop
+    // that ignores case.
+    QFile upper(baza + u"/00000008.DAT"_qs);
+    QVERIFY(upper.open(QIODevice::WriteOnly));
+    upper.close();
+    QCOMPARE(CardFile::createNewCard(6, baza, sample()).name, u"00000009.dat"_qs);
     QFile written(baza + u"/00000007.dat"_qs);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), sample());
