@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 
@@ -79,6 +80,7 @@ void UsrForma::createControls()
     FIOLst->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FIOLst->setModel(m_model);
     FIOLst->installEventFilter(this);
+    FIOLst->viewport()->installEventFilter(this);
     connect(FIOLst->selectionModel(), &QItemSelectionModel::selectionChanged, this, &UsrForma::showDetails);
     connect(FIOLst, &QAbstractItemView::doubleClicked, this, &UsrForma::openSelected);
     setFocusProxy(FIOLst);
@@ -89,6 +91,7 @@ void UsrForma::createControls()
     setLabel(Label2, QString::fromUtf16(PanelTexts::kHomePhone));
 
     TelTxt1 = new QLabel(this);
+    TelTxt1->setTextFormat(Qt::PlainText);
     TelTxt1->setObjectName(QStringLiteral("TelTxt1"));
     TelTxt1->move(80, 208);
 
@@ -104,6 +107,7 @@ void UsrForma::createControls()
     setLabel(Label3, QString::fromUtf16(PanelTexts::kWorkPhone));
 
     TelTxt2 = new QLabel(this);
+    TelTxt2->setTextFormat(Qt::PlainText);
     TelTxt2->setObjectName(QStringLiteral("TelTxt2"));
     TelTxt2->move(80, 232);
 
@@ -113,6 +117,7 @@ void UsrForma::createControls()
     setLabel(Label4, QString::fromUtf16(PanelTexts::kFile));
 
     FileTxt = new QLabel(this);
+    FileTxt->setTextFormat(Qt::PlainText);
     FileTxt->setObjectName(QStringLiteral("FileTxt"));
     FileTxt->move(80, 256);
 
@@ -223,6 +228,21 @@ void UsrForma::openSelected()
 
 bool UsrForma::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == FIOLst->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        // A click never leaves the list without a selected buyer: a click below the lines
+        // changes nothing, and a Ctrl+click selects like a plain click.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex at = FIOLst->indexAt(mouse->position().toPoint());
+        if (!at.isValid())
+            return true;
+        if (mouse->modifiers() & Qt::ControlModifier) {
+            if (event->type() == QEvent::MouseButtonPress)
+                FIOLst->setCurrentIndex(at);
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress || (watched != FIOLst && watched != ReLoad))
         return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();

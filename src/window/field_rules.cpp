@@ -21,13 +21,14 @@ bool isEnter(const QKeyEvent* event)
 void frmForma::installFieldRules()
 {
     m_inputGuard = new InputGuard(this, m_services.messages);
+    // Day and year take at most 2 and 4 characters, birth and purchase alike.
+    const auto limit = [](int i) { return i == 3 ? 2 : i == 4 ? 4 : 0; };
     for (int i = 0; i < 7; ++i)
-        m_inputGuard->guard(BzDTxt[i], i >= 3 ? BoxKind::Digits : BoxKind::AnyText);
-    for (int i = 0; i < 8; ++i)
-        m_inputGuard->guard(PokupkaTxt[i],
-                            i == 5                   ? BoxKind::Summa
-                                : (i >= 1 && i <= 4) ? BoxKind::Digits
-                                                     : BoxKind::AnyText);
+        m_inputGuard->guard(BzDTxt[i], i >= 3 ? BoxKind::Digits : BoxKind::AnyText, limit(i));
+    for (int i = 0; i < 8; ++i) {
+        const BoxKind kind = i == 5 ? BoxKind::Summa : (i >= 1 && i <= 4) ? BoxKind::Digits : BoxKind::AnyText;
+        m_inputGuard->guard(PokupkaTxt[i], kind, limit(i));
+    }
     if (QLineEdit* goods = PokupkaTovar->lineEdit())
         m_inputGuard->guard(goods, BoxKind::AnyText);
 

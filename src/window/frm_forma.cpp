@@ -6,8 +6,8 @@
 #include "file_messages.h"
 #include "frm_oprog.h"
 #include "open_url.h"
-#include "usr_forma.h"
 #include "ui_fonts.h"
+#include "usr_forma.h"
 #include "window_texts.h"
 
 #include <QAction>
@@ -237,8 +237,6 @@ void frmForma::createControls()
     BzDTxt[4] = makeBox(client, QStringLiteral("BzDTxt4"), tw.rect(3330, 1650, 720, 360));
     BzDTxt[5] = makeBox(client, QStringLiteral("BzDTxt5"), tw.rect(1380, 2055, 2670, 360));
     BzDTxt[6] = makeBox(client, QStringLiteral("BzDTxt6"), tw.rect(1380, 2460, 2670, 360));
-    BzDTxt[3]->setMaxLength(2);
-    BzDTxt[4]->setMaxLength(4);
     BzDTxt[4]->setText(text(WindowTexts::kInitialBirthYear));
 
     PokupkiLst = new QListWidget(client);
@@ -246,9 +244,10 @@ void frmForma::createControls()
     PokupkiLst->setGeometry(tw.rect(120, 3120, 3930, 3180));
     PokupkiLst->setUniformItemSizes(true);
 
-    // The etched divider: a dark line with a light one beside it.
-    Line1 = makeLine(client, QStringLiteral("Line1"), tw.rect(4200, 0, 15, 6420), QPalette::Dark);
-    Line2 = makeLine(client, QStringLiteral("Line2"), tw.rect(4215, 0, 15, 6420), QPalette::Light);
+    // The etched divider: a line in the default line colour (window text) with one in the
+    // window-background colour beside it.
+    Line1 = makeLine(client, QStringLiteral("Line1"), tw.rect(4200, 0, 15, 6420), QPalette::WindowText);
+    Line2 = makeLine(client, QStringLiteral("Line2"), tw.rect(4215, 0, 15, 6420), QPalette::Base);
 
     Back1 = new Back(client);
     Back1->setObjectName(QStringLiteral("Back1"));
@@ -267,8 +266,6 @@ void frmForma::createControls()
     PokupkaTxt[3] = makeBox(client, QStringLiteral("PokupkaTxt3"), tw.rect(5940, 1650, 480, 360));
     PokupkaMesac = makeMonthList(client, QStringLiteral("PokupkaMesac"), tw.rect(6480, 1650, 1365, 360));
     PokupkaTxt[4] = makeBox(client, QStringLiteral("PokupkaTxt4"), tw.rect(7890, 1650, 720, 360));
-    PokupkaTxt[3]->setMaxLength(2);
-    PokupkaTxt[4]->setMaxLength(4);
 
     // The goods box: free typing, a list that only offers names to choose from. Names
     // join it at their sorted place when a purchase is recorded, never by typing, and

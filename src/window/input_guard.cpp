@@ -21,9 +21,10 @@ bool isDigit(QChar c)
 class BoxValidator : public QValidator
 {
 public:
-    BoxValidator(BoxKind kind, QLineEdit* box, InputGuard* guard)
+    BoxValidator(BoxKind kind, int maxLength, QLineEdit* box, InputGuard* guard)
         : QValidator(box)
         , m_kind(kind)
+        , m_maxLength(maxLength)
         , m_box(box)
         , m_guard(guard)
         , m_accepted(box->text())
@@ -36,6 +37,8 @@ public:
         // setText() clears the undo history; an edit by the user has just added to it.
         if (!m_box->isUndoAvailable())
             return Acceptable;
+        if (m_maxLength > 0 && input.size() > m_maxLength && input.size() > m_accepted.size())
+            return Invalid;
         qsizetype prefix = 0;
         const qsizetype shorter = std::min(input.size(), m_accepted.size());
         while (prefix < shorter && input.at(prefix) == m_accepted.at(prefix))
@@ -56,6 +59,7 @@ public:
 
 private:
     BoxKind m_kind;
+    int m_maxLength;
     QLineEdit* m_box;
     InputGuard* m_guard;
     QString m_accepted;
@@ -83,10 +87,10 @@ InputGuard::InputGuard(QWidget* window, MessageService& messages)
 {
 }
 
-void InputGuard::guard(QLineEdit* box, BoxKind kind)
+void InputGuard::guard(QLineEdit* box, BoxKind kind, int maxLength)
 {
     m_kinds.insert(box, kind);
-    box->setValidator(new BoxValidator(kind, box, this));
+    box->setValidator(new BoxValidator(kind, maxLength, box, this));
     connect(box, &QObject::destroyed, this, [this, box] { m_kinds.remove(box); });
 }
 

@@ -21,7 +21,9 @@ class InputGuard : public QObject
 public:
     InputGuard(QWidget* window, MessageService& messages);
 
-    void guard(QLineEdit* box, BoxKind kind);
+    // maxLength limits what the user may type or paste, not what the program puts in:
+    // a card file's longer day or year must be shown and written back as it is.
+    void guard(QLineEdit* box, BoxKind kind, int maxLength = 0);
     BoxKind kindOf(const QObject* box) const { return m_kinds.value(box, BoxKind::AnyText); }
 
     // Shows the message after the box has finished its edit; repeats within one edit

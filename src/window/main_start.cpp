@@ -14,7 +14,7 @@ std::unique_ptr<frmForma> Main(Declare& declare, const Services& services)
     const double scale = window->logicalDpiX() / 96.0;
     QPoint origin;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        origin = screen->availableGeometry().topLeft();
+        origin = screen->geometry().topLeft();
     window->move(origin + QPoint(qRound(10 * scale), qRound(47 * scale)));
 
     window->show();

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void selectingShowsDetails_data();
     void selectingShowsDetails();
     void firstArrowSelectsFirstLine();
+    void clicksKeepABuyerSelected();
+    void detailsShowStoredTextAsIs();
     void rebuildPicksUpNewFile_data();
     void rebuildPicksUpNewFile();
     void rebuildToEmptyFolderEmptiesList();
@@ -284,6 +286,44 @@ void TestPanel::selectingShowsDetails()
     QCOMPARE(text("TelTxt1"), u"144-44-44"_qs);
     QCOMPARE(text("TelTxt2"), u"244-44-44"_qs);
     QCOMPARE(text("FileTxt"), u"00000004.dat"_qs);
+}
+
+// As a list box does: a click below the lines, or a Ctrl+click, never leaves the
+// panel without a selected buyer and its details.
+void TestPanel::clicksKeepABuyerSelected()
+{
+    for (const Buyer& b : kFive)
+        m_folder->addCard(b);
+    makePanel(m_folder->path());
+    selectLine(2);
+    QListView* view = list();
+    const QPoint below(view->viewport()->width() / 2, view->viewport()->height() - 2);
+    QVERIFY(!view->indexAt(below).isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(view->selectionModel()->selectedIndexes().size(), 1);
+    QCOMPARE(text("FileTxt"), u"00000003.dat"_qs);
+
+    const QPoint third = view->visualRect(view->model()->index(2, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, third);
+    QCOMPARE(view->selectionModel()->selectedIndexes().size(), 1);
+    QCOMPARE(text("FileTxt"), u"00000003.dat"_qs);
+
+    const QPoint second = view->visualRect(view->model()->index(1, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, second);
+    QCOMPARE(view->selectionModel()->selectedIndexes().first().row(), 1);
+    QCOMPARE(text("FileTxt"), u"00000004.dat"_qs);
+}
+
+void TestPanel::detailsShowStoredTextAsIs()
+{
+    // A phone line of a card file edited by hand is shown as it stands, never as markup.
+    Buyer b = kFive[0];
+    b.home = u"<b>12</b>"_qs;
+    m_folder->addCard(b);
+    makePanel(m_folder->path());
+    selectLine(0);
+    QCOMPARE(child<QLabel>("TelTxt1")->textFormat(), Qt::PlainText);
+    QCOMPARE(text("TelTxt1"), u"<b>12</b>"_qs);
 }
 
 // After a refill nothing is selected; the first arrow press selects the first line,

@@ -259,6 +259,11 @@ void TestCardOpenSave::openShortOrOddFile_data()
     QTest::newRow("month 12 keeps the selection")
         << cp1251Lines(cardLines + QStringList {u" 12 "_s, u"1955"_s}) << card << 9 << QStringList()
         << cp1251Lines(cardLines + QStringList {u" 9 "_s, u"1955"_s});
+    QTest::newRow("day and year longer than typing allows")
+        << cp1251Lines(
+               QStringList {u"Орлов"_s, u"Пётр"_s, QString(), u"111"_s, u"222"_s, u"123"_s, u" 4 "_s, u"19550"_s})
+        << QStringList {u"Орлов"_s, u"Пётр"_s, QString(), u"123"_s, u"19550"_s, u"111"_s, u"222"_s} << 4
+        << QStringList() << QByteArray();
     QTest::newRow("month -1 clears the selection")
         << cp1251Lines(cardLines + QStringList {u"-1 "_s, u"1955"_s}) << card << -1 << QStringList() << QByteArray();
     QTest::newRow("month without blanks")

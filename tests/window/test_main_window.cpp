@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -324,16 +325,15 @@ void TestMainWindow::monthLists()
 void TestMainWindow::maxLengths_data()
 {
     QTest::addColumn<QString>("control");
-    QTest::addColumn<int>("maxLength");
-    const int none = QLineEdit().maxLength();
+    QTest::addColumn<int>("maxLength"); // 0: no limit
     QTest::newRow("BzDTxt3") << name("BzDTxt3") << 2;
     QTest::newRow("BzDTxt4") << name("BzDTxt4") << 4;
     QTest::newRow("PokupkaTxt3") << name("PokupkaTxt3") << 2;
     QTest::newRow("PokupkaTxt4") << name("PokupkaTxt4") << 4;
-    QTest::newRow("BzDTxt0") << name("BzDTxt0") << none;
-    QTest::newRow("BzDTxt5") << name("BzDTxt5") << none;
-    QTest::newRow("PokupkaTxt5") << name("PokupkaTxt5") << none;
-    QTest::newRow("PokupkaTovar") << name("PokupkaTovar") << none;
+    QTest::newRow("BzDTxt0") << name("BzDTxt0") << 0;
+    QTest::newRow("BzDTxt5") << name("BzDTxt5") << 0;
+    QTest::newRow("PokupkaTxt5") << name("PokupkaTxt5") << 0;
+    QTest::newRow("PokupkaTovar") << name("PokupkaTovar") << 0;
 }
 
 void TestMainWindow::maxLengths()
@@ -344,11 +344,22 @@ void TestMainWindow::maxLengths()
     QVERIFY(run);
     QLineEdit* edit = box(run->w.get(), control);
     QVERIFY(edit);
-    QCOMPARE(edit->maxLength(), maxLength);
-    if (maxLength < 10) {
+    edit->clear();
+    edit->setFocus();
+    typeText(edit, name("123456"));
+    QCOMPARE(edit->text(), maxLength ? name("123456").left(maxLength) : name("123456"));
+    // The limit is the user's: a longer text the program puts in (from a card file)
+    // stays whole, so it is written back as it was.
+    edit->setText(name("1234567"));
+    QCOMPARE(edit->text(), name("1234567"));
+    if (maxLength) {
+        typeText(edit, name("8"));
+        QCOMPARE(edit->text(), name("1234567"));
+        QGuiApplication::clipboard()->setText(name("99"));
         edit->clear();
-        typeText(edit, name("123456"));
-        QCOMPARE(edit->text(), name("123456").left(maxLength));
+        typeText(edit, name("1"));
+        edit->paste();
+        QCOMPARE(edit->text(), maxLength == 2 ? name("1") : name("199"));
     }
 }
 
