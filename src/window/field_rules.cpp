@@ -2,6 +2,7 @@
 #include "input_guard.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -149,6 +150,18 @@ bool frmForma::handleListEvent(QListWidget* list, QObject* watched, QEvent* even
     // Nor may the rest of that click: the list would select on release.
     if (mouse->button() == Qt::RightButton)
         return true;
+    // As a list box does: the middle button selects nothing, a click below the lines
+    // leaves the selection alone, and a Ctrl+click selects like a plain click.
+    if (mouse->button() == Qt::MiddleButton)
+        return true;
+    const QModelIndex at = list->indexAt(mouse->position().toPoint());
+    if (!at.isValid() && type != QEvent::MouseButtonDblClick)
+        return true;
+    if (at.isValid() && (mouse->modifiers() & Qt::ControlModifier)) {
+        if (type == QEvent::MouseButtonPress)
+            list->setCurrentRow(at.row());
+        return true;
+    }
     if (type == QEvent::MouseButtonDblClick) {
         if (mouse->button() != Qt::LeftButton || selectedLine(list) < 0)
             return false;
@@ -173,6 +186,12 @@ bool frmForma::eventFilter(QObject* watched, QEvent* event)
     if (field && event->type() == QEvent::KeyPress)
         return handleFieldKey(watched, static_cast<QKeyEvent*>(event));
     if ((lineBox || watched == PokupkaTovar) && event->type() == QEvent::FocusIn) {
+        // Only a real move into the box: the focus also comes back when the box's own
+        // context menu closes (its Copy or Paste must still find the selection) and when
+        // the clerk returns from another program.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+            return QMainWindow::eventFilter(watched, event);
         placeCaretAtEnd(watched, event);
         return true;
     }

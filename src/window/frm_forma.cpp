@@ -1,6 +1,7 @@
 #include "frm_forma.h"
 
 #include "back_button.h"
+#include "button_keys.h"
 #include "catalogue_file.h"
 #include "cp1251.h"
 #include "file_messages.h"
@@ -290,6 +291,7 @@ void frmForma::createControls()
     kOK = new QPushButton(text(WindowTexts::kOk), client);
     kOK->setObjectName(QStringLiteral("kOK"));
     kOK->setGeometry(tw.rect(7440, 5820, 1215, 495));
+    pressOnEnter(kOK);
 
     // Creating the panel sets AppDir and builds the buyer index.
     UsrForma1 = new UsrForma(m_d, m_services.programDir, client);

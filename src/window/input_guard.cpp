@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QValidator>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -90,6 +91,9 @@ InputGuard::InputGuard(QWidget* window, MessageService& messages)
 void InputGuard::guard(QLineEdit* box, BoxKind kind, int maxLength)
 {
     m_kinds.insert(box, kind);
+    // The box's own limit (32767 by default) would cut text silently, also what the
+    // program puts in; the validator keeps the only limit there is.
+    box->setMaxLength(std::numeric_limits<int>::max());
     box->setValidator(new BoxValidator(kind, maxLength, box, this));
     connect(box, &QObject::destroyed, this, [this, box] { m_kinds.remove(box); });
 }

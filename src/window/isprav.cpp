@@ -1,5 +1,6 @@
 #include "isprav.h"
 
+#include "button_keys.h"
 #include "input_guard.h"
 #include "window_texts.h"
 
@@ -54,6 +55,9 @@ Isprav::Isprav(QStringList& items, QListWidget* list, MessageService& messages, 
     // the default role behind our back.
     kOK->setAutoDefault(false);
     kCancel->setAutoDefault(false);
+    // A focused button still takes Enter itself, as Space.
+    pressOnEnter(kOK);
+    pressOnEnter(kCancel);
     // The item lines go into the card file as they stand, like every other box's text.
     auto* guard = new InputGuard(this, messages);
     guard->guard(Izdelietxt, BoxKind::AnyText);

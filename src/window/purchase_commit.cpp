@@ -86,6 +86,10 @@ void frmForma::kOK_Click()
     if (tovarChanged && PurchaseRow < PokupkiLst->count()) {
         delete PokupkiLst->takeItem(PurchaseRow);
         PokupkiLst->insertItem(PurchaseRow, purchaseLine(PurchaseRow + 1, tovar));
+        // Removing the selected line leaves none selected; the list must not pick a
+        // neighbour that a Delete would then remove.
+        PokupkiLst->setCurrentRow(-1);
+        PokupkiLst->clearSelection();
     }
     shown.Clear();
     for (qsizetype i = 0; i < 2 * static_cast<qsizetype>(itemCount); ++i)

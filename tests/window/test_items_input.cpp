@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +120,11 @@ private Q_SLOTS:
     void capitalisation();
     void caretAtEndOnFocus_data();
     void caretAtEndOnFocus();
+    void focusBackFromMenuKeepsSelection_data();
+    void focusBackFromMenuKeepsSelection();
+    void listClicksKeepSelection();
+    void enterPressesFocusedButton();
+    void noLengthLimitOnFreeText();
 };
 
 void TestItemsInput::addToEmptyList()
@@ -717,6 +723,108 @@ void TestItemsInput::caretAtEndOnFocus()
         typeText(target, u"70"_s);
         QCOMPARE(edit->text(), u"1970"_s);
     }
+}
+
+void TestItemsInput::focusBackFromMenuKeepsSelection_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::newRow("its context menu closed") << int(Qt::PopupFocusReason);
+    QTest::newRow("back from another program") << int(Qt::ActiveWindowFocusReason);
+}
+
+void TestItemsInput::focusBackFromMenuKeepsSelection()
+{
+    // The focus returning to the same box is no move into it: Copy and Paste of the
+    // context menu must still act on the selected part.
+    QFETCH(int, reason);
+    Env e;
+    QVERIFY(e.active());
+    QLineEdit* surname = e.box(u"BzDTxt0"_s);
+    surname->setText(u"Иванов"_s);
+    surname->setFocus();
+    surname->setSelection(0, 3);
+    QFocusEvent back(QEvent::FocusIn, static_cast<Qt::FocusReason>(reason));
+    QApplication::sendEvent(surname, &back);
+    QCOMPARE(surname->selectedText(), u"Ива"_s);
+    QGuiApplication::clipboard()->setText(u"Пет"_s);
+    surname->paste();
+    QCOMPARE(surname->text(), u"Петнов"_s);
+}
+
+void TestItemsInput::listClicksKeepSelection()
+{
+    // As a list box: a click below the lines, a Ctrl+click or a middle click never
+    // leaves the item list without the selected line or moves it elsewhere.
+    Env e;
+    QVERIFY(e.active());
+    e.addItems(2);
+    QListWidget* list = e.items();
+    list->setCurrentRow(0);
+    const QPoint below(list->viewport()->width() / 2, list->viewport()->height() - 2);
+    QVERIFY(!list->indexAt(below).isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(e.selected(), 0);
+    const QPoint first = list->visualItemRect(list->item(0)).center();
+    const QPoint second = list->visualItemRect(list->item(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, first);
+    QCOMPARE(e.selected(), 0);
+    QTest::mouseClick(list->viewport(), Qt::MiddleButton, {}, second);
+    QCOMPARE(e.selected(), 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, second);
+    QCOMPARE(e.selected(), 1);
+}
+
+void TestItemsInput::enterPressesFocusedButton()
+{
+    // Tab to a button and Enter presses it, as Space does.
+    Env e;
+    QVERIFY(e.active());
+    e.addItems(1);
+    e.items()->setCurrentRow(0);
+    bool ran = false;
+    whenEditorOpens(
+        [](Isprav* d) {
+            d->Izdelietxt->setText(u"Другое"_s);
+            d->kCancel->setFocus();
+            QTest::keyClick(d->kCancel, Qt::Key_Return);
+        },
+        &ran);
+    e.w->editSelectedItem();
+    QVERIFY(ran);
+    QCOMPARE(e.lines(), QStringList {u" 1 А №111"_s});
+
+    ran = false;
+    whenEditorOpens(
+        [](Isprav* d) {
+            d->SerNomertxt->clear(); // OK is no default button now, yet focused it takes Enter
+            d->kOK->setFocus();
+            QTest::keyClick(d->kOK, Qt::Key_Enter, Qt::KeypadModifier);
+        },
+        &ran);
+    e.w->editSelectedItem();
+    QVERIFY(ran);
+    QCOMPARE(e.lines(), QStringList {u" 1 А №"_s});
+
+    // The panel's OK: with the surname empty, Enter on it runs the checks.
+    e.w->kOK->setFocus();
+    QTest::keyClick(e.w->kOK, Qt::Key_Return);
+    QCOMPARE(e.fake.messages.texts(), QStringList {msg(PurchaseTexts::kNoSurname)});
+}
+
+void TestItemsInput::noLengthLimitOnFreeText()
+{
+    // Boxes without a limit take any length, by typing, pasting or from a file.
+    Env e;
+    QVERIFY(e.active());
+    const QString longText(40000, u'я');
+    QLineEdit* item = e.box(u"PokupkaTxt6"_s);
+    item->setText(longText);
+    QCOMPARE(item->text().size(), longText.size());
+    item->clear();
+    item->setFocus();
+    QGuiApplication::clipboard()->setText(longText);
+    item->paste();
+    QCOMPARE(item->text().size(), longText.size());
 }
 
 QTEST_MAIN(TestItemsInput)

@@ -594,6 +594,9 @@ void TestPurchase::recordedCommit()
     QCOMPARE(e.fake.messages.shown.size(), 1); // only the item question
     QCOMPARE(Env::lines(e.w->PokupkiLst), (QStringList {u" 1 "_s + tovar, u" 2 Утюг"_s, u" 3 Чайник"_s}));
     QCOMPARE(e.w->PokupkiLst->item(0) != line, rebuilt);
+    // A rebuilt line was removed and inserted, which leaves no line selected; the list
+    // must not have moved the selection to a neighbour that Delete would then remove.
+    QCOMPARE(e.selectedPurchase(), rebuilt ? -1 : 0);
     const auto onDisk = e.purchasesOnDisk(u"00000002.dat"_s);
     QCOMPARE(onDisk.size(), size_t(3));
     QCOMPARE(onDisk[0].Day, u"16"_s);
