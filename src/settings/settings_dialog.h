@@ -1,0 +1,27 @@
+#pragma once
+
+#include "settings_values.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+
+// Файл -> "Настройки…": the shop's details, the receipt paper and the window scale.
+class SettingsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit SettingsDialog(const AppSettings& current, QWidget* parent = nullptr);
+
+    // What the dialog shows now.
+    AppSettings values() const;
+
+private:
+    QLineEdit* m_shopName = nullptr;
+    QLineEdit* m_address = nullptr;
+    QLineEdit* m_inn = nullptr;
+    QLineEdit* m_phone = nullptr;
+    QComboBox* m_paper = nullptr;
+    QComboBox* m_scale = nullptr;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "safe_file.h"
+#include "settings_values.h"
+
+#include <QString>
+
+// Settings.ini beside the program: QSettings' INI format in UTF-8. Qt Core only, so it
+// can be read before the application object exists (the window scale must be).
+namespace SettingsFile {
+
+inline constexpr char16_t kFileName[] = u"Settings.ini";
+
+QString path(const QString& programDir);
+
+// A missing or unreadable file gives the defaults; so does each value that is missing or
+// makes no sense, while the others are kept.
+AppSettings load(const QString& programDir);
+
+// Writes the whole file anew. FileError::WriteProtected when the folder or the file may
+// not be written; the old file is then untouched.
+FileError save(const QString& programDir, const AppSettings& settings);
+
+// The scale factor for QT_SCALE_FACTOR ("1.25"); empty for 100 %.
+QByteArray scaleFactor(int percent);
+
+} // namespace SettingsFile

@@ -1,0 +1,41 @@
+#include "settings_menu.h"
+
+#include "file_messages.h"
+#include "settings_dialog.h"
+#include "settings_file.h"
+#include "settings_texts.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+
+QString settingsNotSavedMessage(FileError error)
+{
+    return FileMessages::saveFailed(QString::fromUtf16(SettingsFile::kFileName), error) +
+        QString::fromUtf16(SettingsTexts::kKeptForRun);
+}
+
+void installSettingsMenu(QMainWindow& window, AppSettings& settings, const Services& services)
+{
+    auto* exit = window.findChild<QAction*>(QStringLiteral("FileExit"));
+    auto* menu = window.findChild<QMenu*>(QStringLiteral("File"));
+    if (!exit || !menu)
+        return;
+    auto* action = new QAction(QString::fromUtf16(SettingsTexts::kMenuItem), &window);
+    action->setObjectName(QStringLiteral("FileSettings"));
+    QAction* before = menu->insertSeparator(exit);
+    before->setObjectName(QStringLiteral("FileSettingsSep"));
+    menu->insertAction(exit, action);
+    menu->insertSeparator(exit)->setObjectName(QStringLiteral("FileExitSep"));
+
+    QObject::connect(action, &QAction::triggered, &window, [&window, &settings, services] {
+        SettingsDialog dlg(settings, &window);
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+        // Kept for this run even when the file cannot take them.
+        settings = dlg.values();
+        const FileError error = SettingsFile::save(services.programDir, settings);
+        if (error != FileError::None)
+            services.messages.error(&window, settingsNotSavedMessage(error));
+    });
+}

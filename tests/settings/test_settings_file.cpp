@@ -1,0 +1,123 @@
+#include "settings_file.h"
+#include "settings_menu.h"
+#include "test_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+Q_DECLARE_METATYPE(AppSettings)
+
+class TestSettingsFile : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void roundTrip_data();
+    void roundTrip();
+    void defaults_data();
+    void defaults();
+    void unwritableFolderKeepsOldFile();
+    void scaleFactor_data();
+    void scaleFactor();
+};
+
+void TestSettingsFile::roundTrip_data()
+{
+    QTest::addColumn<AppSettings>("settings");
+    QTest::newRow("defaults") << AppSettings {};
+    QTest::newRow("russian, A5, 150") << AppSettings {u"ООО «Ёлка»"_s,  u"г. Тверь, ул. Советская, д. 5"_s,
+                                                      u"6901012345"_s,  u"+7 (4822) 12-34-56"_s,
+                                                      ReceiptPaper::A5, 150};
+    // What INI syntax would misread if written raw: separators, quotes, comment marks,
+    // a backslash, blanks at either end.
+    QTest::newRow("ini syntax in texts") << AppSettings {u"Магазин \"Ромашка\"; №1 = лучший"_s,
+                                                         u"  #двор\\корпус 2  "_s,
+                                                         u""_s,
+                                                         u"[8-800]"_s,
+                                                         ReceiptPaper::Roll80,
+                                                         200};
+    QTest::newRow("A4, 125") << AppSettings {u"Тест"_s, {}, u"123456789012"_s, {}, ReceiptPaper::A4, 125};
+}
+
+void TestSettingsFile::roundTrip()
+{
+    QFETCH(AppSettings, settings);
+    QTemporaryDir dir;
+    QCOMPARE(SettingsFile::save(dir.path(), settings), FileError::None);
+    QCOMPARE(SettingsFile::load(dir.path()), settings);
+    // Stored as UTF-8, beside the program.
+    const QByteArray bytes = readBytes(dir.path() + u"/Settings.ini"_s);
+    if (!settings.shopName.contains(u'"'))
+        QVERIFY(bytes.contains(settings.shopName.toUtf8()));
+    QVERIFY(!QDir(dir.path()).exists(u"Baza"_s));
+}
+
+void TestSettingsFile::defaults_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<AppSettings>("expected");
+    const AppSettings shop {u"Ромашка"_s, {}, {}, {}, ReceiptPaper::A4, 100};
+    QTest::newRow("empty file") << QByteArray() << AppSettings {};
+    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[\x01=\x02\n\x80\x81", 11) << AppSettings {};
+    QTest::newRow("unknown paper and scale")
+        << u"[Shop]\nName=Ромашка\n[Receipt]\nPaper=Letter\n[Window]\nScale=175\n"_s.toUtf8() << shop;
+    QTest::newRow("scale not a number") << u"[Shop]\nName=Ромашка\n[Window]\nScale=abc\n"_s.toUtf8() << shop;
+    QTest::newRow("name as a list") << QByteArray("[Shop]\nName=a, b\n") << AppSettings {};
+    QTest::newRow("section without end") << QByteArray("[Shop\nName=x\n") << AppSettings {};
+    QTest::newRow("valid paper, lower case") << QByteArray("[Receipt]\nPaper=roll80\n[Window]\nScale= 200 \n")
+                                             << AppSettings {{}, {}, {}, {}, ReceiptPaper::Roll80, 200};
+}
+
+void TestSettingsFile::defaults()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(AppSettings, expected);
+    QTemporaryDir dir;
+    QVERIFY(writeBytes(dir.path() + u"/Settings.ini"_s, bytes));
+    QCOMPARE(SettingsFile::load(dir.path()), expected);
+    // Reading never rewrites the file.
+    QCOMPARE(readBytes(dir.path() + u"/Settings.ini"_s), bytes);
+}
+
+void TestSettingsFile::unwritableFolderKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const AppSettings old {u"Старое"_s, {}, {}, {}, ReceiptPaper::A5, 125};
+    QCOMPARE(SettingsFile::save(dir.path(), old), FileError::None);
+    const QByteArray before = readBytes(dir.path() + u"/Settings.ini"_s);
+
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0555) == 0);
+    const FileError error = SettingsFile::save(dir.path(), AppSettings {u"Новое"_s, {}, {}, {}, ReceiptPaper::A4, 100});
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+
+    QCOMPARE(error, FileError::WriteProtected);
+    QCOMPARE(readBytes(dir.path() + u"/Settings.ini"_s), before);
+    QCOMPARE(settingsNotSavedMessage(error),
+             u"Файл \"Settings.ini\" защищён от записи. Настройки действуют до выхода из программы."_s);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {u"Settings.ini"_s});
+}
+
+void TestSettingsFile::scaleFactor_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QByteArray>("factor");
+    QTest::newRow("100") << 100 << QByteArray();
+    QTest::newRow("125") << 125 << QByteArray("1.25");
+    QTest::newRow("150") << 150 << QByteArray("1.5");
+    QTest::newRow("200") << 200 << QByteArray("2");
+    QTest::newRow("not offered") << 175 << QByteArray();
+}
+
+void TestSettingsFile::scaleFactor()
+{
+    QFETCH(int, percent);
+    QFETCH(QByteArray, factor);
+    QCOMPARE(SettingsFile::scaleFactor(percent), factor);
+}
+
+QTEST_GUILESS_MAIN(TestSettingsFile)
+#include "test_settings_file.moc"
