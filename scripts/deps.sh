@@ -5,6 +5,8 @@ pkgs=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev 
       qt6-translations-l10n)
 if [[ "${1:-}" == "--test" ]]; then
     pkgs+=(libbenchmark-dev clang libclang-rt-14-dev)
+    # pdftotext reads the receipts back.
+    pkgs+=(poppler-utils)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,0 +1,87 @@
+#include "receipt.h"
+
+#include "receipt_texts.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString s(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+QString roubles(const Money& money)
+{
+    return MoneyText::figures(money) + s(ReceiptTexts::kRoubles);
+}
+
+} // namespace
+
+namespace ReceiptText {
+
+QString cardNumber(const QString& fileName)
+{
+    const QString base = QFileInfo(fileName).completeBaseName();
+    bool digits = !base.isEmpty();
+    for (const QChar c : base)
+        digits = digits && c >= u'0' && c <= u'9';
+    if (!digits)
+        return base;
+    qsizetype zeros = 0;
+    while (zeros < base.size() - 1 && base[zeros] == u'0')
+        ++zeros;
+    return base.mid(zeros);
+}
+
+QString date(const QString& day, int month, const QString& year)
+{
+    if (month >= 0 && month < static_cast<int>(ReceiptTexts::kMonths.size()))
+        return day.trimmed() + u' ' + s(ReceiptTexts::kMonths[static_cast<size_t>(month)]) + u' ' + year.trimmed();
+    return day.trimmed() + u'.' + QString::number(month + 1) + u'.' + year.trimmed();
+}
+
+Receipt make(const AppSettings& shop,
+             const CardFields& buyer,
+             const QString& fileName,
+             int purchaseNumber,
+             const TovarCls& purchase)
+{
+    Receipt r;
+    if (!shop.shopName.trimmed().isEmpty())
+        r.shop.append(shop.shopName.trimmed());
+    if (!shop.address.trimmed().isEmpty())
+        r.shop.append(s(ReceiptTexts::kAddress) + shop.address.trimmed());
+    if (!shop.inn.trimmed().isEmpty())
+        r.shop.append(s(ReceiptTexts::kInn) + shop.inn.trimmed());
+    if (!shop.phone.trimmed().isEmpty())
+        r.shop.append(s(ReceiptTexts::kPhone) + shop.phone.trimmed());
+
+    r.title = s(ReceiptTexts::kTitle)
+                  .arg(cardNumber(fileName), QString::number(purchaseNumber),
+                       date(purchase.Day, purchase.Mesac, purchase.God));
+
+    QStringList name;
+    for (const QString& part : {buyer.surname, buyer.name, buyer.patronymic})
+        if (!part.trimmed().isEmpty())
+            name.append(part.trimmed());
+    r.buyer = s(ReceiptTexts::kBuyer) + name.join(u' ');
+    QStringList phones;
+    for (const QString& phone : {buyer.homePhone, buyer.workPhone})
+        if (!phone.trimmed().isEmpty())
+            phones.append(phone.trimmed());
+    if (!phones.isEmpty())
+        r.buyerPhone = s(ReceiptTexts::kBuyerPhone) + phones.join(QStringLiteral(", "));
+
+    const Money money = MoneyText::parse(purchase.Summa);
+    r.goods = s(ReceiptTexts::kGoods) + purchase.Tovar;
+    r.sum = s(ReceiptTexts::kSum) + roubles(money);
+    // A stray odd last line has no partner, as on the purchase panel.
+    for (int k = 0; k < purchase.ListCount() / 2; ++k)
+        r.items.emplace_back(purchase.List(2 * k), purchase.List(2 * k + 1));
+    r.total = s(ReceiptTexts::kTotal) + roubles(money);
+    r.words = MoneyText::words(money);
+    return r;
+}
+
+} // namespace ReceiptText

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+
+// Texts of the sales receipt and its menu item.
+namespace ReceiptTexts {
+inline constexpr char16_t kMenuItem[] = u"Печать чека…";
+inline constexpr char16_t kTitle[] = u"Товарный чек № %1-%2 от %3 г.";
+inline constexpr char16_t kAddress[] = u"Адрес: ";
+inline constexpr char16_t kInn[] = u"ИНН: ";
+inline constexpr char16_t kPhone[] = u"Телефон: ";
+inline constexpr char16_t kBuyer[] = u"Покупатель: ";
+inline constexpr char16_t kBuyerPhone[] = u"Телефон покупателя: ";
+inline constexpr char16_t kGoods[] = u"Товар: ";
+inline constexpr char16_t kSum[] = u"Сумма: ";
+inline constexpr char16_t kRoubles[] = u" руб.";
+inline constexpr char16_t kColumnNumber[] = u"№";
+inline constexpr char16_t kColumnItem[] = u"Изделие";
+inline constexpr char16_t kColumnSerial[] = u"Серийный номер";
+inline constexpr char16_t kTotal[] = u"Итого: ";
+inline constexpr char16_t kSeller[] = u"Продавец: ________________ (подпись)   ________________ (Ф. И. О.)";
+inline constexpr char16_t kWarranty[] = u"Гарантия действительна при предъявлении этого чека.";
+inline constexpr char16_t kPreviewTitle[] = u"Товарный чек";
+// The month in a date, in the genitive.
+inline constexpr std::array<const char16_t*, 12> kMonths {u"января",   u"февраля", u"марта",  u"апреля",
+                                                          u"мая",      u"июня",    u"июля",   u"августа",
+                                                          u"сентября", u"октября", u"ноября", u"декабря"};
+} // namespace ReceiptTexts

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+// The text of each page of a PDF, as pdftotext (poppler-utils) reads it, with every run
+// of blanks and line ends made one blank, so a line wrapped on narrow paper still reads
+// as one text. Empty when pdftotext cannot be run.
+inline QStringList pdfPages(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
+    // pdftotext ends the last page with a form feed too.
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (QString& page : pages)
+        page = page.replace(blanks, QStringLiteral(" ")).trimmed();
+    return pages;
+}
