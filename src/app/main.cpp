@@ -1,15 +1,40 @@
 #include "declare.h"
 #include "frm_forma.h"
+#include "receipt_menu.h"
 #include "services.h"
+#include "settings_file.h"
+#include "settings_menu.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
+namespace {
+
+// The program's folder before the application object exists, the way Qt finds it later.
+QString programDirBeforeApp(const char* argv0)
+{
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (!exe.isEmpty())
+        return QFileInfo(exe).absolutePath();
+    return QFileInfo(QFile::decodeName(argv0)).absolutePath();
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    // The window scale has to be known before the application object is made. A scale
+    // set from outside (QT_SCALE_FACTOR) wins over the one chosen in the settings.
+    AppSettings settings = SettingsFile::load(programDirBeforeApp(argv[0]));
+    const QByteArray factor = SettingsFile::scaleFactor(settings.scalePercent);
+    if (!factor.isEmpty() && !qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        qputenv("QT_SCALE_FACTOR", factor);
+
     QApplication app(argc, argv);
     // No display name: X11 would append it to every caption ("Запрос — …").
     QApplication::setApplicationName(QStringLiteral("tallyroll"));
@@ -32,5 +57,8 @@ int main(int argc, char* argv[])
     const Services services {messages, shell, clock, QCoreApplication::applicationDirPath()};
 
     const auto window = Main(declare, services);
+    // The menu items of the modules, in the menu's order.
+    installReceiptPrinting(*window, declare, settings, services);
+    installSettingsMenu(*window, settings, services);
     return app.exec();
 }

@@ -167,6 +167,7 @@ frmForma::frmForma(Declare& declare, const Services& services, QWidget* parent)
     EditNewPokupka_Click();
 
     installFieldRules();
+    watchNextPurchase();
 }
 
 frmForma::~frmForma() = default;

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <array>
 #include <memory>
+#include <optional>
 
 class Back;
 class InputGuard;
@@ -20,6 +21,14 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class UsrForma;
+
+// A purchase a receipt can be made for.
+struct PrintablePurchase
+{
+    QString fileName; // the buyer's card
+    int number = -1; // 0-based place in the card; -1: just appended, so the last one like it
+    TovarCls purchase;
+};
 
 // The main window: the buyer card on the left, the purchase panel on the right.
 // Behaviour is split by what it does: frm_forma.cpp (controls, menus, change marks,
@@ -79,11 +88,26 @@ public:
     Declare& declare() { return m_d; }
     UsrForma* panel() const { return UsrForma1; }
 
+    // --- printable_purchase.cpp
+    // The recorded purchase shown on the panel, or the one OK just appended until the
+    // next purchase is started; nothing while a new purchase is being entered.
+    std::optional<PrintablePurchase> printablePurchase() const;
+
+Q_SIGNALS:
+    void printablePurchaseChanged();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // --- printable_purchase.cpp
+    void watchNextPurchase();
+    // What the panel holds now, as the purchase it is being recorded as.
+    PrintablePurchase panelPurchase(const QString& fileName) const;
+    void keepPrintable(std::optional<PrintablePurchase> written);
+    std::optional<PrintablePurchase> m_justWritten;
+
     void createControls();
     void createMenus();
     void onCardTextChanged(int index);

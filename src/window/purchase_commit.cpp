@@ -69,8 +69,12 @@ void frmForma::kOK_Click()
                              /*startOnNewLine=*/true);
         if (error != FileError::None)
             m_services.messages.error(this, FileMessages::saveFailed(fileName, error));
+        std::optional<PrintablePurchase> written;
+        if (error == FileError::None)
+            written = panelPurchase(fileName);
         updateCatalogue(tovar);
         EditNewPokupka_Click();
+        keepPrintable(std::move(written));
         return;
     }
 
@@ -120,6 +124,7 @@ void frmForma::updateCatalogue(const QString& tovar)
 
 void frmForma::EditNewPokupka_Click()
 {
+    m_justWritten.reset();
     Label1[1]->setText(QString::fromUtf16(WindowTexts::kNewPurchaseHeading));
     NewPurchaseMode = true;
     PurchaseRow = PokupkiLst->count();
@@ -138,6 +143,7 @@ void frmForma::EditNewPokupka_Click()
     // During start-up the window is not shown yet: nothing to focus then.
     if (PokupkaTxt[0]->isVisible())
         PokupkaTxt[0]->setFocus();
+    Q_EMIT printablePurchaseChanged();
 }
 
 void frmForma::Back1_CLICKED()
@@ -158,4 +164,5 @@ void frmForma::Back1_CLICKED()
         AddIzdelie(parked.List(2 * k), parked.List(2 * k + 1));
     NewPurchaseMode = true;
     PokupkaTxt[0]->setFocus();
+    Q_EMIT printablePurchaseChanged();
 }

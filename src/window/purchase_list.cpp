@@ -43,6 +43,7 @@ void frmForma::showSelectedPurchase()
         AddIzdelie(shown.List(2 * i), shown.List(2 * i + 1));
     NewPurchaseMode = false;
     PurchaseRow = row;
+    Q_EMIT printablePurchaseChanged();
 }
 
 void frmForma::DelPokupku1_Click()

@@ -1,0 +1,55 @@
+#include "frm_forma.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+std::optional<PrintablePurchase> frmForma::printablePurchase() const
+{
+    if (!NewPurchaseMode) {
+        if (CurFile.isEmpty() || PurchaseRow < 0 || PurchaseRow >= static_cast<int>(m_d.Purchases.size()))
+            return std::nullopt;
+        // What the card holds, not edits on the panel that OK has not recorded.
+        return PrintablePurchase {CurFile, PurchaseRow, m_d.Purchases[static_cast<size_t>(PurchaseRow)]};
+    }
+    return m_justWritten;
+}
+
+PrintablePurchase frmForma::panelPurchase(const QString& fileName) const
+{
+    PrintablePurchase out;
+    out.fileName = fileName;
+    out.purchase.Day = PokupkaTxt[3]->text();
+    out.purchase.Mesac = PokupkaMesac->currentIndex();
+    out.purchase.God = PokupkaTxt[4]->text();
+    out.purchase.Tovar = PokupkaTovar->currentText();
+    out.purchase.Summa = PokupkaTxt[5]->text();
+    for (qsizetype i = 0; i < 2 * static_cast<qsizetype>(IzdelieLst->count()); ++i)
+        out.purchase.NewIzdelie(m_d.Items.value(i));
+    return out;
+}
+
+void frmForma::keepPrintable(std::optional<PrintablePurchase> written)
+{
+    if (!written)
+        return;
+    m_justWritten = std::move(written);
+    Q_EMIT printablePurchaseChanged();
+}
+
+void frmForma::watchNextPurchase()
+{
+    // The clerk typing or choosing anything on the emptied panel starts the next purchase;
+    // the one just written is then no longer the one a receipt is for.
+    const auto started = [this] {
+        if (!m_justWritten || !NewPurchaseMode)
+            return;
+        m_justWritten.reset();
+        Q_EMIT printablePurchaseChanged();
+    };
+    for (QLineEdit* box : PokupkaTxt)
+        connect(box, &QLineEdit::textEdited, this, started);
+    connect(PokupkaTovar->lineEdit(), &QLineEdit::textEdited, this, started);
+    connect(PokupkaTovar, &QComboBox::activated, this, started);
+    connect(PokupkaMesac, &QComboBox::activated, this, started);
+}
