@@ -33,18 +33,19 @@ int placeInCard(const PrintablePurchase& p, const CardData& card)
     return static_cast<int>(card.purchases.size());
 }
 
-void showPreview(frmForma& window, const Declare& declare, const AppSettings& settings, const Services& services)
+void showPreview(frmForma& window, Declare& declare, const AppSettings& settings, const Services& services)
 {
     const std::optional<PrintablePurchase> p = window.printablePurchase();
     if (!p)
         return;
     // The buyer as the card on disk names them, whatever is typed in the boxes.
-    const ReadResult read = SafeFile::readAll(declare.cardPath(p->fileName));
-    if (read.error != FileError::None) {
-        services.messages.error(&window, FileMessages::openFailed(p->fileName, read.error));
+    OpenCard opened;
+    const StoreOutcome read = declare.cardStore().open(p->fileName, opened);
+    if (!read.ok()) {
+        services.messages.error(&window, FileMessages::openFailed(p->fileName, read.fileError()));
         return;
     }
-    const CardData card = CardFile::decode(read.data);
+    const CardData& card = opened.data();
     const Receipt receipt = ReceiptText::make(settings, card.card, p->fileName, placeInCard(*p, card), p->purchase);
     const ReceiptPaper paper = settings.paper;
 
@@ -60,10 +61,7 @@ void showPreview(frmForma& window, const Declare& declare, const AppSettings& se
 
 } // namespace
 
-void installReceiptPrinting(frmForma& window,
-                            const Declare& declare,
-                            const AppSettings& settings,
-                            const Services& services)
+void installReceiptPrinting(frmForma& window, Declare& declare, const AppSettings& settings, const Services& services)
 {
     auto* exit = window.findChild<QAction*>(QStringLiteral("FileExit"));
     auto* menu = window.findChild<QMenu*>(QStringLiteral("File"));

@@ -15,20 +15,6 @@ std::optional<PrintablePurchase> frmForma::printablePurchase() const
     return m_justWritten;
 }
 
-PrintablePurchase frmForma::panelPurchase(const QString& fileName) const
-{
-    PrintablePurchase out;
-    out.fileName = fileName;
-    out.purchase.Day = PokupkaTxt[3]->text();
-    out.purchase.Mesac = PokupkaMesac->currentIndex();
-    out.purchase.God = PokupkaTxt[4]->text();
-    out.purchase.Tovar = PokupkaTovar->currentText();
-    out.purchase.Summa = PokupkaTxt[5]->text();
-    for (qsizetype i = 0; i < 2 * static_cast<qsizetype>(IzdelieLst->count()); ++i)
-        out.purchase.NewIzdelie(m_d.Items.value(i));
-    return out;
-}
-
 void frmForma::keepPrintable(std::optional<PrintablePurchase> written)
 {
     if (!written)
