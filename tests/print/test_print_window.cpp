@@ -1,0 +1,254 @@
+#include "frm_forma.h"
+#include "image_button.h"
+#include "modal_dialog.h"
+#include "pdf_text.h"
+#include "receipt_document.h"
+#include "receipt_menu.h"
+#include "settings_menu.h"
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPageSize>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTest>
+#include <sys/stat.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// What the clerk got from one Ctrl+P: whether the preview came up, its pages, its paper,
+// and the receipt's text as it prints.
+struct Preview
+{
+    bool shown = false;
+    int pages = 0;
+    QPageSize::PageSizeId paper = QPageSize::Custom;
+    QStringList text;
+};
+
+// Петров in 00000005.dat: Телевизор for 2500 with three items, Утюг for 990.5 without.
+struct PrintEnv
+{
+    WindowFixture f;
+    AppSettings settings {u"ООО «Ромашка»"_s, u"г. Тверь"_s, u"6901012345"_s, u"12-34-56"_s, ReceiptPaper::A5, 100};
+    QTemporaryDir pdfDir;
+
+    bool start()
+    {
+        f.putCard(u"00000005.dat"_s, testData(u"print/card_three_items.dat"_s));
+        if (!f.start())
+            return false;
+        installReceiptPrinting(*f.window(), f.declare(), settings, f.fakes.services(f.programDir()));
+        installSettingsMenu(*f.window(), settings, f.fakes.services(f.programDir()));
+        return true;
+    }
+    QAction* print() const { return f.action(u"FilePrint"_s); }
+
+    // Ctrl+P where the focus is; the preview, when it comes up, is read and closed.
+    Preview pressCtrlP()
+    {
+        auto result = std::make_shared<Preview>();
+        const QString pdf = pdfDir.filePath(u"receipt.pdf"_s);
+        const ModalWatch watch = ModalWatch::forDialog<QPrintPreviewDialog>([result, pdf](QPrintPreviewDialog* dlg) {
+            auto* widget = dlg->findChild<QPrintPreviewWidget*>();
+            if (!widget || widget->pageCount() == 0)
+                return false;
+            result->shown = dlg->objectName() == u"ReceiptPreview"_s;
+            result->pages = widget->pageCount();
+            result->paper = dlg->printer()->pageLayout().pageSize().id();
+            // What "Save as PDF" in the preview writes: the same drawing into a PDF printer.
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPageLayout(dlg->printer()->pageLayout());
+            Q_EMIT dlg->paintRequested(&printer);
+            result->text = pdfPages(pdf);
+            dlg->reject();
+            return true;
+        });
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : f.window();
+        // The preview is modal: it has come and gone when the key click returns.
+        QTest::keyClick(target, Qt::Key_P, Qt::ControlModifier);
+        return *result;
+    }
+
+    // A purchase for Петров typed into the panel and recorded with OK.
+    void recordPurchase()
+    {
+        f.fillPurchase(u"Петров"_s, u"1234567"_s, QString(), u"Чайник"_s, u"700,50"_s);
+        f.addItem(u"Чайник"_s, u"K-1"_s);
+        f.addItem(u"Шнур"_s, u"W-2"_s);
+        f.addItem(u"Крышка"_s, u"L-3"_s);
+        f.clickOk();
+    }
+};
+
+QStringList menuEntries(const QMenu* menu)
+{
+    QStringList out;
+    for (const QAction* a : menu->actions())
+        out.append(a->isSeparator() ? u"-"_s : a->objectName());
+    return out;
+}
+
+} // namespace
+
+class TestPrintWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void menuItemsInTheirPlace();
+    void disabledWithoutAPurchase();
+    void recordedPurchasePrints_data();
+    void recordedPurchasePrints();
+    void purchaseJustWrittenPrintsUntilTheNextOne();
+    void failedPurchaseIsNotPrintable();
+    void vanishedCardIsTold();
+};
+
+void TestPrintWindow::menuItemsInTheirPlace()
+{
+    PrintEnv env;
+    QVERIFY(env.start());
+    const auto* file = env.f.find<QMenu>(u"File"_s);
+    QCOMPARE(menuEntries(file),
+             (QStringList {u"FileNewKlient"_s, u"FileSave"_s, u"FileList"_s, u"-"_s, u"FilePrint"_s, u"-"_s,
+                           u"FileSettings"_s, u"-"_s, u"FileExit"_s}));
+    QCOMPARE(env.print()->text(), u"Печать чека…"_s);
+    QCOMPARE(env.print()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QCOMPARE(env.f.action(u"FileSettings"_s)->text(), u"Настройки…"_s);
+}
+
+void TestPrintWindow::disabledWithoutAPurchase()
+{
+    PrintEnv env;
+    QVERIFY(env.start());
+    QVERIFY(!env.print()->isEnabled());
+    // An open card alone is no purchase on the panel.
+    QVERIFY(env.f.openCard(u"00000005.dat"_s));
+    QVERIFY(!env.print()->isEnabled());
+    QVERIFY(!env.pressCtrlP().shown);
+    QVERIFY(env.f.messages().shown.isEmpty());
+}
+
+void TestPrintWindow::recordedPurchasePrints_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("three items") << 0
+                                 << QStringList {u"Товарный чек № 5-1 от 15 июня 2005 г."_s,
+                                                 u"ООО «Ромашка»"_s,
+                                                 u"Покупатель: Петров Иван Сергеевич"_s,
+                                                 u"A100200"_s,
+                                                 u"P-17"_s,
+                                                 u"KR-9"_s,
+                                                 u"Итого: 2 500,00 руб."_s,
+                                                 u"Две тысячи пятьсот рублей 00 копеек"_s};
+    QTest::newRow("no items, a fraction")
+        << 1
+        << QStringList {u"Товарный чек № 5-2 от 3 января 2006 г."_s, u"Итого: 990,50 руб."_s,
+                        u"Девятьсот девяносто рублей 50 копеек"_s};
+}
+
+void TestPrintWindow::recordedPurchasePrints()
+{
+    QFETCH(int, line);
+    QFETCH(QStringList, expected);
+    PrintEnv env;
+    QVERIFY(env.start());
+    QVERIFY(env.f.openCard(u"00000005.dat"_s));
+    env.f.showPurchase(line);
+    QVERIFY(!env.f.newPurchaseShown());
+    QVERIFY(env.print()->isEnabled());
+
+    // Edits on the panel not yet recorded by OK are not what the receipt shows.
+    Q_UNUSED(env.f.purchaseBox(5)->selectAll());
+    typeText(env.f.purchaseBox(5), u"1"_s);
+
+    const Preview preview = env.pressCtrlP();
+    QVERIFY(preview.shown);
+    QCOMPARE(preview.pages, 1);
+    QCOMPARE(preview.paper, QPageSize::A5);
+    QCOMPARE(preview.text.size(), 1);
+    for (const QString& e : expected)
+        QVERIFY2(preview.text[0].contains(e), qPrintable(e + u" not in: "_s + preview.text[0]));
+
+    // Back to the new purchase: nothing to print.
+    QWidget* back = env.f.backButton();
+    const ImageButton::ScopedPointerSource pointer([back] { return back->mapToGlobal(back->rect().center()); });
+    QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+    QVERIFY(env.f.newPurchaseShown());
+    QVERIFY(!env.print()->isEnabled());
+}
+
+void TestPrintWindow::purchaseJustWrittenPrintsUntilTheNextOne()
+{
+    PrintEnv env;
+    QVERIFY(env.start());
+    env.recordPurchase();
+    QVERIFY(env.f.messages().shown.isEmpty());
+    QVERIFY(env.print()->isEnabled());
+    // Another till appends to the same card meanwhile: the receipt keeps the number of
+    // the purchase this till wrote.
+    QFile card(env.f.cardPath(u"00000005.dat"_s));
+    QVERIFY(card.open(QIODevice::Append));
+    QVERIFY(card.write(cp1251Lines({u"4"_s, u" 2 "_s, u"2006"_s, u"Фен"_s, u"300"_s, u" 0 "_s})) > 0);
+    card.close();
+
+    const Preview preview = env.pressCtrlP();
+    QVERIFY(preview.shown);
+    QCOMPARE(preview.text.size(), 1);
+    const QString& text = preview.text[0];
+    for (const QString& e :
+         {u"Товарный чек № 5-3 от 2 марта 2006 г."_s, u"Товар: Чайник"_s, u"K-1"_s, u"W-2"_s, u"L-3"_s,
+          u"Итого: 700,50 руб."_s, u"Семьсот рублей 50 копеек"_s, u"Телефон покупателя: 1234567"_s})
+        QVERIFY2(text.contains(e), qPrintable(e + u" not in: "_s + text));
+
+    // Still printable after the preview; typing the next buyer's surname starts the next
+    // purchase.
+    QVERIFY(env.print()->isEnabled());
+    env.f.purchaseBox(0)->setFocus();
+    typeText(env.f.purchaseBox(0), u"С"_s);
+    QVERIFY(!env.print()->isEnabled());
+    QVERIFY(!env.pressCtrlP().shown);
+
+    // "Новая покупка" from the menu starts one too.
+    env.f.purchaseBox(0)->clear();
+    env.recordPurchase();
+    QVERIFY(env.print()->isEnabled());
+    env.f.newPurchase();
+    QVERIFY(!env.print()->isEnabled());
+}
+
+void TestPrintWindow::failedPurchaseIsNotPrintable()
+{
+    PrintEnv env;
+    QVERIFY(env.start());
+    const QByteArray path = QFile::encodeName(env.f.cardPath(u"00000005.dat"_s));
+    QVERIFY(::chmod(path.constData(), 0444) == 0);
+    env.recordPurchase();
+    ::chmod(path.constData(), 0644);
+    QCOMPARE(env.f.messages().shown.size(), 1);
+    QVERIFY(!env.print()->isEnabled());
+}
+
+void TestPrintWindow::vanishedCardIsTold()
+{
+    PrintEnv env;
+    QVERIFY(env.start());
+    QVERIFY(env.f.openCard(u"00000005.dat"_s));
+    env.f.showPurchase(0);
+    QVERIFY(QFile::remove(env.f.cardPath(u"00000005.dat"_s)));
+    QVERIFY(!env.pressCtrlP().shown);
+    QCOMPARE(env.f.messages().texts(), QStringList {u"Файл \"00000005.dat\" не найден."_s});
+}
+
+QTEST_MAIN(TestPrintWindow)
+#include "test_print_window.moc"
