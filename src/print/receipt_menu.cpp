@@ -8,9 +8,14 @@
 #include "receipt_texts.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QStandardPaths>
+#include <QToolBar>
 
 namespace {
 
@@ -33,6 +38,42 @@ int placeInCard(const PrintablePurchase& p, const CardData& card)
     return static_cast<int>(card.purchases.size());
 }
 
+// The preview's own button saves the receipt as a PDF file, laid out as on the printer.
+void addSavePdf(QPrintPreviewDialog& dlg,
+                const Receipt& receipt,
+                ReceiptPaper paper,
+                const QString& number,
+                const Services& services)
+{
+    auto* bar = dlg.findChild<QToolBar*>();
+    if (!bar)
+        return;
+    bar->addSeparator();
+    QAction* save = bar->addAction(QString::fromUtf16(ReceiptTexts::kSavePdf));
+    save->setObjectName(QStringLiteral("ReceiptSavePdf"));
+    QObject::connect(save, &QAction::triggered, &dlg, [&dlg, &receipt, paper, number, services] {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QString path = QFileDialog::getSaveFileName(
+            &dlg, QString::fromUtf16(ReceiptTexts::kSavePdf),
+            QDir(folder).filePath(QString::fromUtf16(ReceiptTexts::kPdfFileName).arg(number)),
+            QString::fromUtf16(ReceiptTexts::kPdfFilter));
+        if (path.isEmpty())
+            return;
+        if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+            path += QStringLiteral(".pdf");
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(path);
+        pdf.setPageLayout(dlg.printer()->pageLayout());
+        ReceiptDocument::print(receipt, paper, pdf);
+        // The PDF writer says nothing when it cannot create the file.
+        if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
+            const FileError error = SafeFile::isWriteProtected(path) ? FileError::WriteProtected : FileError::Other;
+            services.messages.error(&dlg, FileMessages::saveFailed(QFileInfo(path).fileName(), error));
+        }
+    });
+}
+
 void showPreview(frmForma& window, Declare& declare, const AppSettings& settings, const Services& services)
 {
     const std::optional<PrintablePurchase> p = window.printablePurchase();
@@ -46,7 +87,8 @@ void showPreview(frmForma& window, Declare& declare, const AppSettings& settings
         return;
     }
     const CardData& card = opened.data();
-    const Receipt receipt = ReceiptText::make(settings, card.card, p->fileName, placeInCard(*p, card), p->purchase);
+    const int place = placeInCard(*p, card);
+    const Receipt receipt = ReceiptText::make(settings, card.card, p->fileName, place, p->purchase);
     const ReceiptPaper paper = settings.paper;
 
     QPrinter printer(QPrinter::HighResolution);
@@ -56,6 +98,7 @@ void showPreview(frmForma& window, Declare& declare, const AppSettings& settings
     dlg.setWindowTitle(QString::fromUtf16(ReceiptTexts::kPreviewTitle));
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
                      [&receipt, paper](QPrinter* target) { ReceiptDocument::print(receipt, paper, *target); });
+    addSavePdf(dlg, receipt, paper, ReceiptText::cardNumber(p->fileName) + u'-' + QString::number(place), services);
     dlg.exec();
 }
 

@@ -21,6 +21,9 @@ inline constexpr char16_t kTotal[] = u"Итого: ";
 inline constexpr char16_t kSeller[] = u"Продавец: ________________ (подпись)   ________________ (Ф. И. О.)";
 inline constexpr char16_t kWarranty[] = u"Гарантия действительна при предъявлении этого чека.";
 inline constexpr char16_t kPreviewTitle[] = u"Товарный чек";
+inline constexpr char16_t kSavePdf[] = u"Сохранить в PDF…";
+inline constexpr char16_t kPdfFileName[] = u"Товарный чек %1.pdf";
+inline constexpr char16_t kPdfFilter[] = u"PDF (*.pdf)";
 // The month in a date, in the genitive.
 inline constexpr std::array<const char16_t*, 12> kMonths {u"января",   u"февраля", u"марта",  u"апреля",
                                                           u"мая",      u"июня",    u"июля",   u"августа",

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPageSize>
@@ -51,28 +52,32 @@ struct PrintEnv
     }
     QAction* print() const { return f.action(u"FilePrint"_s); }
 
-    // Ctrl+P where the focus is; the preview, when it comes up, is read and closed.
-    Preview pressCtrlP()
+    // Ctrl+P where the focus is; the preview, when it comes up, is read, `inPreview` run
+    // in it, and closed.
+    Preview pressCtrlP(std::function<void(QPrintPreviewDialog*)> inPreview = {})
     {
         auto result = std::make_shared<Preview>();
         const QString pdf = pdfDir.filePath(u"receipt.pdf"_s);
-        const ModalWatch watch = ModalWatch::forDialog<QPrintPreviewDialog>([result, pdf](QPrintPreviewDialog* dlg) {
-            auto* widget = dlg->findChild<QPrintPreviewWidget*>();
-            if (!widget || widget->pageCount() == 0)
-                return false;
-            result->shown = dlg->objectName() == u"ReceiptPreview"_s;
-            result->pages = widget->pageCount();
-            result->paper = dlg->printer()->pageLayout().pageSize().id();
-            // What "Save as PDF" in the preview writes: the same drawing into a PDF printer.
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            printer.setPageLayout(dlg->printer()->pageLayout());
-            Q_EMIT dlg->paintRequested(&printer);
-            result->text = pdfPages(pdf);
-            dlg->reject();
-            return true;
-        });
+        const ModalWatch watch =
+            ModalWatch::forDialog<QPrintPreviewDialog>([result, pdf, inPreview](QPrintPreviewDialog* dlg) {
+                auto* widget = dlg->findChild<QPrintPreviewWidget*>();
+                if (!widget || widget->pageCount() == 0)
+                    return false;
+                result->shown = dlg->objectName() == u"ReceiptPreview"_s;
+                result->pages = widget->pageCount();
+                result->paper = dlg->printer()->pageLayout().pageSize().id();
+                // What "Save as PDF" in the preview writes: the same drawing into a PDF printer.
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+                printer.setPageLayout(dlg->printer()->pageLayout());
+                Q_EMIT dlg->paintRequested(&printer);
+                result->text = pdfPages(pdf);
+                if (inPreview)
+                    inPreview(dlg);
+                dlg->reject();
+                return true;
+            });
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : f.window();
         // The preview is modal: it has come and gone when the key click returns.
         QTest::keyClick(target, Qt::Key_P, Qt::ControlModifier);
@@ -109,6 +114,7 @@ private Q_SLOTS:
     void recordedPurchasePrints_data();
     void recordedPurchasePrints();
     void purchaseJustWrittenPrintsUntilTheNextOne();
+    void previewSavesPdf();
     void failedPurchaseIsNotPrintable();
     void vanishedCardIsTold();
 };
@@ -225,6 +231,43 @@ void TestPrintWindow::purchaseJustWrittenPrintsUntilTheNextOne()
     QVERIFY(env.print()->isEnabled());
     env.f.newPurchase();
     QVERIFY(!env.print()->isEnabled());
+}
+
+void TestPrintWindow::previewSavesPdf()
+{
+    PrintEnv env;
+    QVERIFY(env.start());
+    QVERIFY(env.f.openCard(u"00000005.dat"_s));
+    env.f.showPurchase(0);
+    // The clerk names the file without ".pdf"; the program adds it.
+    const QString chosen = env.pdfDir.filePath(u"чек Петрова"_s);
+    QString offered;
+    bool saveButton = false;
+    const Preview preview = env.pressCtrlP([&](QPrintPreviewDialog* dlg) {
+        auto* save = dlg->findChild<QAction*>(u"ReceiptSavePdf"_s);
+        saveButton = save && save->text() == u"Сохранить в PDF…"_s && save->isEnabled();
+        if (!saveButton)
+            return;
+        const ModalWatch files = ModalWatch::forDialog<QFileDialog>([&](QFileDialog* dlg) {
+            auto* name = dlg->findChild<QLineEdit*>(u"fileNameEdit"_s);
+            if (!name)
+                return false;
+            offered = name->text();
+            name->setText(chosen);
+            QTest::keyClick(name, Qt::Key_Return);
+            return true;
+        });
+        save->trigger();
+    });
+    QVERIFY(preview.shown);
+    QVERIFY(saveButton);
+    QCOMPARE(offered, u"Товарный чек 5-1.pdf"_s);
+    const QStringList pages = pdfPages(chosen + u".pdf"_s);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(pages[0].contains(u"Товарный чек № 5-1 от 15 июня 2005 г."_s));
+    QVERIFY(pages[0].contains(u"KR-9"_s));
+    QCOMPARE(pages, preview.text);
+    QVERIFY(env.f.messages().shown.isEmpty());
 }
 
 void TestPrintWindow::failedPurchaseIsNotPrintable()
