@@ -1,11 +1,11 @@
 #include "buyer_index.h"
 
 #include "card_file.h"
+#include "collator.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QFile>
-#include <QLocale>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -32,15 +32,6 @@ constexpr int kIndexLines = 5;
 constexpr size_t kFilesPerThread = 512;
 constexpr size_t kKeysPerThread = 2048;
 constexpr unsigned kMaxThreads = 8;
-
-QCollator makeCollator()
-{
-    QCollator c {QLocale(QLocale::Russian)};
-    c.setCaseSensitivity(Qt::CaseInsensitive);
-    c.setNumericMode(false);
-    c.setIgnorePunctuation(false);
-    return c;
-}
 
 unsigned threadsFor(size_t items, size_t perThread)
 {
