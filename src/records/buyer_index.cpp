@@ -2,6 +2,7 @@
 
 #include "card_file.h"
 #include "collator.h"
+#include "line_scanner.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -65,17 +66,11 @@ bool hasDatSuffix(const char* name, size_t len)
     return len >= 4 && strncasecmp(name + len - 4, ".dat", 4) == 0;
 }
 
-// A lone CR, a lone LF and CR LF each end one line.
 bool holdsIndexLines(const char* p, size_t n)
 {
+    LineScanner lines(QByteArrayView(p, static_cast<qsizetype>(n)));
     int ends = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (p[i] == '\r') {
-            if (i + 1 < n && p[i + 1] == '\n')
-                ++i;
-        } else if (p[i] != '\n') {
-            continue;
-        }
+    while (lines.next() && lines.end() != LineScanner::End::None) {
         if (++ends == kIndexLines)
             return true;
     }
