@@ -103,7 +103,7 @@ protected:
 private:
     // --- printable_purchase.cpp
     void watchNextPurchase();
-    void keepPrintable(std::optional<PrintablePurchase> written);
+    void keepPrintable(PrintablePurchase written);
     std::optional<PrintablePurchase> m_justWritten;
 
     void createControls();

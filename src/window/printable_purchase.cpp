@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
 
 std::optional<PrintablePurchase> frmForma::printablePurchase() const
 {
@@ -15,10 +14,8 @@ std::optional<PrintablePurchase> frmForma::printablePurchase() const
     return m_justWritten;
 }
 
-void frmForma::keepPrintable(std::optional<PrintablePurchase> written)
+void frmForma::keepPrintable(PrintablePurchase written)
 {
-    if (!written)
-        return;
     m_justWritten = std::move(written);
     Q_EMIT printablePurchaseChanged();
 }

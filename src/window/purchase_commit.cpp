@@ -56,13 +56,11 @@ void frmForma::kOK_Click()
         }
         if (!out.ok())
             m_services.messages.error(this, FileMessages::saveFailed(fileName, out.fileError()));
-        // Printable until the next purchase is started.
-        std::optional<PrintablePurchase> written;
-        if (out.ok())
-            written = PrintablePurchase {fileName, -1, typed};
         updateCatalogue(typed.Tovar);
         EditNewPokupka_Click();
-        keepPrintable(std::move(written));
+        // Printable until the next purchase is started.
+        if (out.ok())
+            keepPrintable(PrintablePurchase {fileName, -1, typed});
         return;
     }
 
