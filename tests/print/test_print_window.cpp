@@ -17,6 +17,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -109,6 +110,8 @@ class TestPrintWindow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The save dialog keeps its history in Qt's own settings: not the user's.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void menuItemsInTheirPlace();
     void disabledWithoutAPurchase();
     void recordedPurchasePrints_data();
