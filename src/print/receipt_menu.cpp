@@ -61,16 +61,19 @@ void addSavePdf(QPrintPreviewDialog& dlg,
             return;
         if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
             path += QStringLiteral(".pdf");
+        const QString name = QFileInfo(path).fileName();
+        // The PDF writer says nothing when it cannot create the file, so ask first.
+        if (SafeFile::isWriteProtected(path)) {
+            services.messages.error(&dlg, FileMessages::saveFailed(name, FileError::WriteProtected));
+            return;
+        }
         QPrinter pdf(QPrinter::HighResolution);
         pdf.setOutputFormat(QPrinter::PdfFormat);
         pdf.setOutputFileName(path);
         pdf.setPageLayout(dlg.printer()->pageLayout());
         ReceiptDocument::print(receipt, paper, pdf);
-        // The PDF writer says nothing when it cannot create the file.
-        if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
-            const FileError error = SafeFile::isWriteProtected(path) ? FileError::WriteProtected : FileError::Other;
-            services.messages.error(&dlg, FileMessages::saveFailed(QFileInfo(path).fileName(), error));
-        }
+        if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
+            services.messages.error(&dlg, FileMessages::saveFailed(name, FileError::Other));
     });
 }
 

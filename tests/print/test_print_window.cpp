@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -118,6 +119,7 @@ private Q_SLOTS:
     void recordedPurchasePrints();
     void purchaseJustWrittenPrintsUntilTheNextOne();
     void previewSavesPdf();
+    void pdfIntoReadOnlyFolderIsTold();
     void failedPurchaseIsNotPrintable();
     void vanishedCardIsTold();
 };
@@ -271,6 +273,34 @@ void TestPrintWindow::previewSavesPdf()
     QVERIFY(pages[0].contains(u"KR-9"_s));
     QCOMPARE(pages, preview.text);
     QVERIFY(env.f.messages().shown.isEmpty());
+}
+
+void TestPrintWindow::pdfIntoReadOnlyFolderIsTold()
+{
+    PrintEnv env;
+    QVERIFY(env.start());
+    QVERIFY(env.f.openCard(u"00000005.dat"_s));
+    env.f.showPurchase(0);
+    const QString folder = env.pdfDir.filePath(u"ro"_s);
+    QVERIFY(QDir().mkdir(folder));
+    const QByteArray native = QFile::encodeName(folder);
+    QVERIFY(::chmod(native.constData(), 0555) == 0);
+    const Preview preview = env.pressCtrlP([&](QPrintPreviewDialog* dlg) {
+        const ModalWatch files = ModalWatch::forDialog<QFileDialog>([&](QFileDialog* dlg) {
+            auto* name = dlg->findChild<QLineEdit*>(u"fileNameEdit"_s);
+            if (!name)
+                return false;
+            name->setText(folder + u"/чек.pdf"_s);
+            QTest::keyClick(name, Qt::Key_Return);
+            return true;
+        });
+        if (auto* save = dlg->findChild<QAction*>(u"ReceiptSavePdf"_s))
+            save->trigger();
+    });
+    ::chmod(native.constData(), 0755);
+    QVERIFY(preview.shown);
+    QCOMPARE(env.f.messages().texts(), QStringList {u"Файл \"чек.pdf\" защищён от записи."_s});
+    QVERIFY(QDir(folder).isEmpty());
 }
 
 void TestPrintWindow::failedPurchaseIsNotPrintable()
