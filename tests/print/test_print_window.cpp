@@ -4,11 +4,13 @@
 #include "pdf_text.h"
 #include "receipt_document.h"
 #include "receipt_menu.h"
+#include "settings_dialog.h"
 #include "settings_menu.h"
 #include "window_fixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -80,6 +82,13 @@ struct PrintEnv
                 dlg->reject();
                 return true;
             });
+        // Without a window manager nothing gives the window back its activation after a
+        // dialog; the clerk's window manager would.
+        if (!f.window()->isActiveWindow()) {
+            f.window()->activateWindow();
+            if (!QTest::qWaitForWindowActive(f.window()))
+                qFatal("the window does not become active again");
+        }
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : f.window();
         // The preview is modal: it has come and gone when the key click returns.
         QTest::keyClick(target, Qt::Key_P, Qt::ControlModifier);
@@ -118,6 +127,7 @@ private Q_SLOTS:
     void recordedPurchasePrints_data();
     void recordedPurchasePrints();
     void purchaseJustWrittenPrintsUntilTheNextOne();
+    void settingsReachTheReceipt();
     void previewSavesPdf();
     void pdfIntoReadOnlyFolderIsTold();
     void failedPurchaseIsNotPrintable();
@@ -236,6 +246,29 @@ void TestPrintWindow::purchaseJustWrittenPrintsUntilTheNextOne()
     QVERIFY(env.print()->isEnabled());
     env.f.newPurchase();
     QVERIFY(!env.print()->isEnabled());
+}
+
+void TestPrintWindow::settingsReachTheReceipt()
+{
+    PrintEnv env;
+    QVERIFY(env.start());
+    const ModalWatch watch = ModalWatch::forDialog<SettingsDialog>([](SettingsDialog* dlg) {
+        auto* name = dlg->findChild<QLineEdit*>(u"ShopName"_s);
+        name->selectAll();
+        typeText(name, u"ИП Иванов"_s);
+        dlg->findChild<QComboBox*>(u"ReceiptPaper"_s)->setCurrentIndex(2);
+        QTest::keyClick(name, Qt::Key_Return);
+        return true;
+    });
+    env.f.trigger(u"FileSettings"_s);
+    QVERIFY(!watch.waiting());
+    QVERIFY(env.f.openCard(u"00000005.dat"_s));
+    env.f.showPurchase(0);
+    const Preview preview = env.pressCtrlP();
+    QVERIFY(preview.shown);
+    QCOMPARE(preview.paper, QPageSize::Custom);
+    QVERIFY(!preview.text.isEmpty());
+    QVERIFY2(preview.text[0].startsWith(u"ИП Иванов Адрес: г. Тверь"_s), qPrintable(preview.text[0]));
 }
 
 void TestPrintWindow::previewSavesPdf()
