@@ -28,12 +28,9 @@ QString programDirBeforeApp(const char* argv0)
 
 int main(int argc, char* argv[])
 {
-    // The window scale has to be known before the application object is made. A scale
-    // set from outside (QT_SCALE_FACTOR) wins over the one chosen in the settings.
+    // The window scale has to be known before the application object is made.
     AppSettings settings = SettingsFile::load(programDirBeforeApp(argv[0]));
-    const QByteArray factor = SettingsFile::scaleFactor(settings.scalePercent);
-    if (!factor.isEmpty() && !qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
-        qputenv("QT_SCALE_FACTOR", factor);
+    SettingsFile::applyWindowScale(settings.scalePercent);
 
     QApplication app(argc, argv);
     // No display name: X11 would append it to every caption ("Запрос — …").

@@ -104,4 +104,11 @@ QByteArray scaleFactor(int percent)
     return QByteArray::number(percent / 100.0, 'g', 4);
 }
 
+void applyWindowScale(int percent)
+{
+    const QByteArray factor = scaleFactor(percent);
+    if (!factor.isEmpty() && !qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        qputenv("QT_SCALE_FACTOR", factor);
+}
+
 } // namespace SettingsFile

@@ -24,4 +24,8 @@ FileError save(const QString& programDir, const AppSettings& settings);
 // The scale factor for QT_SCALE_FACTOR ("1.25"); empty for 100 %.
 QByteArray scaleFactor(int percent);
 
+// Sets QT_SCALE_FACTOR for the window scale; called before the application object is
+// made, which is when Qt reads it. A scale set from outside wins.
+void applyWindowScale(int percent);
+
 } // namespace SettingsFile

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void unwritableFolderKeepsOldFile();
     void scaleFactor_data();
     void scaleFactor();
+    void windowScaleReachesQt_data();
+    void windowScaleReachesQt();
 };
 
 void TestSettingsFile::roundTrip_data()
@@ -117,6 +119,30 @@ void TestSettingsFile::scaleFactor()
     QFETCH(int, percent);
     QFETCH(QByteArray, factor);
     QCOMPARE(SettingsFile::scaleFactor(percent), factor);
+}
+
+void TestSettingsFile::windowScaleReachesQt_data()
+{
+    QTest::addColumn<QByteArray>("before"); // QT_SCALE_FACTOR as set from outside; empty: unset
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("150") << QByteArray() << 150 << QByteArray("1.5");
+    QTest::newRow("100 sets nothing") << QByteArray() << 100 << QByteArray();
+    QTest::newRow("outside wins") << QByteArray("3") << 125 << QByteArray("3");
+}
+
+void TestSettingsFile::windowScaleReachesQt()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, percent);
+    QFETCH(QByteArray, after);
+    if (before.isEmpty())
+        qunsetenv("QT_SCALE_FACTOR");
+    else
+        qputenv("QT_SCALE_FACTOR", before);
+    SettingsFile::applyWindowScale(percent);
+    QCOMPARE(qgetenv("QT_SCALE_FACTOR"), after);
+    qunsetenv("QT_SCALE_FACTOR");
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
