@@ -17,32 +17,31 @@ QString text(const char16_t* utf16)
     return QString::fromUtf16(utf16);
 }
 
-CardFields cardFromBoxes(const frmForma& w)
+} // namespace
+
+CardFields frmForma::cardFromBoxes() const
 {
     CardFields card;
-    card.surname = w.BzDTxt[0]->text();
-    card.name = w.BzDTxt[1]->text();
-    card.patronymic = w.BzDTxt[2]->text();
-    card.homePhone = w.BzDTxt[5]->text();
-    card.workPhone = w.BzDTxt[6]->text();
-    card.birthDay = w.BzDTxt[3]->text();
-    card.birthMonth = w.BzDMesac->currentIndex();
-    card.birthYear = w.BzDTxt[4]->text();
+    card.surname = BzDTxt[0]->text();
+    card.name = BzDTxt[1]->text();
+    card.patronymic = BzDTxt[2]->text();
+    card.homePhone = BzDTxt[5]->text();
+    card.workPhone = BzDTxt[6]->text();
+    card.birthDay = BzDTxt[3]->text();
+    card.birthMonth = BzDMesac->currentIndex();
+    card.birthYear = BzDTxt[4]->text();
     return card;
 }
 
-// One record per line of the purchase list; leftovers beyond it are not the card's.
-std::vector<TovarCls> listedPurchases(frmForma& w)
+std::vector<TovarCls> frmForma::listedPurchases()
 {
     std::vector<TovarCls> out;
-    const int n = w.PokupkiLst->count();
+    const int n = PokupkiLst->count();
     out.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        out.push_back(w.declare().purchase(i));
+        out.push_back(m_d.purchase(i));
     return out;
 }
-
-} // namespace
 
 bool frmForma::CheckCard()
 {
@@ -74,7 +73,7 @@ void frmForma::FileSave_Click()
 
     QString name = CurFile;
     if (name.isEmpty()) {
-        const QByteArray bytes = CardFile::encodeCard(cardFromBoxes(*this), listedPurchases(*this));
+        const QByteArray bytes = CardFile::encodeCard(cardFromBoxes(), listedPurchases());
         const CardFile::NewCard created = CardFile::createNewCard(m_d.BuyerCount(), m_d.bazaDir(), bytes);
         name = created.name;
         if (created.error != FileError::None) {
@@ -119,7 +118,7 @@ bool frmForma::writeExistingCard()
     if (!vanished && now.data != m_cardBytesOnDisk && !takeInAppended(now.data))
         return false;
 
-    const QByteArray bytes = CardFile::encodeCard(cardFromBoxes(*this), listedPurchases(*this));
+    const QByteArray bytes = CardFile::encodeCard(cardFromBoxes(), listedPurchases());
     const FileError error = vanished ? SafeFile::createNew(path, bytes) : SafeFile::replace(path, bytes);
     if (error == FileError::Exists) {
         // Someone else's new buyer took the name of the deleted file.
