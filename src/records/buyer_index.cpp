@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <atomic>
@@ -132,6 +133,12 @@ IndexFields readIndexFields(int dirFd, const char* name, std::string& spill)
     return CardFile::decodeIndexFields(QByteArrayView(spill.data(), static_cast<qsizetype>(spill.size())));
 }
 
+// Lets findBuyer pass over rows of the same surname without touching their texts.
+quint32 phonesHash(const QString& homePhone, const QString& workPhone)
+{
+    return static_cast<quint32>(qHash(workPhone, qHash(homePhone, size_t(0))));
+}
+
 QString joinFullName(const QString& surname, const QString& name, const QString& patronymic)
 {
     return surname + QLatin1Char(' ') + name + QLatin1Char(' ') + patronymic;
@@ -173,8 +180,20 @@ struct BuyerIndexTable::View
     std::vector<int> order;
 };
 
+struct BuyerIndexTable::SurnameMap
+{
+    struct Row
+    {
+        int row;
+        quint32 phones;
+    };
+    // Upper-cased surname -> its rows in ascending order, so the first match is the first row.
+    QHash<QString, std::vector<Row>> rows;
+};
+
 BuyerIndexTable::BuyerIndexTable()
     : m_view(std::make_unique<View>())
+    , m_surnames(std::make_unique<SurnameMap>())
 {
 }
 
@@ -193,6 +212,7 @@ bool BuyerIndexTable::rebuild(const QString& bazaDir, RebuildTiming& timing)
     const bool found = readRows(bazaDir);
     const auto read = Clock::now();
     buildView();
+    buildSurnameMap();
     const auto done = Clock::now();
     timing.rows = std::chrono::duration_cast<std::chrono::nanoseconds>(read - start);
     timing.view = std::chrono::duration_cast<std::chrono::nanoseconds>(done - read);
@@ -362,6 +382,57 @@ void BuyerIndexTable::takeFromView(int r)
         order.erase(at);
 }
 
+void BuyerIndexTable::buildSurnameMap()
+{
+    auto& map = m_surnames->rows;
+    map.clear();
+    const size_t n = static_cast<size_t>(m_count);
+    if (n == 0)
+        return;
+    // Upper-casing is the costly part: done in slices, then filed in row order.
+    std::vector<QString> upper(n);
+    std::vector<quint32> phones(n);
+    const unsigned workers = threadsFor(n, kKeysPerThread);
+    runParallel(workers, [&](unsigned w) {
+        for (size_t r = n * w / workers; r < n * (w + 1) / workers; ++r) {
+            const BuyerEntry& e = m_rows[r];
+            upper[r] = e.Surname.toUpper();
+            phones[r] = phonesHash(e.HomePhone, e.WorkPhone);
+        }
+    });
+    for (size_t r = 0; r < n; ++r)
+        map[std::move(upper[r])].push_back({static_cast<int>(r), phones[r]});
+}
+
+void BuyerIndexTable::addToSurnameMap(int r)
+{
+    const BuyerEntry& e = m_rows[static_cast<size_t>(r)];
+    auto& rows = m_surnames->rows[e.Surname.toUpper()];
+    const SurnameMap::Row entry {r, phonesHash(e.HomePhone, e.WorkPhone)};
+    if (rows.empty() || rows.back().row < r) {
+        rows.push_back(entry);
+        return;
+    }
+    const auto at =
+        std::lower_bound(rows.begin(), rows.end(), r, [](const SurnameMap::Row& a, int b) { return a.row < b; });
+    rows.insert(at, entry);
+}
+
+void BuyerIndexTable::takeFromSurnameMap(int r)
+{
+    auto& map = m_surnames->rows;
+    const auto it = map.find(m_rows[static_cast<size_t>(r)].Surname.toUpper());
+    if (it == map.end())
+        return;
+    auto& rows = it.value();
+    const auto at =
+        std::lower_bound(rows.begin(), rows.end(), r, [](const SurnameMap::Row& a, int b) { return a.row < b; });
+    if (at != rows.end() && at->row == r)
+        rows.erase(at);
+    if (rows.empty())
+        map.erase(it);
+}
+
 int BuyerIndexTable::appendRow(const QString& fileName)
 {
     // Rows past BuyerCount are left from an earlier build and never read: drop them.
@@ -373,6 +444,7 @@ int BuyerIndexTable::appendRow(const QString& fileName)
     const int r = m_count++;
     m_view->keys.push_back(m_view->collator.sortKey(entryOf(r)));
     placeInView(r);
+    addToSurnameMap(r);
     return r;
 }
 
@@ -386,6 +458,7 @@ void BuyerIndexTable::rewriteRow(int r,
     if (r < 0 || r >= m_count)
         return;
     takeFromView(r);
+    takeFromSurnameMap(r);
     BuyerEntry& e = m_rows[static_cast<size_t>(r)];
     e.Surname = surname;
     e.FullName = joinFullName(surname, name, patronymic);
@@ -393,16 +466,22 @@ void BuyerIndexTable::rewriteRow(int r,
     e.WorkPhone = workPhone;
     m_view->keys[static_cast<size_t>(r)] = m_view->collator.sortKey(entryOf(r));
     placeInView(r);
+    addToSurnameMap(r);
 }
 
 int BuyerIndexTable::findBuyer(const QString& surname, const QString& homePhone, const QString& workPhone) const
 {
-    const QString wanted = surname.toUpper();
-    for (int r = 0; r < m_count; ++r) {
-        const BuyerEntry& e = m_rows[static_cast<size_t>(r)];
-        // The phones are the cheap test; the surname is upper-cased only for rows that pass it.
-        if (e.HomePhone == homePhone && e.WorkPhone == workPhone && e.Surname.toUpper() == wanted)
-            return r;
+    const auto& map = m_surnames->rows;
+    const auto it = map.constFind(surname.toUpper());
+    if (it == map.cend())
+        return -1;
+    const quint32 phones = phonesHash(homePhone, workPhone);
+    for (const SurnameMap::Row& candidate : it.value()) {
+        if (candidate.phones != phones)
+            continue;
+        const BuyerEntry& e = m_rows[static_cast<size_t>(candidate.row)];
+        if (e.HomePhone == homePhone && e.WorkPhone == workPhone)
+            return candidate.row;
     }
     return -1;
 }

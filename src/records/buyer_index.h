@@ -54,7 +54,7 @@ public:
                     const QString& workPhone);
 
     // The first row whose surname matches without regard to case and whose phones match
-    // exactly; -1 when none.
+    // exactly; -1 when none. Answered from the surname map, not by a scan.
     int findBuyer(const QString& surname, const QString& homePhone, const QString& workPhone) const;
     // The row holding this file name; -1 when none.
     int findFile(const QString& fileName) const;
@@ -76,9 +76,14 @@ private:
     bool entryLess(int a, int b) const;
     void placeInView(int r);
     void takeFromView(int r);
+    void buildSurnameMap();
+    void addToSurnameMap(int r);
+    void takeFromSurnameMap(int r);
 
     struct View;
+    struct SurnameMap;
     std::vector<BuyerEntry> m_rows;
     int m_count = 0;
     std::unique_ptr<View> m_view;
+    std::unique_ptr<SurnameMap> m_surnames;
 };
