@@ -44,6 +44,10 @@ private:
     void clearDetails();
     void showDetails();
     void openSelected();
+    // Home, End and the first arrow press after a refill; false leaves the key to the list.
+    bool stepList(int key);
+    // Selects the line at a position and scrolls it into sight.
+    void showLine(int position);
     // Position of the selected line in the list, -1 when none.
     int selectedPosition() const;
 

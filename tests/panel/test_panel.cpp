@@ -4,12 +4,14 @@
 #include "usr_forma.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -100,6 +102,8 @@ private Q_SLOTS:
     void hideKeepsContents_data();
     void hideKeepsContents();
     void refillAfterIndexChange();
+    void keysAfterRefill_data();
+    void keysAfterRefill();
     void resizeMovesListAndClose_data();
     void resizeMovesListAndClose();
     void appDirEndsInOneSeparator_data();
@@ -126,6 +130,7 @@ private:
 
     std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<Declare> m_declare;
+    std::unique_ptr<QWidget> m_host;
     std::unique_ptr<UsrForma> m_panel;
 };
 
@@ -138,6 +143,7 @@ void TestPanel::init()
 void TestPanel::cleanup()
 {
     m_panel.reset();
+    m_host.reset();
     m_declare.reset();
     m_folder.reset();
 }
@@ -529,6 +535,126 @@ void TestPanel::refillAfterIndexChange()
     selectLine(2);
     QCOMPARE(text("FileTxt"), u"00000006.dat"_qs);
     QCOMPARE(text("TelTxt2"), u"8"_qs);
+}
+
+void TestPanel::keysAfterRefill_data()
+{
+    QTest::addColumn<QString>("refill");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QList<int>>("lines");
+    const int last = 59;
+    // At start there are 59 buyers, after a refill 60.
+    const int lastAtStart = 58;
+    QTest::newRow("save while hidden: End") << u"save"_qs << QList<int> {Qt::Key_End} << QList<int> {last};
+    QTest::newRow("save while hidden: End, Home")
+        << u"save"_qs << QList<int> {Qt::Key_End, Qt::Key_Home} << QList<int> {last, 0};
+    QTest::newRow("save while hidden: Home") << u"save"_qs << QList<int> {Qt::Key_Home} << QList<int> {0};
+    QTest::newRow("save while hidden: Down to below the fold")
+        << u"save"_qs << QList<int>(20, Qt::Key_Down)
+        << QList<int> {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    QTest::newRow("save while hidden: End, Up")
+        << u"save"_qs << QList<int> {Qt::Key_End, Qt::Key_Up, Qt::Key_Up} << QList<int> {last, last - 1, last - 2};
+    QTest::newRow("save while hidden: Page Down")
+        << u"save"_qs << QList<int> {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_PageDown} << QList<int> {0, -1, -1};
+    QTest::newRow("F5 shown: End") << u"F5"_qs << QList<int> {Qt::Key_End} << QList<int> {last};
+    QTest::newRow("F5 shown: End, Home") << u"F5"_qs << QList<int> {Qt::Key_End, Qt::Key_Home} << QList<int> {last, 0};
+    QTest::newRow("F5 shown: Home") << u"F5"_qs << QList<int> {Qt::Key_Home} << QList<int> {0};
+    QTest::newRow("F5 shown: Down to below the fold")
+        << u"F5"_qs << QList<int>(20, Qt::Key_Down)
+        << QList<int> {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    QTest::newRow("F5 shown: End, Up") << u"F5"_qs << QList<int> {Qt::Key_End, Qt::Key_Up}
+                                       << QList<int> {last, last - 1};
+    // The list scrolled to its end with the scroll bar, nothing selected.
+    QTest::newRow("save while hidden, scrolled: Down")
+        << u"save scrolled"_qs << QList<int> {Qt::Key_Down} << QList<int> {0};
+    QTest::newRow("save while hidden, scrolled: Home")
+        << u"save scrolled"_qs << QList<int> {Qt::Key_Home} << QList<int> {0};
+    QTest::newRow("F5 shown, scrolled: Down") << u"F5 scrolled"_qs << QList<int> {Qt::Key_Down} << QList<int> {0};
+    QTest::newRow("F5 shown, scrolled: Home") << u"F5 scrolled"_qs << QList<int> {Qt::Key_Home} << QList<int> {0};
+    QTest::newRow("F5 shown, scrolled: Up") << u"F5 scrolled"_qs << QList<int> {Qt::Key_Up} << QList<int> {0};
+    // The list as filled at start-up and first given the focus.
+    QTest::newRow("start, scrolled: Home") << u"start scrolled"_qs << QList<int> {Qt::Key_Home} << QList<int> {0};
+    QTest::newRow("start, scrolled: Down") << u"start scrolled"_qs << QList<int> {Qt::Key_Down} << QList<int> {0};
+    QTest::newRow("start: End, Home") << u"start"_qs << QList<int> {Qt::Key_End, Qt::Key_Home}
+                                      << QList<int> {lastAtStart, 0};
+}
+
+// After the list is refilled, Home and End go to the first and last line, the arrows step
+// from where the selection is, and the selected line is always in sight.
+void TestPanel::keysAfterRefill()
+{
+    QFETCH(QString, refill);
+    QFETCH(QList<int>, keys);
+    QFETCH(QList<int>, lines);
+    for (int i = 1; i <= 59; ++i)
+        m_folder->addCard({u"%1.dat"_qs.arg(i, 8, 10, QLatin1Char('0')),
+                           u"Фамилия%1"_qs.arg(i, 3, 10, QLatin1Char('0')), u"Имя"_qs, u"Отчество"_qs,
+                           QString::number(i), QString()});
+    // Inside a window, as the main window holds it, so hiding and showing keep the focus in that window.
+    m_host = std::make_unique<QWidget>();
+    m_host->resize(400, 320);
+    m_panel = std::make_unique<UsrForma>(*m_declare, m_folder->path(), m_host.get());
+    connect(m_panel.get(), &UsrForma::hideRequested, m_panel.get(), &QWidget::hide);
+    m_host->show();
+    m_host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+    QListView* view = list();
+    view->setFocus();
+    if (refill.startsWith(u"start")) {
+        QCOMPARE(view->model()->rowCount(), 59);
+    } else {
+        // Scrolled away and a line chosen, as the clerk leaves it before the refill.
+        QTest::keyClick(view, Qt::Key_End);
+        QTest::keyClick(view, Qt::Key_Up);
+    }
+
+    if (refill.startsWith(u"start")) {
+        // No refill.
+    } else if (refill.startsWith(u"save")) {
+        QTest::keyClick(view, Qt::Key_Escape);
+        QVERIFY(!m_panel->isVisible());
+        m_folder->addCard({u"00000060.dat"_qs, u"Фамилия000"_qs, u"Имя"_qs, u"Отчество"_qs, u"60"_qs, QString()});
+        BuyerIndexTable& index = m_declare->BuyerIndex;
+        const int row = index.appendRow(u"00000060.dat"_qs);
+        index.rewriteRow(row, u"Фамилия000"_qs, u"Имя"_qs, u"Отчество"_qs, u"60"_qs, QString());
+        m_panel->ReFIO();
+        m_panel->show();
+        m_panel->setFocus();
+    } else {
+        m_folder->addCard({u"00000060.dat"_qs, u"Фамилия000"_qs, u"Имя"_qs, u"Отчество"_qs, u"60"_qs, QString()});
+        QTest::keyClick(view, Qt::Key_F5);
+    }
+    const int count = view->model()->rowCount();
+    QCOMPARE(count, refill.startsWith(u"start") ? 59 : 60);
+    verifyNoSelectionNoDetails();
+    QCOMPARE(QApplication::focusWidget(), view);
+    if (refill.endsWith(u"scrolled")) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QVERIFY(!view->viewport()->rect().contains(view->visualRect(view->model()->index(0, 0))));
+    }
+
+    int previous = -1;
+    for (int i = 0; i < keys.size(); ++i) {
+        QTest::keyClick(view, Qt::Key(keys[i]));
+        const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+        QCOMPARE(selected.size(), 1);
+        const int line = selected.first().row();
+        if (lines[i] >= 0)
+            QCOMPARE(line, lines[i]);
+        else
+            QVERIFY2(line > previous, qPrintable(u"key %1 stayed on line %2"_qs.arg(i).arg(line)));
+        previous = line;
+        QCOMPARE(view->currentIndex().row(), line);
+        const QRect shown = view->visualRect(selected.first());
+        QVERIFY2(view->viewport()->rect().contains(shown),
+                 qPrintable(u"key %1: line %2 at %3,%4 %5x%6"_qs.arg(i)
+                                .arg(line)
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())));
+        QCOMPARE(text("TelTxt1"), m_declare->BuyerIndex.row(m_declare->BuyerIndex.viewRow(line)).HomePhone);
+    }
 }
 
 void TestPanel::resizeMovesListAndClose_data()
