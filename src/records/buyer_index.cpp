@@ -139,6 +139,12 @@ quint32 phonesHash(const QString& homePhone, const QString& workPhone)
     return static_cast<quint32>(qHash(workPhone, qHash(homePhone, size_t(0))));
 }
 
+// Case and Ё/Е set aside, as a clerk typing a name does.
+QString foldName(const QString& text)
+{
+    return text.toUpper().replace(QChar(u'Ё'), QChar(u'Е'));
+}
+
 QString joinFullName(const QString& surname, const QString& name, const QString& patronymic)
 {
     return surname + QLatin1Char(' ') + name + QLatin1Char(' ') + patronymic;
@@ -522,4 +528,30 @@ int BuyerIndexTable::viewRow(int position) const
     if (position < 0 || static_cast<size_t>(position) >= order.size())
         return -1;
     return order[static_cast<size_t>(position)];
+}
+
+int BuyerIndexTable::firstStartingWith(const QString& text) const
+{
+    if (text.isEmpty())
+        return -1;
+    const View& v = *m_view;
+    // Case and Ё/Е differ only below the letters in the collation, so every name starting
+    // with the text sorts between the text itself and the text followed by U+FFFF, whose
+    // weight is above every letter's.
+    const QCollatorSortKey from = v.collator.sortKey(text);
+    const QCollatorSortKey to = v.collator.sortKey(text + QChar(0xFFFF));
+    const auto keyOf = [&v](int row) -> const QCollatorSortKey& { return v.keys[static_cast<size_t>(row)]; };
+    const auto first =
+        std::lower_bound(v.order.begin(), v.order.end(), from,
+                         [&](int row, const QCollatorSortKey& key) { return keyOf(row).compare(key) < 0; });
+    const auto last = std::lower_bound(
+        first, v.order.end(), to, [&](int row, const QCollatorSortKey& key) { return keyOf(row).compare(key) < 0; });
+    // Within the range only a name that differs in an accent (é for e) or holds a character
+    // the collation passes over fails to match.
+    const QString wanted = foldName(text);
+    for (auto at = first; at != last; ++at) {
+        if (foldName(m_rows[static_cast<size_t>(*at)].FullName).startsWith(wanted))
+            return static_cast<int>(at - v.order.begin());
+    }
+    return -1;
 }

@@ -67,6 +67,9 @@ public:
     QString viewLine(int position) const;
     // The row of the entry at a position of the view.
     int viewRow(int position) const;
+    // The first position of the view whose full name starts with the text, ignoring case
+    // and with Ё taken as Е; -1 when none. A binary search on the view's keys.
+    int firstStartingWith(const QString& text) const;
 
 private:
     bool readRows(const QString& bazaDir);

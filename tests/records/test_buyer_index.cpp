@@ -116,6 +116,10 @@ private Q_SLOTS:
     void findBuyerMatchesScan();
     void findFile();
     void noSixteenBitLimit();
+    void firstStartingWith_data();
+    void firstStartingWith();
+    void firstStartingWithMatchesScan();
+    void firstStartingWithFollowsChanges();
 
 private:
     QString newBaza(QTemporaryDir& dir)
@@ -741,6 +745,127 @@ void TestBuyerIndex::noSixteenBitLimit()
     QCOMPARE(t.viewLine(n - 1).left(7), QStringLiteral(" 33000 "));
     QCOMPARE(t.findBuyer(QStringLiteral("аа"), QStringLiteral("x"), QString()), 32900);
     QCOMPARE(t.findFile(CardFile::fileNameFor(32901)), 32900);
+}
+
+void TestBuyerIndex::firstStartingWith_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found");
+    // On the table below; found is the full name of the line jumped to, empty for none.
+    QTest::newRow("one letter, first of several") << u"и"_s << u"Иванов Андрей Петрович"_s;
+    QTest::newRow("capital letters") << u"ИВАНОВА"_s << u"Иванова Анна Ильинична"_s;
+    QTest::newRow("mixed case") << u"иВаНоВ п"_s << u"Иванов Пётр Ильич"_s;
+    QTest::newRow("blank ends the surname") << u"Иванов "_s << u"Иванов Андрей Петрович"_s;
+    QTest::newRow("е finds Ё") << u"елк"_s << u"Ёлкин Ян Ефимович"_s;
+    QTest::newRow("Ё finds Е") << u"Ёр"_s << u"Ершов Ян Юрьевич"_s;
+    QTest::newRow("ё inside") << u"иванов петр"_s << u"Иванов Пётр Ильич"_s;
+    QTest::newRow("ё typed for е") << u"ЁРШОВ"_s << u"Ершов Ян Юрьевич"_s;
+    QTest::newRow("й is not и") << u"Андреи"_s << QString();
+    QTest::newRow("й") << u"андрей"_s << u"Андрей Ли "_s;
+    QTest::newRow("latin") << u"SM"_s << u"smith John "_s;
+    QTest::newRow("hyphen") << u"Петров-в"_s << u"Петров-Водкин Кузьма Сергеевич"_s;
+    QTest::newRow("word boundary") << u"петров "_s << u"Петров Иван Иванович"_s;
+    QTest::newRow("whole name") << u"Петров Иван Иванович"_s << u"Петров Иван Иванович"_s;
+    QTest::newRow("past the whole name") << u"Петров Иван Ивановичи"_s << QString();
+    QTest::newRow("bar in the name") << u"ав|"_s << u"Ав|ва Иван Иванович"_s;
+    QTest::newRow("row number is not the name") << u"Петров Иван Иванович|"_s << QString();
+    QTest::newRow("the line number is not the name") << u" 1"_s << QString();
+    QTest::newRow("nothing starts so") << u"Ю"_s << QString();
+    QTest::newRow("after the last") << u"Я"_s << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+namespace {
+const QStringList kPrefixNames {
+    u"Петров|Иван|Иванович"_s, u"Иванова|Анна|Ильинична"_s,
+    u"Иванов|Пётр|Ильич"_s,    u"Иванов|Андрей|Петрович"_s,
+    u"Ёлкин|Ян|Ефимович"_s,    u"Елисеев|Ян|Ильич"_s,
+    u"Ершов|Ян|Юрьевич"_s,     u"Андрей|Ли|"_s,
+    u"smith|John|"_s,          u"Петров-Водкин|Кузьма|Сергеевич"_s,
+    u"Ав$ва|Иван|Иванович"_s,  u"Иванов|Пётр|Ильич"_s,
+};
+
+void fillNames(BuyerIndexTable& t, const QStringList& names)
+{
+    for (const QString& n : names) {
+        const QStringList f = n.split(u'|');
+        const int r = t.appendRow(CardFile::fileNameFor(t.BuyerCount() + 1));
+        t.rewriteRow(r, QString(f[0]).replace(u'$', u'|'), f[1], f[2], QString(), QString());
+    }
+}
+
+// The rule spelled out as a scan of the view in its order.
+int scanForPrefix(const BuyerIndexTable& t, const QString& typed)
+{
+    if (typed.isEmpty())
+        return -1;
+    const auto fold = [](const QString& s) { return s.toUpper().replace(u'Ё', u'Е'); };
+    for (int k = 0; k < t.viewCount(); ++k) {
+        if (fold(t.row(t.viewRow(k)).FullName).startsWith(fold(typed)))
+            return k;
+    }
+    return -1;
+}
+} // namespace
+
+void TestBuyerIndex::firstStartingWith()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+    BuyerIndexTable t;
+    fillNames(t, kPrefixNames);
+    const int k = t.firstStartingWith(typed);
+    QCOMPARE(k < 0 ? QString() : t.row(t.viewRow(k)).FullName, found);
+    QCOMPARE(k, scanForPrefix(t, typed));
+}
+
+// Every prefix of every name, in other cases and with Ё and Е swapped, and a letter more:
+// the binary search lands where the scan does.
+void TestBuyerIndex::firstStartingWithMatchesScan()
+{
+    BuyerIndexTable t;
+    QStringList names = kPrefixNames;
+    names << u"ЕЛКИН|ян|"_s << u"елкина|Ольга|"_s << u"Ё|Ё|Ё"_s << u"Е|е|"_s << u"Ли|Иван|"_s << u"Лиин|Ян|"_s
+          << u"  |  |"_s << u" Пробел|в начале|"_s << u"Émile|Zola|"_s << u"Emil|Nolde|"_s << u"Ivé|Ann|"_s
+          << u"Ive|Bob|"_s << u"Straße|Anna|"_s << u"Strasser|Bob|"_s << u"O'Neil|Pat|"_s << u"12|34|56"_s
+          << u"Иванов|Пётр|Ильич"_s << u"иванов|петр|ильич"_s << u"Петров|Иван|"_s;
+    fillNames(t, names);
+    QStringList typed {u"x"_s, u"Ž"_s, u"\uFFFF"_s, u"Ив\u00ad"_s};
+    for (int r = 0; r < t.BuyerCount(); ++r) {
+        const QString full = t.row(r).FullName;
+        for (int n = 1; n <= full.size(); ++n) {
+            const QString p = full.left(n);
+            typed << p << p.toLower() << p.toUpper() << QString(p).replace(u'е', u'ё').replace(u'Ё', u'Е') << p + u'а'
+                  << p + u' ';
+        }
+    }
+    for (const QString& p : typed)
+        QVERIFY2(t.firstStartingWith(p) == scanForPrefix(t, p), qPrintable(u'[' + p + u']'));
+}
+
+// The view moves with saves; the search follows it, and a rebuild starts it afresh.
+void TestBuyerIndex::firstStartingWithFollowsChanges()
+{
+    QTemporaryDir tmp;
+    const QString baza = newBaza(tmp);
+    BuyerIndexTable t;
+    fillNames(t, {u"Борисов|Ян|"_s, u"Васин|Ян|"_s});
+    QCOMPARE(t.firstStartingWith(u"в"_s), 1);
+    t.rewriteRow(0, u"Ванин"_s, u"Ян"_s, QString(), QString(), QString());
+    QCOMPARE(t.row(t.viewRow(t.firstStartingWith(u"в"_s))).FullName, u"Ванин Ян "_s);
+    QCOMPARE(t.firstStartingWith(u"б"_s), -1);
+    const int r = t.appendRow(CardFile::fileNameFor(3));
+    t.rewriteRow(r, u"Валиев"_s, u"Ян"_s, QString(), QString(), QString());
+    QCOMPARE(t.firstStartingWith(u"в"_s), 0);
+    QCOMPARE(t.viewRow(0), r);
+
+    QVERIFY(writeBytes(baza + u"/00000001.dat"_s, cp1251Lines({u"Яшин"_s, u"Лев"_s, u""_s, u""_s, u""_s})));
+    QVERIFY(t.rebuild(baza));
+    QCOMPARE(t.firstStartingWith(u"в"_s), -1);
+    QCOMPARE(t.firstStartingWith(u"яшин л"_s), 0);
+    QVERIFY(QFile::remove(baza + u"/00000001.dat"_s));
+    QVERIFY(!t.rebuild(baza));
+    QCOMPARE(t.firstStartingWith(u"я"_s), -1);
 }
 
 QTEST_GUILESS_MAIN(TestBuyerIndex)
