@@ -4,6 +4,7 @@
 #include "close_button.h"
 #include "declare.h"
 #include "panel_texts.h"
+#include "type_ahead.h"
 #include "ui_fonts.h"
 
 #include <QKeyEvent>
@@ -83,6 +84,9 @@ void UsrForma::createControls()
     FIOLst->viewport()->installEventFilter(this);
     connect(FIOLst->selectionModel(), &QItemSelectionModel::selectionChanged, this, &UsrForma::showDetails);
     connect(FIOLst, &QAbstractItemView::doubleClicked, this, &UsrForma::openSelected);
+    // The list's own search reads every line and never matches, for each line starts
+    // with its number.
+    connect(new TypeAhead(FIOLst), &TypeAhead::typed, this, &UsrForma::jumpTo);
     setFocusProxy(FIOLst);
 
     Label2 = new QLabel(this);
@@ -249,6 +253,20 @@ bool UsrForma::stepList(int key)
     }
     showLine(target);
     return true;
+}
+
+void UsrForma::jumpTo(const QString& typed)
+{
+    const int position = m_d.BuyerIndex.firstStartingWith(typed);
+    // Lines past the last refill are not in the list yet.
+    if (position >= 0 && position < m_model->rowCount()) {
+        showLine(position);
+        return;
+    }
+    // A blank that names nobody selects the focused line, as the list's Space does.
+    const QModelIndex current = FIOLst->currentIndex();
+    if (typed == QStringLiteral(" ") && selectedPosition() < 0 && current.isValid())
+        showLine(current.row());
 }
 
 void UsrForma::showLine(int position)

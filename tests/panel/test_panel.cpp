@@ -1,6 +1,7 @@
 #include "close_button.h"
 #include "declare.h"
 #include "test_files.h"
+#include "test_keys.h"
 #include "usr_forma.h"
 
 #include <QAbstractItemModel>
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -104,6 +106,12 @@ private Q_SLOTS:
     void refillAfterIndexChange();
     void keysAfterRefill_data();
     void keysAfterRefill();
+    void typeAhead_data();
+    void typeAhead();
+    void typeAheadInterval_data();
+    void typeAheadInterval();
+    void typeAheadLatinAndOtherKeys();
+    void typeAheadThenEnterOpens();
     void resizeMovesListAndClose_data();
     void resizeMovesListAndClose();
     void appDirEndsInOneSeparator_data();
@@ -655,6 +663,169 @@ void TestPanel::keysAfterRefill()
                                 .arg(shown.height())));
         QCOMPARE(text("TelTxt1"), m_declare->BuyerIndex.row(m_declare->BuyerIndex.viewRow(line)).HomePhone);
     }
+}
+
+namespace {
+
+// The five, fifty namesakes between them and a few more, so that a jump needs scrolling.
+void addTypeAheadBuyers(const ProgramFolder& folder)
+{
+    for (const Buyer& b : kFive)
+        folder.addCard(b);
+    int n = 6;
+    const auto add = [&](const QString& surname, const QString& name, const QString& patronymic) {
+        folder.addCard(
+            {u"%1.dat"_qs.arg(n, 8, 10, QLatin1Char('0')), surname, name, patronymic, u"3%1"_qs.arg(n), QString()});
+        ++n;
+    };
+    for (int i = 0; i < 50; ++i)
+        add(u"Кузнецов"_qs, u"Имя%1"_qs.arg(i, 2, 10, QLatin1Char('0')), u"Отчество"_qs);
+    add(u"Ёлкин"_qs, u"Ян"_qs, u"Ефимович"_qs);
+    add(u"Елисеев"_qs, u"Ян"_qs, u"Ильич"_qs);
+    add(u"Яшин"_qs, u"Лев"_qs, QString());
+    add(u"Петров-Водкин"_qs, u"Кузьма"_qs, u"Сергеевич"_qs);
+    add(u"Smith"_qs, u"John"_qs, QString());
+}
+
+// A key as the window system sends it, pressed at a given time.
+void keyAt(QWidget* widget, QChar c, quint64 time)
+{
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        event.setTimestamp(time);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+} // namespace
+
+void TestPanel::typeAhead_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("one letter") << u"п"_qs << u"Петров Олег Сергеевич"_qs;
+    QTest::newRow("capitals") << u"ПЕТРОВ-"_qs << u"Петров-Водкин Кузьма Сергеевич"_qs;
+    QTest::newRow("first of the namesakes") << u"кузнецов"_qs << u"Кузнецов Имя00 Отчество"_qs;
+    QTest::newRow("into the namesakes") << u"Кузнецов имя4"_qs << u"Кузнецов Имя40 Отчество"_qs;
+    QTest::newRow("lower case file name, upper case typed") << u"БОР"_qs << u"борисов Глеб Юрьевич"_qs;
+    QTest::newRow("е, first of Е and Ё") << u"ел"_qs << u"Елисеев Ян Ильич"_qs;
+    QTest::newRow("е for Ё") << u"елк"_qs << u"Ёлкин Ян Ефимович"_qs;
+    QTest::newRow("ё for е") << u"сидоров петр"_qs << u"Сидоров Пётр Ильич"_qs;
+    QTest::newRow("Ё for Е") << u"ЁЛИ"_qs << u"Елисеев Ян Ильич"_qs;
+    QTest::newRow("near the end") << u"яш"_qs << u"Яшин Лев "_qs;
+    QTest::newRow("past the whole name: stays where it got to") << u"яшин лев  "_qs << u"Яшин Лев "_qs;
+    QTest::newRow("nobody") << u"ю"_qs << QString();
+    QTest::newRow("a line number") << u"1"_qs << QString();
+    QTest::newRow("a blank") << u" "_qs << QString();
+}
+
+// Typed letters jump to the first buyer, in the list's order, whose full name starts with
+// them; the line is selected, in sight, and its details shown.
+void TestPanel::typeAhead()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    addTypeAheadBuyers(*m_folder);
+    QApplication::setKeyboardInputInterval(1000000);
+    makePanel(m_folder->path());
+    QListView* view = list();
+    view->setFocus();
+    // Scrolled to the top, with a line near the end chosen.
+    QTest::keyClick(view, Qt::Key_End);
+    QTest::keyClick(view, Qt::Key_Up);
+    QTest::keyClick(view, Qt::Key_Home);
+    QTest::keyClick(view, Qt::Key_Down);
+    const int before = view->currentIndex().row();
+    QCOMPARE(before, 1);
+
+    typeText(view, typed);
+    const int line = view->currentIndex().row();
+    if (name.isEmpty()) {
+        QCOMPARE(line, before);
+    } else {
+        QCOMPARE(visibleLines().at(line).section(u' ', 2), name);
+        QCOMPARE(view->selectionModel()->selectedIndexes().size(), 1);
+        QCOMPARE(view->selectionModel()->selectedIndexes().first().row(), line);
+        QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
+        const BuyerEntry& e = m_declare->BuyerIndex.row(m_declare->BuyerIndex.viewRow(line));
+        QCOMPARE(e.FullName, name);
+        QCOMPARE(text("FileTxt"), e.FileName);
+        QCOMPARE(text("TelTxt1"), e.HomePhone);
+    }
+    QCOMPARE(QApplication::focusWidget(), view);
+    QVERIFY(m_panel->isVisible());
+}
+
+void TestPanel::typeAheadInterval_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QList<quint64>>("times");
+    QTest::addColumn<QString>("name");
+    // "я", "ш", "п" typed at these times (milliseconds).
+    QTest::newRow("within the interval: яшп, nobody, stays on Яшин")
+        << 400 << QList<quint64> {1000, 1100, 1399} << u"Яшин Лев "_qs;
+    QTest::newRow("pause before п: п") << 400 << QList<quint64> {1000, 1100, 1500} << u"Петров Олег Сергеевич"_qs;
+    QTest::newRow("pause before ш: я, then ш and шп, nobody")
+        << 400 << QList<quint64> {1000, 1400, 1500} << u"Яковлев Марк Львович"_qs;
+    QTest::newRow("pause before ш and п: п") << 400 << QList<quint64> {1000, 1400, 1800} << u"Петров Олег Сергеевич"_qs;
+    QTest::newRow("interval 0: each letter alone")
+        << 0 << QList<quint64> {1000, 1000, 1000} << u"Петров Олег Сергеевич"_qs;
+    QTest::newRow("clock going back: starts anew")
+        << 400 << QList<quint64> {1000, 1100, 900} << u"Петров Олег Сергеевич"_qs;
+}
+
+void TestPanel::typeAheadInterval()
+{
+    QFETCH(int, interval);
+    QFETCH(QList<quint64>, times);
+    QFETCH(QString, name);
+    addTypeAheadBuyers(*m_folder);
+    QApplication::setKeyboardInputInterval(interval);
+    makePanel(m_folder->path());
+    QListView* view = list();
+    view->setFocus();
+    const QString letters = u"яшп"_qs;
+    for (int i = 0; i < letters.size(); ++i)
+        keyAt(view, letters[i], times[i]);
+    QCOMPARE(visibleLines().at(view->currentIndex().row()).section(u' ', 2), name);
+    QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
+}
+
+// QTest::keyClicks for Latin letters; keys with Ctrl or Alt, Esc, F5 and the arrows keep
+// their own meaning.
+void TestPanel::typeAheadLatinAndOtherKeys()
+{
+    addTypeAheadBuyers(*m_folder);
+    QApplication::setKeyboardInputInterval(1000000);
+    makePanel(m_folder->path());
+    QListView* view = list();
+    view->setFocus();
+    QTest::keyClicks(view, u"sm"_qs);
+    const int smith = view->currentIndex().row();
+    QCOMPARE(visibleLines().at(smith).section(u' ', 2), u"Smith John "_qs);
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_I, Qt::AltModifier);
+    QCOMPARE(view->currentIndex().row(), smith);
+    QCOMPARE(view->selectionModel()->selectedIndexes().first().row(), smith);
+    QTest::keyClick(view, Qt::Key_Up);
+    QCOMPARE(view->currentIndex().row(), smith - 1);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!m_panel->isVisible());
+}
+
+// The line typed to is the one Enter opens.
+void TestPanel::typeAheadThenEnterOpens()
+{
+    addTypeAheadBuyers(*m_folder);
+    QApplication::setKeyboardInputInterval(1000000);
+    makePanel(m_folder->path());
+    QSignalSpy opened(m_panel.get(), &UsrForma::openRequested);
+    list()->setFocus();
+    typeText(list(), u"ёлк"_qs);
+    QTest::keyClick(list(), Qt::Key_Return);
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(m_declare->BuyerIndex.row(opened.first().first().toInt()).FullName, u"Ёлкин Ян Ефимович"_qs);
+    QVERIFY(!m_panel->isVisible());
 }
 
 void TestPanel::resizeMovesListAndClose_data()
