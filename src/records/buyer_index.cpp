@@ -381,19 +381,12 @@ void BuyerIndexTable::buildSurnameMap()
     const size_t n = static_cast<size_t>(m_count);
     if (n == 0)
         return;
-    // Upper-casing is the costly part: done in slices, then filed in row order.
-    std::vector<QString> upper(n);
-    std::vector<quint32> phones(n);
-    const unsigned workers = threadsFor(n, kKeysPerThread);
-    runParallel(workers, [&](unsigned w) {
-        for (size_t r = n * w / workers; r < n * (w + 1) / workers; ++r) {
-            const BuyerEntry& e = m_rows[r];
-            upper[r] = e.Surname.toUpper();
-            phones[r] = phonesHash(e.HomePhone, e.WorkPhone);
-        }
-    });
-    for (size_t r = 0; r < n; ++r)
-        map[std::move(upper[r])].push_back({static_cast<int>(r), phones[r]});
+    // One row after the other: each upper-cased surname is a key or is dropped at once, so
+    // the build needs no more memory than the map itself.
+    for (size_t r = 0; r < n; ++r) {
+        const BuyerEntry& e = m_rows[r];
+        map[e.Surname.toUpper()].push_back({static_cast<int>(r), phonesHash(e.HomePhone, e.WorkPhone)});
+    }
 }
 
 void BuyerIndexTable::addToSurnameMap(int r)
