@@ -111,6 +111,7 @@ private Q_SLOTS:
     void typeAheadInterval_data();
     void typeAheadInterval();
     void typeAheadLatinAndOtherKeys();
+    void spaceSelectsFocusedLine();
     void typeAheadThenEnterOpens();
     void resizeMovesListAndClose_data();
     void resizeMovesListAndClose();
@@ -791,8 +792,8 @@ void TestPanel::typeAheadInterval()
     QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
 }
 
-// QTest::keyClicks for Latin letters; keys with Ctrl or Alt, Esc, F5 and the arrows keep
-// their own meaning.
+// QTest::keyClicks for Latin letters; keys with Ctrl or Alt, Esc and the arrows keep their
+// own meaning.
 void TestPanel::typeAheadLatinAndOtherKeys()
 {
     addTypeAheadBuyers(*m_folder);
@@ -811,6 +812,22 @@ void TestPanel::typeAheadLatinAndOtherKeys()
     QCOMPARE(view->currentIndex().row(), smith - 1);
     QTest::keyClick(view, Qt::Key_Escape);
     QVERIFY(!m_panel->isVisible());
+}
+
+// Space, naming nobody, selects the focused line as the list's own Space does.
+void TestPanel::spaceSelectsFocusedLine()
+{
+    addTypeAheadBuyers(*m_folder);
+    QApplication::setKeyboardInputInterval(1000000);
+    makePanel(m_folder->path());
+    QListView* view = list();
+    view->setFocus();
+    QVERIFY(!view->selectionModel()->hasSelection());
+    QVERIFY(view->currentIndex().isValid());
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(view->selectionModel()->selectedIndexes().size(), 1);
+    QCOMPARE(view->selectionModel()->selectedIndexes().first().row(), view->currentIndex().row());
+    QCOMPARE(text("FileTxt"), u"00000002.dat"_qs);
 }
 
 // The line typed to is the one Enter opens.
