@@ -125,6 +125,42 @@ quint32 phonesHash(const QString& homePhone, const QString& workPhone)
     return static_cast<quint32>(qHash(workPhone, qHash(homePhone, size_t(0))));
 }
 
+struct SurnameRow
+{
+    int row;
+    quint32 phones;
+};
+// Upper-cased surname -> its rows in ascending order, so the first match is the first row.
+using SurnameMap = QHash<QString, std::vector<SurnameRow>>;
+
+bool rowBefore(const SurnameRow& a, int row)
+{
+    return a.row < row;
+}
+
+void fileSurname(SurnameMap& map, const BuyerEntry& e, int r)
+{
+    auto& rows = map[e.Surname.toUpper()];
+    const SurnameRow entry {r, phonesHash(e.HomePhone, e.WorkPhone)};
+    if (rows.empty() || rows.back().row < r)
+        rows.push_back(entry);
+    else
+        rows.insert(std::lower_bound(rows.begin(), rows.end(), r, rowBefore), entry);
+}
+
+void unfileSurname(SurnameMap& map, const BuyerEntry& e, int r)
+{
+    const auto it = map.find(e.Surname.toUpper());
+    if (it == map.end())
+        return;
+    auto& rows = it.value();
+    const auto at = std::lower_bound(rows.begin(), rows.end(), r, rowBefore);
+    if (at != rows.end() && at->row == r)
+        rows.erase(at);
+    if (rows.empty())
+        map.erase(it);
+}
+
 // Case and Ё/Е set aside, as a clerk typing a name does.
 QString foldName(const QString& text)
 {
@@ -170,22 +206,12 @@ struct BuyerIndexTable::View
     std::vector<QCollatorSortKey> keys;
     // The rows in alphabetical order of their entries.
     std::vector<int> order;
-};
-
-struct BuyerIndexTable::SurnameMap
-{
-    struct Row
-    {
-        int row;
-        quint32 phones;
-    };
-    // Upper-cased surname -> its rows in ascending order, so the first match is the first row.
-    QHash<QString, std::vector<Row>> rows;
+    // The rows of each surname, for findBuyer; built and swapped with the view.
+    SurnameMap surnames;
 };
 
 BuyerIndexTable::BuyerIndexTable()
     : m_view(std::make_unique<View>())
-    , m_surnames(std::make_unique<SurnameMap>())
 {
 }
 
@@ -204,7 +230,6 @@ bool BuyerIndexTable::rebuild(const QString& bazaDir, RebuildTiming& timing)
     const bool found = readRows(bazaDir);
     const auto read = Clock::now();
     buildView();
-    buildSurnameMap();
     const auto done = Clock::now();
     timing.rows = std::chrono::duration_cast<std::chrono::nanoseconds>(read - start);
     timing.view = std::chrono::duration_cast<std::chrono::nanoseconds>(done - read);
@@ -296,9 +321,14 @@ void BuyerIndexTable::buildView()
     View& v = *m_view;
     v.keys.clear();
     v.order.clear();
+    v.surnames.clear();
     const size_t n = static_cast<size_t>(m_count);
     if (n == 0)
         return;
+    // Row by row: each upper-cased surname becomes a key or is dropped at once, so no copy
+    // of every surname is held.
+    for (size_t r = 0; r < n; ++r)
+        fileSurname(v.surnames, m_rows[r], static_cast<int>(r));
 
     // Keys are computed in slices, each thread with its own collator, then put together by row.
     const unsigned workers = threadsFor(n, kKeysPerThread);
@@ -374,50 +404,6 @@ void BuyerIndexTable::takeFromView(int r)
         order.erase(at);
 }
 
-void BuyerIndexTable::buildSurnameMap()
-{
-    auto& map = m_surnames->rows;
-    map.clear();
-    const size_t n = static_cast<size_t>(m_count);
-    if (n == 0)
-        return;
-    // One row after the other: each upper-cased surname is a key or is dropped at once, so
-    // the build needs no more memory than the map itself.
-    for (size_t r = 0; r < n; ++r) {
-        const BuyerEntry& e = m_rows[r];
-        map[e.Surname.toUpper()].push_back({static_cast<int>(r), phonesHash(e.HomePhone, e.WorkPhone)});
-    }
-}
-
-void BuyerIndexTable::addToSurnameMap(int r)
-{
-    const BuyerEntry& e = m_rows[static_cast<size_t>(r)];
-    auto& rows = m_surnames->rows[e.Surname.toUpper()];
-    const SurnameMap::Row entry {r, phonesHash(e.HomePhone, e.WorkPhone)};
-    if (rows.empty() || rows.back().row < r) {
-        rows.push_back(entry);
-        return;
-    }
-    const auto at =
-        std::lower_bound(rows.begin(), rows.end(), r, [](const SurnameMap::Row& a, int b) { return a.row < b; });
-    rows.insert(at, entry);
-}
-
-void BuyerIndexTable::takeFromSurnameMap(int r)
-{
-    auto& map = m_surnames->rows;
-    const auto it = map.find(m_rows[static_cast<size_t>(r)].Surname.toUpper());
-    if (it == map.end())
-        return;
-    auto& rows = it.value();
-    const auto at =
-        std::lower_bound(rows.begin(), rows.end(), r, [](const SurnameMap::Row& a, int b) { return a.row < b; });
-    if (at != rows.end() && at->row == r)
-        rows.erase(at);
-    if (rows.empty())
-        map.erase(it);
-}
-
 int BuyerIndexTable::appendRow(const QString& fileName)
 {
     // Rows past BuyerCount are left from an earlier build and never read: drop them.
@@ -429,7 +415,7 @@ int BuyerIndexTable::appendRow(const QString& fileName)
     const int r = m_count++;
     m_view->keys.push_back(m_view->collator.sortKey(entryOf(r)));
     placeInView(r);
-    addToSurnameMap(r);
+    fileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
     return r;
 }
 
@@ -443,7 +429,7 @@ void BuyerIndexTable::rewriteRow(int r,
     if (r < 0 || r >= m_count)
         return;
     takeFromView(r);
-    takeFromSurnameMap(r);
+    unfileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
     BuyerEntry& e = m_rows[static_cast<size_t>(r)];
     e.Surname = surname;
     e.FullName = joinFullName(surname, name, patronymic);
@@ -451,17 +437,17 @@ void BuyerIndexTable::rewriteRow(int r,
     e.WorkPhone = workPhone;
     m_view->keys[static_cast<size_t>(r)] = m_view->collator.sortKey(entryOf(r));
     placeInView(r);
-    addToSurnameMap(r);
+    fileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
 }
 
 int BuyerIndexTable::findBuyer(const QString& surname, const QString& homePhone, const QString& workPhone) const
 {
-    const auto& map = m_surnames->rows;
+    const SurnameMap& map = m_view->surnames;
     const auto it = map.constFind(surname.toUpper());
     if (it == map.cend())
         return -1;
     const quint32 phones = phonesHash(homePhone, workPhone);
-    for (const SurnameMap::Row& candidate : it.value()) {
+    for (const SurnameRow& candidate : it.value()) {
         if (candidate.phones != phones)
             continue;
         const BuyerEntry& e = m_rows[static_cast<size_t>(candidate.row)];

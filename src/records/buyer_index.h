@@ -79,14 +79,9 @@ private:
     bool entryLess(int a, int b) const;
     void placeInView(int r);
     void takeFromView(int r);
-    void buildSurnameMap();
-    void addToSurnameMap(int r);
-    void takeFromSurnameMap(int r);
 
     struct View;
-    struct SurnameMap;
     std::vector<BuyerEntry> m_rows;
     int m_count = 0;
     std::unique_ptr<View> m_view;
-    std::unique_ptr<SurnameMap> m_surnames;
 };

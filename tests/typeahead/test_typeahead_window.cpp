@@ -157,6 +157,7 @@ void TestTypeAheadWindow::purchaseFindsBuyerAfterRename()
         run.putCard(CardFile::fileNameFor(n), cardBytes(u"Орлов"_s, u"Ян"_s, u"5"_s));
     QVERIFY(run.start());
     const int first = run.declare().BuyerIndex.findBuyer(u"орлов"_s, u"5"_s, QString());
+    QVERIFY(first >= 0);
     const QString firstFile = run.declare().BuyerIndex.row(first).FileName;
 
     // The first one found is renamed: the next in row order takes the purchase.
