@@ -125,32 +125,44 @@ quint32 phonesHash(const QString& homePhone, const QString& workPhone)
     return static_cast<quint32>(qHash(workPhone, qHash(homePhone, size_t(0))));
 }
 
+// Where a surname is filed: a hash of its upper-cased text, so that filing a whole build
+// touches no text. Surnames that happen to share a hash share a list; findBuyer compares
+// the surname itself.
+size_t surnameKey(const QString& surname)
+{
+    return qHash(surname.toUpper(), size_t(0));
+}
+
 struct SurnameRow
 {
     int row;
     quint32 phones;
 };
-// Upper-cased surname -> its rows in ascending order, so the first match is the first row.
-using SurnameMap = QHash<QString, std::vector<SurnameRow>>;
+// The rows of each surname key in ascending order, so the first match is the first row.
+using SurnameMap = QHash<size_t, std::vector<SurnameRow>>;
 
 bool rowBefore(const SurnameRow& a, int row)
 {
     return a.row < row;
 }
 
-void fileSurname(SurnameMap& map, const BuyerEntry& e, int r)
+void fileSurname(SurnameMap& map, size_t key, SurnameRow entry)
 {
-    auto& rows = map[e.Surname.toUpper()];
-    const SurnameRow entry {r, phonesHash(e.HomePhone, e.WorkPhone)};
-    if (rows.empty() || rows.back().row < r)
+    auto& rows = map[key];
+    if (rows.empty() || rows.back().row < entry.row)
         rows.push_back(entry);
     else
-        rows.insert(std::lower_bound(rows.begin(), rows.end(), r, rowBefore), entry);
+        rows.insert(std::lower_bound(rows.begin(), rows.end(), entry.row, rowBefore), entry);
+}
+
+void fileSurname(SurnameMap& map, const BuyerEntry& e, int r)
+{
+    fileSurname(map, surnameKey(e.Surname), {r, phonesHash(e.HomePhone, e.WorkPhone)});
 }
 
 void unfileSurname(SurnameMap& map, const BuyerEntry& e, int r)
 {
-    const auto it = map.find(e.Surname.toUpper());
+    const auto it = map.find(surnameKey(e.Surname));
     if (it == map.end())
         return;
     auto& rows = it.value();
@@ -325,23 +337,27 @@ void BuyerIndexTable::buildView()
     const size_t n = static_cast<size_t>(m_count);
     if (n == 0)
         return;
-    // Row by row: each upper-cased surname becomes a key or is dropped at once, so no copy
-    // of every surname is held.
-    for (size_t r = 0; r < n; ++r)
-        fileSurname(v.surnames, m_rows[r], static_cast<int>(r));
-
-    // Keys are computed in slices, each thread with its own collator, then put together by row.
+    // Keys are computed in slices, each thread with its own collator, then put together by
+    // row; the surname keys alongside, filed in row order afterwards.
     const unsigned workers = threadsFor(n, kKeysPerThread);
     std::vector<std::vector<QCollatorSortKey>> slices(workers);
+    std::vector<size_t> surnameKeys(n);
+    std::vector<quint32> phones(n);
     runParallel(workers, [&](unsigned w) {
         const QCollator collator = makeCollator();
         const size_t from = n * w / workers;
         const size_t to = n * (w + 1) / workers;
         auto& out = slices[w];
         out.reserve(to - from);
-        for (size_t r = from; r < to; ++r)
+        for (size_t r = from; r < to; ++r) {
             out.push_back(collator.sortKey(entryOf(static_cast<int>(r))));
+            const BuyerEntry& e = m_rows[r];
+            surnameKeys[r] = surnameKey(e.Surname);
+            phones[r] = phonesHash(e.HomePhone, e.WorkPhone);
+        }
     });
+    for (size_t r = 0; r < n; ++r)
+        fileSurname(v.surnames, surnameKeys[r], {static_cast<int>(r), phones[r]});
     v.keys.reserve(n);
     for (auto& slice : slices) {
         for (auto& k : slice)
@@ -443,7 +459,8 @@ void BuyerIndexTable::rewriteRow(int r,
 int BuyerIndexTable::findBuyer(const QString& surname, const QString& homePhone, const QString& workPhone) const
 {
     const SurnameMap& map = m_view->surnames;
-    const auto it = map.constFind(surname.toUpper());
+    const QString wanted = surname.toUpper();
+    const auto it = map.constFind(qHash(wanted, size_t(0)));
     if (it == map.cend())
         return -1;
     const quint32 phones = phonesHash(homePhone, workPhone);
@@ -451,7 +468,7 @@ int BuyerIndexTable::findBuyer(const QString& surname, const QString& homePhone,
         if (candidate.phones != phones)
             continue;
         const BuyerEntry& e = m_rows[static_cast<size_t>(candidate.row)];
-        if (e.HomePhone == homePhone && e.WorkPhone == workPhone)
+        if (e.HomePhone == homePhone && e.WorkPhone == workPhone && e.Surname.toUpper() == wanted)
             return candidate.row;
     }
     return -1;
