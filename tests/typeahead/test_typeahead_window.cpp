@@ -3,8 +3,10 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMap>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
