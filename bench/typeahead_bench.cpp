@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -45,6 +46,11 @@ Shop& shop()
     }
     s.panel = std::make_unique<UsrForma>(s.declare, s.programDir);
     s.panel->show();
+    // Painting needs a window on screen.
+    s.panel->windowHandle()->requestActivate();
+    while (!s.panel->windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
     return s;
 }
 
@@ -145,43 +151,118 @@ void BM_FirstStartingWith(benchmark::State& state)
 }
 BENCHMARK(BM_FirstStartingWith)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
-// One letter typed into the shown list: the key handled, the line selected with its details,
-// scrolled to and painted. Each key comes after a pause, so each is a search of its own,
-// and the letters take turns so that the selection moves every time.
-void BM_TypeAheadKey(benchmark::State& state)
+QListView* buyerList()
 {
-    Shop& s = shop();
-    auto* list = s.panel->findChild<QListView*>(QStringLiteral("FIOLst"));
-    list->setFocus();
-    QApplication::setKeyboardInputInterval(400);
-    const QString letters = QStringLiteral("иясмф");
-    quint64 time = 1000000;
-    int i = 0;
-    for (auto _ : state) {
-        const QChar c = letters[i++ % letters.size()];
-        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-        press.setTimestamp(time += 1000);
-        QApplication::sendEvent(list, &press);
-        list->viewport()->repaint();
-    }
+    return shop().panel->findChild<QListView*>(QStringLiteral("FIOLst"));
+}
+
+// One letter, pressed long enough after the one before to start a search of its own; the
+// letters take turns, so the selection moves every time.
+void typeLetter(QListView* list)
+{
+    static const QString letters = QStringLiteral("иясмф");
+    static quint64 time = 1000000;
+    static int i = 0;
+    const QChar c = letters[i++ % letters.size()];
+    QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    press.setTimestamp(time += 1000);
+    QApplication::sendEvent(list, &press);
+}
+
+void pressDown(QListView* list)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(list, &press);
+}
+
+void setListCounters(benchmark::State& state, const QListView* list)
+{
     state.counters["buyers"] = table().BuyerCount();
     state.counters["line"] = list->currentIndex().row();
 }
+
+// A letter typed into the shown list: the line found, selected with its details shown and
+// scrolled to.
+void BM_TypeAheadKey(benchmark::State& state)
+{
+    QListView* list = buyerList();
+    QApplication::setKeyboardInputInterval(400);
+    for (auto _ : state)
+        typeLetter(list);
+    setListCounters(state, list);
+}
 BENCHMARK(BM_TypeAheadKey)->Unit(benchmark::kMicrosecond);
 
-// The list's own search, which every key ran before: all lines read, none matching.
-void BM_TypeAheadQtSearchYardstick(benchmark::State& state)
+// The same, and the list painted after it, as the clerk sees it.
+void BM_TypeAheadKeyAndPaint(benchmark::State& state)
 {
-    Shop& s = shop();
-    auto* list = s.panel->findChild<QListView*>(QStringLiteral("FIOLst"));
+    QListView* list = buyerList();
+    QApplication::setKeyboardInputInterval(400);
+    for (auto _ : state) {
+        typeLetter(list);
+        list->viewport()->repaint();
+    }
+    setListCounters(state, list);
+}
+BENCHMARK(BM_TypeAheadKeyAndPaint)->Unit(benchmark::kMicrosecond);
+
+// Yardstick: an arrow key and the paint after it, the list's own cheapest move.
+void BM_DownKeyAndPaintYardstick(benchmark::State& state)
+{
+    QListView* list = buyerList();
+    for (auto _ : state) {
+        pressDown(list);
+        list->viewport()->repaint();
+    }
+    setListCounters(state, list);
+}
+BENCHMARK(BM_DownKeyAndPaintYardstick)->Unit(benchmark::kMicrosecond);
+
+// Yardstick: the list's own search, which every key ran before: all lines read, none
+// matching.
+void BM_QtKeyboardSearchAndPaintYardstick(benchmark::State& state)
+{
+    QListView* list = buyerList();
     QApplication::setKeyboardInputInterval(0);
     for (auto _ : state) {
         list->keyboardSearch(QStringLiteral("я"));
         list->viewport()->repaint();
     }
-    state.counters["buyers"] = table().BuyerCount();
+    setListCounters(state, list);
 }
-BENCHMARK(BM_TypeAheadQtSearchYardstick)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QtKeyboardSearchAndPaintYardstick)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first letter after a refill (a save or F5) that the list has not painted yet: the
+// list lays all its lines out anew first, as its first paint after any refill does
+// (BM_RefillAndPaint).
+void BM_TypeAheadKeyAfterRefill(benchmark::State& state)
+{
+    QListView* list = buyerList();
+    QApplication::setKeyboardInputInterval(400);
+    for (auto _ : state) {
+        state.PauseTiming();
+        shop().panel->ReFIO();
+        state.ResumeTiming();
+        typeLetter(list);
+        list->viewport()->repaint();
+    }
+    setListCounters(state, list);
+}
+BENCHMARK(BM_TypeAheadKeyAfterRefill)->Unit(benchmark::kMillisecond);
+
+void BM_RefillAndPaint(benchmark::State& state)
+{
+    QListView* list = buyerList();
+    for (auto _ : state) {
+        state.PauseTiming();
+        shop().panel->ReFIO();
+        state.ResumeTiming();
+        QCoreApplication::processEvents();
+        list->viewport()->repaint();
+    }
+    setListCounters(state, list);
+}
+BENCHMARK(BM_RefillAndPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
