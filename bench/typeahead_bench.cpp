@@ -169,9 +169,11 @@ void typeLetter(QListView* list)
     QApplication::sendEvent(list, &press);
 }
 
-void pressDown(QListView* list)
+// Page Down, or Home at the end, so that every press shows a new page of lines.
+void pressPageDown(QListView* list)
 {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    const bool atEnd = list->currentIndex().row() >= list->model()->rowCount() - 1;
+    QKeyEvent press(QEvent::KeyPress, atEnd ? Qt::Key_Home : Qt::Key_PageDown, Qt::NoModifier);
     QApplication::sendEvent(list, &press);
 }
 
@@ -206,17 +208,18 @@ void BM_TypeAheadKeyAndPaint(benchmark::State& state)
 }
 BENCHMARK(BM_TypeAheadKeyAndPaint)->Unit(benchmark::kMicrosecond);
 
-// Yardstick: an arrow key and the paint after it, the list's own cheapest move.
-void BM_DownKeyAndPaintYardstick(benchmark::State& state)
+// Yardstick: Page Down and the paint after it, the list's own move to a new page of lines,
+// painted whole as after a jump.
+void BM_PageDownAndPaintYardstick(benchmark::State& state)
 {
     QListView* list = buyerList();
     for (auto _ : state) {
-        pressDown(list);
+        pressPageDown(list);
         list->viewport()->repaint();
     }
     setListCounters(state, list);
 }
-BENCHMARK(BM_DownKeyAndPaintYardstick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageDownAndPaintYardstick)->Unit(benchmark::kMicrosecond);
 
 // Yardstick: the list's own search, which every key ran before: all lines read, none
 // matching.
