@@ -107,6 +107,11 @@ std::optional<qint64> strictInteger(QStringView line)
     return v;
 }
 
+bool isBlankLine(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), isBlank);
+}
+
 // Reads purchase records from lines until they run out. Lines missing at the end of a
 // torn record leave their fields empty. Returns false when the last record was torn.
 bool readPurchases(const TextLines& lines, qsizetype pos, std::vector<TovarCls>& out)
@@ -114,6 +119,14 @@ bool readPurchases(const TextLines& lines, qsizetype pos, std::vector<TovarCls>&
     const qsizetype count = lines.size();
     bool whole = true;
     while (pos < count) {
+        // Editors leave empty lines at the end of a file; they are no purchase, and a save
+        // must not turn them into one. Lines added after them would not read as records of
+        // their own, so the file does not count as whole.
+        qsizetype blanks = pos;
+        while (blanks < count && isBlankLine(lines.view(blanks)))
+            ++blanks;
+        if (blanks == count)
+            return false;
         whole = count - pos >= 6;
         TovarCls p;
         p.Day = lines.text(pos++);

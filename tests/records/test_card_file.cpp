@@ -82,6 +82,8 @@ private slots:
     void malformedFiles_data();
     void malformedFiles();
     void everyPrefixReadsWithoutOverrun();
+    void trailingEmptyLinesAreNoPurchase_data();
+    void trailingEmptyLinesAreNoPurchase();
     void birthMonth_data();
     void birthMonth();
     void purchaseMonth_data();
@@ -264,6 +266,35 @@ void TestCardFile::malformedFiles()
         QCOMPARE(d.purchases.back().itemLines(), lastItems);
         QCOMPARE(d.purchases.back().Summa, lastSumma);
     }
+}
+
+void TestCardFile::trailingEmptyLinesAreNoPurchase_data()
+{
+    QTest::addColumn<QByteArray>("whole"); // the file as the program writes it
+    QTest::addColumn<QByteArray>("tail"); // what an editor left after it
+
+    QTest::newRow("one empty line") << sample() << QByteArray("\r\n");
+    QTest::newRow("six empty lines, a record's worth") << sample() << QByteArray("\r\n").repeated(6);
+    QTest::newRow("seven empty lines") << sample() << QByteArray("\r\n").repeated(7);
+    QTest::newRow("blanks and a tab") << sample() << QByteArray("  \r\n\t\r\n\r\n");
+    QTest::newRow("LF only, no final end") << sample() << QByteArray("\n\n ");
+    QTest::newRow("card without purchases") << cardBlock() << QByteArray("\r\n\r\n");
+}
+
+void TestCardFile::trailingEmptyLinesAreNoPurchase()
+{
+    QFETCH(QByteArray, whole);
+    QFETCH(QByteArray, tail);
+    const QByteArray file = whole + tail;
+    const CardData want = CardFile::decode(whole);
+    const CardData got = CardFile::decode(file);
+    QCOMPARE(got.card, want.card);
+    QCOMPARE(got.purchases, want.purchases);
+    // Written back, the file holds the real purchases only.
+    QCOMPARE(CardFile::encodeCard(got.card, got.purchases), whole);
+    // Lines appended after the empty ones would not read as a purchase of their own.
+    const QByteArray appended = file + CardFile::encodePurchase(petrovPurchases()[1]);
+    QVERIFY(!CardFile::appendedPurchases(file, appended));
 }
 
 void TestCardFile::everyPrefixReadsWithoutOverrun()
