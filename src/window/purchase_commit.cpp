@@ -12,6 +12,26 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+namespace {
+
+// Digits with at most one "." or ",": the only sums that read back as they were typed.
+bool isNumericSumma(const QString& summa)
+{
+    int separators = 0;
+    bool digits = false;
+    for (const QChar c : summa) {
+        if (c >= u'0' && c <= u'9')
+            digits = true;
+        else if ((c == u'.' || c == u',') && ++separators == 1)
+            continue;
+        else
+            return false;
+    }
+    return digits;
+}
+
+} // namespace
+
 void frmForma::kOK_Click()
 {
     const auto fail = [this](const char16_t* text, QWidget* field) {
@@ -28,6 +48,8 @@ void frmForma::kOK_Click()
         return fail(PurchaseTexts::kNoTovar, PokupkaTovar);
     if (PokupkaTxt[5]->text().isEmpty())
         return fail(PurchaseTexts::kNoSumma, PokupkaTxt[5]);
+    if (!isNumericSumma(PokupkaTxt[5]->text()))
+        return fail(PurchaseTexts::kSummaNotNumber, PokupkaTxt[5]);
 
     const QString day = PokupkaTxt[3]->text();
     const int month = PokupkaMesac->currentIndex();
