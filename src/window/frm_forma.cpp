@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
@@ -142,6 +143,13 @@ void capitaliseFirstLetter(QLineEdit* box)
         return;
     box->setText(upper);
     box->setCursorPosition(1);
+}
+
+// The shell's working folder: the program folder as the platform names it, without the
+// separator AppDir ends in (a root keeps its own).
+QString programFolder(const QString& appDir)
+{
+    return QDir::cleanPath(appDir);
 }
 
 } // namespace
@@ -414,12 +422,12 @@ void frmForma::SaveTovary()
 
 void frmForma::HelpCallHelp_Click()
 {
-    OpenURL(m_services.shell, this, m_d.AppDir + text(WindowTexts::kHelpName));
+    OpenURL(m_services.shell, this, m_d.AppDir + text(WindowTexts::kHelpName), programFolder(m_d.AppDir));
 }
 
 void frmForma::HelpAbout_Click()
 {
-    frmOprog dlg(m_services.shell, this);
+    frmOprog dlg(m_services.shell, this, programFolder(m_d.AppDir));
     dlg.exec();
 }
 

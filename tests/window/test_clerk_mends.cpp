@@ -9,13 +9,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -111,6 +114,7 @@ private Q_SLOTS:
     void sumMustBeNumber_data();
     void sumMustBeNumber();
     void recordedSumMustBeNumber();
+    void helpAndLinkStartInProgramFolder();
 };
 
 void TestClerkMends::trailingEmptyLinesAreNoPurchase()
@@ -190,6 +194,33 @@ void TestClerkMends::recordedSumMustBeNumber()
     QCOMPARE(QApplication::focusWidget(), e.p(5));
     QCOMPARE(e.file(u"00000001.dat"_s), before);
     QCOMPARE(e.p(5)->text(), u"2500.000,5"_s);
+}
+
+void TestClerkMends::helpAndLinkStartInProgramFolder()
+{
+    Env e;
+    QVERIFY(e.start());
+    const QString folder = e.dir.path();
+    e.trigger(u"HelpCallHelp"_s);
+    QCOMPARE(e.fake.shell.opened, QStringList {folder + u"/Help.htm"_s});
+    QCOMPARE(e.fake.shell.workingDirs, QStringList {folder});
+
+    // The About box's link, clicked as the clerk does, then OK.
+    bool clicked = false;
+    QTimer::singleShot(0, e.w.get(), [&clicked] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (auto* link = box->findChild<QLabel*>(u"Label1"_s)) {
+            QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+            clicked = true;
+        }
+        box->accept();
+    });
+    e.trigger(u"HelpAbout"_s);
+    QTRY_VERIFY(clicked);
+    QCOMPARE(e.fake.shell.opened.size(), 2);
+    QCOMPARE(e.fake.shell.workingDirs, (QStringList {folder, folder}));
 }
 
 QTEST_MAIN(TestClerkMends)
