@@ -7,6 +7,7 @@
 #include "file_messages.h"
 #include "frm_oprog.h"
 #include "open_url.h"
+#include "status_bar.h"
 #include "ui_fonts.h"
 #include "usr_forma.h"
 #include "window_texts.h"
@@ -167,8 +168,10 @@ frmForma::frmForma(Declare& declare, const Services& services, QWidget* parent)
 
     createControls();
     createMenus();
+    installStatusBar(this);
 
-    // The window is exactly its client area below the menu bar; the user cannot resize it.
+    // The window is exactly its client area between the menu bar and the status bar; the
+    // user cannot resize it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     // The load handler: a new purchase with today's date.

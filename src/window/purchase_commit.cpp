@@ -4,6 +4,7 @@
 #include "catalogue_file.h"
 #include "file_messages.h"
 #include "frm_forma.h"
+#include "purchase_confirmation.h"
 #include "safe_file.h"
 #include "window_texts.h"
 
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStatusBar>
 
 namespace {
 
@@ -89,8 +91,16 @@ void frmForma::kOK_Click()
         const FileError error =
             SafeFile::append(path, CardFile::encodePurchase(day, month, year, tovar, summa, m_d.Items, itemCount),
                              /*startOnNewLine=*/true);
-        if (error != FileError::None)
-            m_services.messages.error(this, FileMessages::saveFailed(fileName, error));
+        if (error != FileError::None) {
+            const QString message = FileMessages::saveFailed(fileName, error);
+            m_services.messages.error(this, message);
+            // Still there once the box is closed.
+            statusBar()->showMessage(message);
+        } else {
+            const BuyerEntry& buyer = m_d.BuyerIndex.row(row);
+            statusBar()->showMessage(purchaseConfirmation(buyer.Surname, buyer.FullName, day,
+                                                          PokupkaMesac->currentText(), year, tovar, itemCount));
+        }
         updateCatalogue(tovar);
         EditNewPokupka_Click();
         return;

@@ -11,11 +11,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -94,6 +97,7 @@ struct Env
             QTest::keyClick(p(7), Qt::Key_Return);
         }
     }
+    QStatusBar* bar() const { return find<QStatusBar>(u"StatusBar"_s); }
     void pressOk() const { QTest::mouseClick(find<QPushButton>(u"kOK"_s), Qt::LeftButton); }
     static QStringList lines(const QListWidget* list)
     {
@@ -115,6 +119,9 @@ private Q_SLOTS:
     void sumMustBeNumber();
     void recordedSumMustBeNumber();
     void helpAndLinkStartInProgramFolder();
+    void statusBarUnderClientArea();
+    void recordedPurchaseIsConfirmed();
+    void failedAppendStaysInStatusBar();
 };
 
 void TestClerkMends::trailingEmptyLinesAreNoPurchase()
@@ -221,6 +228,57 @@ void TestClerkMends::helpAndLinkStartInProgramFolder()
     QTRY_VERIFY(clicked);
     QCOMPARE(e.fake.shell.opened.size(), 2);
     QCOMPARE(e.fake.shell.workingDirs, (QStringList {folder, folder}));
+}
+
+void TestClerkMends::statusBarUnderClientArea()
+{
+    Env e;
+    QVERIFY(e.start());
+    QWidget* client = e.w->centralWidget();
+    QCOMPARE(client->size(), QSize(583, 428));
+    QVERIFY(e.bar()->isVisible());
+    QVERIFY(e.bar()->height() > 0);
+    // Right under the client area, as wide as the window, which grew by its height alone.
+    const int menu = e.w->menuBar()->height();
+    QCOMPARE(client->geometry().top(), menu);
+    QCOMPARE(e.bar()->geometry(), QRect(0, menu + 428, 583, e.bar()->height()));
+    QCOMPARE(e.w->size(), QSize(583, menu + 428 + e.bar()->height()));
+    QCOMPARE(e.w->minimumSize(), e.w->size());
+    QCOMPARE(e.w->maximumSize(), e.w->size());
+    QVERIFY(!e.bar()->isSizeGripEnabled());
+}
+
+void TestClerkMends::recordedPurchaseIsConfirmed()
+{
+    Env e;
+    e.fake.clock.day = QDate(2026, 12, 22);
+    QVERIFY(e.start());
+    const QByteArray before = e.file(u"00000001.dat"_s);
+    QCOMPARE(e.bar()->currentMessage(), QString());
+    e.typePurchase(u"2500"_s, {u"Телевизор"_s, u"T-1"_s, u"Пульт"_s, u"P-2"_s});
+    e.pressOk();
+    QVERIFY(e.fake.messages.shown.isEmpty());
+    QVERIFY(e.file(u"00000001.dat"_s) != before);
+    QCOMPARE(e.bar()->currentMessage(), u"Покупка записана: Петров И. С., 22 Декабря 2026, Телевизор, изделий: 2"_s);
+    // It stays while nothing happens, and goes with the clerk's next key press.
+    QCoreApplication::processEvents();
+    QCOMPARE(e.bar()->currentMessage(), u"Покупка записана: Петров И. С., 22 Декабря 2026, Телевизор, изделий: 2"_s);
+    typeText(e.p(0), u"С"_s);
+    QCOMPARE(e.bar()->currentMessage(), QString());
+}
+
+void TestClerkMends::failedAppendStaysInStatusBar()
+{
+    Env e;
+    QVERIFY(e.start());
+    QVERIFY(QFile::setPermissions(e.path(u"00000001.dat"_s), QFile::ReadOwner | QFile::ReadGroup));
+    const QByteArray before = e.file(u"00000001.dat"_s);
+    e.typePurchase(u"2500"_s);
+    e.pressOk();
+    const QString message = u"Файл \"00000001.dat\" защищён от записи."_s;
+    QCOMPARE(e.fake.messages.texts(), QStringList {message});
+    QCOMPARE(e.bar()->currentMessage(), message);
+    QCOMPARE(e.file(u"00000001.dat"_s), before);
 }
 
 QTEST_MAIN(TestClerkMends)
