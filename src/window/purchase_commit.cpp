@@ -96,11 +96,14 @@ void frmForma::kOK_Click()
             m_services.messages.error(this, message);
             // Still there once the box is closed.
             statusBar()->showMessage(message);
-        } else {
-            const BuyerEntry& buyer = m_d.BuyerIndex.row(row);
-            statusBar()->showMessage(purchaseConfirmation(buyer.Surname, buyer.FullName, day,
-                                                          PokupkaMesac->currentText(), year, tovar, itemCount));
+            // Nothing was written: the panel keeps every box and item as typed, so the clerk
+            // presses OK again once the file can be written.
+            updateCatalogue(tovar);
+            return;
         }
+        const BuyerEntry& buyer = m_d.BuyerIndex.row(row);
+        statusBar()->showMessage(purchaseConfirmation(buyer.Surname, buyer.FullName, day, PokupkaMesac->currentText(),
+                                                      year, tovar, itemCount));
         updateCatalogue(tovar);
         EditNewPokupka_Click();
         return;

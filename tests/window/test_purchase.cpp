@@ -323,10 +323,10 @@ void TestPurchase::appendFails()
     QCOMPARE(e.fake.messages.texts(), QStringList {message});
     if (readOnly)
         QCOMPARE(e.file(u"00000001.dat"_s), before);
-    // The purchase is dropped, the new name still joins the catalogue.
-    QCOMPARE(e.p(0)->text(), QString());
-    QCOMPARE(e.w->PokupkaTovar->currentText(), QString());
-    QCOMPARE(e.w->IzdelieLst->count(), 0);
+    // The purchase stays as typed for the next OK, the new name still joins the catalogue.
+    QCOMPARE(e.p(0)->text(), u"Петров"_s);
+    QCOMPARE(e.w->PokupkaTovar->currentText(), u"Холодильник"_s);
+    QCOMPARE(e.w->IzdelieLst->count(), 1);
     QVERIFY(e.goods().contains(u"Холодильник"_s));
     QVERIFY(e.d.TovaryChanged);
 }
