@@ -265,10 +265,15 @@ std::optional<std::vector<TovarCls>> appendedPurchases(QByteArrayView before, QB
         tail = tail.sliced(2);
     }
     // Appended lines only read back as records of their own after a whole card block and
-    // whole records.
+    // whole records, or after the empty lines an append put first to complete a torn one.
     CardData old;
-    if (!decodeLines(TextLines(before), old))
-        return std::nullopt;
+    if (!decodeLines(TextLines(before), old)) {
+        const qsizetype missing = linesMissingAtEnd(before);
+        const QByteArray completion = QByteArray("\r\n").repeated(missing);
+        if (missing == 0 || !tail.startsWith(completion))
+            return std::nullopt;
+        tail = tail.sliced(completion.size());
+    }
 
     const TextLines lines(tail, TextLines::Ends::Strict);
     if (!lines.ok())
@@ -295,6 +300,43 @@ std::optional<std::vector<TovarCls>> appendedPurchases(QByteArrayView before, QB
         out.push_back(std::move(p));
     }
     return out;
+}
+
+qsizetype linesMissingAtEnd(QByteArrayView bytes, qsizetype limit)
+{
+    const TextLines lines(bytes);
+    const qsizetype count = lines.size();
+    constexpr qsizetype kCardLines = 8;
+    constexpr qsizetype kRecordHead = 6;
+    if (count == 0)
+        return 0;
+    qsizetype missing = 0;
+    if (count < kCardLines) {
+        missing = kCardLines - count;
+    } else {
+        // The same walk as the reader's: a record is six lines and its items.
+        qsizetype pos = kCardLines;
+        while (pos < count) {
+            qsizetype blanks = pos;
+            while (blanks < count && isBlankLine(lines.view(blanks)))
+                ++blanks;
+            if (blanks == count)
+                return 0;
+            if (count - pos < kRecordHead) {
+                // An empty count line reads as no items.
+                missing = kRecordHead - (count - pos);
+                break;
+            }
+            const qint64 n = std::max<qint64>(0, leadingInteger(lines.view(pos + kRecordHead - 1)));
+            pos += kRecordHead;
+            if (n > count - pos) {
+                missing = n - (count - pos) > limit ? limit + 1 : static_cast<qsizetype>(n - (count - pos));
+                break;
+            }
+            pos += static_cast<qsizetype>(n);
+        }
+    }
+    return missing > limit ? 0 : missing;
 }
 
 QString normaliseSumma(QStringView line)

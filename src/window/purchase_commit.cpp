@@ -84,7 +84,9 @@ void frmForma::kOK_Click()
         purchase.Summa = summa;
         for (qsizetype i = 0; i < 2 * static_cast<qsizetype>(itemCount); ++i)
             purchase.NewIzdelie(m_d.Items.value(i));
-        const QString fileName = m_d.BuyerIndex.row(row).FileName;
+        // Taken before the write, which the indexes follow.
+        const BuyerEntry buyer = m_d.BuyerIndex.row(row);
+        const QString fileName = buyer.FileName;
         const StoreOutcome out = m_d.cardStore().append(fileName, purchase);
         // Another till is writing this card anew: the clerk keeps the panel and presses OK again.
         if (out.status == StoreStatus::Busy) {
@@ -101,7 +103,6 @@ void frmForma::kOK_Click()
             updateCatalogue(tovar);
             return;
         }
-        const BuyerEntry& buyer = m_d.BuyerIndex.row(row);
         statusBar()->showMessage(purchaseConfirmation(buyer.Surname, buyer.FullName, day, PokupkaMesac->currentText(),
                                                       year, tovar, itemCount));
         updateCatalogue(tovar);

@@ -1,3 +1,4 @@
+#include "card_file.h"
 #include "frm_forma.h"
 #include "window_fixture.h"
 
@@ -37,14 +38,15 @@ struct Run : WindowFixture
     QStatusBar* bar() const { return find<QStatusBar>(u"StatusBar"_s); }
     bool openPetrov() const { return openCard(u"00000001.dat"_s); }
     // Types a purchase for Petrov key by key: surname, home phone, goods, sum, items.
-    void typePurchase(const QString& summa, const QStringList& itemPairs = {}) const
+    void
+    typePurchase(const QString& summa, const QStringList& itemPairs = {}, const QString& tovar = u"Телевизор"_s) const
     {
         p(0)->setFocus(Qt::MouseFocusReason);
         typeText(p(0), u"Петров"_s);
         p(1)->setFocus(Qt::MouseFocusReason);
         typeText(p(1), u"1234567"_s);
         goodsEdit()->setFocus(Qt::MouseFocusReason);
-        typeText(goodsEdit(), u"Телевизор"_s);
+        typeText(goodsEdit(), tovar);
         p(5)->setFocus(Qt::MouseFocusReason);
         typeText(p(5), summa);
         for (qsizetype i = 0; i + 1 < itemPairs.size(); i += 2) {
@@ -71,6 +73,9 @@ private Q_SLOTS:
     void statusBarUnderClientArea();
     void recordedPurchaseIsConfirmed();
     void failedAppendStaysInStatusBar();
+    void failedPurchaseKeepsWhatWasTyped_data();
+    void failedPurchaseKeepsWhatWasTyped();
+    void purchaseAfterTornRecordStaysItsOwn();
 };
 
 void TestClerkMends::trailingEmptyLinesAreNoPurchase()
@@ -228,6 +233,105 @@ void TestClerkMends::failedAppendStaysInStatusBar()
     QCOMPARE(e.messages().texts(), QStringList {message});
     QCOMPARE(e.bar()->currentMessage(), message);
     QCOMPARE(e.card(u"00000001.dat"_s), before);
+}
+
+void TestClerkMends::failedPurchaseKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("write-protected card") << true << u"Файл \"00000001.dat\" защищён от записи."_s;
+    QTest::newRow("folder gone") << false << u"Файл \"00000001.dat\" сохранить не возможно."_s;
+}
+
+void TestClerkMends::failedPurchaseKeepsWhatWasTyped()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, message);
+
+    Run e;
+    QVERIFY(e.start());
+    const QByteArray before = e.card(u"00000001.dat"_s);
+    const QString baza = e.path(u"Baza"_s);
+    const QString aside = e.path(u"Baza.aside"_s);
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(e.cardPath(u"00000001.dat"_s), QFile::ReadOwner | QFile::ReadGroup));
+    else
+        QVERIFY(QDir().rename(baza, aside));
+    e.p(3)->setFocus(Qt::MouseFocusReason);
+    typeText(e.p(3), u"\b5"_s);
+    e.purchaseMonth()->setCurrentIndex(4);
+    e.typePurchase(u"15000"_s, {u"Холодильник"_s, u"X1"_s, u"Полка"_s, u"П-2"_s});
+    e.clickOk();
+
+    QCOMPARE(e.messages().texts(), QStringList {message});
+    QCOMPARE(e.bar()->currentMessage(), message);
+    // Every box and the item list as typed, still a new purchase.
+    QVERIFY(e.newPurchaseShown());
+    QCOMPARE(e.p(0)->text(), u"Петров"_s);
+    QCOMPARE(e.p(1)->text(), u"1234567"_s);
+    QCOMPARE(e.p(2)->text(), QString());
+    QCOMPARE(e.p(3)->text(), u"5"_s);
+    QCOMPARE(e.purchaseMonth()->currentIndex(), 4);
+    QCOMPARE(e.p(4)->text(), u"2006"_s);
+    QCOMPARE(e.goodsBox()->currentText(), u"Телевизор"_s);
+    QCOMPARE(e.p(5)->text(), u"15000"_s);
+    QCOMPARE(Run::lines(e.itemList()), (QStringList {u" 1 Холодильник №X1"_s, u" 2 Полка №П-2"_s}));
+    // The goods catalogue is updated as for a written purchase.
+    QVERIFY(e.goods().contains(u"Телевизор"_s));
+
+    // Once the file can be written, OK records the very purchase typed.
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(e.cardPath(u"00000001.dat"_s), QFile::ReadOwner | QFile::WriteOwner));
+    else
+        QVERIFY(QDir().rename(aside, baza));
+    e.messages().clear();
+    e.clickOk();
+    QVERIFY(e.messages().shown.isEmpty());
+    TovarCls typed;
+    typed.Day = u"5"_s;
+    typed.Mesac = 4;
+    typed.God = u"2006"_s;
+    typed.Tovar = u"Телевизор"_s;
+    typed.Summa = u"15000"_s;
+    for (const QString& line : {u"Холодильник"_s, u"X1"_s, u"Полка"_s, u"П-2"_s})
+        typed.NewIzdelie(line);
+    QCOMPARE(e.card(u"00000001.dat"_s), before + CardFile::encodePurchase(typed));
+    QCOMPARE(e.p(0)->text(), QString());
+    QCOMPARE(e.itemList()->count(), 0);
+}
+
+void TestClerkMends::purchaseAfterTornRecordStaysItsOwn()
+{
+    // The last record says four item lines follow and holds two.
+    const QByteArray torn = testData(u"window/torn_last_record.dat"_s);
+    Run e(torn);
+    QVERIFY(e.start());
+    // The card is open on screen while the purchase is recorded for its buyer.
+    QVERIFY(e.openPetrov());
+    e.typePurchase(u"700"_s, {u"Чайник"_s, u"K-1"_s}, u"Чайник"_s);
+    e.clickOk();
+    QVERIFY(e.messages().shown.isEmpty());
+
+    // The torn record is completed with empty lines; nothing before it changed.
+    const QByteArray now = e.card(u"00000001.dat"_s);
+    QCOMPARE(now.left(torn.size()), torn);
+    QCOMPARE(now.mid(torn.size(), 4), QByteArray("\r\n\r\n"));
+
+    // The open card's save keeps the new purchase as one of its own.
+    e.save();
+    QVERIFY(e.messages().shown.isEmpty());
+    QVERIFY(e.openPetrov());
+    QCOMPARE(Run::lines(e.purchaseList()), (QStringList {u" 1 Телевизор"_s, u" 2 Утюг"_s, u" 3 Чайник"_s}));
+    e.showPurchase(2);
+    QCOMPARE(e.p(3)->text(), u"2"_s);
+    QCOMPARE(e.purchaseMonth()->currentIndex(), 2);
+    QCOMPARE(e.p(5)->text(), u"700"_s);
+    QCOMPARE(Run::lines(e.itemList()), QStringList {u" 1 Чайник №K-1"_s});
+    e.showPurchase(1);
+    QCOMPARE(e.p(5)->text(), u"990"_s);
+    QCOMPARE(Run::lines(e.itemList()).first(), u" 1 Утюг №U-1"_s);
+    e.showPurchase(0);
+    QCOMPARE(Run::lines(e.itemList()), (QStringList {u" 1 Телевизор №A100200"_s, u" 2 Пульт №P-17"_s}));
 }
 
 QTEST_MAIN(TestClerkMends)
