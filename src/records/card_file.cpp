@@ -117,15 +117,15 @@ bool isBlankLine(QStringView line)
 bool readPurchases(const TextLines& lines, qsizetype pos, std::vector<TovarCls>& out)
 {
     const qsizetype count = lines.size();
+    qsizetype lastFilled = count - 1;
+    while (lastFilled >= pos && isBlankLine(lines.view(lastFilled)))
+        --lastFilled;
     bool whole = true;
     while (pos < count) {
         // Editors leave empty lines at the end of a file; they are no purchase, and a save
         // must not turn them into one. Lines added after them would not read as records of
         // their own, so the file does not count as whole.
-        qsizetype blanks = pos;
-        while (blanks < count && isBlankLine(lines.view(blanks)))
-            ++blanks;
-        if (blanks == count)
+        if (pos > lastFilled)
             return false;
         whole = count - pos >= 6;
         TovarCls p;
@@ -304,39 +304,66 @@ std::optional<std::vector<TovarCls>> appendedPurchases(QByteArrayView before, QB
 
 qsizetype linesMissingAtEnd(QByteArrayView bytes, qsizetype limit)
 {
-    const TextLines lines(bytes);
-    const qsizetype count = lines.size();
+    // One pass over the bytes, as an append reads the whole card first: only line ends,
+    // blanks and the digits of count lines matter, the same bytes in Windows-1251. The
+    // walk is the reader's: the card block, then records of six lines and their items.
     constexpr qsizetype kCardLines = 8;
-    constexpr qsizetype kRecordHead = 6;
-    if (count == 0)
-        return 0;
-    qsizetype missing = 0;
-    if (count < kCardLines) {
-        missing = kCardLines - count;
-    } else {
-        // The same walk as the reader's: a record is six lines and its items.
-        qsizetype pos = kCardLines;
-        while (pos < count) {
-            qsizetype blanks = pos;
-            while (blanks < count && isBlankLine(lines.view(blanks)))
-                ++blanks;
-            if (blanks == count)
-                return 0;
-            if (count - pos < kRecordHead) {
-                // An empty count line reads as no items.
-                missing = kRecordHead - (count - pos);
-                break;
-            }
-            const qint64 n = std::max<qint64>(0, leadingInteger(lines.view(pos + kRecordHead - 1)));
-            pos += kRecordHead;
-            if (n > count - pos) {
-                missing = n - (count - pos) > limit ? limit + 1 : static_cast<qsizetype>(n - (count - pos));
-                break;
-            }
-            pos += static_cast<qsizetype>(n);
+    constexpr int kRecordHead = 6;
+    enum class Phase { Card, Boundary, Head, Items };
+    Phase phase = Phase::Card;
+    qsizetype lineNo = 0;
+    qsizetype lastFilled = -1;
+    qsizetype recordStart = -1;
+    int headRead = 0;
+    qint64 itemsLeft = 0;
+
+    const auto takeLine = [&](QByteArrayView line) {
+        if (!std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; }))
+            lastFilled = lineNo;
+        if (phase == Phase::Boundary) {
+            recordStart = lineNo;
+            phase = Phase::Head;
+            headRead = 0;
         }
+        if (phase == Phase::Head) {
+            if (++headRead == kRecordHead) {
+                itemsLeft = std::max<qint64>(0, leadingInteger(QString::fromLatin1(line)));
+                phase = itemsLeft > 0 ? Phase::Items : Phase::Boundary;
+            }
+        } else if (phase == Phase::Items) {
+            if (--itemsLeft == 0)
+                phase = Phase::Boundary;
+        }
+        if (++lineNo == kCardLines)
+            phase = Phase::Boundary;
+    };
+    qsizetype start = 0;
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        takeLine(bytes.sliced(start, i - start));
+        if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
     }
-    return missing > limit ? 0 : missing;
+    if (start < size)
+        takeLine(bytes.sliced(start));
+
+    if (lineNo == 0)
+        return 0;
+    if (lineNo < kCardLines)
+        return kCardLines - lineNo;
+    // Only empty lines since the last record began: the reader takes them for no purchase.
+    if (recordStart > lastFilled)
+        return 0;
+    qint64 missing = 0;
+    if (phase == Phase::Head)
+        missing = kRecordHead - headRead; // an empty count line reads as no items
+    else if (phase == Phase::Items)
+        missing = itemsLeft;
+    return missing > limit ? 0 : static_cast<qsizetype>(missing);
 }
 
 QString normaliseSumma(QStringView line)
