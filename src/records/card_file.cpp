@@ -1,6 +1,7 @@
 #include "card_file.h"
 
 #include "cp1251.h"
+#include "line_scanner.h"
 #include "safe_file.h"
 #include "text_lines.h"
 
@@ -337,19 +338,9 @@ qsizetype linesMissingAtEnd(QByteArrayView bytes, qsizetype limit)
         if (++lineNo == kCardLines)
             phase = Phase::Boundary;
     };
-    qsizetype start = 0;
-    const qsizetype size = bytes.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        takeLine(bytes.sliced(start, i - start));
-        if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        takeLine(bytes.sliced(start));
+    LineScanner lines(bytes);
+    while (lines.next())
+        takeLine(bytes.sliced(lines.start(), lines.length()));
 
     if (lineNo == 0)
         return 0;
