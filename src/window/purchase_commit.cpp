@@ -96,8 +96,7 @@ void frmForma::kOK_Click()
         updateCatalogue(typed.Tovar);
         EditNewPokupka_Click();
         // Printable until the next purchase is started.
-        if (out.ok())
-            keepPrintable(PrintablePurchase {fileName, -1, typed});
+        keepPrintable(PrintablePurchase {fileName, -1, typed});
         return;
     }
 
