@@ -199,6 +199,20 @@ bool BuyerIndexTable::rebuild(const QString& bazaDir, RebuildTiming& timing)
     return found;
 }
 
+void BuyerIndexTable::adopt(std::vector<BuyerEntry>&& rows)
+{
+    m_rows = std::move(rows);
+    m_count = static_cast<int>(m_rows.size());
+    buildView();
+}
+
+void BuyerIndexTable::swap(BuyerIndexTable& other) noexcept
+{
+    m_rows.swap(other.m_rows);
+    std::swap(m_count, other.m_count);
+    m_view.swap(other.m_view);
+}
+
 bool BuyerIndexTable::readRows(const QString& bazaDir)
 {
     m_count = 0;

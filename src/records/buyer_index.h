@@ -38,6 +38,11 @@ public:
         std::chrono::nanoseconds view {};
     };
     bool rebuild(const QString& bazaDir, RebuildTiming& timing);
+    // Takes rows read elsewhere (in listing order) and builds the view over them.
+    void adopt(std::vector<BuyerEntry>&& rows);
+    // Trades everything with another table: a build made in the background replaces
+    // this one in one step.
+    void swap(BuyerIndexTable& other) noexcept;
 
     int BuyerCount() const { return m_count; }
     const BuyerEntry& row(int r) const { return m_rows[static_cast<size_t>(r)]; }
