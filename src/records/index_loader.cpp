@@ -56,9 +56,9 @@ void IndexLoader::launch()
 
 void IndexLoader::wait()
 {
-    if (!running())
-        return;
-    finish();
+    // A request made during the build starts another one as it ends: wait for that too.
+    while (running())
+        finish();
 }
 
 void IndexLoader::finish()

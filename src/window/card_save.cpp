@@ -69,6 +69,8 @@ bool frmForma::CheckCard()
 
 void frmForma::FileSave_Click()
 {
+    // A new buyer's file name and row come from the index.
+    UsrForma1->waitForIndex();
     if (CheckCard())
         return;
 

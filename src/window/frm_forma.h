@@ -46,6 +46,9 @@ public:
 
     // --- card_open.cpp
     void OpenFile(int row);
+    // Opens the card of the row and shows one of its purchases as a recorded purchase with
+    // an item selected (-1: none), as the search window asks.
+    void showFoundPurchase(int row, int purchase, int item);
 
     // --- card_save.cpp
     bool CheckCard();

@@ -5,6 +5,7 @@
 #include "file_messages.h"
 #include "frm_forma.h"
 #include "safe_file.h"
+#include "usr_forma.h"
 #include "window_texts.h"
 
 #include <QComboBox>
@@ -14,6 +15,7 @@
 
 void frmForma::kOK_Click()
 {
+    UsrForma1->waitForIndex();
     const auto fail = [this](const char16_t* text, QWidget* field) {
         m_services.messages.error(this, QString::fromUtf16(text));
         field->setFocus();

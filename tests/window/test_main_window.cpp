@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <memory>
@@ -154,7 +155,9 @@ void TestMainWindow::windowFrame()
     QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(w->centralWidget()->size(), QSize(583, 428));
     QCOMPARE(w->minimumSize(), w->maximumSize());
-    QCOMPARE(w->size().height(), 428 + w->menuBar()->height());
+    // The status bar sits below the client area, where there is one.
+    const QStatusBar* status = w->findChild<QStatusBar*>();
+    QCOMPARE(w->size().height(), 428 + w->menuBar()->height() + (status ? status->height() : 0));
 }
 
 void TestMainWindow::geometry_data()
@@ -374,7 +377,8 @@ void TestMainWindow::menus()
            {"FileSep", u"", QKeySequence(), true},
            {"FileExit", u"Выход", QKeySequence(), true}});
     check(run->find<QMenu>(name("Edit")),
-          {{"EditNewPokupka", u"Новая покупка", QKeySequence(), true}, {"EditFound", u"Поиск", QKeySequence(), false}});
+          {{"EditNewPokupka", u"Новая покупка", QKeySequence(), true},
+           {"EditFound", u"Поиск", QKeySequence(Qt::CTRL | Qt::Key_F), true}});
     check(run->find<QMenu>(name("Help")),
           {{"HelpCallHelp", u"Вызов справки", QKeySequence(), true},
            {"HelpAbout", u"О программе", QKeySequence(), true}});
