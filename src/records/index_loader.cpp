@@ -16,10 +16,12 @@ IndexLoader::IndexLoader(Declare& declare, QObject* parent)
 {
     m_tick->setInterval(kTickMs);
     connect(m_tick, &QTimer::timeout, this, [this] { Q_EMIT progressChanged(done(), total()); });
+    m_d.cardStore().setObserver([this](const QString& fileName, const CardData& now) { cardWritten(fileName, now); });
 }
 
 IndexLoader::~IndexLoader()
 {
+    m_d.cardStore().setObserver({});
     if (m_progress)
         m_progress->cancel = true;
     if (m_thread.joinable())
@@ -80,7 +82,7 @@ void IndexLoader::finish()
         const auto written = std::move(m_written);
         m_written.clear();
         for (const auto& [fileName, data] : written)
-            apply(m_d, fileName, data);
+            apply(fileName, data, /*replay=*/true);
     }
     // The old indexes go now, and their pages back to the system, so that a rebuild does
     // not leave the program twice its size.
@@ -106,17 +108,23 @@ int IndexLoader::total() const
 
 void IndexLoader::cardWritten(const QString& fileName, const CardData& now)
 {
-    apply(m_d, fileName, now);
+    apply(fileName, now, /*replay=*/false);
     if (running())
         m_written.emplace_back(fileName, now);
 }
 
-void IndexLoader::apply(Declare& d, const QString& fileName, const CardData& now)
+void IndexLoader::apply(const QString& fileName, const CardData& now, bool replay)
 {
-    int row = d.BuyerIndex.findFile(fileName);
-    if (row < 0)
-        row = d.BuyerIndex.appendRow(fileName);
+    BuyerIndexTable& buyers = m_d.BuyerIndex;
+    int row = buyers.findFile(fileName);
     const CardFields& f = now.card;
-    d.BuyerIndex.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
-    d.Search.setCard(row, now);
+    // A buyer row is the window's to rewrite when it saves a changed card; a file without a
+    // row gets one at once, and a new build takes what was written while it read.
+    if (row < 0) {
+        row = buyers.appendRow(fileName);
+        buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
+    } else if (replay) {
+        buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
+    }
+    m_d.Search.setCard(row, now);
 }

@@ -39,7 +39,9 @@ public:
     // When the cards in place were read.
     QDateTime readAt() const { return m_readAt; }
 
-    // A card of ours was written: both indexes follow at once, and so does a build in progress.
+    // A card of ours was written (the card store's observer): the search index follows at
+    // once, the buyer index gets a row for a new file, and a build in progress takes the
+    // write when it is put in place.
     void cardWritten(const QString& fileName, const CardData& now);
 
 Q_SIGNALS:
@@ -50,7 +52,7 @@ Q_SIGNALS:
 private:
     void launch();
     void finish();
-    void apply(Declare& d, const QString& fileName, const CardData& now);
+    void apply(const QString& fileName, const CardData& now, bool replay);
 
     Declare& m_d;
     std::thread m_thread;

@@ -335,14 +335,17 @@ void TestSearchIndex::saveUpdatesBothIndexes()
     loader.start();
     loader.wait();
     const int row = d.BuyerIndex.findFile(u"00000001.dat"_s);
-    CardData now = cardOf(d, u"00000001.dat"_s);
-    now.card.surname = u"Орлов"_s;
-    now.purchases[0].NewIzdelie(u"Кронштейн"_s);
-    now.purchases[0].NewIzdelie(u"KR-9"_s);
-    loader.cardWritten(u"00000001.dat"_s, now);
+    OpenCard card;
+    QVERIFY(d.cardStore().open(u"00000001.dat"_s, card).ok());
+    CardFields fields = card.data().card;
+    fields.surname = u"Орлов"_s;
+    std::vector<TovarCls> purchases = card.data().purchases;
+    purchases[0].NewIzdelie(u"Кронштейн"_s);
+    purchases[0].NewIzdelie(u"KR-9"_s);
+    QVERIFY(d.cardStore().save(card, fields, purchases, d.BuyerCount()).ok());
 
     QCOMPARE(d.BuyerIndex.findFile(u"00000001.dat"_s), row);
-    QCOMPARE(d.BuyerIndex.row(row).FullName, u"Орлов Иван Сергеевич"_s);
+    QCOMPARE(d.BuyerCount(), 4);
     QCOMPARE(describe(d, d.Search.find(u"орл"_s, 500)).size(), 4);
     QCOMPARE(describe(d, d.Search.find(u"петров ив"_s, 500)), QStringList {});
     QCOMPARE(describe(d, d.Search.find(u"kr9"_s, 500)), QStringList {u"00000001.dat 0 2 serial exact"_s});
@@ -366,12 +369,11 @@ void TestSearchIndex::appendedPurchaseIsFound()
     p.Summa = u"900"_s;
     p.NewIzdelie(u"Магнитола"_s);
     p.NewIzdelie(u"MG-1"_s);
-    const QString path = d.cardPath(u"00000003.dat"_s);
-    QVERIFY(writeBytes(path, readBytes(path) + CardFile::encodePurchase(p)));
-    loader.cardWritten(u"00000003.dat"_s, cardOf(d, u"00000003.dat"_s));
+    QVERIFY(d.cardStore().append(u"00000003.dat"_s, p).ok());
     QCOMPARE(describe(d, d.Search.find(u"mg1"_s, 500)), QStringList {u"00000003.dat 0 0 serial exact"_s});
     // The buyer is no longer one row without purchases.
     QCOMPARE(describe(d, d.Search.find(u"555"_s, 500)), QStringList {u"00000003.dat 0 0 phone"_s});
+    QCOMPARE(d.BuyerCount(), 4);
 }
 
 void TestSearchIndex::deletedPurchaseIsGone()
@@ -382,15 +384,17 @@ void TestSearchIndex::deletedPurchaseIsGone()
     IndexLoader loader(d);
     loader.start();
     loader.wait();
-    CardData now = cardOf(d, u"00000002.dat"_s);
-    now.purchases.erase(now.purchases.begin());
-    loader.cardWritten(u"00000002.dat"_s, now);
+    OpenCard card;
+    QVERIFY(d.cardStore().open(u"00000002.dat"_s, card).ok());
+    std::vector<TovarCls> purchases = card.data().purchases;
+    purchases.erase(purchases.begin());
+    QVERIFY(d.cardStore().save(card, card.data().card, purchases, d.BuyerCount()).ok());
     QCOMPARE(d.Search.find(u"ab777k"_s, 500).total, 0);
     // The purchase after it moved up to place 0.
     QCOMPARE(describe(d, d.Search.find(u"sn1234"_s, 500)), QStringList {u"00000002.dat 0 1 serial exact"_s});
-    int purchases = 0;
-    d.Search.forEachPurchase([&](const IndexedPurchase&) { ++purchases; });
-    QCOMPARE(purchases, 4);
+    int visited = 0;
+    d.Search.forEachPurchase([&](const IndexedPurchase&) { ++visited; });
+    QCOMPARE(visited, 4);
 }
 
 void TestSearchIndex::newCardGetsARow()
@@ -401,14 +405,19 @@ void TestSearchIndex::newCardGetsARow()
     IndexLoader loader(d);
     loader.start();
     loader.wait();
-    CardData card;
-    card.card.surname = u"Новиков"_s;
-    card.card.homePhone = u"4445566"_s;
-    loader.cardWritten(u"00000005.dat"_s, card);
+    OpenCard card;
+    CardFields fields;
+    fields.surname = u"Новиков"_s;
+    fields.homePhone = u"4445566"_s;
+    const StoreOutcome out = d.cardStore().save(card, fields, {}, d.BuyerCount());
+    QVERIFY(out.ok());
+    QCOMPARE(out.fileName, u"00000005.dat"_s);
     QCOMPARE(d.BuyerCount(), 5);
     QCOMPARE(d.Search.cardCount(), 5);
     QCOMPARE(d.BuyerIndex.row(4).FileName, u"00000005.dat"_s);
+    QCOMPARE(d.BuyerIndex.row(4).Surname, u"Новиков"_s);
     QCOMPARE(describe(d, d.Search.find(u"444"_s, 500)), QStringList {u"00000005.dat -1 -1 phone"_s});
+    QCOMPARE(describe(d, d.Search.find(u"новик"_s, 500)), QStringList {u"00000005.dat -1 -1 name"_s});
 }
 
 void TestSearchIndex::writeDuringRebuildSurvivesTheSwap()
@@ -421,10 +430,13 @@ void TestSearchIndex::writeDuringRebuildSurvivesTheSwap()
     loader.wait();
     QVERIFY(loader.ready());
 
-    // The rebuild reads the old file; our write, made while it runs, is what must hold.
+    // The rebuild may read the file before or after our write; the write is what must hold.
+    // So it does when the rebuild read the old file: the loader is told of a write it never
+    // saw on disk.
     loader.start();
     QVERIFY(loader.running());
     CardData now = cardOf(d, u"00000004.dat"_s);
+    now.card.surname = u"Степанов"_s;
     now.purchases[0].NewIzdelie(u"Фильтр"_s);
     now.purchases[0].NewIzdelie(u"FL-42"_s);
     loader.cardWritten(u"00000004.dat"_s, now);
@@ -434,7 +446,20 @@ void TestSearchIndex::writeDuringRebuildSurvivesTheSwap()
     QVERIFY(loaded.wait());
     QVERIFY(!loader.running());
     QCOMPARE(describe(d, d.Search.find(u"fl42"_s, 500)), QStringList {u"00000004.dat 0 1 serial exact"_s});
+    const int row = d.BuyerIndex.findFile(u"00000004.dat"_s);
+    QCOMPARE(d.BuyerIndex.row(row).Surname, u"Степанов"_s);
     QCOMPARE(d.BuyerCount(), 4);
+
+    // And a new card saved during a rebuild is in the new index too.
+    loader.start();
+    OpenCard card;
+    CardFields fields;
+    fields.surname = u"Новиков"_s;
+    QVERIFY(d.cardStore().save(card, fields, {}, d.BuyerCount()).ok());
+    loader.wait();
+    QCOMPARE(d.BuyerCount(), 5);
+    QCOMPARE(d.Search.cardCount(), 5);
+    QCOMPARE(describe(d, d.Search.find(u"новик"_s, 500)), QStringList {u"00000005.dat -1 -1 name"_s});
 }
 
 QTEST_GUILESS_MAIN(TestSearchIndex)

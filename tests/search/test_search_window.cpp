@@ -112,6 +112,7 @@ private Q_SLOTS:
     void emptyBaza();
     void rebuildShowsProgressAndTheOldIndexAnswers();
     void backgroundStartFillsTheList();
+    void recordedPurchaseIsFoundAtOnce();
 };
 
 void TestSearchWindow::menuItem()
@@ -325,6 +326,20 @@ void TestSearchWindow::backgroundStartFillsTheList()
     QTRY_COMPARE(run->buyerLines().size(), 4);
     QVERIFY(!run->find<QLabel>(u"LoadProgress"_s)->isVisible());
     QVERIFY(!run->find<QLabel>(u"ListLoadProgress"_s)->isVisible());
+}
+
+void TestSearchWindow::recordedPurchaseIsFoundAtOnce()
+{
+    auto run = start();
+    QVERIFY(run);
+    run->fillPurchase(u"Иванов"_s, u"555 12 34"_s, QString(), u"Магнитола"_s, u"900"_s);
+    run->addItem(u"Магнитола"_s, u"MG-77"_s);
+    run->clickOk();
+    QVERIFY2(run->messages().shown.isEmpty(), qPrintable(run->messages().last()));
+    search(*run, u"mg77"_s);
+    QCOMPARE(countLine(*run), u"Найдено: 1"_s);
+    QVERIFY(resultRow(*run, 0).startsWith(u"Иванов Пётр Ильич | 555 12 34 | "_s));
+    QVERIFY(resultRow(*run, 0).endsWith(u" | Магнитола | Магнитола | MG-77"_s));
 }
 
 QTEST_MAIN(TestSearchWindow)
