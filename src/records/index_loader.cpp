@@ -46,11 +46,12 @@ void IndexLoader::launch()
     m_startedAt = QDateTime::currentDateTime();
     const QString baza = m_d.bazaDir();
     CardScan::Progress* progress = m_progress.get();
-    m_thread = std::thread([this, baza, progress] {
+    const quint64 build = ++m_build;
+    m_thread = std::thread([this, baza, progress, build] {
         auto result = std::make_unique<CardScan::Result>(CardScan::build(baza, progress));
         m_result = std::move(result);
         QMetaObject::invokeMethod(
-            this, [this] { finish(); }, Qt::QueuedConnection);
+            this, [this, build] { finish(build); }, Qt::QueuedConnection);
     });
     m_tick->start();
     Q_EMIT progressChanged(0, -1);
@@ -60,14 +61,14 @@ void IndexLoader::wait()
 {
     // A request made during the build starts another one as it ends: wait for that too.
     while (running())
-        finish();
+        finish(m_build);
 }
 
-void IndexLoader::finish()
+void IndexLoader::finish(quint64 build)
 {
-    // Called once from the queued call and perhaps earlier from wait(); the second finds
-    // nothing to do.
-    if (!m_thread.joinable())
+    // Called from the queued call of its build and perhaps earlier from wait(); a call
+    // that comes late must not wait for a later build.
+    if (build != m_build || !m_thread.joinable())
         return;
     m_thread.join();
     m_tick->stop();

@@ -51,7 +51,7 @@ Q_SIGNALS:
 
 private:
     void launch();
-    void finish();
+    void finish(quint64 build);
     void apply(const QString& fileName, const CardData& now, bool replay);
 
     Declare& m_d;
@@ -64,4 +64,5 @@ private:
     QDateTime m_startedAt;
     bool m_ready = false;
     bool m_again = false;
+    quint64 m_build = 0;
 };
