@@ -284,6 +284,16 @@ std::optional<std::vector<TovarCls>> appendedPurchases(QByteArrayView before, QB
     return out;
 }
 
+int purchaseMonthOf(QStringView line)
+{
+    return clampToInt(leadingRounded(line));
+}
+
+qint64 itemCountOf(QStringView line)
+{
+    return leadingInteger(line);
+}
+
 QString normaliseSumma(QStringView line)
 {
     qsizetype first = 0;

@@ -70,6 +70,11 @@ CardData decode(QByteArrayView bytes);
 // take in purchases appended to an open card's file before the file is written anew.
 std::optional<std::vector<TovarCls>> appendedPurchases(QByteArrayView before, QByteArrayView now);
 
+// How the whole-file reader takes the two number lines of a purchase record, for readers
+// that walk the lines themselves: the month (nearest whole number) and the item count.
+int purchaseMonthOf(QStringView line);
+qint64 itemCountOf(QStringView line);
+
 // The first five whole lines (a missing line gives an empty field).
 IndexFields decodeIndexFields(QByteArrayView head);
 

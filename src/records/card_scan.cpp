@@ -147,22 +147,16 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
                 const QByteArrayView bytes(buf.data(), static_cast<qsizetype>(buf.size()));
                 BuyerEntry& e = rows[i];
                 e.FileName = QFile::decodeName(name);
-                if (whole) {
-                    CardData data = CardFile::decode(bytes);
-                    e.FullName =
-                        data.card.surname + QLatin1Char(' ') + data.card.name + QLatin1Char(' ') + data.card.patronymic;
-                    e.Surname = data.card.surname;
-                    e.HomePhone = data.card.homePhone;
-                    e.WorkPhone = data.card.workPhone;
-                    parts[k].addCard(data);
-                } else {
-                    IndexFields f = CardFile::decodeIndexFields(bytes);
-                    e.FullName = f.surname + QLatin1Char(' ') + f.name + QLatin1Char(' ') + f.patronymic;
-                    e.Surname = std::move(f.surname);
-                    e.HomePhone = std::move(f.homePhone);
-                    e.WorkPhone = std::move(f.workPhone);
+                // The buyer's five lines, as the buyer index has always read them.
+                IndexFields f = CardFile::decodeIndexFields(bytes);
+                e.FullName = f.surname + QLatin1Char(' ') + f.name + QLatin1Char(' ') + f.patronymic;
+                e.Surname = std::move(f.surname);
+                e.HomePhone = std::move(f.homePhone);
+                e.WorkPhone = std::move(f.workPhone);
+                if (whole)
+                    parts[k].addCardBytes(bytes);
+                else
                     parts[k].addCard(empty);
-                }
             }
             p.done.fetch_add(static_cast<int>(to - k * kChunkRows), std::memory_order_relaxed);
         }

@@ -3,15 +3,17 @@
 #include "card_file.h"
 #include "indexed_purchase.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <memory>
 #include <vector>
 
 // Every purchase and item of every card, row by row as in the buyer index, kept compact:
-// the texts of a run of rows sit in one Windows-1251 block with their search keys made
-// once, and the records point into it. Goods, item names, days and years repeat a lot and
-// are stored once per run.
+// the texts of a run of rows sit in one Windows-1251 block and the records point into it.
+// The search keys are made once, as the cards are read, and lie one after another in
+// blocks of their own, so a query is a few scans over contiguous bytes. Goods, item
+// names, days and years repeat a lot and are stored once per run.
 class SearchIndex
 {
 public:
@@ -53,6 +55,8 @@ public:
         Part(Part&&) noexcept;
         Part& operator=(Part&&) noexcept;
         void addCard(const CardData& card);
+        // A card file's bytes, read the way opening a card reads them.
+        void addCardBytes(QByteArrayView bytes);
         int cardCount() const;
 
     private:

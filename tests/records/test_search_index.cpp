@@ -86,6 +86,7 @@ private Q_SLOTS:
     void find_data();
     void find();
     void limitKeepsTheBest();
+    void bigIndexSearchedInPiecesRanksAsOne();
     void lineShowsWhatTheClerkReads();
     void forEachPurchaseInRowAndFileOrder();
     void buildMatchesBuyerIndexRebuild();
@@ -211,6 +212,60 @@ void TestSearchIndex::limitKeepsTheBest()
     QCOMPARE(two.total, all.total);
     QCOMPARE(describe(d, two), describe(d, all).mid(0, 2));
     QCOMPARE(describe(d, two), (QStringList {u"00000002.dat 1 0 serial"_s, u"00000002.dat 1 1 serial"_s}));
+}
+
+void TestSearchIndex::bigIndexSearchedInPiecesRanksAsOne()
+{
+    // Enough cards to be searched on several threads, in runs of rows as a build makes them.
+    constexpr int kCards = 40000;
+    SearchIndex index;
+    SearchIndex::Part part;
+    struct Expect
+    {
+        int row;
+        bool exact;
+        int date;
+    };
+    std::vector<Expect> expected;
+    for (int i = 0; i < kCards; ++i) {
+        const int year = 2000 + i % 7;
+        const int month = i % 12;
+        const int day = 1 + i % 28;
+        const QString serial = u"SN-"_s + QString::number(i);
+        part.addCardBytes(cp1251Lines({u"Фам"_s, u"Имя"_s, u""_s, u""_s, u""_s, u"1"_s, u" 0 "_s, u"1970"_s,
+                                       QString::number(day), u" "_s + QString::number(month) + u" "_s,
+                                       QString::number(year), u"Утюг"_s, u"100"_s, u" 2 "_s, u"Утюг"_s, serial}));
+        if (part.cardCount() == 1024) {
+            index.append(std::move(part));
+            part = SearchIndex::Part();
+        }
+        if (serial.mid(3).contains(u"1999"_s) && serial.mid(3).startsWith(u"1999"_s))
+            expected.push_back({i, serial == u"SN-1999"_s, year * 10000 + (month + 1) * 100 + day});
+    }
+    index.append(std::move(part));
+    QCOMPARE(index.cardCount(), kCards);
+    std::sort(expected.begin(), expected.end(), [](const Expect& a, const Expect& b) {
+        if (a.exact != b.exact)
+            return a.exact;
+        if (a.date != b.date)
+            return a.date > b.date;
+        return a.row < b.row;
+    });
+    const auto rows = [](const SearchIndex::Found& f) {
+        QList<int> out;
+        for (const SearchIndex::Hit& h : f.hits)
+            out << h.row;
+        return out;
+    };
+    QList<int> want;
+    for (const Expect& e : expected)
+        want << e.row;
+    const SearchIndex::Found all = index.find(u"sn-1999"_s, 500);
+    QCOMPARE(all.total, qsizetype(want.size()));
+    QCOMPARE(rows(all), want);
+    const SearchIndex::Found few = index.find(u"sn-1999"_s, 3);
+    QCOMPARE(few.total, all.total);
+    QCOMPARE(rows(few), want.mid(0, 3));
 }
 
 void TestSearchIndex::lineShowsWhatTheClerkReads()
