@@ -2,6 +2,7 @@
 
 #include "card_file.h"
 #include "cp1251.h"
+#include "line_scanner.h"
 #include "search_keys.h"
 
 #include <QByteArray>
@@ -204,24 +205,13 @@ auto onNumberLine(std::string_view line, F read)
     return read(QStringView(wide.data(), static_cast<qsizetype>(line.size())));
 }
 
-// Lines as the readers take them: CR LF, a lone CR or a lone LF each end one, and a last
-// line without an end counts too.
+// Lines as every reader takes them.
 void splitLines(std::string_view bytes, std::vector<std::string_view>& out)
 {
     out.clear();
-    size_t start = 0;
-    const size_t n = bytes.size();
-    for (size_t i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        out.push_back(bytes.substr(start, i - start));
-        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        out.push_back(bytes.substr(start));
+    LineScanner lines(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    while (lines.next())
+        out.push_back(bytes.substr(static_cast<size_t>(lines.start()), static_cast<size_t>(lines.length())));
 }
 
 bool isPlainSum(std::string_view s)
