@@ -192,6 +192,28 @@ void BuyerIndexTable::adopt(std::vector<BuyerEntry>&& rows)
     buildView();
 }
 
+void BuyerIndexTable::adopt(std::vector<BuyerEntry>&& rows, std::vector<QCollatorSortKey>&& keys)
+{
+    m_rows = std::move(rows);
+    m_count = static_cast<int>(m_rows.size());
+    View& v = *m_view;
+    v.keys = std::move(keys);
+    if (v.keys.size() != m_rows.size()) {
+        buildView();
+        return;
+    }
+    const size_t n = m_rows.size();
+    v.order.resize(n);
+    for (size_t r = 0; r < n; ++r)
+        v.order[r] = static_cast<int>(r);
+    sortView(threadsFor(n, kKeysPerThread));
+}
+
+QCollatorSortKey BuyerIndexTable::sortKeyOf(const QCollator& collator, const BuyerEntry& entry, int row)
+{
+    return collator.sortKey(entryText(entry, row));
+}
+
 void BuyerIndexTable::swap(BuyerIndexTable& other) noexcept
 {
     m_rows.swap(other.m_rows);

@@ -1,8 +1,10 @@
 #include "card_scan.h"
 
 #include "card_file.h"
+#include "collator.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -117,8 +119,10 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
             continue;
         // A name that does not survive the trip into text and back could not be opened
         // or appended to by that text.
+        // Plain ASCII, as every name the program gives, always does.
+        const bool ascii = std::all_of(name, name + len, [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
         const QByteArray raw = QByteArray::fromRawData(name, static_cast<qsizetype>(len));
-        if (QFile::encodeName(QFile::decodeName(raw)) != raw)
+        if (!ascii && QFile::encodeName(QFile::decodeName(raw)) != raw)
             continue;
         starts.push_back(names.size());
         names.append(name, len + 1);
@@ -131,10 +135,14 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
     std::vector<BuyerEntry> rows(n);
     const size_t chunks = (n + kChunkRows - 1) / kChunkRows;
     std::vector<SearchIndex::Part> parts(chunks);
+    // The collation keys of the buyer view are made here too, while other threads wait
+    // for the disk; chunk k holds the keys of its rows.
+    std::vector<std::vector<QCollatorSortKey>> keys(chunks);
     std::atomic<size_t> next {0};
     const auto work = [&] {
         std::string buf;
         CardData empty;
+        const QCollator collator = makeCollator();
         for (;;) {
             const size_t k = next.fetch_add(1, std::memory_order_relaxed);
             if (k >= chunks || p.cancel.load(std::memory_order_relaxed))
@@ -157,7 +165,10 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
                     parts[k].addCardBytes(bytes);
                 else
                     parts[k].addCard(empty);
+                keys[k].push_back(BuyerIndexTable::sortKeyOf(collator, e, static_cast<int>(i)));
             }
+            // Packed here, on this thread, so that putting the chunks together costs nothing.
+            parts[k].finish();
             p.done.fetch_add(static_cast<int>(to - k * kChunkRows), std::memory_order_relaxed);
         }
     };
@@ -184,7 +195,14 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
     for (auto& part : parts)
         out.search.append(std::move(part));
     parts.clear();
-    out.buyers->adopt(std::move(rows));
+    std::vector<QCollatorSortKey> byRow;
+    byRow.reserve(n);
+    for (auto& chunk : keys) {
+        for (auto& key : chunk)
+            byRow.push_back(std::move(key));
+    }
+    keys.clear();
+    out.buyers->adopt(std::move(rows), std::move(byRow));
     out.found = true;
     return out;
 }

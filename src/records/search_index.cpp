@@ -358,6 +358,7 @@ struct SearchIndex::Chunk
     // Text to dictionary entry; made again when needed after the chunk was finished.
     std::unordered_map<std::string, quint32, TextHash, std::equal_to<>> intern;
     bool internValid = true;
+    bool finished = false;
     std::vector<std::string_view> lines; // scratch
 
     std::string_view view(Ref r) const { return std::string_view(text).substr(r.off, r.len); }
@@ -463,6 +464,9 @@ struct SearchIndex::Chunk
 
     void finish()
     {
+        if (finished)
+            return;
+        finished = true;
         intern = {};
         internValid = false;
         lines = {};
@@ -508,6 +512,11 @@ void SearchIndex::Part::addCard(const CardData& card)
 void SearchIndex::Part::addCardBytes(QByteArrayView bytes)
 {
     m_chunk->add(viewOf(bytes));
+}
+
+void SearchIndex::Part::finish()
+{
+    m_chunk->finish();
 }
 
 int SearchIndex::Part::cardCount() const

@@ -58,6 +58,8 @@ public:
         // A card file's bytes, read the way opening a card reads them.
         void addCardBytes(QByteArrayView bytes);
         int cardCount() const;
+        // Gives back what building needed beyond the data; append does it too.
+        void finish();
 
     private:
         friend class SearchIndex;

@@ -268,6 +268,13 @@ void TestSearchWindow::escClosesAndTheQueryStays()
     QTRY_VERIFY(!searchWindow(*run)->isVisible());
     pressCtrlF(*run);
     QTRY_VERIFY(searchWindow(*run)->isVisible());
+    // From the results too.
+    QTest::keyClick(query(*run), Qt::Key_Down);
+    QTRY_VERIFY(results(*run)->hasFocus());
+    QTest::keyClick(results(*run), Qt::Key_Escape);
+    QTRY_VERIFY(!searchWindow(*run)->isVisible());
+    pressCtrlF(*run);
+    QTRY_VERIFY(searchWindow(*run)->isVisible());
     QCOMPARE(query(*run)->text(), u"шланг"_s);
     // Selected whole, so typing replaces it.
     QCOMPARE(query(*run)->selectedText(), u"шланг"_s);
