@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -76,7 +77,7 @@ SearchWindow::SearchWindow(Declare& declare, IndexLoader& loader, OpenPurchase o
     connect(&m_loader, &IndexLoader::progressChanged, this, &SearchWindow::showReadAt);
 
     resize(900, 420);
-    const int widths[] = {200, 150, 90, 140, 140};
+    const int widths[] = {220, 150, 110, 140, 140};
     for (int c = 0; c < 5; ++c)
         m_results->setColumnWidth(c, widths[c]);
 }
@@ -85,6 +86,7 @@ SearchWindow::~SearchWindow() = default;
 
 void SearchWindow::showSearch()
 {
+    placeBesideMain();
     showReadAt();
     show();
     raise();
@@ -92,6 +94,33 @@ void SearchWindow::showSearch()
     m_query->setFocus(Qt::OtherFocusReason);
     m_query->selectAll();
     runQuery();
+}
+
+// The first time, beside the main window rather than over the card it opens: to its
+// right where the screen has room, else below it.
+void SearchWindow::placeBesideMain()
+{
+    if (m_placed)
+        return;
+    m_placed = true;
+    const QWidget* main = parentWidget();
+    if (!main || !main->screen())
+        return;
+    const QRect screen = main->screen()->availableGeometry();
+    const QRect frame = main->frameGeometry();
+    constexpr int kGap = 8;
+    constexpr int kNarrowest = 560;
+    QRect at(QPoint(frame.right() + kGap, frame.top()), size());
+    if (at.right() > screen.right())
+        at.setRight(screen.right());
+    if (at.width() < kNarrowest) {
+        at = QRect(QPoint(frame.left(), frame.bottom() + kGap), size());
+        if (at.right() > screen.right())
+            at.moveRight(screen.right());
+        if (at.bottom() > screen.bottom())
+            at.setBottom(screen.bottom());
+    }
+    setGeometry(at);
 }
 
 void SearchWindow::showReadAt()
@@ -140,6 +169,9 @@ void SearchWindow::openRow(int row)
     const SearchIndex::Hit hit = m_model->hit(row);
     if (m_open)
         m_open(hit.row, hit.purchase, hit.item);
+    // The clerk goes on in the card; Ctrl+F comes back here with the query kept.
+    if (QWidget* main = parentWidget())
+        main->activateWindow();
 }
 
 bool SearchWindow::eventFilter(QObject* watched, QEvent* event)

@@ -38,6 +38,7 @@ private:
     void runQuery();
     void openRow(int row);
     void showReadAt();
+    void placeBesideMain();
 
     Declare& m_d;
     IndexLoader& m_loader;
@@ -47,4 +48,5 @@ private:
     QLabel* m_count = nullptr;
     QTableView* m_results = nullptr;
     QLabel* m_readAt = nullptr;
+    bool m_placed = false;
 };
