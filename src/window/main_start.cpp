@@ -12,7 +12,9 @@ std::unique_ptr<frmForma> Main(Declare& declare, const Services& services)
     auto window = std::make_unique<frmForma>(declare, services);
     window->LoadTovary();
     frmForma* w = window.get();
-    installSearch(*window, declare, window->panel()->indexLoader(),
+    // The panel reads the cards; search shows what it read.
+    UsrForma* panel = window->findChild<UsrForma*>(QStringLiteral("UsrForma1"));
+    installSearch(*window, declare, panel->indexLoader(),
                   [w](int row, int purchase, int item) { w->showFoundPurchase(row, purchase, item); });
 
     // First placed 150, 705 twips from the screen's top-left corner.
