@@ -1,3 +1,4 @@
+#include "card_file.h"
 #include "frm_forma.h"
 #include "index_loader.h"
 #include "search_texts.h"
@@ -110,6 +111,7 @@ private Q_SLOTS:
     void buyerWithoutPurchasesOpensTheCard();
     void escClosesAndTheQueryStays();
     void emptyBaza();
+    void manyResultsShowTheFirst500();
     void rebuildShowsProgressAndTheOldIndexAnswers();
     void backgroundStartFillsTheList();
     void recordedPurchaseIsFoundAtOnce();
@@ -290,6 +292,22 @@ void TestSearchWindow::emptyBaza()
     QCOMPARE(countLine(*run), u"Ничего не найдено."_s);
     QCOMPARE(resultRows(*run), QStringList {});
     QVERIFY(run->messages().shown.isEmpty());
+}
+
+void TestSearchWindow::manyResultsShowTheFirst500()
+{
+    auto run = std::make_unique<WindowFixture>();
+    for (int i = 1; i <= 1200; ++i) {
+        const QString n = QString::number(i);
+        run->putCard(CardFile::fileNameFor(i),
+                     cp1251Lines({u"Фам"_s + n, u"Имя"_s, u""_s, n, u""_s, u"1"_s, u" 0 "_s, u"1970"_s, u"1"_s,
+                                  u" 1 "_s, u"2005"_s, u"Утюг"_s, u"100"_s, u" 4 "_s, u"Утюг"_s, u"LOT-A"_s + n,
+                                  u"Шнур"_s, u"LOT-B"_s + n}));
+    }
+    QVERIFY(run->start());
+    search(*run, u"lot"_s);
+    QCOMPARE(countLine(*run), u"Показаны первые 500 из 2 400"_s);
+    QCOMPARE(results(*run)->model()->rowCount(), 500);
 }
 
 void TestSearchWindow::rebuildShowsProgressAndTheOldIndexAnswers()
