@@ -361,6 +361,13 @@ void TestSearchIndex::buildMatchesBuyerIndexRebuild()
     }
     for (int k = 0; k < direct.viewCount(); ++k)
         QCOMPARE(scan.buyers->viewLine(k), direct.viewLine(k));
+    // And it finds buyers for a purchase the same way.
+    for (int r = 0; r < direct.BuyerCount(); r += 97) {
+        const BuyerEntry& e = direct.row(r);
+        QCOMPARE(scan.buyers->findBuyer(e.Surname.toLower(), e.HomePhone, e.WorkPhone),
+                 direct.findBuyer(e.Surname.toLower(), e.HomePhone, e.WorkPhone));
+        QVERIFY(scan.buyers->findBuyer(e.Surname, e.HomePhone, e.WorkPhone) >= 0);
+    }
     // Each search row belongs to the buyer row of the same number.
     const SearchIndex::Found f = scan.search.find(u"ser2077"_s, 10);
     QCOMPARE(f.hits.size(), size_t(1));

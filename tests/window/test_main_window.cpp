@@ -155,9 +155,7 @@ void TestMainWindow::windowFrame()
     QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(w->centralWidget()->size(), QSize(583, 428));
     QCOMPARE(w->minimumSize(), w->maximumSize());
-    // The status bar sits below the client area, where there is one.
-    const QStatusBar* status = w->findChild<QStatusBar*>();
-    QCOMPARE(w->size().height(), 428 + w->menuBar()->height() + (status ? status->height() : 0));
+    QCOMPARE(w->size().height(), 428 + w->menuBar()->height() + w->statusBar()->height());
 }
 
 void TestMainWindow::geometry_data()
