@@ -47,6 +47,10 @@ public:
     // Selects "Января" as the birth month, then fills the goods box from Tovary.ini.
     void LoadTovary();
 
+    // Opens the card of the row and shows one of its purchases as a recorded purchase with
+    // an item selected (-1: none), as the search window asks.
+    void showFoundPurchase(int row, int purchase, int item);
+
     // --- printable_purchase.cpp
     // The recorded purchase shown on the panel, or the one OK just appended until the
     // next purchase is started; nothing while a new purchase is being entered. Read by
