@@ -1,5 +1,8 @@
+#include "card_folder_source.h"
 #include "declare.h"
+#include "export_menu.h"
 #include "frm_forma.h"
+#include "report_menu.h"
 #include "services.h"
 
 #include <QApplication>
@@ -32,5 +35,9 @@ int main(int argc, char* argv[])
     const Services services {messages, shell, clock, QCoreApplication::applicationDirPath()};
 
     const auto window = Main(declare, services);
+    // Until the background index hands out every purchase, they are read from the cards.
+    const PurchaseSource purchases = cardFolderPurchases(declare.BuyerIndex, declare.bazaDir());
+    ExportMenu::install(window.get(), services, {declare.BuyerIndex, purchases});
+    ReportMenu::install(window.get(), services, {purchases});
     return app.exec();
 }
