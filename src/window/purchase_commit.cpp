@@ -1,10 +1,8 @@
 #include "back_button.h"
-#include "card_file.h"
-#include "card_lock.h"
+#include "card_store.h"
 #include "catalogue_file.h"
 #include "file_messages.h"
 #include "frm_forma.h"
-#include "safe_file.h"
 #include "window_texts.h"
 
 #include <QComboBox>
@@ -54,21 +52,23 @@ void frmForma::kOK_Click()
         }
         // Appended to the file only; when this is the open card, the card's save takes the
         // record in before it writes the file anew.
+        TovarCls purchase;
+        purchase.Day = day;
+        purchase.Mesac = month;
+        purchase.God = year;
+        purchase.Tovar = tovar;
+        purchase.Summa = summa;
+        for (qsizetype i = 0; i < 2 * static_cast<qsizetype>(itemCount); ++i)
+            purchase.NewIzdelie(m_d.Items.value(i));
         const QString fileName = m_d.BuyerIndex.row(row).FileName;
-        const QString path = m_d.cardPath(fileName);
-        // Another till may be writing this card anew right now; appending under its feet
-        // would lose the purchase. The clerk keeps the panel and presses OK again. Without
-        // a lock file at all (read-only folder) no one can replace the card, so append.
-        CardLock lock(path);
-        if (lock.acquire() == CardLock::Result::Busy) {
+        const StoreOutcome out = m_d.cardStore().append(fileName, purchase);
+        // Another till is writing this card anew: the clerk keeps the panel and presses OK again.
+        if (out.status == StoreStatus::Busy) {
             m_services.messages.error(this, QString::fromUtf16(PurchaseTexts::kCardBusy));
             return;
         }
-        const FileError error =
-            SafeFile::append(path, CardFile::encodePurchase(day, month, year, tovar, summa, m_d.Items, itemCount),
-                             /*startOnNewLine=*/true);
-        if (error != FileError::None)
-            m_services.messages.error(this, FileMessages::saveFailed(fileName, error));
+        if (!out.ok())
+            m_services.messages.error(this, FileMessages::saveFailed(fileName, out.fileError()));
         updateCatalogue(tovar);
         EditNewPokupka_Click();
         return;
