@@ -1,11 +1,9 @@
 #include "card_folder_source.h"
 #include "csv_reader.h"
-#include "declare.h"
 #include "export_menu.h"
-#include "fake_services.h"
 #include "frm_forma.h"
-#include "test_files.h"
 #include "when_modal.h"
+#include "window_fixture.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -22,39 +20,38 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// A program folder holding the fixture cards, the window started on it and the export
-// installed as at start-up, saving wherever `chosen` says.
+// The program on a folder holding the fixture cards, the export installed as at start-up,
+// saving wherever `chosen` says.
 struct Env
 {
-    QTemporaryDir dir;
+    WindowFixture f;
     QTemporaryDir out;
-    Declare d;
-    FakeServices fake;
-    std::unique_ptr<frmForma> w;
     QString chosen;
     int choices = 0;
     PurchaseSource purchases;
 
     Env()
     {
-        QDir(dir.path()).mkdir(u"Baza"_s);
         const QString fixture = qEnvironmentVariable("TALLYROLL_TEST_DATA") + u"/sales/Baza/"_s;
         for (const QString& name : QDir(fixture).entryList(QDir::Files))
-            QFile::copy(fixture + name, dir.path() + u"/Baza/"_s + name);
+            f.putCard(name, readBytes(fixture + name));
     }
     bool start()
     {
-        w = Main(d, fake.services(dir.path()));
+        if (!f.start())
+            return false;
+        Declare& d = f.declare();
         if (!purchases)
             purchases = cardFolderPurchases(d.BuyerIndex, d.bazaDir());
-        ExportMenu::install(w.get(), fake.services(dir.path()),
+        ExportMenu::install(f.window(), f.fakes.services(f.programDir()),
                             {d.BuyerIndex, purchases, [this](QWidget*, const QString&, const QString&) {
                                  ++choices;
                                  return chosen;
                              }});
-        return QTest::qWaitForWindowActive(w.get());
+        return true;
     }
-    QAction* action() const { return w->findChild<QAction*>(u"FileExportCsv"_s); }
+    QAction* action() const { return f.action(u"FileExportCsv"_s); }
+    FakeMessages& messages() { return f.messages(); }
 };
 
 QStringList entriesOf(const QString& dir)
@@ -80,7 +77,7 @@ private Q_SLOTS:
     {
         Env env;
         QVERIFY(env.start());
-        auto* file = env.w->findChild<QMenu*>(u"File"_s);
+        auto* file = env.f.window()->findChild<QMenu*>(u"File"_s);
         QVERIFY(file);
         const QList<QAction*> actions = file->actions();
         const qsizetype at = actions.indexOf(env.action());
@@ -119,9 +116,9 @@ private Q_SLOTS:
         const CsvRead csv = readCsv(readBytes(env.chosen + u".csv"_s).mid(3));
         QVERIFY(csv.ok);
         QCOMPARE(csv.rows.size(), 10);
-        QCOMPARE(env.fake.messages.shown.size(), 1);
-        QCOMPARE(env.fake.messages.shown[0].kind, FakeMessages::Shown::Info);
-        QCOMPARE(env.fake.messages.last(), u"Выгружено покупок: 7, изделий: 7."_s);
+        QCOMPARE(env.messages().shown.size(), 1);
+        QCOMPARE(env.messages().shown[0].kind, FakeMessages::Shown::Info);
+        QCOMPARE(env.messages().last(), u"Выгружено покупок: 7, изделий: 7."_s);
     }
 
     void typedPeriod()
@@ -148,7 +145,7 @@ private Q_SLOTS:
         env.action()->trigger();
         QVERIFY(ran);
         // Петров's Телевизор (two items), Ёлкина's Чайник (two) and her two undated purchases.
-        QCOMPARE(env.fake.messages.last(), u"Выгружено покупок: 4, изделий: 5."_s);
+        QCOMPARE(env.messages().last(), u"Выгружено покупок: 4, изделий: 5."_s);
     }
 
     void periodEndingBeforeItStarts()
@@ -196,7 +193,7 @@ private Q_SLOTS:
         env.action()->trigger();
         QVERIFY(ran);
         QCOMPARE(env.choices, inPeriod ? 0 : 1);
-        QVERIFY(env.fake.messages.shown.isEmpty());
+        QVERIFY(env.messages().shown.isEmpty());
         QVERIFY(entriesOf(env.out.path()).isEmpty());
     }
 
@@ -235,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(clicked);
         QCOMPARE(readBytes(env.chosen), QByteArray("old"));
         QCOMPARE(entriesOf(env.out.path()), QStringList {u"big.csv"_s});
-        QVERIFY(env.fake.messages.shown.isEmpty());
+        QVERIFY(env.messages().shown.isEmpty());
     }
 
     void writeProtectedFolder()
@@ -249,9 +246,9 @@ private Q_SLOTS:
         env.action()->trigger();
         QFile::setPermissions(env.out.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(ran);
-        QCOMPARE(env.fake.messages.shown.size(), 1);
-        QCOMPARE(env.fake.messages.shown[0].kind, FakeMessages::Shown::Error);
-        QCOMPARE(env.fake.messages.last(), u"Файл \"p.csv\" защищён от записи."_s);
+        QCOMPARE(env.messages().shown.size(), 1);
+        QCOMPARE(env.messages().shown[0].kind, FakeMessages::Shown::Error);
+        QCOMPARE(env.messages().last(), u"Файл \"p.csv\" защищён от записи."_s);
         QVERIFY(entriesOf(env.out.path()).isEmpty());
     }
 };
