@@ -21,5 +21,8 @@ inline constexpr char16_t kChartTitle[] = u"Сумма по месяцам, ру
 inline constexpr char16_t kSaveCsv[] = u"Сохранить в CSV…";
 inline constexpr char16_t kPrint[] = u"Печать…";
 inline constexpr char16_t kClose[] = u"Закрыть";
+// Three letters, so twelve bars keep their labels whole.
+inline constexpr const char16_t* kShortMonths[] = {u"янв", u"фев", u"мар", u"апр", u"май", u"июн",
+                                                   u"июл", u"авг", u"сен", u"окт", u"ноя", u"дек"};
 inline constexpr char16_t kDefaultName[] = u"Отчёт о продажах %1.csv";
 } // namespace ReportTexts

@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -53,8 +52,7 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
 // Short month names while the period stays in one year, with the year once it does not.
 QString monthLabel(const SalesReport::Month& m, bool withYear)
 {
-    static const QLocale russian(QLocale::Russian, QLocale::Russia);
-    const QString name = russian.standaloneMonthName(m.month, QLocale::ShortFormat);
+    const QString name = text(ReportTexts::kShortMonths[m.month - 1]);
     return withYear ? name + u' ' + QString::number(m.year) : name;
 }
 
@@ -105,7 +103,7 @@ ReportWindow::ReportWindow(const Services& services, PurchaseSource purchases, F
     m_chartView = new QChartView(m_chart, this);
     m_chartView->setObjectName(QStringLiteral("ReportChart"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
-    m_chartView->setMinimumSize(640, 280);
+    m_chartView->setMinimumSize(720, 300);
 
     m_model = new GoodsTableModel(this);
     m_table = new QTableView(this);

@@ -141,7 +141,8 @@ private Q_SLOTS:
             QCOMPARE(bars->at(11), 1100.49);
             const QStringList labels = monthLabels(report);
             QCOMPARE(labels.size(), 12);
-            QVERIFY(!labels[0].contains(u"2006"_s));
+            QCOMPARE(labels[0], u"янв"_s);
+            QCOMPARE(labels[11], u"дек"_s);
 
             // Largest sum first.
             auto* table = report->findChild<QTableView*>(u"ReportGoods"_s);
@@ -200,8 +201,8 @@ private Q_SLOTS:
             QCOMPARE(sums(report)->at(0), 3000.0);
             QCOMPARE(sums(report)->at(22), 50.0);
             const QStringList labels = monthLabels(report);
-            QVERIFY(labels.value(0).endsWith(u" 2005"_s));
-            QVERIFY(labels.value(22).endsWith(u" 2007"_s));
+            QCOMPARE(labels.value(0), u"мар 2005"_s);
+            QCOMPARE(labels.value(22), u"янв 2007"_s);
             QTest::keyClick(report, Qt::Key_Escape);
         }));
     }
