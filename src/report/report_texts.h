@@ -21,6 +21,10 @@ inline constexpr char16_t kChartTitle[] = u"Сумма по месяцам, ру
 inline constexpr char16_t kSaveCsv[] = u"Сохранить в CSV…";
 inline constexpr char16_t kPrint[] = u"Печать…";
 inline constexpr char16_t kClose[] = u"Закрыть";
+inline constexpr char16_t kSortBy[] = u"По&рядок:";
+// The goods table's orders, as the sort box offers them: column and direction below.
+inline constexpr const char16_t* kSortOrders[] = {u"по сумме", u"по названию", u"по числу покупок",
+                                                  u"по числу изделий"};
 // Three letters, so twelve bars keep their labels whole.
 inline constexpr const char16_t* kShortMonths[] = {u"янв", u"фев", u"мар", u"апр", u"май", u"июн",
                                                    u"июл", u"авг", u"сен", u"окт", u"ноя", u"дек"};

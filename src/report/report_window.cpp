@@ -11,6 +11,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
@@ -20,12 +21,25 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <iterator>
 
 namespace {
+
+struct SortOrder
+{
+    int column;
+    Qt::SortOrder order;
+};
+// The entries of the sort box, in its order: largest figures first, names from А.
+constexpr SortOrder kSortOrders[] = {{GoodsTableModel::Sum, Qt::DescendingOrder},
+                                     {GoodsTableModel::Name, Qt::AscendingOrder},
+                                     {GoodsTableModel::Purchases, Qt::DescendingOrder},
+                                     {GoodsTableModel::Items, Qt::DescendingOrder}};
 
 QString text(const char16_t* s)
 {
@@ -117,6 +131,30 @@ ReportWindow::ReportWindow(const Services& services, PurchaseSource purchases, F
     m_table->horizontalHeader()->setSectionResizeMode(GoodsTableModel::Name, QHeaderView::Stretch);
     m_table->setMinimumHeight(160);
 
+    m_sort = new QComboBox(this);
+    m_sort->setObjectName(QStringLiteral("ReportSort"));
+    for (const char16_t* entry : ReportTexts::kSortOrders)
+        m_sort->addItem(text(entry));
+    auto* sortLabel = new QLabel(text(ReportTexts::kSortBy), this);
+    sortLabel->setBuddy(m_sort);
+    auto* sortRow = new QHBoxLayout;
+    sortRow->addWidget(sortLabel);
+    sortRow->addWidget(m_sort);
+    sortRow->addStretch();
+    connect(m_sort, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0 && i < static_cast<int>(std::size(kSortOrders)))
+            m_table->sortByColumn(kSortOrders[i].column, kSortOrders[i].order);
+    });
+    // A heading clicked shows its column in the box, whichever direction it took.
+    connect(m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int column) {
+        for (int i = 0; i < static_cast<int>(std::size(kSortOrders)); ++i) {
+            if (kSortOrders[i].column == column) {
+                const QSignalBlocker quiet(m_sort);
+                m_sort->setCurrentIndex(i);
+            }
+        }
+    });
+
     auto* save = makeButton(this, QStringLiteral("ReportSaveCsv"), text(ReportTexts::kSaveCsv));
     auto* print = makeButton(this, QStringLiteral("ReportPrint"), text(ReportTexts::kPrint));
     auto* close = makeButton(this, QStringLiteral("ReportClose"), text(ReportTexts::kClose));
@@ -134,6 +172,7 @@ ReportWindow::ReportWindow(const Services& services, PurchaseSource purchases, F
     layout->addWidget(m_totals);
     layout->addWidget(m_undated);
     layout->addWidget(m_chartView, 3);
+    layout->addLayout(sortRow);
     layout->addWidget(m_table, 2);
     layout->addLayout(buttons);
 

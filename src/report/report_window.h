@@ -11,6 +11,7 @@ class QBarCategoryAxis;
 class QBarSeries;
 class QChart;
 class QChartView;
+class QComboBox;
 class QDateEdit;
 class QLabel;
 class QTableView;
@@ -51,5 +52,7 @@ private:
     QBarCategoryAxis* m_monthAxis = nullptr;
     QValueAxis* m_sumAxis = nullptr;
     QTableView* m_table = nullptr;
+    // The table's order by keyboard; a click on a column heading sorts too.
+    QComboBox* m_sort = nullptr;
     GoodsTableModel* m_model = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChartView>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -179,6 +180,31 @@ private Q_SLOTS:
             for (int i = 0; i < clicks; ++i)
                 clickHeader(table, section);
             QCOMPARE(column(table, 0), names);
+            QTest::keyClick(report, Qt::Key_Escape);
+        }));
+    }
+
+    void sortedFromTheKeyboard()
+    {
+        Env env;
+        QVERIFY(env.start());
+        QVERIFY(env.inReport([](QDialog* report) {
+            auto* table = report->findChild<QTableView*>(u"ReportGoods"_s);
+            auto* sort = report->findChild<QComboBox*>(u"ReportSort"_s);
+            QCOMPARE(sort->currentText(), u"по сумме"_s);
+            // Alt and the underlined letter of "Порядок:", as a Russian keyboard sends it.
+            QTest::sendKeyEvent(QTest::Click, report, static_cast<Qt::Key>(u'Р'), u"р"_s, Qt::AltModifier);
+            QCOMPARE(QApplication::focusWidget(), sort);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(sort->currentText(), u"по названию"_s);
+            QCOMPARE(column(table, 0), (QStringList {u"Телевизор"_s, u"Утюг"_s, u"Фен"_s, u"Чайник \"Витязь\""_s}));
+            QTest::keyClick(sort, Qt::Key_Down);
+            QTest::keyClick(sort, Qt::Key_Down);
+            QCOMPARE(sort->currentText(), u"по числу изделий"_s);
+            QCOMPARE(column(table, 2), (QStringList {u"3"_s, u"2"_s, u"1"_s, u"0"_s}));
+            // A heading clicked shows in the box.
+            clickHeader(table, 1);
+            QCOMPARE(sort->currentText(), u"по числу покупок"_s);
             QTest::keyClick(report, Qt::Key_Escape);
         }));
     }
