@@ -112,6 +112,9 @@ private:
     // --- purchase panel (item_list.cpp, purchase_commit.cpp, purchase_list.cpp, field_rules.cpp)
     // Empties IzdelieLst and puts Items back to its single empty cell.
     void resetItems();
+    // The purchase as typed on the panel: date, goods, sum, and the items of the item list,
+    // name and serial alternating. Every copy of the panel into a purchase starts here.
+    TovarCls panelPurchase() const;
     // Adds a goods name the goods box does not hold yet (compared lower-cased).
     void updateCatalogue(const QString& tovar);
     bool handleListEvent(QListWidget* list, QObject* watched, QEvent* event); // true: consumed
