@@ -1,8 +1,8 @@
 #include "goods_table_model.h"
 
+#include "collator.h"
 #include "report_texts.h"
 
-#include <QCollator>
 #include <algorithm>
 
 GoodsTableModel::GoodsTableModel(QObject* parent)
@@ -74,9 +74,8 @@ void GoodsTableModel::sort(int column, Qt::SortOrder order)
 
 void GoodsTableModel::sortRows()
 {
-    QCollator collator {QLocale(QLocale::Russian, QLocale::Russia)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
+    // The goods box's order, so names read in the same order here.
+    const QCollator collator = makeCollator();
     // Equal figures fall back to the name, so the order never depends on the order met.
     auto names = [&](const SalesReport::Goods& a, const SalesReport::Goods& b) {
         return collator.compare(a.name, b.name) < 0;
