@@ -54,6 +54,8 @@ void run(QWidget* parent, const Services& services, const Setup& setup)
     progress.setWindowModality(Qt::WindowModal);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
+    // A short export comes and goes without a flash of the bar.
+    progress.setMinimumDuration(500);
     // Small steps would spend the time on drawing the bar.
     const int step = qMax(1, setup.buyers.BuyerCount() / 200);
     int shown = 0;
