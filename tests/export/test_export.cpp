@@ -5,6 +5,7 @@
 #include "csv_text.h"
 #include "purchase_export.h"
 #include "sale_figures.h"
+#include "small_disk.h"
 #include "test_files.h"
 
 #include <QDir>
@@ -315,6 +316,24 @@ private Q_SLOTS:
         QCOMPARE(result.error, FileError::WriteProtected);
         QCOMPARE(result.counts.purchases, qint64(0));
         QVERIFY(entriesOf(out.path()).isEmpty());
+    }
+
+    void fullDiskKeepsTheOldFile()
+    {
+        SmallDisk disk(256);
+        if (!disk.mounted())
+            QSKIP(qPrintable(u"full-disk test skipped: "_s + disk.why()));
+        const QString path = disk.path() + u"/p.csv"_s;
+        QVERIFY(writeBytes(path, "old"));
+        QVERIFY(disk.fill());
+        const QStringList before = entriesOf(disk.path());
+        BuyerIndexTable buyers;
+        // Megabytes of rows, written in pieces: the disk fills up on one of them.
+        const auto result = PurchaseExport::write(path, buyers, manyPurchases(3000, 12), k2006);
+        QCOMPARE(result.error, FileError::Other);
+        QCOMPARE(result.counts.purchases, qint64(0));
+        QCOMPARE(readBytes(path), QByteArray("old"));
+        QCOMPARE(entriesOf(disk.path()), before);
     }
 
     void folderInPlaceOfTheFile()
