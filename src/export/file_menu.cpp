@@ -12,17 +12,23 @@ bool insertReportAction(QMainWindow* window, QAction* action)
     QAction* exit = window->findChild<QAction*>(QStringLiteral("FileExit"));
     if (!menu || !exit || !menu->actions().contains(exit))
         return false;
-    const QString separatorName = QStringLiteral("FileSepReports");
-    QAction* separator = nullptr;
-    for (QAction* a : menu->actions()) {
-        if (a->objectName() == separatorName)
-            separator = a;
+    // The group that opens after the card items' separator (the receipt, the export, the
+    // report) ends at the next separator or at "Выход": the action joins it at its end,
+    // whichever other module has put its items in the menu already.
+    const QList<QAction*> actions = menu->actions();
+    QAction* before = exit;
+    bool inGroup = false;
+    for (QAction* a : actions) {
+        if (a == exit)
+            break;
+        if (inGroup && a->isSeparator()) {
+            before = a;
+            break;
+        }
+        if (a->objectName() == QStringLiteral("FileSep"))
+            inGroup = true;
     }
-    if (!separator) {
-        separator = menu->insertSeparator(exit);
-        separator->setObjectName(separatorName);
-    }
-    menu->insertAction(separator, action);
+    menu->insertAction(before, action);
     // Shortcuts of menu items work while the menu is closed only if the window has them.
     window->addAction(action);
     return true;

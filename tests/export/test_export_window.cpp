@@ -84,8 +84,7 @@ private Q_SLOTS:
         QVERIFY(at > 0);
         QCOMPARE(env.action()->text(), u"Выгрузить в CSV…"_s);
         QVERIFY(actions[at - 1]->isSeparator());
-        QVERIFY(actions.value(at + 1)->isSeparator());
-        QCOMPARE(actions.value(at + 2)->objectName(), u"FileExit"_s);
+        QCOMPARE(actions.value(at + 1)->objectName(), u"FileExit"_s);
     }
 
     void exportsTheYear()

@@ -117,8 +117,51 @@ private Q_SLOTS:
             names.append(a->isSeparator() ? u"-"_s : a->objectName());
         QCOMPARE(names,
                  (QStringList {u"FileNewKlient"_s, u"FileSave"_s, u"FileList"_s, u"-"_s, u"FileExportCsv"_s,
-                               u"FileSalesReport"_s, u"-"_s, u"FileExit"_s}));
+                               u"FileSalesReport"_s, u"FileExit"_s}));
         QCOMPARE(env.f.action(u"FileSalesReport"_s)->text(), u"Отчёт о продажах…"_s);
+    }
+
+    void menuOrderWithTheOtherModules_data()
+    {
+        // The receipt and the settings as their module puts them: the receipt in front of
+        // "Выход", the settings between separators in front of it.
+        QTest::addColumn<bool>("othersFirst");
+        QTest::newRow("receipt and settings first") << true;
+        QTest::newRow("receipt first, settings last") << false;
+    }
+    void menuOrderWithTheOtherModules()
+    {
+        QFETCH(bool, othersFirst);
+        Env env;
+        QVERIFY(env.f.start());
+        frmForma* w = env.f.window();
+        auto* file = w->findChild<QMenu*>(u"File"_s);
+        QAction* exit = env.f.action(u"FileExit"_s);
+        auto* print = new QAction(u"Печать чека…"_s, w);
+        print->setObjectName(u"FilePrint"_s);
+        file->insertAction(exit, print);
+        auto settings = [&] {
+            file->insertSeparator(exit);
+            auto* a = new QAction(u"Настройки…"_s, w);
+            a->setObjectName(u"FileSettings"_s);
+            file->insertAction(exit, a);
+            file->insertSeparator(exit);
+        };
+        if (othersFirst)
+            settings();
+        const Services services = env.f.fakes.services(env.f.programDir());
+        Declare& d = env.f.declare();
+        ExportMenu::install(w, services, {d.BuyerIndex, cardFolderPurchases(d.BuyerIndex, d.bazaDir())});
+        ReportMenu::install(w, services, {cardFolderPurchases(d.BuyerIndex, d.bazaDir())});
+        if (!othersFirst)
+            settings();
+        QStringList texts;
+        for (QAction* a : file->actions())
+            texts.append(a->isSeparator() ? u"-"_s : a->text());
+        QCOMPARE(
+            texts,
+            (QStringList {u"Новый покупатель"_s, u"Сохранить"_s, u"Таллирол"_s, u"-"_s, u"Печать чека…"_s,
+                          u"Выгрузить в CSV…"_s, u"Отчёт о продажах…"_s, u"-"_s, u"Настройки…"_s, u"-"_s, u"Выход"_s}));
     }
 
     void figuresOfTheYear()
