@@ -17,22 +17,30 @@ bool isBlank(QChar c)
 // A whole number of at most `maxDigits` digits, blanks around it allowed; -1 otherwise.
 int smallNumber(QStringView text, int maxDigits)
 {
-    qsizetype i = 0;
-    while (i < text.size() && isBlank(text[i]))
-        ++i;
-    const qsizetype start = i;
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    while (p != end && (*p == u' ' || *p == u'\t'))
+        ++p;
+    const char16_t* const start = p;
     int value = 0;
-    while (i < text.size() && isDigit(text[i])) {
-        if (i - start >= maxDigits)
+    while (p != end && *p >= u'0' && *p <= u'9') {
+        if (p - start >= maxDigits)
             return -1;
-        value = value * 10 + (text[i].unicode() - u'0');
-        ++i;
+        value = value * 10 + (*p - u'0');
+        ++p;
     }
-    if (i == start)
+    if (p == start)
         return -1;
-    while (i < text.size() && isBlank(text[i]))
-        ++i;
-    return i == text.size() ? value : -1;
+    while (p != end && (*p == u' ' || *p == u'\t'))
+        ++p;
+    return p == end ? value : -1;
+}
+
+int daysIn(int month, int year)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
 }
 
 } // namespace
@@ -88,15 +96,21 @@ QString formatMoney(qint64 kopecks, bool grouped)
     return out;
 }
 
-QDate purchaseDate(QStringView day, int month, QStringView year)
+int purchaseDayKey(QStringView day, int month, QStringView year)
 {
     if (month < 0 || month > 11)
-        return {};
+        return 0;
     const int d = smallNumber(day, 2);
     const int y = smallNumber(year, 4);
-    if (d < 1 || y < 1)
-        return {};
-    return QDate(y, month + 1, d); // invalid for 31 June and the like
+    if (d < 1 || y < 1 || d > daysIn(month + 1, y))
+        return 0;
+    return y * 10000 + (month + 1) * 100 + d;
+}
+
+QDate purchaseDate(QStringView day, int month, QStringView year)
+{
+    const int key = purchaseDayKey(day, month, year);
+    return key ? QDate(key / 10000, key / 100 % 100, key % 100) : QDate();
 }
 
 } // namespace Sales

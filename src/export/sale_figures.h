@@ -22,7 +22,14 @@ qint64 summaKopecks(QStringView stored);
 // "2500,00"; grouped: "2 500,00" (a no-break space between thousands, for the eye only).
 QString formatMoney(qint64 kopecks, bool grouped = false);
 
-// The purchase's date, or an invalid date when day, month or year cannot be read as one.
+// The purchase's date as yyyymmdd, or 0 when day, month or year cannot be read as one.
+// Read without QDate, as reports take it for every purchase of the shop.
+int purchaseDayKey(QStringView day, int month, QStringView year);
+inline int dayKey(const QDate& d)
+{
+    return d.year() * 10000 + d.month() * 100 + d.day();
+}
+// The same as a date; invalid when it cannot be read.
 QDate purchaseDate(QStringView day, int month, QStringView year);
 
 // Items of a purchase: name and serial number alternate, a lone name at the end counts.

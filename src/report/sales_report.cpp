@@ -17,6 +17,11 @@ int monthIndex(const QDate& d)
     return d.year() * 12 + d.month() - 1;
 }
 
+int monthIndexOfKey(int key)
+{
+    return key / 10000 * 12 + key / 100 % 100 - 1;
+}
+
 void add(SalesFigures& f, qint64 items, qint64 kopecks)
 {
     ++f.purchases;
@@ -37,13 +42,15 @@ SalesReport SalesReport::build(const PurchaseSource& source, const Sales::Period
     report.period = period;
     if (!period.from.isValid() || !period.to.isValid() || period.from > period.to) {
         source([&](const IndexedPurchase& p) {
-            if (!Sales::purchaseDate(p.day, p.month, p.year).isValid())
+            if (!Sales::purchaseDayKey(p.day, p.month, p.year))
                 ++report.undated;
         });
         return report;
     }
     const int firstMonth = monthIndex(period.from);
     const int lastMonth = monthIndex(period.to);
+    const int firstKey = Sales::dayKey(period.from);
+    const int lastKey = Sales::dayKey(period.to);
     report.months.resize(static_cast<size_t>(lastMonth - firstMonth + 1));
     for (int m = firstMonth; m <= lastMonth; ++m)
         report.months[static_cast<size_t>(m - firstMonth)] = {m / 12, m % 12 + 1, {}};
@@ -53,17 +60,17 @@ SalesReport SalesReport::build(const PurchaseSource& source, const Sales::Period
     QHash<QString, int> bySpelling;
     QHash<QString, int> byFolded;
     source([&](const IndexedPurchase& p) {
-        const QDate date = Sales::purchaseDate(p.day, p.month, p.year);
-        if (!date.isValid()) {
+        const int key = Sales::purchaseDayKey(p.day, p.month, p.year);
+        if (!key) {
             ++report.undated;
             return;
         }
-        if (!period.contains(date))
+        if (key < firstKey || key > lastKey)
             return;
         const qint64 items = Sales::itemCount(p.itemLines);
         const qint64 kopecks = Sales::summaKopecks(p.summa);
         add(report.total, items, kopecks);
-        add(report.months[static_cast<size_t>(monthIndex(date) - firstMonth)].figures, items, kopecks);
+        add(report.months[static_cast<size_t>(monthIndexOfKey(key) - firstMonth)].figures, items, kopecks);
 
         auto spelled = bySpelling.constFind(p.tovar);
         int g = 0;

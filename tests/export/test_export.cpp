@@ -122,6 +122,10 @@ private Q_SLOTS:
         QTest::newRow("last of December") << u"31"_s << 11 << u"2006"_s << QDate(2006, 12, 31);
         QTest::newRow("31 February") << u"31"_s << 1 << u"2006"_s << QDate();
         QTest::newRow("29 February, leap year") << u"29"_s << 1 << u"2004"_s << QDate(2004, 2, 29);
+        QTest::newRow("29 February, 1900") << u"29"_s << 1 << u"1900"_s << QDate();
+        QTest::newRow("29 February, 2000") << u"29"_s << 1 << u"2000"_s << QDate(2000, 2, 29);
+        QTest::newRow("31 April") << u"31"_s << 3 << u"2006"_s << QDate();
+        QTest::newRow("30 April") << u"30"_s << 3 << u"2006"_s << QDate(2006, 4, 30);
         QTest::newRow("no month") << u"1"_s << -1 << u"2006"_s << QDate();
         QTest::newRow("month past December") << u"1"_s << 12 << u"2006"_s << QDate();
         QTest::newRow("empty day") << QString() << 0 << u"2006"_s << QDate();
@@ -137,6 +141,7 @@ private Q_SLOTS:
         QFETCH(QString, year);
         QFETCH(QDate, date);
         QCOMPARE(Sales::purchaseDate(day, month, year), date);
+        QCOMPARE(Sales::purchaseDayKey(day, month, year), date.isValid() ? Sales::dayKey(date) : 0);
     }
 
     void csvField_data()
