@@ -3,6 +3,7 @@
 // the yardstick: what any report has to pay just to look at every purchase once.
 #include "buyer_index.h"
 #include "card_generator.h"
+#include "cp1251.h"
 #include "purchase_export.h"
 #include "sales_report.h"
 
@@ -37,6 +38,75 @@ PurchaseSource source()
         for (const IndexedPurchase& p : purchases())
             visit(p);
     };
+}
+
+// The purchases as a compact index keeps them: Windows-1251 bytes, turned into the
+// visitor's texts anew for every purchase, as the background index hands them out.
+struct StoredPurchase
+{
+    int row;
+    int month;
+    QByteArray day, year, tovar, summa;
+    std::vector<QByteArray> lines;
+};
+
+const std::vector<StoredPurchase>& stored()
+{
+    static const std::vector<StoredPurchase> all = [] {
+        std::vector<StoredPurchase> out;
+        for (const IndexedPurchase& p : purchases()) {
+            StoredPurchase s {p.row,
+                              p.month,
+                              Cp1251::encode(p.day),
+                              Cp1251::encode(p.year),
+                              Cp1251::encode(p.tovar),
+                              Cp1251::encode(p.summa),
+                              {}};
+            for (const QString& line : p.itemLines)
+                s.lines.push_back(Cp1251::encode(line));
+            out.push_back(std::move(s));
+        }
+        return out;
+    }();
+    return all;
+}
+
+PurchaseSource decodingSource()
+{
+    return [](const PurchaseVisitor& visit) {
+        IndexedPurchase out;
+        for (const StoredPurchase& s : stored()) {
+            out.row = s.row;
+            out.month = s.month;
+            out.day = Cp1251::decode(s.day);
+            out.year = Cp1251::decode(s.year);
+            out.tovar = Cp1251::decode(s.tovar);
+            out.summa = Cp1251::decode(s.summa);
+            out.itemLines.clear();
+            for (const QByteArray& line : s.lines)
+                out.itemLines.append(Cp1251::decode(line));
+            visit(out);
+        }
+    };
+}
+
+void BM_DecodingVisit(benchmark::State& state)
+{
+    const PurchaseSource all = decodingSource();
+    for (auto _ : state) {
+        qint64 lines = 0;
+        all([&](const IndexedPurchase& p) { lines += p.itemLines.size() + p.summa.size(); });
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
+void BM_ReportAllYearsDecoding(benchmark::State& state)
+{
+    const PurchaseSource all = decodingSource();
+    for (auto _ : state) {
+        SalesReport r = SalesReport::build(all, {QDate(2000, 1, 1), QDate(2006, 12, 31)});
+        benchmark::DoNotOptimize(r.total.kopecks);
+    }
 }
 
 void BM_PlainVisit(benchmark::State& state)
@@ -85,6 +155,8 @@ void BM_ExportAllYears(benchmark::State& state)
 BENCHMARK(BM_PlainVisit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportAllYears)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportOneYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodingVisit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportAllYearsDecoding)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportAllYears)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
@@ -92,6 +164,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     // Generated once, before any timing.
     purchases();
+    stored();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
