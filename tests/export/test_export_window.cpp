@@ -73,6 +73,23 @@ class TestExportWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void csvSuffix_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("bare name") << u"/x/Продажи"_s << u"/x/Продажи.csv"_s;
+        QTest::newRow("already there") << u"/x/a.csv"_s << u"/x/a.csv"_s;
+        QTest::newRow("in capitals") << u"/x/a.CSV"_s << u"/x/a.CSV"_s;
+        QTest::newRow("another suffix") << u"/x/a.txt"_s << u"/x/a.txt.csv"_s;
+        QTest::newRow("cancelled") << QString() << QString();
+    }
+    void csvSuffix()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QCOMPARE(FileChoosers::withCsvSuffix(chosen), written);
+    }
+
     void menuItemAboveExit()
     {
         Env env;
