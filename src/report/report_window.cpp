@@ -118,6 +118,7 @@ ReportWindow::ReportWindow(const Services& services, PurchaseSource purchases, F
     m_chartView->setObjectName(QStringLiteral("ReportChart"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setMinimumSize(720, 300);
+    m_chartView->setFocusPolicy(Qt::NoFocus);
 
     m_model = new GoodsTableModel(this);
     m_table = new QTableView(this);
@@ -127,6 +128,8 @@ ReportWindow::ReportWindow(const Services& services, PurchaseSource purchases, F
     m_table->sortByColumn(GoodsTableModel::Sum, Qt::DescendingOrder);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the buttons instead of walking its cells.
+    m_table->setTabKeyNavigation(false);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(GoodsTableModel::Name, QHeaderView::Stretch);
     m_table->setMinimumHeight(160);
@@ -176,6 +179,8 @@ ReportWindow::ReportWindow(const Services& services, PurchaseSource purchases, F
     layout->addWidget(m_table, 2);
     layout->addLayout(buttons);
 
+    // The order the clerk reads them in: the sort box stands above the table.
+    setTabOrder(m_sort, m_table);
     connect(m_from, &QDateEdit::dateChanged, this, &ReportWindow::refresh);
     connect(m_to, &QDateEdit::dateChanged, this, &ReportWindow::refresh);
     refresh();
@@ -250,6 +255,8 @@ void ReportWindow::printReport()
     QPrintPreviewDialog preview(&printer, this);
     preview.setObjectName(QStringLiteral("ReportPreview"));
     preview.setWindowTitle(text(ReportTexts::kTitle));
+    // Qt's own size shows a page as a stamp.
+    preview.resize(900, 760);
     const SalesReport shown = shownReport();
     const QImage chart = chartImage();
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,

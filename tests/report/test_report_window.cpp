@@ -252,6 +252,28 @@ private Q_SLOTS:
         }));
     }
 
+    void tabOrder()
+    {
+        Env env;
+        QVERIFY(env.start());
+        QStringList seen;
+        QVERIFY(env.inReport([&](QDialog* report) {
+            // A date box takes Tab through its day, month and year first.
+            for (int i = 0; i < 20 && seen.value(seen.size() - 1) != u"ReportClose"_s; ++i) {
+                QWidget* at = QApplication::focusWidget();
+                const QString name = at ? at->objectName() : QString();
+                if (seen.isEmpty() || seen.last() != name)
+                    seen.append(name);
+                QTest::keyClick(at ? at : report, Qt::Key_Tab);
+            }
+            QTest::keyClick(report, Qt::Key_Escape);
+        }));
+        // The table is left by Tab, not walked cell by cell; the chart takes no focus.
+        QCOMPARE(seen,
+                 (QStringList {u"ReportFrom"_s, u"ReportTo"_s, u"ReportSort"_s, u"ReportGoods"_s, u"ReportSaveCsv"_s,
+                               u"ReportPrint"_s, u"ReportClose"_s}));
+    }
+
     void typedPeriodAcrossYears()
     {
         Env env;
