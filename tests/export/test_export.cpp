@@ -310,6 +310,21 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(out.path()), QStringList {u"p.csv"_s});
     }
 
+    void replacingKeepsPermissions()
+    {
+        BuyerIndexTable buyers;
+        QTemporaryDir out;
+        const QString path = out.filePath(u"p.csv"_s);
+        QVERIFY(writeBytes(path, "old"));
+        const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+        QVERIFY(QFile::setPermissions(path, mode));
+        const auto result = PurchaseExport::write(path, buyers, manyPurchases(2, 2), k2006);
+        QCOMPARE(result.error, FileError::None);
+        QVERIFY(readBytes(path).startsWith("\xEF\xBB\xBF"));
+        // Qt's "current user" flags repeat the owner's; only owner, group and others count.
+        QCOMPARE(QFile::permissions(path) & 0x7077, mode);
+    }
+
     void writeProtectedFolder()
     {
         BuyerIndexTable buyers;
