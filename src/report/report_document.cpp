@@ -60,7 +60,11 @@ QString html(const SalesReport& report)
     for (const SalesReport::Month& m : report.months) {
         if (m.figures.purchases == 0)
             continue;
-        const QString name = russian.standaloneMonthName(m.month, QLocale::LongFormat) + u' ' + QString::number(m.year);
+        QString name = russian.standaloneMonthName(m.month, QLocale::LongFormat);
+        // A table's rows start with a capital, as "Итого" does.
+        if (!name.isEmpty())
+            name[0] = name[0].toUpper();
+        name += u' ' + QString::number(m.year);
         out += figuresRow(name, m.figures);
     }
     out += figuresRow(text(ReportTexts::kTotal), report.total) + QStringLiteral("</table><br>");

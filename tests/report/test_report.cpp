@@ -195,12 +195,12 @@ private Q_SLOTS:
         text = text.simplified();
         for (const QString& want :
              {u"Отчёт о продажах"_s, u"с 01.01.2006 по 31.12.2006"_s,
-              u"Покупок: 5, изделий: 6, на сумму 4 602,99 руб."_s, u"без даты: 2"_s, u"январь 2006 1 0 990,00"_s,
-              u"июнь 2006 2 4 2 512,50"_s, u"декабрь 2006 2 2 1 100,49"_s, u"Итого 5 6 4 602,99"_s,
+              u"Покупок: 5, изделий: 6, на сумму 4 602,99 руб."_s, u"без даты: 2"_s, u"Январь 2006 1 0 990,00"_s,
+              u"Июнь 2006 2 4 2 512,50"_s, u"Декабрь 2006 2 2 1 100,49"_s, u"Итого 5 6 4 602,99"_s,
               u"Телевизор 2 3 3 500,50"_s, u"Чайник \"Витязь\" 1 2 12,50"_s})
             QVERIFY2(text.contains(want), qPrintable(want + u" not in: "_s + text));
         // Months without a sale are left out of the printed table.
-        QVERIFY(!text.contains(u"февраль"_s));
+        QVERIFY(!text.contains(u"Февраль"_s));
     }
 };
 
