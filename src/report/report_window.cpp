@@ -181,8 +181,11 @@ ReportWindow::ReportWindow(const Services& services, PurchaseSource purchases, F
 
     // The order the clerk reads them in: the sort box stands above the table.
     setTabOrder(m_sort, m_table);
-    connect(m_from, &QDateEdit::dateChanged, this, &ReportWindow::refresh);
-    connect(m_to, &QDateEdit::dateChanged, this, &ReportWindow::refresh);
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(250);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &ReportWindow::refresh);
+    connect(m_from, &QDateEdit::dateChanged, &m_refreshTimer, qOverload<>(&QTimer::start));
+    connect(m_to, &QDateEdit::dateChanged, &m_refreshTimer, qOverload<>(&QTimer::start));
     refresh();
     m_from->setFocus();
 }
@@ -191,13 +194,23 @@ ReportWindow::~ReportWindow() = default;
 
 SalesReport ReportWindow::shownReport() const
 {
+    // Saving and printing come after refreshIfPending, so this is what the window shows.
     SalesReport shown = m_report;
     shown.goods = m_model->goods();
     return shown;
 }
 
+void ReportWindow::refreshIfPending()
+{
+    if (m_refreshTimer.isActive()) {
+        m_refreshTimer.stop();
+        refresh();
+    }
+}
+
 void ReportWindow::refresh()
 {
+    m_refreshTimer.stop();
     m_report = SalesReport::build(m_purchases, {m_from->date(), m_to->date()});
     m_totals->setText(text(ReportTexts::kTotals)
                           .arg(m_report.total.purchases)
@@ -235,6 +248,7 @@ QImage ReportWindow::chartImage() const
 
 void ReportWindow::saveCsv()
 {
+    refreshIfPending();
     const SalesReport shown = shownReport();
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
@@ -250,6 +264,7 @@ void ReportWindow::saveCsv()
 
 void ReportWindow::printReport()
 {
+    refreshIfPending();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(text(ReportTexts::kTitle));
     QPrintPreviewDialog preview(&printer, this);

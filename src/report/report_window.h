@@ -5,6 +5,7 @@
 #include "services.h"
 
 #include <QDialog>
+#include <QTimer>
 
 class GoodsTableModel;
 class QBarCategoryAxis;
@@ -35,12 +36,16 @@ public:
 
 private:
     void refresh();
+    // The figures for the dates as now shown, if a change is still waiting.
+    void refreshIfPending();
     void fillChart();
 
     const Services m_services;
     PurchaseSource m_purchases;
     FileChooser m_chooseFile;
     SalesReport m_report;
+    // Typing a date changes it several times; the figures follow once the typing pauses.
+    QTimer m_refreshTimer;
 
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;

@@ -286,8 +286,9 @@ private Q_SLOTS:
             QTest::keyClick(from, Qt::Key_Tab);
             QCOMPARE(report->focusWidget(), to);
             QTest::keyClicks(to, u"31012007"_s);
-            QCOMPARE(report->findChild<QLabel*>(u"ReportTotals"_s)->text(),
-                     u"Покупок: 7, изделий: 8, на сумму 7\u00A0652,99 руб."_s);
+            // The figures follow once the typing pauses.
+            QTRY_COMPARE(report->findChild<QLabel*>(u"ReportTotals"_s)->text(),
+                         u"Покупок: 7, изделий: 8, на сумму 7\u00A0652,99 руб."_s);
             QCOMPARE(sums(report)->count(), 23);
             QCOMPARE(sums(report)->at(0), 3000.0);
             QCOMPARE(sums(report)->at(22), 50.0);
@@ -320,6 +321,25 @@ private Q_SLOTS:
         for (const QStringList& row : csv.rows.mid(goods + 1))
             names.append(row.value(0));
         QCOMPARE(names, (QStringList {u"Телевизор"_s, u"Утюг"_s, u"Фен"_s, u"Чайник \"Витязь\""_s}));
+    }
+
+    void savedRightAfterTyping()
+    {
+        // Saved before the figures caught up with the typing: the file has the dates shown.
+        Env env;
+        env.chosen = env.out.filePath(u"r.csv"_s);
+        QVERIFY(env.start());
+        QVERIFY(env.inReport([&](QDialog* report) {
+            QTest::keyClicks(report->findChild<QDateEdit*>(u"ReportFrom"_s), u"01032005"_s);
+            QTest::mouseClick(report->findChild<QPushButton*>(u"ReportSaveCsv"_s), Qt::LeftButton);
+            QCOMPARE(report->findChild<QLabel*>(u"ReportTotals"_s)->text(),
+                     u"Покупок: 6, изделий: 7, на сумму 7\u00A0602,99 руб."_s);
+            QTest::keyClick(report, Qt::Key_Escape);
+        }));
+        const CsvRead csv = readCsv(readBytes(env.chosen).mid(3));
+        QVERIFY(csv.ok);
+        QCOMPARE(csv.rows.value(0), (QStringList {u"Период"_s, u"с 01.03.2005 по 31.12.2006"_s}));
+        QVERIFY(csv.rows.contains(QStringList {u"Итого"_s, u"6"_s, u"7"_s, u"7602,99"_s}));
     }
 
     void saveToWriteProtectedFolder()
