@@ -1,4 +1,6 @@
 #include "frm_forma.h"
+#include "search_install.h"
+#include "usr_forma.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -9,6 +11,11 @@ std::unique_ptr<frmForma> Main(Declare& declare, const Services& services)
     // Creating the window builds the buyer index and starts a new purchase.
     auto window = std::make_unique<frmForma>(declare, services);
     window->LoadTovary();
+    frmForma* w = window.get();
+    // The panel reads the cards; search shows what it read.
+    UsrForma* panel = window->findChild<UsrForma*>(QStringLiteral("UsrForma1"));
+    installSearch(*window, declare, panel->indexLoader(),
+                  [w](int row, int purchase, int item) { w->showFoundPurchase(row, purchase, item); });
 
     // First placed 150, 705 twips from the screen's top-left corner.
     const double scale = window->logicalDpiX() / 96.0;
