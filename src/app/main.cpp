@@ -1,9 +1,10 @@
-#include "card_folder_source.h"
 #include "declare.h"
 #include "export_menu.h"
 #include "frm_forma.h"
 #include "report_menu.h"
 #include "services.h"
+#include "shop_purchases.h"
+#include "usr_forma.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -37,8 +38,9 @@ int main(int argc, char* argv[])
     const Services services {messages, shell, clock, QCoreApplication::applicationDirPath()};
 
     const auto window = Main(declare, services);
-    // Until the background index hands out every purchase, they are read from the cards.
-    const PurchaseSource purchases = cardFolderPurchases(declare.BuyerIndex, declare.bazaDir());
+    // The export and the report read the shop's purchases from the index the buyer list reads.
+    const auto* panel = window->findChild<UsrForma*>(QStringLiteral("UsrForma1"));
+    const PurchaseSource purchases = shopPurchases(declare, panel->indexLoader());
     ExportMenu::install(window.get(), services, {declare.BuyerIndex, purchases});
     ReportMenu::install(window.get(), services, {purchases});
     return app.exec();

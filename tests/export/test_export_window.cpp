@@ -1,7 +1,8 @@
-#include "card_folder_source.h"
 #include "csv_reader.h"
 #include "export_menu.h"
 #include "frm_forma.h"
+#include "shop_purchases.h"
+#include "usr_forma.h"
 #include "when_modal.h"
 #include "window_fixture.h"
 
@@ -20,7 +21,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The program on a folder holding the fixture cards, the export installed as at start-up,
+// The program on a folder holding the fixture cards, the export installed on its index as at start-up,
 // saving wherever `chosen` says.
 struct Env
 {
@@ -42,7 +43,7 @@ struct Env
             return false;
         Declare& d = f.declare();
         if (!purchases)
-            purchases = cardFolderPurchases(d.BuyerIndex, d.bazaDir());
+            purchases = shopPurchases(d, f.panel()->indexLoader());
         ExportMenu::install(f.window(), f.fakes.services(f.programDir()),
                             {d.BuyerIndex, purchases, [this](QWidget*, const QString&, const QString&) {
                                  ++choices;

@@ -3,6 +3,8 @@
 #include "export_menu.h"
 #include "frm_forma.h"
 #include "report_menu.h"
+#include "shop_purchases.h"
+#include "usr_forma.h"
 #include "when_modal.h"
 #include "window_fixture.h"
 
@@ -30,7 +32,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The program on a folder holding the fixture cards, export and report installed as at
+// The program on a folder holding the fixture cards, export and report installed on its index as at
 // start-up; the report's file dialog answers `chosen`.
 struct Env
 {
@@ -49,7 +51,7 @@ struct Env
         if (!f.start())
             return false;
         Declare& d = f.declare();
-        const PurchaseSource purchases = cardFolderPurchases(d.BuyerIndex, d.bazaDir());
+        const PurchaseSource purchases = shopPurchases(d, f.panel()->indexLoader());
         const Services services = f.fakes.services(f.programDir());
         ExportMenu::install(f.window(), services, {d.BuyerIndex, purchases});
         ReportMenu::install(f.window(), services,
