@@ -6,6 +6,7 @@
 #include "cp1251.h"
 #include "purchase_export.h"
 #include "sales_report.h"
+#include "search_index.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -109,6 +110,45 @@ void BM_ReportAllYearsDecoding(benchmark::State& state)
     }
 }
 
+// The program's own background index over the same cards.
+const SearchIndex& searchIndex()
+{
+    static const SearchIndex index = [] {
+        SearchIndex out;
+        CardGenerator gen;
+        SearchIndex::Part part;
+        for (int r = 0; r < kCards; ++r) {
+            CardData card;
+            card.card = gen.nextCard();
+            card.purchases = gen.nextPurchases();
+            part.addCard(card);
+        }
+        out.append(std::move(part));
+        return out;
+    }();
+    return index;
+}
+
+void BM_IndexVisit(benchmark::State& state)
+{
+    const SearchIndex& index = searchIndex();
+    for (auto _ : state) {
+        qint64 lines = 0;
+        index.forEachPurchase([&](const IndexedPurchase& p) { lines += p.itemLines.size() + p.summa.size(); });
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
+void BM_ReportAllYearsFromIndex(benchmark::State& state)
+{
+    const SearchIndex& index = searchIndex();
+    const PurchaseSource all = [&index](const PurchaseVisitor& visit) { index.forEachPurchase(visit); };
+    for (auto _ : state) {
+        SalesReport r = SalesReport::build(all, {QDate(2000, 1, 1), QDate(2006, 12, 31)});
+        benchmark::DoNotOptimize(r.total.kopecks);
+    }
+}
+
 void BM_PlainVisit(benchmark::State& state)
 {
     const PurchaseSource all = source();
@@ -157,6 +197,8 @@ BENCHMARK(BM_ReportAllYears)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportOneYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodingVisit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportAllYearsDecoding)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexVisit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportAllYearsFromIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportAllYears)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
@@ -165,6 +207,7 @@ int main(int argc, char** argv)
     // Generated once, before any timing.
     purchases();
     stored();
+    searchIndex();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
