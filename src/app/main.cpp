@@ -1,9 +1,13 @@
 #include "declare.h"
+#include "export_menu.h"
 #include "frm_forma.h"
 #include "receipt_menu.h"
+#include "report_menu.h"
 #include "services.h"
 #include "settings_file.h"
 #include "settings_menu.h"
+#include "shop_purchases.h"
+#include "usr_forma.h"
 
 #include <QApplication>
 #include <QFile>
@@ -56,8 +60,13 @@ int main(int argc, char* argv[])
     const Services services {messages, shell, clock, QCoreApplication::applicationDirPath()};
 
     const auto window = Main(declare, services);
-    // The menu items of the modules, in the menu's order.
+    // The menu items of the modules, in the menu's order. The export and the report read the
+    // shop's purchases from the index the buyer list reads.
     installReceiptPrinting(*window, declare, settings, services);
+    const auto* panel = window->findChild<UsrForma*>(QStringLiteral("UsrForma1"));
+    const PurchaseSource purchases = shopPurchases(declare, panel->indexLoader());
+    ExportMenu::install(window.get(), services, {declare.BuyerIndex, purchases});
+    ReportMenu::install(window.get(), services, {purchases});
     installSettingsMenu(*window, settings, services);
     return app.exec();
 }

@@ -21,3 +21,9 @@ bool QtMessageService::ask(QWidget* parent, const QString& text)
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
+
+void QtMessageService::info(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, QString::fromUtf16(UiTexts::kAppTitle), text, QMessageBox::Ok, parent);
+    box.exec();
+}

@@ -13,6 +13,8 @@ public:
     virtual void error(QWidget* parent, const QString& text) = 0;
     // Title "Запрос", exclamation icon, Yes and No, No the default. True for Yes.
     virtual bool ask(QWidget* parent, const QString& text) = 0;
+    // Title "Таллирол", information icon, one OK button: the end of a long task.
+    virtual void info(QWidget* parent, const QString& text) = 0;
 };
 
 // The real boxes.
@@ -21,4 +23,5 @@ class QtMessageService final : public MessageService
 public:
     void error(QWidget* parent, const QString& text) override;
     bool ask(QWidget* parent, const QString& text) override;
+    void info(QWidget* parent, const QString& text) override;
 };

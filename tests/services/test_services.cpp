@@ -75,6 +75,18 @@ private Q_SLOTS:
         QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 
+    void infoBox()
+    {
+        QtMessageService service;
+        SeenBox seen;
+        inspectNextBox(seen, QMessageBox::Ok);
+        service.info(nullptr, QStringLiteral("Выгружено покупок: 2, изделий: 3."));
+        QCOMPARE(seen.title, QStringLiteral("Таллирол"));
+        QCOMPARE(seen.text, QStringLiteral("Выгружено покупок: 2, изделий: 3."));
+        QCOMPARE(seen.icon, QMessageBox::Information);
+        QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+
     void questionBox_data()
     {
         QTest::addColumn<int>("press");

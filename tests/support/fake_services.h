@@ -13,7 +13,7 @@ class FakeMessages final : public MessageService
 public:
     struct Shown
     {
-        enum Kind { Error, Question } kind;
+        enum Kind { Error, Question, Info } kind;
         QString text;
     };
 
@@ -23,6 +23,7 @@ public:
         shown.append({Shown::Question, text});
         return answers.isEmpty() ? false : answers.takeFirst();
     }
+    void info(QWidget*, const QString& text) override { shown.append({Shown::Info, text}); }
 
     void setNextAnswer(bool yes) { answers.append(yes); }
     QStringList texts() const

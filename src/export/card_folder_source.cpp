@@ -1,0 +1,30 @@
+#include "card_folder_source.h"
+
+#include "card_file.h"
+#include "safe_file.h"
+
+PurchaseSource cardFolderPurchases(const BuyerIndexTable& buyers, QString bazaDir)
+{
+    return [&buyers, bazaDir = std::move(bazaDir)](const PurchaseVisitor& visit) {
+        for (int r = 0; r < buyers.BuyerCount(); ++r) {
+            // A card that cannot be read has no purchases to tell of.
+            const ReadResult file = SafeFile::readAll(bazaDir + buyers.row(r).FileName);
+            if (file.error != FileError::None)
+                continue;
+            const CardData card = CardFile::decode(file.data);
+            int number = 0;
+            for (const TovarCls& t : card.purchases) {
+                IndexedPurchase p;
+                p.row = r;
+                p.number = number++;
+                p.day = t.Day;
+                p.month = t.Mesac;
+                p.year = t.God;
+                p.tovar = t.Tovar;
+                p.summa = t.Summa;
+                p.itemLines = t.itemLines();
+                visit(p);
+            }
+        }
+    };
+}

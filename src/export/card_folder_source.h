@@ -1,0 +1,11 @@
+#pragma once
+
+#include "buyer_index.h"
+#include "sale_figures.h"
+
+#include <QString>
+
+// Every purchase of the buyer index's cards, read from their files at each visit: row
+// order, file order within a card. Stands in wherever the background index is not at hand.
+// `buyers` must outlive the source.
+PurchaseSource cardFolderPurchases(const BuyerIndexTable& buyers, QString bazaDir);

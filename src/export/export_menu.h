@@ -1,0 +1,29 @@
+#pragma once
+
+#include "buyer_index.h"
+#include "file_chooser.h"
+#include "sale_figures.h"
+#include "services.h"
+
+class QAction;
+class QMainWindow;
+class QWidget;
+
+// File -> "Выгрузить в CSV…": the period, the file, then every purchase of the period
+// written for the accountant.
+namespace ExportMenu {
+
+struct Setup
+{
+    const BuyerIndexTable& buyers;
+    PurchaseSource purchases;
+    FileChooser chooseFile = FileChoosers::nativeCsv;
+};
+
+// Adds the menu item (objectName "FileExportCsv") above "Выход"; the window owns it.
+QAction* install(QMainWindow* window, const Services& services, Setup setup);
+
+// What the menu item does.
+void run(QWidget* parent, const Services& services, const Setup& setup);
+
+} // namespace ExportMenu

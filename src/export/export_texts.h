@@ -1,0 +1,21 @@
+#pragma once
+
+// Texts of the CSV export.
+namespace ExportTexts {
+inline constexpr char16_t kMenuItem[] = u"Выгрузить в CSV…";
+inline constexpr char16_t kTitle[] = u"Выгрузить в CSV";
+inline constexpr char16_t kFrom[] = u"с";
+inline constexpr char16_t kTo[] = u"по";
+inline constexpr char16_t kPeriod[] = u"Покупки за период";
+inline constexpr char16_t kChooseFile[] = u"Выгрузить в файл";
+inline constexpr char16_t kFilter[] = u"Таблица CSV (*.csv)";
+inline constexpr char16_t kProgress[] = u"Выгрузка покупок…";
+inline constexpr char16_t kCancel[] = u"Отмена";
+inline constexpr char16_t kDone[] = u"Выгружено покупок: %1, изделий: %2.";
+inline constexpr char16_t kDefaultName[] = u"Продажи %1.csv";
+
+// The columns of the file, one row per item.
+inline constexpr const char16_t* kColumns[] = {
+    u"Покупатель", u"Домашний телефон", u"Рабочий телефон", u"Карточка", u"Дата", u"Товар",
+    u"Сумма",      u"Изделие",          u"Серийный номер"};
+} // namespace ExportTexts

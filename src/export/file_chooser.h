@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Asks where to save; empty when the clerk cancels. The program uses the desktop's own
+// save dialog; tests put in one of their own.
+using FileChooser = std::function<QString(QWidget* parent, const QString& caption, const QString& suggested)>;
+
+namespace FileChoosers {
+
+// The native save dialog offering CSV files, which adds ".csv" to a bare name itself.
+QString nativeCsv(QWidget* parent, const QString& caption, const QString& suggested);
+
+// The name as chosen, with ".csv" added when it does not end so.
+QString withCsvSuffix(const QString& path);
+
+} // namespace FileChoosers

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "buyer_index.h"
+#include "indexed_purchase.h"
+#include "safe_file.h"
+#include "sale_figures.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <functional>
+
+// The accountant's file: one row per item of every purchase in a period, with the buyer,
+// phones, card file, date, goods and sum. The sum stands on a purchase's first row only,
+// so a column total is the takings; a purchase without items is one row.
+namespace PurchaseExport {
+
+struct Counts
+{
+    qint64 purchases = 0;
+    qint64 items = 0;
+};
+
+struct Result
+{
+    FileError error = FileError::None;
+    bool cancelled = false;
+    Counts counts;
+};
+
+QByteArray headerRow();
+// A purchase whose date cannot be read has "без даты" for its date: it cannot be placed in
+// the period, and dropping it would lose takings from the books unseen.
+void appendPurchase(QByteArray& out, const BuyerEntry& buyer, const IndexedPurchase& purchase, const QDate& date);
+
+// Called as the visit reaches another buyer row; false cancels.
+using Progress = std::function<bool(int row)>;
+
+// Writes the file through a temporary one renamed at the end, so a cancel or a failure
+// leaves nothing half-written (and an older file of that name untouched).
+Result write(const QString& path,
+             const BuyerIndexTable& buyers,
+             const PurchaseSource& source,
+             const Sales::Period& period,
+             const Progress& progress = {});
+
+} // namespace PurchaseExport

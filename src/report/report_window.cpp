@@ -1,0 +1,280 @@
+#include "report_window.h"
+
+#include "file_messages.h"
+#include "goods_table_model.h"
+#include "report_document.h"
+#include "report_texts.h"
+#include "safe_file.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <iterator>
+
+namespace {
+
+struct SortOrder
+{
+    int column;
+    Qt::SortOrder order;
+};
+// The entries of the sort box, in its order: largest figures first, names from А.
+constexpr SortOrder kSortOrders[] = {{GoodsTableModel::Sum, Qt::DescendingOrder},
+                                     {GoodsTableModel::Name, Qt::AscendingOrder},
+                                     {GoodsTableModel::Purchases, Qt::DescendingOrder},
+                                     {GoodsTableModel::Items, Qt::DescendingOrder}};
+
+QString text(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+
+QDateEdit* makeDateEdit(QWidget* parent, const QString& name, const QDate& date)
+{
+    auto* edit = new QDateEdit(date, parent);
+    edit->setObjectName(name);
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setCalendarPopup(true);
+    return edit;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+// Short month names while the period stays in one year, with the year once it does not.
+QString monthLabel(const SalesReport::Month& m, bool withYear)
+{
+    const QString name = text(ReportTexts::kShortMonths[m.month - 1]);
+    return withYear ? name + u' ' + QString::number(m.year) : name;
+}
+
+} // namespace
+
+ReportWindow::ReportWindow(const Services& services, PurchaseSource purchases, FileChooser chooseFile, QWidget* parent)
+    : QDialog(parent)
+    , m_services(services)
+    , m_purchases(std::move(purchases))
+    , m_chooseFile(std::move(chooseFile))
+{
+    setObjectName(QStringLiteral("ReportWindow"));
+    setWindowTitle(text(ReportTexts::kTitle));
+
+    const Sales::Period year = Sales::Period::yearOf(m_services.clock.today());
+    m_from = makeDateEdit(this, QStringLiteral("ReportFrom"), year.from);
+    m_to = makeDateEdit(this, QStringLiteral("ReportTo"), year.to);
+    auto* fromLabel = new QLabel(QStringLiteral("&") + text(ReportTexts::kFrom), this);
+    fromLabel->setBuddy(m_from);
+    auto* toLabel = new QLabel(QStringLiteral("&") + text(ReportTexts::kTo), this);
+    toLabel->setBuddy(m_to);
+    auto* periodRow = new QHBoxLayout;
+    periodRow->addWidget(new QLabel(text(ReportTexts::kPeriod), this));
+    periodRow->addWidget(fromLabel);
+    periodRow->addWidget(m_from);
+    periodRow->addWidget(toLabel);
+    periodRow->addWidget(m_to);
+    periodRow->addStretch();
+
+    m_totals = new QLabel(this);
+    m_totals->setObjectName(QStringLiteral("ReportTotals"));
+    m_undated = new QLabel(this);
+    m_undated->setObjectName(QStringLiteral("ReportUndated"));
+
+    m_chart = new QChart;
+    m_chart->setTitle(text(ReportTexts::kChartTitle));
+    m_chart->legend()->hide();
+    m_chart->setAnimationOptions(QChart::NoAnimation);
+    m_series = new QBarSeries(m_chart);
+    m_chart->addSeries(m_series);
+    m_monthAxis = new QBarCategoryAxis(m_chart);
+    m_sumAxis = new QValueAxis(m_chart);
+    m_sumAxis->setLabelFormat(QStringLiteral("%.0f"));
+    m_chart->addAxis(m_monthAxis, Qt::AlignBottom);
+    m_chart->addAxis(m_sumAxis, Qt::AlignLeft);
+    m_series->attachAxis(m_monthAxis);
+    m_series->attachAxis(m_sumAxis);
+    m_chartView = new QChartView(m_chart, this);
+    m_chartView->setObjectName(QStringLiteral("ReportChart"));
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+    m_chartView->setMinimumSize(720, 300);
+    m_chartView->setFocusPolicy(Qt::NoFocus);
+
+    m_model = new GoodsTableModel(this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("ReportGoods"));
+    m_table->setModel(m_model);
+    m_table->setSortingEnabled(true);
+    m_table->sortByColumn(GoodsTableModel::Sum, Qt::DescendingOrder);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the buttons instead of walking its cells.
+    m_table->setTabKeyNavigation(false);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(GoodsTableModel::Name, QHeaderView::Stretch);
+    m_table->setMinimumHeight(160);
+
+    m_sort = new QComboBox(this);
+    m_sort->setObjectName(QStringLiteral("ReportSort"));
+    for (const char16_t* entry : ReportTexts::kSortOrders)
+        m_sort->addItem(text(entry));
+    auto* sortLabel = new QLabel(text(ReportTexts::kSortBy), this);
+    sortLabel->setBuddy(m_sort);
+    auto* sortRow = new QHBoxLayout;
+    sortRow->addWidget(sortLabel);
+    sortRow->addWidget(m_sort);
+    sortRow->addStretch();
+    connect(m_sort, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0 && i < static_cast<int>(std::size(kSortOrders)))
+            m_table->sortByColumn(kSortOrders[i].column, kSortOrders[i].order);
+    });
+    // A heading clicked shows its column in the box, whichever direction it took.
+    connect(m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int column) {
+        for (int i = 0; i < static_cast<int>(std::size(kSortOrders)); ++i) {
+            if (kSortOrders[i].column == column) {
+                const QSignalBlocker quiet(m_sort);
+                m_sort->setCurrentIndex(i);
+            }
+        }
+    });
+
+    auto* save = makeButton(this, QStringLiteral("ReportSaveCsv"), text(ReportTexts::kSaveCsv));
+    auto* print = makeButton(this, QStringLiteral("ReportPrint"), text(ReportTexts::kPrint));
+    auto* close = makeButton(this, QStringLiteral("ReportClose"), text(ReportTexts::kClose));
+    connect(save, &QPushButton::clicked, this, &ReportWindow::saveCsv);
+    connect(print, &QPushButton::clicked, this, &ReportWindow::printReport);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(save);
+    buttons->addWidget(print);
+    buttons->addStretch();
+    buttons->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(periodRow);
+    layout->addWidget(m_totals);
+    layout->addWidget(m_undated);
+    layout->addWidget(m_chartView, 3);
+    layout->addLayout(sortRow);
+    layout->addWidget(m_table, 2);
+    layout->addLayout(buttons);
+
+    // The order the clerk reads them in: the sort box stands above the table.
+    setTabOrder(m_sort, m_table);
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(250);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &ReportWindow::refresh);
+    connect(m_from, &QDateEdit::dateChanged, &m_refreshTimer, qOverload<>(&QTimer::start));
+    connect(m_to, &QDateEdit::dateChanged, &m_refreshTimer, qOverload<>(&QTimer::start));
+    refresh();
+    m_from->setFocus();
+}
+
+ReportWindow::~ReportWindow() = default;
+
+SalesReport ReportWindow::shownReport() const
+{
+    // Saving and printing come after refreshIfPending, so this is what the window shows.
+    SalesReport shown = m_report;
+    shown.goods = m_model->goods();
+    return shown;
+}
+
+void ReportWindow::refreshIfPending()
+{
+    if (m_refreshTimer.isActive()) {
+        m_refreshTimer.stop();
+        refresh();
+    }
+}
+
+void ReportWindow::refresh()
+{
+    m_refreshTimer.stop();
+    m_report = SalesReport::build(m_purchases, {m_from->date(), m_to->date()});
+    m_totals->setText(text(ReportTexts::kTotals)
+                          .arg(m_report.total.purchases)
+                          .arg(m_report.total.items)
+                          .arg(Sales::formatMoney(m_report.total.kopecks, true)));
+    m_undated->setText(text(ReportTexts::kUndated).arg(m_report.undated));
+    m_model->setGoods(m_report.goods);
+    fillChart();
+}
+
+void ReportWindow::fillChart()
+{
+    m_series->clear();
+    auto* sums = new QBarSet(text(ReportTexts::kSum));
+    QStringList labels;
+    const bool severalYears = !m_report.months.empty() && m_report.months.front().year != m_report.months.back().year;
+    double top = 0;
+    for (const SalesReport::Month& m : m_report.months) {
+        const double roubles = static_cast<double>(m.figures.kopecks) / 100.0;
+        sums->append(roubles);
+        top = qMax(top, roubles);
+        labels.append(monthLabel(m, severalYears));
+    }
+    m_series->append(sums);
+    m_monthAxis->clear();
+    m_monthAxis->append(labels);
+    m_sumAxis->setRange(0, top > 0 ? top : 1);
+    m_sumAxis->applyNiceNumbers();
+}
+
+QImage ReportWindow::chartImage() const
+{
+    return m_chartView->grab().toImage();
+}
+
+void ReportWindow::saveCsv()
+{
+    refreshIfPending();
+    const SalesReport shown = shownReport();
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const QString suggested = QDir(folder).filePath(text(ReportTexts::kDefaultName).arg(shown.period.from.year()));
+    const QString path = FileChoosers::withCsvSuffix(m_chooseFile(this, text(ReportTexts::kTitle), suggested));
+    if (path.isEmpty())
+        return;
+    const FileError error = SafeFile::replace(path, shown.toCsv());
+    if (error != FileError::None)
+        m_services.messages.error(this, FileMessages::saveFailed(QFileInfo(path).fileName(), error));
+}
+
+void ReportWindow::printReport()
+{
+    refreshIfPending();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(text(ReportTexts::kTitle));
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setObjectName(QStringLiteral("ReportPreview"));
+    preview.setWindowTitle(text(ReportTexts::kTitle));
+    // Qt's own size shows a page as a stamp.
+    preview.resize(900, 760);
+    const SalesReport shown = shownReport();
+    const QImage chart = chartImage();
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [&shown, &chart](QPrinter* p) { ReportDocument::print(shown, chart, p); });
+    preview.exec();
+}

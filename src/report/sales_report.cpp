@@ -1,0 +1,121 @@
+#include "sales_report.h"
+
+#include "csv_text.h"
+#include "report_texts.h"
+
+#include <QHash>
+
+namespace {
+
+QString text(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+
+int monthIndex(const QDate& d)
+{
+    return d.year() * 12 + d.month() - 1;
+}
+
+int monthIndexOfKey(int key)
+{
+    return key / 10000 * 12 + key / 100 % 100 - 1;
+}
+
+void add(SalesFigures& f, qint64 items, qint64 kopecks)
+{
+    ++f.purchases;
+    f.items += items;
+    f.kopecks += kopecks;
+}
+
+QStringList figureFields(const QString& first, const SalesFigures& f)
+{
+    return {first, QString::number(f.purchases), QString::number(f.items), Sales::formatMoney(f.kopecks)};
+}
+
+} // namespace
+
+SalesReport SalesReport::build(const PurchaseSource& source, const Sales::Period& period)
+{
+    SalesReport report;
+    report.period = period;
+    if (!period.from.isValid() || !period.to.isValid() || period.from > period.to) {
+        source([&](const IndexedPurchase& p) {
+            if (!Sales::purchaseDayKey(p.day, p.month, p.year))
+                ++report.undated;
+        });
+        return report;
+    }
+    const int firstMonth = monthIndex(period.from);
+    const int lastMonth = monthIndex(period.to);
+    const int firstKey = Sales::dayKey(period.from);
+    const int lastKey = Sales::dayKey(period.to);
+    report.months.resize(static_cast<size_t>(lastMonth - firstMonth + 1));
+    for (int m = firstMonth; m <= lastMonth; ++m)
+        report.months[static_cast<size_t>(m - firstMonth)] = {m / 12, m % 12 + 1, {}};
+
+    // Most purchases repeat a name exactly: that lookup comes first, and only a name not
+    // seen in this spelling yet is folded to find its goods.
+    QHash<QString, int> bySpelling;
+    QHash<QString, int> byFolded;
+    source([&](const IndexedPurchase& p) {
+        const int key = Sales::purchaseDayKey(p.day, p.month, p.year);
+        if (!key) {
+            ++report.undated;
+            return;
+        }
+        if (key < firstKey || key > lastKey)
+            return;
+        const qint64 items = Sales::itemCount(p.itemLines);
+        const qint64 kopecks = Sales::summaKopecks(p.summa);
+        add(report.total, items, kopecks);
+        add(report.months[static_cast<size_t>(monthIndexOfKey(key) - firstMonth)].figures, items, kopecks);
+
+        auto spelled = bySpelling.constFind(p.tovar);
+        int g = 0;
+        if (spelled != bySpelling.constEnd()) {
+            g = *spelled;
+        } else {
+            const QString folded = p.tovar.toLower();
+            auto known = byFolded.constFind(folded);
+            if (known != byFolded.constEnd()) {
+                g = *known;
+            } else {
+                g = static_cast<int>(report.goods.size());
+                report.goods.push_back({p.tovar, {}});
+                byFolded.insert(folded, g);
+            }
+            bySpelling.insert(p.tovar, g);
+        }
+        add(report.goods[static_cast<size_t>(g)].figures, items, kopecks);
+    });
+    return report;
+}
+
+QByteArray SalesReport::toCsv() const
+{
+    QByteArray out = CsvText::byteOrderMark();
+    const QString range =
+        text(ReportTexts::kPeriodRange)
+            .arg(period.from.toString(QStringLiteral("dd.MM.yyyy")), period.to.toString(QStringLiteral("dd.MM.yyyy")));
+    CsvText::appendRow(out, {text(ReportTexts::kPeriod), range});
+    CsvText::appendRow(out, {});
+    const QStringList heading {QString(), text(ReportTexts::kPurchases), text(ReportTexts::kItems),
+                               text(ReportTexts::kSum)};
+    QStringList monthHeading = heading;
+    monthHeading[0] = text(ReportTexts::kMonth);
+    CsvText::appendRow(out, monthHeading);
+    for (const Month& m : months)
+        CsvText::appendRow(
+            out, figureFields(QStringLiteral("%1.%2").arg(m.month, 2, 10, QLatin1Char('0')).arg(m.year), m.figures));
+    CsvText::appendRow(out, figureFields(text(ReportTexts::kTotal), total));
+    CsvText::appendRow(out, {text(ReportTexts::kNoDate), QString::number(undated)});
+    CsvText::appendRow(out, {});
+    QStringList goodsHeading = heading;
+    goodsHeading[0] = text(ReportTexts::kGoods);
+    CsvText::appendRow(out, goodsHeading);
+    for (const Goods& g : goods)
+        CsvText::appendRow(out, figureFields(g.name, g.figures));
+    return out;
+}

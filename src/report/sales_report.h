@@ -1,0 +1,45 @@
+#pragma once
+
+#include "sale_figures.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+// The figures of the sales report for a period, from one visit of every purchase.
+struct SalesFigures
+{
+    qint64 purchases = 0;
+    qint64 items = 0;
+    qint64 kopecks = 0;
+    bool operator==(const SalesFigures&) const = default;
+};
+
+struct SalesReport
+{
+    struct Month
+    {
+        int year = 0;
+        int month = 0; // 1..12
+        SalesFigures figures;
+    };
+    struct Goods
+    {
+        QString name; // as first met; names differing in case only are one goods
+        SalesFigures figures;
+    };
+
+    Sales::Period period;
+    SalesFigures total;
+    // Every month the period touches, in order, also those without a sale.
+    std::vector<Month> months;
+    // In the order first met; the window sorts them as the clerk asks.
+    std::vector<Goods> goods;
+    // Purchases whose date cannot be read: counted apart, as they belong to no period.
+    qint64 undated = 0;
+
+    static SalesReport build(const PurchaseSource& source, const Sales::Period& period);
+
+    // The report as a spreadsheet: totals, then the months, then the goods.
+    QByteArray toCsv() const;
+};

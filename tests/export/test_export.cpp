@@ -1,0 +1,372 @@
+#include "buyer_index.h"
+#include "card_file.h"
+#include "card_folder_source.h"
+#include "csv_reader.h"
+#include "csv_text.h"
+#include "purchase_export.h"
+#include "sale_figures.h"
+#include "small_disk.h"
+#include "test_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString fixtureBaza()
+{
+    return qEnvironmentVariable("TALLYROLL_TEST_DATA") + u"/sales/Baza/"_s;
+}
+
+const QStringList kHeader {
+    u"Покупатель"_s, u"Домашний телефон"_s, u"Рабочий телефон"_s, u"Карточка"_s, u"Дата"_s, u"Товар"_s,
+    u"Сумма"_s,      u"Изделие"_s,          u"Серийный номер"_s};
+
+const Sales::Period k2006 {QDate(2006, 1, 1), QDate(2006, 12, 31)};
+
+// Every purchase as it would come from the index, made up in memory.
+PurchaseSource manyPurchases(int rows, int perRow)
+{
+    return [rows, perRow](const PurchaseVisitor& visit) {
+        for (int r = 0; r < rows; ++r) {
+            for (int n = 0; n < perRow; ++n) {
+                IndexedPurchase p;
+                p.row = r;
+                p.number = n;
+                p.day = QString::number(1 + n % 28);
+                p.month = n % 12;
+                p.year = u"2006"_s;
+                p.tovar = u"Товар; №%1"_s.arg(n);
+                p.summa = u"10,05"_s;
+                p.itemLines = {u"Изделие"_s, u"S\"%1\""_s.arg(r)};
+                visit(p);
+            }
+        }
+    };
+}
+
+QStringList entriesOf(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+// The accountant's CSV: what goes in each field, how it is quoted, and that nothing
+// half-written is ever left.
+class TestExport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void summaKopecks_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<qint64>("kopecks");
+        QTest::newRow("whole") << u"2500"_s << qint64(250000);
+        QTest::newRow("comma fraction") << u"12,50"_s << qint64(1250);
+        QTest::newRow("point, one digit") << u"12.5"_s << qint64(1250);
+        QTest::newRow("leading zeros") << u"0150"_s << qint64(15000);
+        QTest::newRow("empty") << QString() << qint64(0);
+        QTest::newRow("words") << u"сто"_s << qint64(0);
+        QTest::newRow("text after") << u" 99.50 руб"_s << qint64(9950);
+        QTest::newRow("negative") << u"-5"_s << qint64(-500);
+        QTest::newRow("half a kopeck up") << u"0,005"_s << qint64(1);
+        QTest::newRow("rounds into roubles") << u"1,999"_s << qint64(200);
+        QTest::newRow("separator without digits") << u"7,"_s << qint64(700);
+        QTest::newRow("second separator stops") << u"1.2.3"_s << qint64(120);
+        QTest::newRow("huge stays at the limit")
+            << u"99999999999999999999999"_s << qint64(std::numeric_limits<qint64>::max() / 1000 * 100);
+    }
+    void summaKopecks()
+    {
+        QFETCH(QString, stored);
+        QFETCH(qint64, kopecks);
+        QCOMPARE(Sales::summaKopecks(stored), kopecks);
+        // The value is the one a card shows once opened, whatever form it is stored in.
+        QCOMPARE(Sales::summaKopecks(CardFile::normaliseSumma(stored)), kopecks);
+    }
+
+    void formatMoney_data()
+    {
+        QTest::addColumn<qint64>("kopecks");
+        QTest::addColumn<bool>("grouped");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << false << u"0,00"_s;
+        QTest::newRow("kopecks only") << qint64(5) << false << u"0,05"_s;
+        QTest::newRow("plain") << qint64(250000) << false << u"2500,00"_s;
+        QTest::newRow("grouped") << qint64(100000050) << true << u"1\u00A0000\u00A0000,50"_s;
+        QTest::newRow("grouped short") << qint64(99900) << true << u"999,00"_s;
+        QTest::newRow("negative") << qint64(-1250) << false << u"-12,50"_s;
+    }
+    void formatMoney()
+    {
+        QFETCH(qint64, kopecks);
+        QFETCH(bool, grouped);
+        QFETCH(QString, text);
+        QCOMPARE(Sales::formatMoney(kopecks, grouped), text);
+    }
+
+    void purchaseDate_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("plain") << u"15"_s << 5 << u"2006"_s << QDate(2006, 6, 15);
+        QTest::newRow("blanks and a leading zero") << u" 07 "_s << 0 << u"2006 "_s << QDate(2006, 1, 7);
+        QTest::newRow("last of December") << u"31"_s << 11 << u"2006"_s << QDate(2006, 12, 31);
+        QTest::newRow("31 February") << u"31"_s << 1 << u"2006"_s << QDate();
+        QTest::newRow("29 February, leap year") << u"29"_s << 1 << u"2004"_s << QDate(2004, 2, 29);
+        QTest::newRow("29 February, 1900") << u"29"_s << 1 << u"1900"_s << QDate();
+        QTest::newRow("29 February, 2000") << u"29"_s << 1 << u"2000"_s << QDate(2000, 2, 29);
+        QTest::newRow("31 April") << u"31"_s << 3 << u"2006"_s << QDate();
+        QTest::newRow("30 April") << u"30"_s << 3 << u"2006"_s << QDate(2006, 4, 30);
+        QTest::newRow("no month") << u"1"_s << -1 << u"2006"_s << QDate();
+        QTest::newRow("month past December") << u"1"_s << 12 << u"2006"_s << QDate();
+        QTest::newRow("empty day") << QString() << 0 << u"2006"_s << QDate();
+        QTest::newRow("day with letters") << u"3x"_s << 0 << u"2006"_s << QDate();
+        QTest::newRow("day zero") << u"0"_s << 0 << u"2006"_s << QDate();
+        QTest::newRow("empty year") << u"1"_s << 0 << QString() << QDate();
+        QTest::newRow("five-digit year") << u"1"_s << 0 << u"20060"_s << QDate();
+    }
+    void purchaseDate()
+    {
+        QFETCH(QString, day);
+        QFETCH(int, month);
+        QFETCH(QString, year);
+        QFETCH(QDate, date);
+        QCOMPARE(Sales::purchaseDate(day, month, year), date);
+        QCOMPARE(Sales::purchaseDayKey(day, month, year), date.isValid() ? Sales::dayKey(date) : 0);
+    }
+
+    void csvField_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("plain") << u"Утюг"_s << u"Утюг"_s.toUtf8();
+        QTest::newRow("empty") << QString() << QByteArray();
+        QTest::newRow("separator") << u"SN;42"_s << QByteArray("\"SN;42\"");
+        QTest::newRow("quotes doubled") << u"Чайник \"Витязь\""_s << u"\"Чайник \"\"Витязь\"\"\""_s.toUtf8();
+        QTest::newRow("line feed") << u"a\nb"_s << QByteArray("\"a\nb\"");
+        QTest::newRow("carriage return") << u"a\rb"_s << QByteArray("\"a\rb\"");
+        QTest::newRow("comma needs nothing") << u"1,5"_s << QByteArray("1,5");
+        QTest::newRow("yo") << u"Ёлкина"_s << QByteArray("\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB8\xD0\xBD\xD0\xB0");
+    }
+    void csvField()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QByteArray out;
+        CsvText::appendField(out, text);
+        QCOMPARE(out, bytes);
+        // And a reader gets the text back.
+        QByteArray row;
+        CsvText::appendRow(row, {text, u"x"_s});
+        const CsvRead back = readCsv(row);
+        QVERIFY(back.ok);
+        QCOMPARE(back.rows, (QList<QStringList> {{text, u"x"_s}}));
+    }
+
+    void fixtureFolder()
+    {
+        BuyerIndexTable buyers;
+        QVERIFY(buyers.rebuild(fixtureBaza()));
+        QTemporaryDir out;
+        const QString path = out.filePath(u"Продажи.csv"_s);
+        const PurchaseExport::Result result =
+            PurchaseExport::write(path, buyers, cardFolderPurchases(buyers, fixtureBaza()), k2006);
+        QCOMPARE(result.error, FileError::None);
+        QVERIFY(!result.cancelled);
+        // Five purchases of 2006 and the two whose date cannot be read; 2005 and 2007 stay out.
+        QCOMPARE(result.counts.purchases, qint64(7));
+        QCOMPARE(result.counts.items, qint64(7));
+
+        const QByteArray bytes = readBytes(path);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const CsvRead csv = readCsv(bytes.mid(3));
+        QVERIFY(csv.ok);
+        QCOMPARE(csv.rows.value(0), kHeader);
+
+        // Rows sorted the way the visit made them would depend on the folder's listing
+        // order; they are compared as a set of whole rows.
+        QList<QStringList> rows = csv.rows.mid(1);
+        const QString petrov = u"Петров Иван Сергеевич"_s;
+        const QString yolkina = u"Ёлкина Алёна Петровна"_s;
+        const QString sidorov = u"Сидоров Пётр Ильич"_s;
+        const QString tea = u"Чайник \"Витязь\""_s;
+        QList<QStringList> expected {
+            {petrov, u"1234567"_s, QString(), u"00000001.dat"_s, u"15.06.2006"_s, u"Телевизор"_s, u"2500,00"_s,
+             u"Телевизор"_s, u"A100200"_s},
+            {petrov, u"1234567"_s, QString(), u"00000001.dat"_s, u"15.06.2006"_s, u"Телевизор"_s, QString(), u"Пульт"_s,
+             u"P-17"_s},
+            {petrov, u"1234567"_s, QString(), u"00000001.dat"_s, u"03.01.2006"_s, u"Утюг"_s, u"990,00"_s, QString(),
+             QString()},
+            {yolkina, u"111-22-33"_s, u"222;333"_s, u"00000002.dat"_s, u"20.06.2006"_s, tea, u"12,50"_s, tea,
+             u"SN;42"_s},
+            {yolkina, u"111-22-33"_s, u"222;333"_s, u"00000002.dat"_s, u"20.06.2006"_s, tea, QString(), u"Подставка"_s,
+             QString()},
+            {yolkina, u"111-22-33"_s, u"222;333"_s, u"00000002.dat"_s, u"без даты"_s, u"Утюг"_s, u"100,50"_s, u"Утюг"_s,
+             u"U-1"_s},
+            {yolkina, u"111-22-33"_s, u"222;333"_s, u"00000002.dat"_s, u"без даты"_s, u"Пылесос"_s, u"150,00"_s,
+             QString(), QString()},
+            {sidorov, u"7654321"_s, u"111"_s, u"00000003.dat"_s, u"01.12.2006"_s, u"телевизор"_s, u"1000,50"_s,
+             u"Телевизор"_s, u"B-2"_s},
+            {sidorov, u"7654321"_s, u"111"_s, u"00000003.dat"_s, u"31.12.2006"_s, u"Фен"_s, u"99,99"_s, u"Фен"_s,
+             u"F-1"_s},
+        };
+        auto byText = [](const QStringList& a, const QStringList& b) { return a.join(u'|') < b.join(u'|'); };
+        std::sort(rows.begin(), rows.end(), byText);
+        std::sort(expected.begin(), expected.end(), byText);
+        QCOMPARE(rows, expected);
+
+        // A purchase's rows stay together, the sum on the first of them only.
+        qsizetype stand = -1;
+        for (qsizetype i = 0; i < csv.rows.size(); ++i) {
+            if (csv.rows[i].value(7) == u"Подставка"_s)
+                stand = i;
+        }
+        QVERIFY(stand > 1);
+        QCOMPARE(csv.rows[stand - 1].value(7), tea);
+        QCOMPARE(csv.rows[stand - 1].value(6), u"12,50"_s);
+
+        // The sum column adds up to the takings.
+        qint64 total = 0;
+        for (const QStringList& r : csv.rows.mid(1))
+            total += Sales::summaKopecks(r.value(6));
+        QCOMPARE(total, qint64(250000 + 99000 + 1250 + 10050 + 15000 + 100050 + 9999));
+    }
+
+    void periodEnds_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<qint64>("purchases");
+        // The two undated purchases always go along.
+        QTest::newRow("one day, its first purchase") << QDate(2006, 6, 15) << QDate(2006, 6, 15) << qint64(3);
+        QTest::newRow("the last day of a year") << QDate(2006, 12, 31) << QDate(2007, 1, 1) << qint64(4);
+        QTest::newRow("nothing in it") << QDate(2000, 1, 1) << QDate(2000, 12, 31) << qint64(2);
+        QTest::newRow("all years") << QDate(1900, 1, 1) << QDate(2100, 1, 1) << qint64(9);
+    }
+    void periodEnds()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(qint64, purchases);
+        BuyerIndexTable buyers;
+        QVERIFY(buyers.rebuild(fixtureBaza()));
+        QTemporaryDir out;
+        const QString path = out.filePath(u"p.csv"_s);
+        const auto result = PurchaseExport::write(path, buyers, cardFolderPurchases(buyers, fixtureBaza()), {from, to});
+        QCOMPARE(result.counts.purchases, purchases);
+        const CsvRead csv = readCsv(readBytes(path).mid(3));
+        QVERIFY(csv.ok);
+        QVERIFY(csv.rows.size() > purchases);
+    }
+
+    void manyRowsPastOneChunk()
+    {
+        // More than the piece written at a time, so the file is put together from several.
+        BuyerIndexTable buyers;
+        QTemporaryDir out;
+        const QString path = out.filePath(u"big.csv"_s);
+        const int rows = 3000;
+        const int perRow = 12;
+        const auto result = PurchaseExport::write(path, buyers, manyPurchases(rows, perRow), k2006);
+        QCOMPARE(result.error, FileError::None);
+        QCOMPARE(result.counts.purchases, qint64(rows * perRow));
+        const QByteArray bytes = readBytes(path);
+        QVERIFY(bytes.size() > (1 << 20));
+        const CsvRead csv = readCsv(bytes.mid(3));
+        QVERIFY(csv.ok);
+        QCOMPARE(csv.rows.size(), rows * perRow + 1);
+        for (const QStringList& r : csv.rows.mid(1)) {
+            QCOMPARE(r.size(), kHeader.size());
+            QVERIFY(r[5].startsWith(u"Товар; №"_s));
+            QCOMPARE(r[6], u"10,05"_s);
+        }
+        QCOMPARE(csv.rows.last()[8], u"S\"%1\""_s.arg(rows - 1));
+        QCOMPARE(entriesOf(out.path()), QStringList {u"big.csv"_s});
+    }
+
+    void cancelKeepsTheOldFile()
+    {
+        BuyerIndexTable buyers;
+        QTemporaryDir out;
+        const QString path = out.filePath(u"p.csv"_s);
+        QVERIFY(writeBytes(path, "old"));
+        int calls = 0;
+        const auto result = PurchaseExport::write(path, buyers, manyPurchases(3000, 12), k2006, [&](int row) {
+            ++calls;
+            return row < 2000;
+        });
+        QVERIFY(result.cancelled);
+        QCOMPARE(calls, 2001);
+        QCOMPARE(readBytes(path), QByteArray("old"));
+        QCOMPARE(entriesOf(out.path()), QStringList {u"p.csv"_s});
+    }
+
+    void replacingKeepsPermissions()
+    {
+        BuyerIndexTable buyers;
+        QTemporaryDir out;
+        const QString path = out.filePath(u"p.csv"_s);
+        QVERIFY(writeBytes(path, "old"));
+        const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+        QVERIFY(QFile::setPermissions(path, mode));
+        const auto result = PurchaseExport::write(path, buyers, manyPurchases(2, 2), k2006);
+        QCOMPARE(result.error, FileError::None);
+        QVERIFY(readBytes(path).startsWith("\xEF\xBB\xBF"));
+        // Qt's "current user" flags repeat the owner's; only owner, group and others count.
+        QCOMPARE(QFile::permissions(path) & 0x7077, mode);
+    }
+
+    void writeProtectedFolder()
+    {
+        BuyerIndexTable buyers;
+        QTemporaryDir out;
+        QVERIFY(QFile::setPermissions(out.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const auto result = PurchaseExport::write(out.filePath(u"p.csv"_s), buyers, manyPurchases(1, 1), k2006,
+                                                  [](int) { return true; });
+        QFile::setPermissions(out.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(result.error, FileError::WriteProtected);
+        QCOMPARE(result.counts.purchases, qint64(0));
+        QVERIFY(entriesOf(out.path()).isEmpty());
+    }
+
+    void fullDiskKeepsTheOldFile()
+    {
+        SmallDisk disk(256);
+        if (!disk.mounted())
+            QSKIP(qPrintable(u"full-disk test skipped: "_s + disk.why()));
+        const QString path = disk.path() + u"/p.csv"_s;
+        QVERIFY(writeBytes(path, "old"));
+        QVERIFY(disk.fill());
+        const QStringList before = entriesOf(disk.path());
+        BuyerIndexTable buyers;
+        // Megabytes of rows, written in pieces: the disk fills up on one of them.
+        const auto result = PurchaseExport::write(path, buyers, manyPurchases(3000, 12), k2006);
+        QCOMPARE(result.error, FileError::Other);
+        QCOMPARE(result.counts.purchases, qint64(0));
+        QCOMPARE(readBytes(path), QByteArray("old"));
+        QCOMPARE(entriesOf(disk.path()), before);
+    }
+
+    void folderInPlaceOfTheFile()
+    {
+        BuyerIndexTable buyers;
+        QTemporaryDir out;
+        QVERIFY(QDir(out.path()).mkdir(u"p.csv"_s));
+        const auto result = PurchaseExport::write(out.filePath(u"p.csv"_s), buyers, manyPurchases(1, 1), k2006);
+        QVERIFY(result.error != FileError::None);
+        QCOMPARE(entriesOf(out.path()), QStringList {u"p.csv"_s});
+        QVERIFY(QFileInfo(out.filePath(u"p.csv"_s)).isDir());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExport)
+#include "test_export.moc"

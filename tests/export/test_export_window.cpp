@@ -1,0 +1,274 @@
+#include "csv_reader.h"
+#include "export_menu.h"
+#include "frm_forma.h"
+#include "shop_purchases.h"
+#include "usr_forma.h"
+#include "when_modal.h"
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The program on a folder holding the fixture cards, the export installed on its index as at start-up,
+// saving wherever `chosen` says.
+struct Env
+{
+    WindowFixture f;
+    QTemporaryDir out;
+    QString chosen;
+    int choices = 0;
+    PurchaseSource purchases;
+
+    Env()
+    {
+        const QString fixture = qEnvironmentVariable("TALLYROLL_TEST_DATA") + u"/sales/Baza/"_s;
+        for (const QString& name : QDir(fixture).entryList(QDir::Files))
+            f.putCard(name, readBytes(fixture + name));
+    }
+    bool start()
+    {
+        if (!f.start())
+            return false;
+        Declare& d = f.declare();
+        if (!purchases)
+            purchases = shopPurchases(d, f.panel()->indexLoader());
+        ExportMenu::install(f.window(), f.fakes.services(f.programDir()),
+                            {d.BuyerIndex, purchases, [this](QWidget*, const QString&, const QString&) {
+                                 ++choices;
+                                 return chosen;
+                             }});
+        return true;
+    }
+    QAction* action() const { return f.action(u"FileExportCsv"_s); }
+    FakeMessages& messages() { return f.messages(); }
+};
+
+QStringList entriesOf(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+void pressOk(QDialog* dialog)
+{
+    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+}
+
+} // namespace
+
+// File -> "Выгрузить в CSV…" as the clerk goes through it: the period, the file, the
+// progress and the message at the end.
+class TestExportWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void csvSuffix_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("bare name") << u"/x/Продажи"_s << u"/x/Продажи.csv"_s;
+        QTest::newRow("already there") << u"/x/a.csv"_s << u"/x/a.csv"_s;
+        QTest::newRow("in capitals") << u"/x/a.CSV"_s << u"/x/a.CSV"_s;
+        QTest::newRow("another suffix") << u"/x/a.txt"_s << u"/x/a.txt.csv"_s;
+        QTest::newRow("cancelled") << QString() << QString();
+    }
+    void csvSuffix()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QCOMPARE(FileChoosers::withCsvSuffix(chosen), written);
+    }
+
+    void menuItemAboveExit()
+    {
+        Env env;
+        QVERIFY(env.start());
+        auto* file = env.f.window()->findChild<QMenu*>(u"File"_s);
+        QVERIFY(file);
+        const QList<QAction*> actions = file->actions();
+        const qsizetype at = actions.indexOf(env.action());
+        QVERIFY(at > 0);
+        QCOMPARE(env.action()->text(), u"Выгрузить в CSV…"_s);
+        QVERIFY(actions[at - 1]->isSeparator());
+        QCOMPARE(actions.value(at + 1)->objectName(), u"FileExit"_s);
+    }
+
+    void exportsTheYear()
+    {
+        Env env;
+        // Without ".csv" the name gets it.
+        env.chosen = env.out.filePath(u"Продажи"_s);
+        QVERIFY(env.start());
+        bool ran = false;
+        QString from;
+        QString to;
+        whenModal(
+            u"ExportPeriod"_s,
+            [&](QDialog* dialog) {
+                QCOMPARE(dialog->windowTitle(), u"Выгрузить в CSV"_s);
+                from = dialog->findChild<QDateEdit*>(u"PeriodFrom"_s)->text();
+                to = dialog->findChild<QDateEdit*>(u"PeriodTo"_s)->text();
+                pressOk(dialog);
+            },
+            &ran);
+        env.action()->trigger();
+        QVERIFY(ran);
+        // This year by default: the clock says 2 March 2006.
+        QCOMPARE(from, u"01.01.2006"_s);
+        QCOMPARE(to, u"31.12.2006"_s);
+        QCOMPARE(env.choices, 1);
+        QCOMPARE(entriesOf(env.out.path()), QStringList {u"Продажи.csv"_s});
+        const CsvRead csv = readCsv(readBytes(env.chosen + u".csv"_s).mid(3));
+        QVERIFY(csv.ok);
+        QCOMPARE(csv.rows.size(), 10);
+        QCOMPARE(env.messages().shown.size(), 1);
+        QCOMPARE(env.messages().shown[0].kind, FakeMessages::Shown::Info);
+        QCOMPARE(env.messages().last(), u"Выгружено покупок: 7, изделий: 7."_s);
+    }
+
+    void typedPeriod()
+    {
+        Env env;
+        env.chosen = env.out.filePath(u"june.csv"_s);
+        QVERIFY(env.start());
+        bool ran = false;
+        whenModal(
+            u"ExportPeriod"_s,
+            [&](QDialog* dialog) {
+                auto* from = dialog->findChild<QDateEdit*>(u"PeriodFrom"_s);
+                auto* to = dialog->findChild<QDateEdit*>(u"PeriodTo"_s);
+                QCOMPARE(dialog->focusWidget(), from);
+                QTest::keyClicks(from, u"01062006"_s);
+                QTest::keyClick(from, Qt::Key_Tab);
+                QCOMPARE(dialog->focusWidget(), to);
+                QTest::keyClicks(to, u"30062006"_s);
+                QCOMPARE(from->text(), u"01.06.2006"_s);
+                QCOMPARE(to->text(), u"30.06.2006"_s);
+                pressOk(dialog);
+            },
+            &ran);
+        env.action()->trigger();
+        QVERIFY(ran);
+        // Петров's Телевизор (two items), Ёлкина's Чайник (two) and her two undated purchases.
+        QCOMPARE(env.messages().last(), u"Выгружено покупок: 4, изделий: 5."_s);
+    }
+
+    void periodEndingBeforeItStarts()
+    {
+        Env env;
+        env.chosen = env.out.filePath(u"x.csv"_s);
+        QVERIFY(env.start());
+        bool ran = false;
+        bool okEnabled = true;
+        whenModal(
+            u"ExportPeriod"_s,
+            [&](QDialog* dialog) {
+                auto* from = dialog->findChild<QDateEdit*>(u"PeriodFrom"_s);
+                from->setDate(QDate(2007, 1, 1));
+                okEnabled = dialog->findChild<QPushButton*>(u"PeriodOk"_s)->isEnabled();
+                pressOk(dialog);
+            },
+            &ran);
+        env.action()->trigger();
+        QVERIFY(ran);
+        QVERIFY(!okEnabled);
+        QCOMPARE(env.choices, 0);
+        QVERIFY(entriesOf(env.out.path()).isEmpty());
+    }
+
+    void cancelledAlongTheWay_data()
+    {
+        QTest::addColumn<bool>("inPeriod");
+        QTest::newRow("period dialog") << true;
+        QTest::newRow("file dialog") << false;
+    }
+    void cancelledAlongTheWay()
+    {
+        QFETCH(bool, inPeriod);
+        Env env;
+        env.chosen = QString(); // the file dialog cancelled
+        QVERIFY(env.start());
+        bool ran = false;
+        whenModal(
+            u"ExportPeriod"_s,
+            [&](QDialog* dialog) {
+                QTest::keyClick(dialog->focusWidget(), inPeriod ? Qt::Key_Escape : Qt::Key_Return);
+            },
+            &ran);
+        env.action()->trigger();
+        QVERIFY(ran);
+        QCOMPARE(env.choices, inPeriod ? 0 : 1);
+        QVERIFY(env.messages().shown.isEmpty());
+        QVERIFY(entriesOf(env.out.path()).isEmpty());
+    }
+
+    void cancelInProgressLeavesNothing()
+    {
+        Env env;
+        env.chosen = env.out.filePath(u"big.csv"_s);
+        QVERIFY(writeBytes(env.chosen, "old"));
+        bool clicked = false;
+        // Many purchases; a third of the way through the clerk presses Cancel.
+        env.purchases = [&clicked](const PurchaseVisitor& visit) {
+            for (int r = 0; r < 3000; ++r) {
+                if (r == 1000) {
+                    for (QWidget* top : QApplication::topLevelWidgets()) {
+                        if (auto* progress = qobject_cast<QProgressDialog*>(top);
+                            progress && progress->objectName() == u"ExportProgress"_s) {
+                            progress->findChild<QPushButton*>()->click();
+                            clicked = true;
+                        }
+                    }
+                }
+                IndexedPurchase p;
+                p.row = r;
+                p.day = u"1"_s;
+                p.year = u"2006"_s;
+                p.tovar = u"Утюг"_s;
+                p.summa = u"1"_s;
+                visit(p);
+            }
+        };
+        QVERIFY(env.start());
+        bool ran = false;
+        whenModal(u"ExportPeriod"_s, pressOk, &ran);
+        env.action()->trigger();
+        QVERIFY(ran);
+        QVERIFY(clicked);
+        QCOMPARE(readBytes(env.chosen), QByteArray("old"));
+        QCOMPARE(entriesOf(env.out.path()), QStringList {u"big.csv"_s});
+        QVERIFY(env.messages().shown.isEmpty());
+    }
+
+    void writeProtectedFolder()
+    {
+        Env env;
+        env.chosen = env.out.filePath(u"p.csv"_s);
+        QVERIFY(QFile::setPermissions(env.out.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(env.start());
+        bool ran = false;
+        whenModal(u"ExportPeriod"_s, pressOk, &ran);
+        env.action()->trigger();
+        QFile::setPermissions(env.out.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(ran);
+        QCOMPARE(env.messages().shown.size(), 1);
+        QCOMPARE(env.messages().shown[0].kind, FakeMessages::Shown::Error);
+        QCOMPARE(env.messages().last(), u"Файл \"p.csv\" защищён от записи."_s);
+        QVERIFY(entriesOf(env.out.path()).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestExportWindow)
+#include "test_export_window.moc"
