@@ -1,5 +1,8 @@
 #include "safe_file.h"
 
+#include "file_owner.h"
+#include "leftover_files.h"
+
 #include <QFile>
 #include <atomic>
 #include <cerrno>
@@ -107,11 +110,17 @@ void syncFolder(const QByteArray& folder)
 
 // A name beside the target that no reader takes for a card or the catalogue: hidden, and
 // not ending in ".dat" or ".ini".
+// It names its owner, so that one left by a process that died can be cleaned up.
 QByteArray tempNameFor(const QByteArray& target)
 {
     static std::atomic<unsigned> counter {0};
-    return folderOf(target) + '/' + '.' + baseOf(target) + ".tmp" + QByteArray::number(::getpid()) + '-' +
+    return folderOf(target) + "/." + baseOf(target) + ".tmp-" + FileOwner::nameTag(FileOwner::self()) + '-' +
         QByteArray::number(counter.fetch_add(1));
+}
+
+bool fits(const QByteArray& path)
+{
+    return baseOf(path).size() <= SafeFile::kLongestName;
 }
 
 // Writes data into a fresh temporary file beside target, synced to disk. Returns the
@@ -205,17 +214,68 @@ ReadResult readUpTo(const QString& path, qsizetype maxBytes)
     return r;
 }
 
-// Whether the byte before `size` is a line end; when it cannot be read, we assume so and
-// change nothing.
-bool endsInLineEnd(const QByteArray& path, off_t size)
+// Reads from fd's start to its end; the length is what was read, whatever fstat says.
+int readToEnd(int fd, off_t& size, char& last)
+{
+    size = 0;
+    last = '\n';
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return 0;
+        size += n;
+        last = buf[n - 1];
+    }
+}
+
+int pwriteAll(int fd, QByteArrayView data, off_t at)
+{
+    const char* p = data.data();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const size_t chunk = static_cast<size_t>(qMin<qsizetype>(left, qsizetype(1) << 30));
+        const ssize_t n = ::pwrite(fd, p, chunk, at);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        p += n;
+        at += n;
+        left -= n;
+    }
+    return 0;
+}
+
+// Whether the file, opened anew, holds exactly `data` at `at` and nothing after it.
+bool readsBack(const QByteArray& path, QByteArrayView data, off_t at)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return true;
-    char last = '\n';
-    const bool read = ::pread(fd, &last, 1, size - 1) == 1;
+        return false;
+    QByteArray back(data.size() + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    bool ok = true;
+    while (got < back.size()) {
+        const ssize_t n = ::pread(fd, back.data() + got, static_cast<size_t>(back.size() - got), at + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        got += n;
+    }
     ::close(fd);
-    return !read || last == '\n' || last == '\r';
+    return ok && got == data.size() && QByteArrayView(back.constData(), got) == data;
 }
 
 } // namespace
@@ -252,15 +312,30 @@ ReadResult readHead(const QString& path, qsizetype maxBytes)
 
 bool isWriteProtected(const QString& path)
 {
-    return fileProtected(nativePath(path));
+    const QByteArray native = nativePath(path);
+    return fileProtected(native) || folderProtected(folderOf(native));
+}
+
+bool isFolderWriteProtected(const QString& folder)
+{
+    return folderProtected(nativePath(folder));
+}
+
+bool nameFits(const QString& path)
+{
+    return fits(nativePath(path));
 }
 
 FileError replace(const QString& path, QByteArrayView data)
 {
     const QByteArray target = resolveLink(nativePath(path));
     const QByteArray folder = folderOf(target);
+    if (!fits(nativePath(path)) || !fits(target))
+        return FileError::Other;
     if (fileProtected(target) || folderProtected(folder))
         return FileError::WriteProtected;
+    // Copies of this file left by a replace that died would pile up on every crash.
+    LeftoverFiles::sweepFor(QFile::decodeName(target));
 
     struct stat old;
     const bool existed = ::stat(target.constData(), &old) == 0;
@@ -285,6 +360,8 @@ FileError replace(const QString& path, QByteArrayView data)
 FileError createNew(const QString& path, QByteArrayView data)
 {
     const QByteArray target = nativePath(path);
+    if (!fits(target))
+        return FileError::Other;
     struct stat st;
     if (::lstat(target.constData(), &st) == 0)
         return FileError::Exists;
@@ -303,14 +380,20 @@ FileError createNew(const QString& path, QByteArrayView data)
     ::unlink(temp.constData());
     if (linkErr == EEXIST)
         return FileError::Exists;
+    // A share answers EPERM to a link onto a name another till just took, and so does a
+    // file system without hard links; the exclusive create below tells them apart.
     if (linkErr != EPERM && linkErr != EOPNOTSUPP && linkErr != ENOSYS && linkErr != EMLINK)
         return errorFromErrno(linkErr);
 
-    // A file system without hard links: an exclusive create still never takes a name
-    // that exists, and a failed write removes what it made.
+    // An exclusive create still never takes a name that exists, and a failed write
+    // removes what it made.
     const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errorFromErrno(errno);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == EEXIST || err == EPERM)
+            return FileError::Exists;
+        return errorFromErrno(err);
+    }
     int err = writeAll(fd, data);
     if (!err)
         err = fsyncChecked(fd);
@@ -328,16 +411,18 @@ FileError createNew(const QString& path, QByteArrayView data)
 FileError append(const QString& path, QByteArrayView data, bool startOnNewLine)
 {
     const QByteArray target = nativePath(path);
-    if (fileProtected(target))
+    if (!fits(target))
+        return FileError::Other;
+    if (fileProtected(target) || folderProtected(folderOf(target)))
         return FileError::WriteProtected;
 
     bool created = false;
     int fd = -1;
     for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
-        fd = ::open(target.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+        fd = ::open(target.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0 || errno != ENOENT)
             break;
-        fd = ::open(target.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(target.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             created = true;
         else if (errno != EEXIST)
@@ -351,20 +436,27 @@ FileError append(const QString& path, QByteArrayView data, bool startOnNewLine)
         ::close(fd);
         return FileError::Other;
     }
-    const off_t oldSize = st.st_size;
-    (void)::fcntl(fd, F_SETFL, O_APPEND);
+    (void)::fcntl(fd, F_SETFL, 0);
 
+    off_t oldSize = 0;
+    char last = '\n';
+    if (const int err = readToEnd(fd, oldSize, last)) {
+        ::close(fd);
+        return errorFromErrno(err);
+    }
     QByteArray withLineEnd;
-    if (startOnNewLine && oldSize > 0 && !endsInLineEnd(target, oldSize)) {
+    if (startOnNewLine && oldSize > 0 && last != '\n' && last != '\r') {
         withLineEnd.reserve(data.size() + 2);
         withLineEnd.append("\r\n", 2).append(data.data(), data.size());
         data = withLineEnd;
     }
-    int err = writeAll(fd, data);
+    int err = pwriteAll(fd, data, oldSize);
     if (!err)
         err = fsyncChecked(fd);
+    if (!err && !readsBack(target, data, oldSize))
+        err = EIO;
     if (err) {
-        // Never leave half a record: back to the old length, or no file at all.
+        // Never leave half a record: back to the length read above, or no file at all.
         if (created) {
             ::unlink(target.constData());
         } else {

@@ -57,16 +57,26 @@ void frmForma::kOK_Click()
         const QString fileName = m_d.BuyerIndex.row(row).FileName;
         const QString path = m_d.cardPath(fileName);
         // Another till may be writing this card anew right now; appending under its feet
-        // would lose the purchase. The clerk keeps the panel and presses OK again. Without
-        // a lock file at all (read-only folder) no one can replace the card, so append.
+        // would lose the purchase. The clerk keeps the panel and presses OK again.
+        // Nothing is written without the lock.
         CardLock lock(path);
-        if (lock.acquire() == CardLock::Result::Busy) {
+        FileError error = FileError::None;
+        switch (lock.acquire()) {
+        case CardLock::Result::Locked:
+            error =
+                SafeFile::append(path, CardFile::encodePurchase(day, month, year, tovar, summa, m_d.Items, itemCount),
+                                 /*startOnNewLine=*/true);
+            break;
+        case CardLock::Result::Busy:
             m_services.messages.error(this, QString::fromUtf16(PurchaseTexts::kCardBusy));
             return;
+        case CardLock::Result::Denied:
+            error = FileError::WriteProtected;
+            break;
+        case CardLock::Result::Failed:
+            error = FileError::Other;
+            break;
         }
-        const FileError error =
-            SafeFile::append(path, CardFile::encodePurchase(day, month, year, tovar, summa, m_d.Items, itemCount),
-                             /*startOnNewLine=*/true);
         if (error != FileError::None)
             m_services.messages.error(this, FileMessages::saveFailed(fileName, error));
         updateCatalogue(tovar);
