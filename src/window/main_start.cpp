@@ -1,4 +1,5 @@
 #include "frm_forma.h"
+#include "leftover_files.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -6,6 +7,12 @@
 
 std::unique_ptr<frmForma> Main(Declare& declare, const Services& services)
 {
+    // What a till that died in the middle of a save left behind; before the index reads
+    // the folder.
+    const QString appDir = appDirFrom(services.programDir);
+    LeftoverFiles::sweepFolder(appDir + QStringLiteral("Baza"));
+    LeftoverFiles::sweepFolder(appDir);
+
     // Creating the window builds the buyer index and starts a new purchase.
     auto window = std::make_unique<frmForma>(declare, services);
     window->LoadTovary();
