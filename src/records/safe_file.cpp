@@ -214,24 +214,74 @@ ReadResult readUpTo(const QString& path, qsizetype maxBytes)
     return r;
 }
 
-// Reads from fd's start to its end; the length is what was read, whatever fstat says.
-int readToEnd(int fd, off_t& size, char& last)
+// Reads the whole file past every cache: a share's client may keep the size (and pages)
+// from before another till's save, and a read through the cache then stops at that size.
+// Direct reads go to the server; where they are not offered, a plain read must do.
+int readFreshBytes(const QByteArray& path, QByteArray& out)
 {
-    size = 0;
-    last = '\n';
+    out.clear();
+    constexpr size_t kChunk = 65536;
+    int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_DIRECT);
+    if (fd >= 0) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return EISDIR;
+        }
+        void* buf = std::aligned_alloc(4096, kChunk);
+        bool direct = buf != nullptr;
+        while (direct) {
+            const ssize_t n = ::pread(fd, buf, kChunk, static_cast<off_t>(out.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                direct = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            out.append(static_cast<const char*>(buf), n);
+            // Direct reads go on only from aligned places; a short read before the end is rare.
+            if (static_cast<size_t>(n) != kChunk && out.size() % 4096 != 0) {
+                const ssize_t more = ::pread(fd, buf, kChunk, static_cast<off_t>(out.size()));
+                if (more != 0)
+                    direct = false;
+                break;
+            }
+        }
+        std::free(buf);
+        ::close(fd);
+        if (direct)
+            return 0;
+        out.clear();
+    } else if (errno != EINVAL && errno != EOPNOTSUPP) {
+        return errno;
+    }
+    fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
     char buf[65536];
     for (;;) {
-        const ssize_t n = ::pread(fd, buf, sizeof buf, size);
+        const ssize_t n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(out.size()));
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
+            const int err = errno;
+            ::close(fd);
+            out.clear();
+            return err;
         }
         if (n == 0)
-            return 0;
-        size += n;
-        last = buf[n - 1];
+            break;
+        out.append(buf, n);
     }
+    ::close(fd);
+    return 0;
 }
 
 int pwriteAll(int fd, QByteArrayView data, off_t at)
@@ -255,27 +305,14 @@ int pwriteAll(int fd, QByteArrayView data, off_t at)
     return 0;
 }
 
-// Whether the file, opened anew, holds exactly `data` at `at` and nothing after it.
-bool readsBack(const QByteArray& path, QByteArrayView data, off_t at)
+// Whether the file, read anew, is what it was before the append followed by the record.
+bool readsBack(const QByteArray& path, const QByteArray& before, QByteArrayView data)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    QByteArray now;
+    if (readFreshBytes(path, now) != 0)
         return false;
-    QByteArray back(data.size() + 1, Qt::Uninitialized);
-    qsizetype got = 0;
-    bool ok = true;
-    while (got < back.size()) {
-        const ssize_t n = ::pread(fd, back.data() + got, static_cast<size_t>(back.size() - got), at + got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ok = false;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    return ok && got == data.size() && QByteArrayView(back.constData(), got) == data;
+    return now.size() == before.size() + data.size() && now.startsWith(before) &&
+        QByteArrayView(now).sliced(before.size()) == data;
 }
 
 } // namespace
@@ -438,14 +475,16 @@ FileError append(const QString& path, QByteArrayView data, bool startOnNewLine)
     }
     (void)::fcntl(fd, F_SETFL, 0);
 
-    off_t oldSize = 0;
-    char last = '\n';
-    if (const int err = readToEnd(fd, oldSize, last)) {
+    QByteArray before;
+    if (const int err = readFreshBytes(target, before)) {
         ::close(fd);
+        if (created)
+            ::unlink(target.constData());
         return errorFromErrno(err);
     }
+    const off_t oldSize = static_cast<off_t>(before.size());
     QByteArray withLineEnd;
-    if (startOnNewLine && oldSize > 0 && last != '\n' && last != '\r') {
+    if (startOnNewLine && !before.isEmpty() && before.back() != '\n' && before.back() != '\r') {
         withLineEnd.reserve(data.size() + 2);
         withLineEnd.append("\r\n", 2).append(data.data(), data.size());
         data = withLineEnd;
@@ -453,7 +492,7 @@ FileError append(const QString& path, QByteArrayView data, bool startOnNewLine)
     int err = pwriteAll(fd, data, oldSize);
     if (!err)
         err = fsyncChecked(fd);
-    if (!err && !readsBack(target, data, oldSize))
+    if (!err && !readsBack(target, before, data))
         err = EIO;
     if (err) {
         // Never leave half a record: back to the length read above, or no file at all.
@@ -473,6 +512,21 @@ FileError append(const QString& path, QByteArrayView data, bool startOnNewLine)
     if (created)
         syncFolder(folderOf(target));
     return FileError::None;
+}
+
+ReadResult readFresh(const QString& path)
+{
+    ReadResult r;
+    const QByteArray native = nativePath(path);
+    const int err = readFreshBytes(native, r.data);
+    if (err) {
+        r.error = err == EISDIR ? FileError::WriteProtected : errorFromErrno(err);
+        struct stat folder;
+        if (r.error == FileError::NotFound &&
+            (err == ENOTDIR || ::stat(folderOf(native).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode)))
+            r.error = FileError::Other;
+    }
+    return r;
 }
 
 bool exists(const QString& path)

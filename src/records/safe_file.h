@@ -28,6 +28,10 @@ ReadResult readAll(const QString& path);
 // Reads at most maxBytes from the start of the file.
 ReadResult readHead(const QString& path, qsizetype maxBytes);
 
+// Reads the whole file past the client's caches, as it is on the server of a share; for
+// what is read under a card's lock to compare or to append to. Slower than readAll.
+ReadResult readFresh(const QString& path);
+
 // Write-protected as the user means it: a read-only file (no owner write bit, also for
 // root), a folder in place of the file, or a folder without its owner write bit or that
 // the OS will not let us write into, whether or not the file exists.

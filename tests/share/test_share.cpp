@@ -1,0 +1,246 @@
+#include "card_file.h"
+#include "card_lock.h"
+#include "safe_file.h"
+#include "share_check.h"
+#include "test_files.h"
+#include "till.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A port nobody listens on right now, for the test's own sshd.
+int freePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0)
+        return 0;
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(s);
+    return port;
+}
+
+int envInt(const char* name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+} // namespace
+
+class TestShare : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void lockHeldAtOneTillIsBusyAtTheOther();
+    void appendAfterTheOtherTillsSaveLandsAtTheEnd();
+    void saveTakesInWhatTheOtherTillAppended();
+    void newBuyerSkipsNameTheOtherTillTook();
+    void twoTillsLoseNothing();
+
+private:
+    QString run(const QStringList& args, int& code);
+
+    QTemporaryDir m_root;
+    QString m_export;
+    QString m_till1;
+    QString m_till2;
+    QString m_state;
+    bool m_mounted = false;
+    int m_case = 0;
+    // This case's Baza as the server, the first and the second till see it.
+    QString m_server;
+    QString m_a;
+    QString m_b;
+};
+
+QString TestShare::run(const QStringList& args, int& code)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(TALLYROLL_SHARE_SCRIPT), args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        code = -1;
+    } else {
+        code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    return QString::fromLocal8Bit(p.readAll()).trimmed();
+}
+
+void TestShare::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    m_export = m_root.path() + QStringLiteral("/server");
+    m_till1 = m_root.path() + QStringLiteral("/till1");
+    m_till2 = m_root.path() + QStringLiteral("/till2");
+    m_state = m_root.path() + QStringLiteral("/sshd");
+    const int port = freePort();
+    QVERIFY(port > 0);
+    int code = 0;
+    const QString out =
+        run({QStringLiteral("start"), m_state, m_export, m_till1, m_till2, QString::number(port)}, code);
+    if (code == 77)
+        QSKIP(qPrintable(QStringLiteral("share test skipped, this machine cannot mount sshfs: ") + out));
+    QVERIFY2(code == 0, qPrintable(out));
+    m_mounted = true;
+}
+
+void TestShare::cleanupTestCase()
+{
+    if (!m_mounted)
+        return;
+    int code = 0;
+    const QString out = run({QStringLiteral("stop"), m_state, m_till1, m_till2}, code);
+    QVERIFY2(code == 0, qPrintable(out));
+}
+
+void TestShare::init()
+{
+    const QString name = QStringLiteral("/Baza%1/").arg(++m_case);
+    QVERIFY(QDir().mkpath(m_export + name));
+    m_server = m_export + name;
+    m_a = m_till1 + name;
+    m_b = m_till2 + name;
+}
+
+// The share answered the second till's lock with EPERM; that was taken for a folder
+// without locks, and the purchase was appended during the other till's save.
+void TestShare::lockHeldAtOneTillIsBusyAtTheOther()
+{
+    QVERIFY(writeBytes(m_server + QStringLiteral("00000001.dat"), "card\r\n"));
+    CardLock first(m_a + QStringLiteral("00000001.dat"));
+    QCOMPARE(first.acquire(), CardLock::Result::Locked);
+    for (int i = 0; i < 5; ++i) {
+        CardLock second(m_b + QStringLiteral("00000001.dat"));
+        QCOMPARE(second.acquire(100), CardLock::Result::Busy);
+    }
+    first.release();
+    CardLock second(m_b + QStringLiteral("00000001.dat"));
+    QCOMPARE(second.acquire(), CardLock::Result::Locked);
+}
+
+// The second till still had the card's old size cached; the record went in at that size,
+// inside what the other till had just written.
+void TestShare::appendAfterTheOtherTillsSaveLandsAtTheEnd()
+{
+    const QString a = m_a + QStringLiteral("00000001.dat");
+    const QString b = m_b + QStringLiteral("00000001.dat");
+    const QByteArray old = cp1251Lines({u"Петров", u"Пётр"});
+    QVERIFY(writeBytes(m_server + QStringLiteral("00000001.dat"), old));
+    QCOMPARE(SafeFile::readAll(b).data, old);
+    const QByteArray saved = old + cp1251Lines({u"5", u" 2 ", u"2026", u"Утюг", u"990", u" 0 "});
+    {
+        CardLock lock(a);
+        QCOMPARE(lock.acquire(), CardLock::Result::Locked);
+        QCOMPARE(SafeFile::replace(a, saved), FileError::None);
+    }
+    const QByteArray record = cp1251Lines({u"6", u" 2 ", u"2026", u"Чайник", u"500", u" 0 "});
+    CardLock lock(b);
+    QCOMPARE(lock.acquire(), CardLock::Result::Locked);
+    QCOMPARE(SafeFile::append(b, record, true), FileError::None);
+    QCOMPARE(readBytes(m_server + QStringLiteral("00000001.dat")), saved + record);
+}
+
+// What the first till appended reaches the second till's save, even while its client
+// still holds the card as it was before.
+void TestShare::saveTakesInWhatTheOtherTillAppended()
+{
+    ShareCheck::makeBaza(m_server, 1, 2);
+    Till second(m_b);
+    QVERIFY(second.open(QStringLiteral("00000001.dat")));
+    const CardData opened = second.openCard();
+    Till first(m_a);
+    const TovarCls p = Till::purchaseFor(QStringLiteral("A-1"), 1);
+    QVERIFY(first.append(QStringLiteral("00000001.dat"), p).done);
+
+    CardFields fields = opened.card;
+    fields.workPhone = QStringLiteral("123");
+    const Till::Outcome o = second.save(fields, opened.purchases);
+    QVERIFY2(o.done, qPrintable(o.why));
+    const CardData now = CardFile::decode(readBytes(m_server + QStringLiteral("00000001.dat")));
+    QCOMPARE(now.card.workPhone, QStringLiteral("123"));
+    QCOMPARE(now.purchases.size(), opened.purchases.size() + 1);
+    QCOMPARE(now.purchases.back(), p);
+}
+
+// A name the other till had just taken came back as EPERM from the link and EEXIST from the
+// exclusive create; that was told as "сохранить не возможно." instead of trying the next.
+void TestShare::newBuyerSkipsNameTheOtherTillTook()
+{
+    QVERIFY(writeBytes(m_server + QStringLiteral("00000001.dat"), "one\r\n"));
+    // The second till looks first, so its client remembers the name as free.
+    QVERIFY(!SafeFile::exists(m_b + QStringLiteral("00000002.dat")));
+    const CardFile::NewCard firstTill = CardFile::createNewCard(1, m_a, "first\r\n");
+    QCOMPARE(firstTill.error, FileError::None);
+    QCOMPARE(firstTill.name, QStringLiteral("00000002.dat"));
+    const CardFile::NewCard secondTill = CardFile::createNewCard(1, m_b, "second\r\n");
+    QCOMPARE(secondTill.error, FileError::None);
+    QCOMPARE(secondTill.name, QStringLiteral("00000003.dat"));
+    QCOMPARE(readBytes(m_server + QStringLiteral("00000002.dat")), QByteArray("first\r\n"));
+    QCOMPARE(readBytes(m_server + QStringLiteral("00000003.dat")), QByteArray("second\r\n"));
+}
+
+// Two tills, each its own process on its own mount, through purchases, saves, deletes and
+// new buyers on a few cards, so they meet often.
+void TestShare::twoTillsLoseNothing()
+{
+    const int ops = envInt("TALLYROLL_SHARE_OPS", 600);
+    ShareCheck::makeBaza(m_server, 8, 6);
+    QProcess tills[2];
+    const QString mounts[2] = {m_a, m_b};
+    const QString names[2] = {QStringLiteral("A"), QStringLiteral("B")};
+    for (int i = 0; i < 2; ++i) {
+        tills[i].start(QStringLiteral(TALLYROLL_TILL),
+                       {mounts[i], names[i], QString::number(ops), QString::number(1000 + i)});
+        QVERIFY(tills[i].waitForStarted());
+    }
+    ShareCheck::Tally tally;
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(tills[i].waitForFinished(150000), "a till did not finish in time");
+        QCOMPARE(tills[i].exitCode(), 0);
+        const QByteArray out = tills[i].readAllStandardOutput();
+        QVERIFY(out.endsWith("done\n"));
+        ShareCheck::readReport(out, false, tally);
+    }
+    const ShareCheck::Findings f = ShareCheck::checkBaza(m_server, tally);
+    qInfo("%s", qPrintable(ShareCheck::summary(tally, f)));
+    for (const QString& d : f.details.mid(0, 20))
+        qWarning("%s", qPrintable(d));
+    QCOMPARE(tally.operations, 2 * ops);
+    QCOMPARE(tally.untold, 0);
+    QCOMPARE(f.lost, 0);
+    QCOMPARE(f.garbled, 0);
+    QCOMPARE(f.duplicated, 0);
+    QCOMPARE(f.refusedButWritten, 0);
+    QCOMPARE(f.buyersMissing, 0);
+    QCOMPARE(f.deletedButThere, 0);
+    // Only what a clerk can act on: another till's change, or busy after the clerk gave up.
+    for (auto it = tally.refusals.cbegin(); it != tally.refusals.cend(); ++it)
+        QVERIFY2(it.key() == QStringLiteral("changed") || it.key() == QStringLiteral("busy"), qPrintable(it.key()));
+    QVERIFY(tally.purchasesOk > 0 && tally.savesOk > 0 && tally.deletesOk > 0 && tally.buyersOk > 0);
+}
+
+QTEST_GUILESS_MAIN(TestShare)
+#include "test_share.moc"
