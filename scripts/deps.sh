@@ -6,6 +6,10 @@ pkgs=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev 
 if [[ "${1:-}" == "--test" ]]; then
     pkgs+=(libbenchmark-dev clang libclang-rt-14-dev)
 fi
+# The share test: its own sshd on 127.0.0.1 and two sshfs mounts of one folder.
+if [[ "${1:-}" == "--test" ]]; then
+    pkgs+=(openssh-server openssh-client sshfs fuse3)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -120,8 +120,8 @@ bool writeWhole(const QByteArray& path, const QByteArray& content, int flags, st
         else
             done += n;
     }
-    if (!err && ::fsync(fd) != 0 && errno != EINVAL)
-        err = errno;
+    // No fsync: a lock outlives only its process, never the machine; one emptied by a
+    // power cut is broken after a few seconds like any unreadable lock.
     if (!err && written && ::fstat(fd, written) != 0)
         err = errno;
     if (::close(fd) != 0 && !err && errno != EINTR)
