@@ -2,8 +2,6 @@
 
 // Texts of the Help menu's page and the About box.
 namespace AboutTexts {
-// The help page in the program folder, addressed as AppDir + kHelpPage.
-inline constexpr char16_t kHelpPage[] = u"Help.htm";
 inline constexpr char16_t kTitle[] = u"О программе";
 inline constexpr char16_t kSite[] = u"Сайт:";
 inline constexpr char16_t kVersion[] = u"Версия: v2.0";

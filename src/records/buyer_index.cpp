@@ -1,11 +1,12 @@
 #include "buyer_index.h"
 
 #include "card_file.h"
+#include "collator.h"
+#include "line_scanner.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QFile>
-#include <QLocale>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -32,15 +33,6 @@ constexpr int kIndexLines = 5;
 constexpr size_t kFilesPerThread = 512;
 constexpr size_t kKeysPerThread = 2048;
 constexpr unsigned kMaxThreads = 8;
-
-QCollator makeCollator()
-{
-    QCollator c {QLocale(QLocale::Russian)};
-    c.setCaseSensitivity(Qt::CaseInsensitive);
-    c.setNumericMode(false);
-    c.setIgnorePunctuation(false);
-    return c;
-}
 
 unsigned threadsFor(size_t items, size_t perThread)
 {
@@ -74,17 +66,11 @@ bool hasDatSuffix(const char* name, size_t len)
     return len >= 4 && strncasecmp(name + len - 4, ".dat", 4) == 0;
 }
 
-// A lone CR, a lone LF and CR LF each end one line.
 bool holdsIndexLines(const char* p, size_t n)
 {
+    LineScanner lines(QByteArrayView(p, static_cast<qsizetype>(n)));
     int ends = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (p[i] == '\r') {
-            if (i + 1 < n && p[i + 1] == '\n')
-                ++i;
-        } else if (p[i] != '\n') {
-            continue;
-        }
+    while (lines.next() && lines.end() != LineScanner::End::None) {
         if (++ends == kIndexLines)
             return true;
     }

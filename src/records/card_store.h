@@ -12,7 +12,8 @@
 // What became of one read or write of a card file.
 enum class StoreStatus {
     Written, // the file holds what was asked (for open: it was read)
-    ChangedElsewhere, // changed other than by whole appended purchases: nothing written
+    ChangedElsewhere, // changed other than by whole appended purchases, or a vanished file's
+                      // name taken by another new buyer: nothing written
     Busy, // another program holds the card's lock: nothing written
     WriteProtected, // the file or its folder may not be written: nothing written
     NotFound, // open only: no such file
@@ -30,6 +31,12 @@ struct StoreOutcome
     std::vector<TovarCls> takenIn;
     // Save: the file had vanished and was written anew by exclusive create.
     bool recreated = false;
+    // Save and append refused (status Other) because the file's name leaves no room for
+    // its lock and temporary names; nothing was written.
+    bool nameTooLong = false;
+    // Save refused (status Other): the card was read with this line (1-based) cut for
+    // display, so writing it back would lose the rest of the line.
+    qsizetype longLine = 0;
 
     bool ok() const { return status == StoreStatus::Written; }
     // The kind the user-visible file messages are built from.
@@ -62,19 +69,22 @@ public:
     explicit CardStore(QString bazaDir);
 
     const QString& bazaDir() const { return m_bazaDir; }
+    // The folder follows the program folder, which is only known once the panel is made.
+    void setBazaDir(QString bazaDir);
     QString cardPath(const QString& fileName) const { return m_bazaDir + fileName; }
 
     // Reads the whole card. On failure `card` is left as it was.
     StoreOutcome open(const QString& fileName, OpenCard& card);
 
-    // Writes the card anew with these fields and purchases. A new card (no file name yet)
-    // is created under the first free name of the new-name rule from buyerCount; `card`
-    // then carries that name. On success `card` holds what was written.
-    StoreOutcome save(OpenCard& card, const CardFields& fields, const std::vector<TovarCls>& purchases,
-                      int buyerCount);
+    // Writes the card anew with these fields and purchases, followed by any purchases taken
+    // in (outcome.takenIn). A new card (no file name yet) is created under the first free
+    // name of the new-name rule from buyerCount; `card` then carries that name. On success
+    // `card` holds what was written; after a take-in whose write failed, what was read.
+    StoreOutcome save(OpenCard& card, const CardFields& fields, const std::vector<TovarCls>& purchases, int buyerCount);
 
-    // Appends one purchase record to a card's file, whether or not it is open here. Items
-    // are the purchase's item lines, name and serial alternating.
+    // Appends one purchase record to a card's file, whether or not it is open here; a
+    // missing file is created. Items are the purchase's item lines, name and serial
+    // alternating. An open card is not changed: its next save takes the record in.
     StoreOutcome append(const QString& fileName, const TovarCls& purchase);
 
     // Called after every successful write with the card's whole content as now on disk,
@@ -83,6 +93,8 @@ public:
     void setObserver(Observer observer) { m_observer = std::move(observer); }
 
 private:
+    void notify(const QString& fileName, const CardData& now) const;
+
     QString m_bazaDir;
     Observer m_observer;
 };

@@ -1,24 +1,11 @@
 #include "catalogue_file.h"
 
+#include "collator.h"
 #include "cp1251.h"
 #include "text_lines.h"
 
-#include <QCollator>
-#include <QLocale>
+#include <QCollatorSortKey>
 #include <algorithm>
-
-namespace {
-
-QCollator makeCollator()
-{
-    QCollator collator {QLocale(QLocale::Russian, QLocale::Russia)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(false);
-    collator.setIgnorePunctuation(false);
-    return collator;
-}
-
-} // namespace
 
 namespace CatalogueFile {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "buyer_index.h"
+#include "card_store.h"
 #include "tovar.h"
 
 #include <QString>
@@ -29,6 +30,18 @@ struct Declare
     }
     QString bazaDir() const { return AppDir + QStringLiteral("Baza/"); }
     QString cardPath(const QString& fileName) const { return bazaDir() + fileName; }
+
+    // Every read and write of a card file goes through this one store. It follows AppDir,
+    // which the panel sets only once it is made, and keeps its observer when AppDir moves.
+    CardStore& cardStore()
+    {
+        if (m_cardStore.bazaDir() != bazaDir())
+            m_cardStore.setBazaDir(bazaDir());
+        return m_cardStore;
+    }
+
+private:
+    CardStore m_cardStore {QString()};
 };
 
 // AppDir from a program folder path: exactly one trailing separator.

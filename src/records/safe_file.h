@@ -19,7 +19,10 @@ struct ReadResult
     QByteArray data;
 };
 
-// All file access of the program goes through here. Paths are absolute.
+// Reads and writes of whole files, with the error kinds the user is told about. Two
+// readers of Baza stay outside on purpose: the buyer index lists the folder and reads the
+// start of each card itself (one folder handle shared by its threads, a file it cannot
+// read is a row with empty fields), and the card lock is a QLockFile. Paths are absolute.
 namespace SafeFile {
 
 FileError errorFromErrno(int err);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cp1251.h"
+#include "line_scanner.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -20,28 +21,13 @@ public:
     explicit TextLines(QByteArrayView bytes, Ends ends = Ends::Any)
         : m_text(Cp1251::decode(bytes))
     {
-        const qsizetype n = m_text.size();
-        const QChar* s = m_text.constData();
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = s[i].unicode();
-            if (c != u'\r' && c != u'\n')
-                continue;
-            const bool crlf = c == u'\r' && i + 1 < n && s[i + 1].unicode() == u'\n';
-            if (ends == Ends::Strict && !crlf) {
+        LineScanner lines(bytes);
+        while (lines.next()) {
+            if (ends == Ends::Strict && lines.end() != LineScanner::End::CrLf) {
                 m_ok = false;
                 return;
             }
-            m_lines.push_back({start, i - start});
-            if (crlf)
-                ++i;
-            start = i + 1;
-        }
-        if (start < n) {
-            if (ends == Ends::Strict)
-                m_ok = false;
-            else
-                m_lines.push_back({start, n - start});
+            m_lines.push_back({lines.start(), lines.length()});
         }
     }
 

@@ -1,7 +1,6 @@
-#include "card_file.h"
+#include "card_store.h"
 #include "file_messages.h"
 #include "frm_forma.h"
-#include "safe_file.h"
 #include "usr_forma.h"
 
 #include <QComboBox>
@@ -19,9 +18,10 @@ void frmForma::OpenFile(int row)
     if (row < 0 || row >= m_d.BuyerCount())
         return;
     const QString fileName = m_d.BuyerIndex.row(row).FileName;
-    ReadResult read = SafeFile::readAll(m_d.cardPath(fileName));
-    if (read.error != FileError::None) {
-        m_services.messages.error(this, FileMessages::openFailed(fileName, read.error));
+    // On failure the open card stays as it was.
+    const StoreOutcome read = m_d.cardStore().open(fileName, m_card);
+    if (!read.ok()) {
+        m_services.messages.error(this, FileMessages::openFailed(fileName, read.fileError()));
         UsrForma1->LoadBaza();
         // The card on screen stays as it was, purchase list included, so a later save
         // still writes all of its purchases. Only its row number may have moved.
@@ -30,7 +30,7 @@ void frmForma::OpenFile(int row)
     }
 
     Loading = true;
-    const CardData data = CardFile::decode(read.data);
+    const CardData& data = m_card.data();
     // File-line order: the phones come before the date of birth.
     BzDTxt[0]->setText(data.card.surname);
     BzDTxt[1]->setText(data.card.name);
@@ -56,8 +56,9 @@ void frmForma::OpenFile(int row)
     Loading = false;
     CurFile = fileName;
     CardChanged = false;
-    m_cardBytesOnDisk = read.data;
     BzDTxt[0]->setFocus();
+    if (data.longLine > 0)
+        m_services.messages.error(this, FileMessages::longLine(data.longLine));
 }
 
 int frmForma::relocateBuyerRow()

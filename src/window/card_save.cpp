@@ -1,8 +1,6 @@
-#include "card_file.h"
-#include "card_lock.h"
+#include "card_store.h"
 #include "file_messages.h"
 #include "frm_forma.h"
-#include "safe_file.h"
 #include "usr_forma.h"
 #include "window_texts.h"
 
@@ -72,86 +70,41 @@ void frmForma::FileSave_Click()
     if (CheckCard())
         return;
 
-    QString name = CurFile;
-    if (name.isEmpty()) {
-        const QByteArray bytes = CardFile::encodeCard(cardFromBoxes(*this), listedPurchases(*this));
-        const CardFile::NewCard created = CardFile::createNewCard(m_d.BuyerCount(), m_d.bazaDir(), bytes);
-        name = created.name;
-        if (created.error != FileError::None) {
-            m_services.messages.error(this, FileMessages::saveFailed(name, created.error));
-            return;
-        }
-        m_cardBytesOnDisk = bytes;
-    } else if (!writeExistingCard()) {
+    const StoreOutcome out =
+        m_d.cardStore().save(m_card, cardFromBoxes(*this), listedPurchases(*this), m_d.BuyerCount());
+    takeInAppended(out.takenIn);
+    switch (out.status) {
+    case StoreStatus::Written:
+        break;
+    case StoreStatus::ChangedElsewhere:
+        m_services.messages.error(this, text(CardTexts::kChangedElsewhere));
+        return;
+    case StoreStatus::Busy:
+        m_services.messages.error(this, text(CardTexts::kBusyElsewhere));
+        return;
+    case StoreStatus::WriteProtected:
+    case StoreStatus::NotFound:
+    case StoreStatus::Other:
+        m_services.messages.error(this, FileMessages::storeFailed(out));
         return;
     }
 
-    updateIndexRow(name);
-    CurFile = name;
+    updateIndexRow(out.fileName);
+    CurFile = out.fileName;
 }
 
-bool frmForma::writeExistingCard()
+void frmForma::takeInAppended(const std::vector<TovarCls>& added)
 {
-    const QString path = m_d.cardPath(CurFile);
-    // Held from the comparison until the rename, so two tills cannot interleave.
-    CardLock lock(path);
-    switch (lock.acquire()) {
-    case CardLock::Result::Locked:
-        break;
-    case CardLock::Result::Busy:
-        m_services.messages.error(this, text(CardTexts::kBusyElsewhere));
-        return false;
-    case CardLock::Result::Denied:
-        m_services.messages.error(this, FileMessages::saveFailed(CurFile, FileError::WriteProtected));
-        return false;
-    case CardLock::Result::Failed:
-        m_services.messages.error(this, FileMessages::saveFailed(CurFile, FileError::Other));
-        return false;
-    }
-
-    const ReadResult now = SafeFile::readAll(path);
-    // A file deleted meanwhile is written anew from the window, which holds all it held.
-    const bool vanished = now.error == FileError::NotFound;
-    if (!vanished && now.error != FileError::None) {
-        m_services.messages.error(this, FileMessages::saveFailed(CurFile, now.error));
-        return false;
-    }
-    if (!vanished && now.data != m_cardBytesOnDisk && !takeInAppended(now.data))
-        return false;
-
-    const QByteArray bytes = CardFile::encodeCard(cardFromBoxes(*this), listedPurchases(*this));
-    const FileError error = vanished ? SafeFile::createNew(path, bytes) : SafeFile::replace(path, bytes);
-    if (error == FileError::Exists) {
-        // Someone else's new buyer took the name of the deleted file.
-        m_services.messages.error(this, text(CardTexts::kChangedElsewhere));
-        return false;
-    }
-    if (error != FileError::None) {
-        m_services.messages.error(this, FileMessages::saveFailed(CurFile, error));
-        return false;
-    }
-    m_cardBytesOnDisk = bytes;
-    return true;
-}
-
-bool frmForma::takeInAppended(const QByteArray& now)
-{
-    const auto added = CardFile::appendedPurchases(m_cardBytesOnDisk, now);
-    if (!added) {
-        m_services.messages.error(this, text(CardTexts::kChangedElsewhere));
-        return false;
-    }
+    if (added.empty())
+        return;
     int n = PokupkiLst->count();
-    for (const TovarCls& purchase : *added) {
+    for (const TovarCls& purchase : added) {
         m_d.purchase(n) = purchase;
         PokupkiLst->addItem(purchaseLine(n + 1, purchase.Tovar));
         ++n;
     }
     if (NewPurchaseMode)
         PurchaseRow = n;
-    // The window now holds what the file holds, even if the write below fails.
-    m_cardBytesOnDisk = now;
-    return true;
 }
 
 void frmForma::updateIndexRow(const QString& name)
@@ -189,7 +142,7 @@ void frmForma::FileNewKlient_Click()
     // A new buyer's file must never receive the purchases of the card shown before.
     PokupkiLst->clear();
     m_d.Purchases.clear();
-    m_cardBytesOnDisk.clear();
+    m_card = OpenCard();
     if (NewPurchaseMode)
         PurchaseRow = 0;
 }

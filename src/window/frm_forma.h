@@ -4,10 +4,10 @@
 #include "services.h"
 #include "tovar.h"
 
-#include <QByteArray>
 #include <QMainWindow>
 #include <array>
 #include <memory>
+#include <vector>
 
 class Back;
 class InputGuard;
@@ -98,25 +98,23 @@ private:
     Services m_services;
     std::unique_ptr<NewTovarCls> m_newPurchase;
 
-    // --- card_open.cpp / card_save.cpp: the open card's file as last read or written,
-    // to see whether something else changed it before it is written anew.
-    QByteArray m_cardBytesOnDisk;
+    // --- card_open.cpp / card_save.cpp: the open card as last read or written, which the
+    // next save compares the file with.
+    OpenCard m_card;
     // BuyerRow again from CurFile when a rebuild renumbered the rows; -1 when the open
     // card has no file or its file has no row.
     int relocateBuyerRow();
-    // Takes purchases another writer appended to the file into the list; false (and the
-    // user told) when the file changed in any other way.
-    bool takeInAppended(const QByteArray& now);
-    // Rewrites an existing card file under its lock file; false after telling the user.
-    bool writeExistingCard();
+    // Puts purchases the save took in from the file at the end of the purchase list.
+    void takeInAppended(const std::vector<TovarCls>& added);
     // Appends or rewrites the open card's index row after its file was written.
     void updateIndexRow(const QString& name);
-    // The lock file held while a card file is compared and rewritten; whoever appends
-    // to a card file takes it too.
 
     // --- purchase panel (item_list.cpp, purchase_commit.cpp, purchase_list.cpp, field_rules.cpp)
     // Empties IzdelieLst and puts Items back to its single empty cell.
     void resetItems();
+    // The purchase as typed on the panel: date, goods, sum, and the items of the item list,
+    // name and serial alternating. Every copy of the panel into a purchase starts here.
+    TovarCls panelPurchase() const;
     // Adds a goods name the goods box does not hold yet (compared lower-cased).
     void updateCatalogue(const QString& tovar);
     bool handleListEvent(QListWidget* list, QObject* watched, QEvent* event); // true: consumed

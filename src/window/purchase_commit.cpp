@@ -1,10 +1,8 @@
 #include "back_button.h"
-#include "card_file.h"
-#include "card_lock.h"
+#include "card_store.h"
 #include "catalogue_file.h"
 #include "file_messages.h"
 #include "frm_forma.h"
-#include "safe_file.h"
 #include "window_texts.h"
 
 #include <QComboBox>
@@ -29,12 +27,7 @@ void frmForma::kOK_Click()
     if (PokupkaTxt[5]->text().isEmpty())
         return fail(PurchaseTexts::kNoSumma, PokupkaTxt[5]);
 
-    const QString day = PokupkaTxt[3]->text();
-    const int month = PokupkaMesac->currentIndex();
-    const QString year = PokupkaTxt[4]->text();
-    const QString tovar = PokupkaTovar->currentText();
-    const QString summa = PokupkaTxt[5]->text();
-    const int itemCount = IzdelieLst->count();
+    const TovarCls typed = panelPurchase();
 
     if (NewPurchaseMode) {
         const QString surname = PokupkaTxt[0]->text();
@@ -55,58 +48,51 @@ void frmForma::kOK_Click()
         // Appended to the file only; when this is the open card, the card's save takes the
         // record in before it writes the file anew.
         const QString fileName = m_d.BuyerIndex.row(row).FileName;
-        const QString path = m_d.cardPath(fileName);
-        // Another till may be writing this card anew right now; appending under its feet
-        // would lose the purchase. The clerk keeps the panel and presses OK again.
-        // Nothing is written without the lock.
-        CardLock lock(path);
-        FileError error = FileError::None;
-        switch (lock.acquire()) {
-        case CardLock::Result::Locked:
-            error =
-                SafeFile::append(path, CardFile::encodePurchase(day, month, year, tovar, summa, m_d.Items, itemCount),
-                                 /*startOnNewLine=*/true);
-            break;
-        case CardLock::Result::Busy:
+        const StoreOutcome out = m_d.cardStore().append(fileName, typed);
+        // Another till is writing this card anew: the clerk keeps the panel and presses OK again.
+        if (out.status == StoreStatus::Busy) {
             m_services.messages.error(this, QString::fromUtf16(PurchaseTexts::kCardBusy));
             return;
-        case CardLock::Result::Denied:
-            error = FileError::WriteProtected;
-            break;
-        case CardLock::Result::Failed:
-            error = FileError::Other;
-            break;
         }
-        if (error != FileError::None)
-            m_services.messages.error(this, FileMessages::saveFailed(fileName, error));
-        updateCatalogue(tovar);
+        if (!out.ok())
+            m_services.messages.error(this, FileMessages::storeFailed(out));
+        updateCatalogue(typed.Tovar);
         EditNewPokupka_Click();
         return;
     }
 
     TovarCls& shown = m_d.purchase(PurchaseRow);
-    shown.Day = day;
+    const bool tovarChanged = shown.Tovar != typed.Tovar;
+    const int storedMonth = shown.Mesac;
+    shown = typed;
     // A stored month outside the list shows no selection; keep it rather than write -1.
-    if (month >= 0)
-        shown.Mesac = month;
-    shown.God = year;
-    const bool tovarChanged = shown.Tovar != tovar;
-    shown.Tovar = tovar;
-    shown.Summa = summa;
+    if (typed.Mesac < 0)
+        shown.Mesac = storedMonth;
     if (tovarChanged && PurchaseRow < PokupkiLst->count()) {
         delete PokupkiLst->takeItem(PurchaseRow);
-        PokupkiLst->insertItem(PurchaseRow, purchaseLine(PurchaseRow + 1, tovar));
+        PokupkiLst->insertItem(PurchaseRow, purchaseLine(PurchaseRow + 1, typed.Tovar));
         // Removing the selected line leaves none selected; the list must not pick a
         // neighbour that a Delete would then remove.
         PokupkiLst->setCurrentRow(-1);
         PokupkiLst->clearSelection();
     }
-    shown.Clear();
-    for (qsizetype i = 0; i < 2 * static_cast<qsizetype>(itemCount); ++i)
-        shown.NewIzdelie(m_d.Items.at(i));
     FileSave_Click();
-    updateCatalogue(tovar);
+    updateCatalogue(typed.Tovar);
     Back1_CLICKED();
+}
+
+TovarCls frmForma::panelPurchase() const
+{
+    TovarCls p;
+    p.Day = PokupkaTxt[3]->text();
+    p.Mesac = PokupkaMesac->currentIndex();
+    p.God = PokupkaTxt[4]->text();
+    p.Tovar = PokupkaTovar->currentText();
+    p.Summa = PokupkaTxt[5]->text();
+    // A cell Items does not hold is an empty line, so the count always matches the lines.
+    for (qsizetype i = 0; i < 2 * static_cast<qsizetype>(IzdelieLst->count()); ++i)
+        p.NewIzdelie(m_d.Items.value(i));
+    return p;
 }
 
 void frmForma::updateCatalogue(const QString& tovar)

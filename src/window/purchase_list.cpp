@@ -19,14 +19,15 @@ void frmForma::showSelectedPurchase()
         parked.Familiya = PokupkaTxt[0]->text();
         parked.Telephon1 = PokupkaTxt[1]->text();
         parked.Telephon2 = PokupkaTxt[2]->text();
-        parked.Day = PokupkaTxt[3]->text();
-        parked.Mesac = PokupkaMesac->currentIndex();
-        parked.God = PokupkaTxt[4]->text();
-        parked.Tovar = PokupkaTovar->currentText();
-        parked.Summa = PokupkaTxt[5]->text();
+        const TovarCls typed = panelPurchase();
+        parked.Day = typed.Day;
+        parked.Mesac = typed.Mesac;
+        parked.God = typed.God;
+        parked.Tovar = typed.Tovar;
+        parked.Summa = typed.Summa;
         parked.Clear();
-        for (qsizetype i = 0; i < 2 * static_cast<qsizetype>(IzdelieLst->count()); ++i)
-            parked.NewIzdelie(m_d.Items.at(i));
+        for (const QString& line : typed.itemLines())
+            parked.NewIzdelie(line);
     }
     resetItems();
     PokupkaTxt[0]->clear();

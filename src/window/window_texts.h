@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ui_texts.h"
+
 #include <array>
 
 // The user texts of the main window, written once here.
 namespace WindowTexts {
 
-inline constexpr char16_t kTitle[] = u"Таллирол";
+// The program's title, in the caption and as the menu item that shows the buyer list.
+inline constexpr const auto& kTitle = UiTexts::kAppTitle;
 
 // Headings.
 inline constexpr char16_t kCardHeading[] = u"Учётная карточка";
@@ -37,7 +40,7 @@ inline constexpr char16_t kBackToolTip[] = u"Вернуть данные о но
 inline constexpr char16_t kMenuFile[] = u"Файл";
 inline constexpr char16_t kFileNewKlient[] = u"Новый покупатель";
 inline constexpr char16_t kFileSave[] = u"Сохранить";
-inline constexpr char16_t kFileList[] = u"Таллирол";
+inline constexpr const auto& kFileList = UiTexts::kAppTitle;
 inline constexpr char16_t kFileExit[] = u"Выход";
 inline constexpr char16_t kMenuEdit[] = u"Правка";
 inline constexpr char16_t kEditNewPokupka[] = u"Новая покупка";
@@ -52,6 +55,7 @@ inline constexpr char16_t kDelPokupku[] = u"Удалить покупку";
 
 // Files beside the program.
 inline constexpr char16_t kCatalogueName[] = u"Tovary.ini";
+// The help page, opened by the desktop and never read by the program.
 inline constexpr char16_t kHelpName[] = u"Help.htm";
 
 } // namespace WindowTexts

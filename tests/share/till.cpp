@@ -1,115 +1,58 @@
 #include "till.h"
 
-#include "card_lock.h"
-#include "safe_file.h"
-
 namespace {
 
-Till::Outcome refused(const char* why)
+Till::Outcome outcomeOf(const StoreOutcome& out)
 {
     Till::Outcome o;
-    o.why = QString::fromLatin1(why);
-    return o;
-}
-
-Till::Outcome fromError(FileError e)
-{
-    switch (e) {
-    case FileError::None: {
-        Till::Outcome o;
+    o.fileName = out.fileName;
+    switch (out.status) {
+    case StoreStatus::Written:
         o.done = true;
-        return o;
-    }
-    case FileError::WriteProtected:
-        return refused("protected");
-    case FileError::Exists:
-        return refused("changed");
-    default:
-        return refused("failed");
-    }
-}
-
-Till::Outcome fromLock(CardLock::Result r)
-{
-    switch (r) {
-    case CardLock::Result::Locked:
-        return Till::Outcome {true, {}, {}};
-    case CardLock::Result::Busy:
-        return refused("busy");
-    case CardLock::Result::Denied:
-        return refused("protected");
-    case CardLock::Result::Failed:
+        break;
+    case StoreStatus::ChangedElsewhere:
+        o.why = QStringLiteral("changed");
+        break;
+    case StoreStatus::Busy:
+        o.why = QStringLiteral("busy");
+        break;
+    case StoreStatus::WriteProtected:
+        o.why = QStringLiteral("protected");
+        break;
+    case StoreStatus::NotFound:
+    case StoreStatus::Other:
+        o.why = out.nameTooLong ? QStringLiteral("name") : QStringLiteral("failed");
         break;
     }
-    return refused("failed");
+    return o;
 }
 
 } // namespace
 
 Till::Till(QString bazaDir)
-    : m_baza(std::move(bazaDir))
+    : m_store(std::move(bazaDir))
 {
-    if (!m_baza.endsWith(QLatin1Char('/')))
-        m_baza += QLatin1Char('/');
 }
 
 bool Till::open(const QString& fileName)
 {
-    const ReadResult r = SafeFile::readAll(m_baza + fileName);
-    if (r.error != FileError::None)
-        return false;
-    m_openName = fileName;
-    m_openBytes = r.data;
-    m_open = CardFile::decode(r.data);
-    return true;
+    return m_store.open(fileName, m_card).ok();
 }
 
 Till::Outcome Till::save(const CardFields& fields, const std::vector<TovarCls>& purchases)
 {
-    const QString path = m_baza + m_openName;
-    if (!SafeFile::nameFits(path))
-        return refused("name");
-    CardLock lock(path);
-    const Outcome locked = fromLock(lock.acquire());
-    if (!locked.done)
-        return locked;
-    const ReadResult now = SafeFile::readFresh(path);
-    if (now.error != FileError::None)
-        return fromError(now.error);
-    std::vector<TovarCls> all = purchases;
-    if (now.data != m_openBytes) {
-        const auto added = CardFile::appendedPurchases(m_openBytes, now.data);
-        if (!added)
-            return refused("changed");
-        all.insert(all.end(), added->begin(), added->end());
-    }
-    const QByteArray bytes = CardFile::encodeCard(fields, all);
-    const Outcome written = fromError(SafeFile::replace(path, bytes));
-    if (written.done) {
-        m_openBytes = bytes;
-        m_open = CardFile::decode(bytes);
-    }
-    return written;
+    return outcomeOf(m_store.save(m_card, fields, purchases, 0));
 }
 
 Till::Outcome Till::append(const QString& fileName, const TovarCls& purchase)
 {
-    const QString path = m_baza + fileName;
-    if (!SafeFile::nameFits(path))
-        return refused("name");
-    CardLock lock(path);
-    const Outcome locked = fromLock(lock.acquire());
-    if (!locked.done)
-        return locked;
-    return fromError(SafeFile::append(path, CardFile::encodePurchase(purchase), /*startOnNewLine=*/true));
+    return outcomeOf(m_store.append(fileName, purchase));
 }
 
 Till::Outcome Till::createBuyer(const CardFields& fields, int buyerCount)
 {
-    const CardFile::NewCard made = CardFile::createNewCard(buyerCount, m_baza, CardFile::encodeCard(fields, {}));
-    Outcome o = fromError(made.error);
-    o.fileName = made.name;
-    return o;
+    OpenCard fresh;
+    return outcomeOf(m_store.save(fresh, fields, {}, buyerCount));
 }
 
 TovarCls Till::purchaseFor(const QString& marker, int seq)

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "card_file.h"
+#include "card_store.h"
 
 #include <QString>
 
-// One till working on a Baza folder the way the window does: open a card, change it and
-// save it, append a purchase, delete a purchase, create a new buyer. Every outcome is
-// either done or refused with a reason the clerk would be told.
+// One till working on a Baza folder through the card store, as the window does: open a
+// card, change it and save it, append a purchase, delete a purchase, create a new buyer.
+// Every outcome is either done or refused with a reason the clerk would be told.
 class Till
 {
 public:
@@ -21,7 +22,7 @@ public:
 
     // Reads the card as the window opens it; false when it cannot be read.
     bool open(const QString& fileName);
-    const CardData& openCard() const { return m_open; }
+    const CardData& openCard() const { return m_card.data(); }
     // Writes the open card anew with these fields and purchases.
     Outcome save(const CardFields& fields, const std::vector<TovarCls>& purchases);
     Outcome append(const QString& fileName, const TovarCls& purchase);
@@ -32,8 +33,6 @@ public:
     static TovarCls purchaseFor(const QString& marker, int seq);
 
 private:
-    QString m_baza;
-    QString m_openName;
-    CardData m_open;
-    QByteArray m_openBytes;
+    CardStore m_store;
+    OpenCard m_card;
 };

@@ -1,11 +1,6 @@
-#include "back_button.h"
-#include "declare.h"
-#include "fake_services.h"
 #include "frm_forma.h"
-#include "test_data.h"
-#include "test_files.h"
-#include "test_keys.h"
 #include "usr_forma.h"
+#include "window_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +15,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleOptionComboBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <sys/stat.h>
@@ -45,62 +39,31 @@ ino_t inodeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
-// One run of the program on its own folder.
-struct Run
+// Lays out the folder (optionally Tovary.ini and Petrov's card) and starts the program;
+// null when the window never became active.
+std::unique_ptr<WindowFixture> start(const QByteArray& tovary = QByteArray(), bool withCard = false)
 {
-    QTemporaryDir dir;
-    Declare d;
-    FakeServices fakes;
-    std::unique_ptr<frmForma> w;
-
-    QString path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
-    QString catalogue() const { return path(name("Tovary.ini")); }
-    QStringList goods() const
-    {
-        QStringList out;
-        for (int i = 0; i < w->PokupkaTovar->count(); ++i)
-            out.append(w->PokupkaTovar->itemText(i));
-        return out;
-    }
-};
-
-// Builds the folder (Baza/, optionally Tovary.ini and Petrov's card) and starts the program;
-// null when the folder cannot be built.
-std::unique_ptr<Run> start(const QByteArray& tovary = QByteArray(), bool withCard = false)
-{
-    auto run = std::make_unique<Run>();
-    if (!run->dir.isValid() || !QDir(run->dir.path()).mkdir(name("Baza")))
+    auto run = std::make_unique<WindowFixture>();
+    if (!tovary.isNull())
+        run->putCatalogue(tovary);
+    if (withCard)
+        run->putCard(name("00000001.dat"), testData(name("records/card_petrov.dat")));
+    if (!run->start())
         return nullptr;
-    if (!tovary.isNull() && !writeBytes(run->catalogue(), tovary))
-        return nullptr;
-    if (withCard && !writeBytes(run->path(name("Baza/00000001.dat")), testData(name("records/card_petrov.dat"))))
-        return nullptr;
-    run->w = Main(run->d, run->fakes.services(run->dir.path()));
     return run;
 }
 
 // Records a purchase of `goods` for Petrov (whose card is in Baza) through the OK button.
-void recordPurchase(frmForma* w, const QString& goods)
+void recordPurchase(const WindowFixture& run, const QString& goods)
 {
-    w->PokupkaTxt[0]->setText(u16(u"Петров"));
-    w->PokupkaTxt[1]->setText(name("1234567"));
-    w->PokupkaTxt[2]->clear();
-    w->PokupkaTovar->setEditText(goods);
-    w->PokupkaTxt[5]->setText(name("100"));
-    QTest::mouseClick(w->kOK, Qt::LeftButton);
+    run.fillPurchase(u16(u"Петров"), name("1234567"), QString(), goods, name("100"));
+    run.clickOk();
 }
 
-QLineEdit* box(frmForma* w, const QString& objectName)
-{
-    if (objectName == QLatin1String("PokupkaTovar"))
-        return w->PokupkaTovar->lineEdit();
-    return w->findChild<QLineEdit*>(objectName);
-}
-
-bool focusInPanel(frmForma* w)
+bool focusInPanel(const WindowFixture& run)
 {
     QWidget* focus = QApplication::focusWidget();
-    return focus && (focus == w->UsrForma1 || w->UsrForma1->isAncestorOf(focus));
+    return focus && (focus == run.panel() || run.panel()->isAncestorOf(focus));
 }
 
 } // namespace
@@ -144,44 +107,48 @@ void TestMainWindow::startUpState()
 {
     auto run = start();
     QVERIFY(run);
-    frmForma* w = run->w.get();
 
-    QVERIFY(w->isVisible());
-    QCOMPARE(run->d.AppDir, run->dir.path() + QLatin1Char('/'));
+    QVERIFY(run->window()->isVisible());
+    QCOMPARE(run->declare().AppDir, run->programDir() + QLatin1Char('/'));
     for (int i : {0, 1, 2, 3, 5, 6})
-        QVERIFY2(w->BzDTxt[static_cast<size_t>(i)]->text().isEmpty(), qPrintable(QString::number(i)));
-    QCOMPARE(w->BzDTxt[4]->text(), name("19"));
-    QCOMPARE(w->BzDMesac->currentIndex(), 0);
-    QCOMPARE(w->BzDMesac->currentText(), u16(u"Января"));
-    // The program's own choice of the month counts as a change of the card.
-    QVERIFY(w->CardChanged);
-    QVERIFY(!w->Loading);
-    QVERIFY(w->CurFile.isEmpty());
-    QCOMPARE(w->BuyerRow, 0);
-    QCOMPARE(w->PokupkiLst->count(), 0);
+        QVERIFY2(run->cardBox(i)->text().isEmpty(), qPrintable(QString::number(i)));
+    QCOMPARE(run->cardBox(4)->text(), name("19"));
+    QCOMPARE(run->birthMonth()->currentIndex(), 0);
+    QCOMPARE(run->birthMonth()->currentText(), u16(u"Января"));
+    QCOMPARE(run->purchaseList()->count(), 0);
 
     // The load handler started a new purchase dated today.
-    QVERIFY(w->NewPurchaseMode);
-    QCOMPARE(w->PurchaseRow, 0);
-    QCOMPARE(w->Label1[1]->text(), u16(u"Новая покупка"));
-    QCOMPARE(w->PokupkaTxt[3]->text(), name("2"));
-    QCOMPARE(w->PokupkaMesac->currentText(), u16(u"Марта"));
-    QCOMPARE(w->PokupkaTxt[4]->text(), name("2006"));
-    QCOMPARE(w->IzdelieLst->count(), 0);
+    QVERIFY(run->newPurchaseShown());
+    QCOMPARE(run->purchaseHeading()->text(), u16(u"Новая покупка"));
+    QCOMPARE(run->purchaseBox(3)->text(), name("2"));
+    QCOMPARE(run->purchaseMonth()->currentText(), u16(u"Марта"));
+    QCOMPARE(run->purchaseBox(4)->text(), name("2006"));
+    QCOMPARE(run->itemList()->count(), 0);
 
-    QCOMPARE(w->PokupkaTovar->count(), 0);
-    QVERIFY(w->PokupkaTovar->currentText().isEmpty());
-    QVERIFY(!run->d.TovaryChanged);
-    QVERIFY(!w->UsrForma1->isVisible());
-    QVERIFY(!w->Back1->isVisible());
-    QVERIFY(run->fakes.messages.shown.isEmpty());
+    QCOMPARE(run->goodsBox()->count(), 0);
+    QVERIFY(run->goodsBox()->currentText().isEmpty());
+    QVERIFY(!run->declare().TovaryChanged);
+    QVERIFY(!run->panel()->isVisible());
+    QVERIFY(!run->backButton()->isVisible());
+    QVERIFY(run->messages().shown.isEmpty());
+
+    // No card is open: the first save writes a new file, with the month the program chose,
+    // and lists the buyer.
+    typeText(run->cardBox(0), u16(u"Ли"));
+    typeText(run->cardBox(1), u16(u"Ян"));
+    typeText(run->cardBox(3), name("1"));
+    run->save();
+    QVERIFY2(run->messages().shown.isEmpty(), qPrintable(run->messages().last()));
+    QCOMPARE(run->cardFiles(), QStringList {name("00000001.dat")});
+    QCOMPARE(run->card(name("00000001.dat")), cp1251Lines({u"Ли", u"Ян", u"", u"", u"", u"1", u" 0 ", u"19"}));
+    QCOMPARE(run->buyerLines(), QStringList {u16(u" 1 Ли Ян ")});
 }
 
 void TestMainWindow::windowFrame()
 {
     auto run = start();
     QVERIFY(run);
-    frmForma* w = run->w.get();
+    frmForma* w = run->window();
     QCOMPARE(w->windowTitle(), u16(u"Таллирол"));
     QVERIFY(!w->windowIcon().isNull());
     QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -224,10 +191,10 @@ void TestMainWindow::geometry()
     QFETCH(QRect, rect);
     auto run = start();
     QVERIFY(run);
-    QCOMPARE(run->w->logicalDpiX(), 96);
-    auto* widget = run->w->findChild<QWidget*>(control);
+    QCOMPARE(run->window()->logicalDpiX(), 96);
+    auto* widget = run->window()->findChild<QWidget*>(control);
     QVERIFY(widget);
-    QCOMPARE(widget->parentWidget(), run->w->centralWidget());
+    QCOMPARE(widget->parentWidget(), run->window()->centralWidget());
     if (rect.width() < 0) // labels size themselves
         QCOMPARE(widget->pos(), rect.topLeft());
     else
@@ -238,17 +205,19 @@ void TestMainWindow::captionsFullyVisible()
 {
     auto run = start();
     QVERIFY(run);
-    frmForma* w = run->w.get();
+    frmForma* w = run->window();
+    const auto label = [&run](const QString& objectName) { return run->find<QLabel>(objectName); };
+    const int divider = run->widget(name("Line1"))->x();
     // Each label with the left edge of what lies to its right.
     QList<std::pair<QLabel*, int>> labels;
     for (int i = 0; i < 6; ++i)
-        labels.append({w->BzDLbl[static_cast<size_t>(i)], w->BzDTxt[0]->x()});
-    labels.append({w->BzDLbl[6], w->Line1->x()});
+        labels.append({label(name("BzDLbl%1").arg(i)), run->cardBox(0)->x()});
+    labels.append({label(name("BzDLbl6")), divider});
     for (int i = 0; i < 8; ++i)
-        labels.append({w->PokupkaLbl[static_cast<size_t>(i)], w->PokupkaTxt[0]->x()});
-    labels.append({w->PokupkaLbl[8], w->centralWidget()->width()});
-    labels.append({w->Label1[0], w->Line1->x()});
-    labels.append({w->Label1[1], w->centralWidget()->width()});
+        labels.append({label(name("PokupkaLbl%1").arg(i)), run->purchaseBox(0)->x()});
+    labels.append({label(name("PokupkaLbl8")), w->centralWidget()->width()});
+    labels.append({label(name("Label10")), divider});
+    labels.append({run->purchaseHeading(), w->centralWidget()->width()});
 
     for (const auto& [label, limit] : labels) {
         const QString what = label->objectName() + QLatin1Char(' ') + label->text();
@@ -258,12 +227,13 @@ void TestMainWindow::captionsFullyVisible()
         QVERIFY2(label->fontMetrics().inFont(QChar(u'Ж')), qPrintable(what));
     }
     // Both texts of the purchase heading show in full.
-    w->Label1[1]->setText(u16(u"Совершённая покупка"));
-    QVERIFY(w->Label1[1]->width() >= w->Label1[1]->sizeHint().width());
-    QVERIFY(w->Label1[0]->font().pointSizeF() > w->BzDLbl[0]->font().pointSizeF());
+    QLabel* heading = run->purchaseHeading();
+    heading->setText(u16(u"Совершённая покупка"));
+    QVERIFY(heading->width() >= heading->sizeHint().width());
+    QVERIFY(label(name("Label10"))->font().pointSizeF() > label(name("BzDLbl0"))->font().pointSizeF());
 
     // The longest month name fits in the month list's text field.
-    for (QComboBox* list : {w->BzDMesac, w->PokupkaMesac}) {
+    for (QComboBox* list : {run->birthMonth(), run->purchaseMonth()}) {
         QStyleOptionComboBox option;
         option.initFrom(list);
         const QRect field =
@@ -299,11 +269,11 @@ void TestMainWindow::texts()
     QFETCH(QString, text);
     auto run = start();
     QVERIFY(run);
-    auto* label = run->w->findChild<QLabel*>(control);
+    auto* label = run->window()->findChild<QLabel*>(control);
     QVERIFY(label);
     QCOMPARE(label->text(), text);
-    QCOMPARE(run->w->kOK->text(), name("OK"));
-    QCOMPARE(run->w->Back1->toolTip(), u16(u"Вернуть данные о новой покупке"));
+    QCOMPARE(run->okButton()->text(), name("OK"));
+    QCOMPARE(run->backButton()->toolTip(), u16(u"Вернуть данные о новой покупке"));
 }
 
 void TestMainWindow::monthLists()
@@ -313,7 +283,7 @@ void TestMainWindow::monthLists()
     const QStringList months {u16(u"Января"),   u16(u"Февраля"), u16(u"Марта"),  u16(u"Апреля"),
                               u16(u"Мая"),      u16(u"Июня"),    u16(u"Июля"),   u16(u"Августа"),
                               u16(u"Сентября"), u16(u"Октября"), u16(u"Ноября"), u16(u"Декабря")};
-    for (QComboBox* list : {run->w->BzDMesac, run->w->PokupkaMesac}) {
+    for (QComboBox* list : {run->birthMonth(), run->purchaseMonth()}) {
         QVERIFY(!list->isEditable());
         QStringList shown;
         for (int i = 0; i < list->count(); ++i)
@@ -342,8 +312,7 @@ void TestMainWindow::maxLengths()
     QFETCH(int, maxLength);
     auto run = start();
     QVERIFY(run);
-    QLineEdit* edit = box(run->w.get(), control);
-    QVERIFY(edit);
+    QLineEdit* edit = run->box(control);
     edit->clear();
     edit->setFocus();
     typeText(edit, name("123456"));
@@ -367,7 +336,7 @@ void TestMainWindow::menus()
 {
     auto run = start();
     QVERIFY(run);
-    frmForma* w = run->w.get();
+    frmForma* w = run->window();
 
     QStringList bar;
     for (QAction* a : w->menuBar()->actions())
@@ -398,18 +367,15 @@ void TestMainWindow::menus()
             QCOMPARE(w->findChild<QAction*>(name(item.objectName)), a);
         }
     };
-    QCOMPARE(w->File->objectName(), name("File"));
-    check(w->File,
+    check(run->find<QMenu>(name("File")),
           {{"FileNewKlient", u"Новый покупатель", QKeySequence(name("Ctrl+N")), true},
            {"FileSave", u"Сохранить", QKeySequence(name("Ctrl+S")), true},
            {"FileList", u"Таллирол", QKeySequence(name("F4")), true},
            {"FileSep", u"", QKeySequence(), true},
            {"FileExit", u"Выход", QKeySequence(), true}});
-    QCOMPARE(w->Edit->objectName(), name("Edit"));
-    check(w->Edit,
+    check(run->find<QMenu>(name("Edit")),
           {{"EditNewPokupka", u"Новая покупка", QKeySequence(), true}, {"EditFound", u"Поиск", QKeySequence(), false}});
-    QCOMPARE(w->Help->objectName(), name("Help"));
-    check(w->Help,
+    check(run->find<QMenu>(name("Help")),
           {{"HelpCallHelp", u"Вызов справки", QKeySequence(), true},
            {"HelpAbout", u"О программе", QKeySequence(), true}});
 }
@@ -418,11 +384,13 @@ void TestMainWindow::popUpMenusStayOutOfTheBar()
 {
     auto run = start();
     QVERIFY(run);
-    frmForma* w = run->w.get();
+    frmForma* w = run->window();
     const QList<QAction*> bar = w->menuBar()->actions();
     const std::tuple<QMenu*, const char*, const char16_t*, QAction*, const char*, const char16_t*> popUps[] = {
-        {w->DelIzdelie0, "DelIzdelie0", u"DEL1", w->DelIzdelie1, "DelIzdelie1", u"Удалить изделие"},
-        {w->DelPokupku0, "DelPokupku0", u"DEL2", w->DelPokupku1, "DelPokupku1", u"Удалить покупку"},
+        {run->find<QMenu>(name("DelIzdelie0")), "DelIzdelie0", u"DEL1", run->action(name("DelIzdelie1")), "DelIzdelie1",
+         u"Удалить изделие"},
+        {run->find<QMenu>(name("DelPokupku0")), "DelPokupku0", u"DEL2", run->action(name("DelPokupku1")), "DelPokupku1",
+         u"Удалить покупку"},
     };
     for (const auto& [menu, menuName, title, action, actionName, caption] : popUps) {
         QVERIFY(menu);
@@ -456,7 +424,7 @@ void TestMainWindow::shortcutsFromAnyBox()
     QFETCH(QString, action);
     auto run = start();
     QVERIFY(run);
-    frmForma* w = run->w.get();
+    frmForma* w = run->window();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
 
@@ -476,67 +444,76 @@ void TestMainWindow::panelShowAndHide()
 {
     auto run = start();
     QVERIFY(run);
-    frmForma* w = run->w.get();
+    frmForma* w = run->window();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    w->BzDTxt[0]->setFocus();
-    QTRY_VERIFY(w->BzDTxt[0]->hasFocus());
+    UsrForma* panel = run->panel();
+    QLineEdit* surname = run->cardBox(0);
+    surname->setFocus();
+    QTRY_VERIFY(surname->hasFocus());
 
-    QTest::keyClick(w->BzDTxt[0], Qt::Key_F4);
-    QVERIFY(w->UsrForma1->isVisible());
-    QTRY_VERIFY(focusInPanel(w));
+    QTest::keyClick(surname, Qt::Key_F4);
+    QVERIFY(panel->isVisible());
+    QTRY_VERIFY(focusInPanel(*run));
     // Above every other control of the window.
-    QCOMPARE(w->centralWidget()->children().last(), w->UsrForma1);
+    QCOMPARE(w->centralWidget()->children().last(), panel);
 
     // Pressed again: still shown, the focus stays in the panel.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
-    QVERIFY(w->UsrForma1->isVisible());
-    QTRY_VERIFY(focusInPanel(w));
+    QVERIFY(panel->isVisible());
+    QTRY_VERIFY(focusInPanel(*run));
 
     // Shown while the focus is elsewhere: it takes the focus back.
-    w->PokupkaTxt[5]->setFocus();
-    QTRY_VERIFY(w->PokupkaTxt[5]->hasFocus());
-    QTest::keyClick(w->PokupkaTxt[5], Qt::Key_F4);
-    QTRY_VERIFY(focusInPanel(w));
+    QLineEdit* summa = run->purchaseBox(5);
+    summa->setFocus();
+    QTRY_VERIFY(summa->hasFocus());
+    QTest::keyClick(summa, Qt::Key_F4);
+    QTRY_VERIFY(focusInPanel(*run));
 
-    w->UsrFormaV();
-    QVERIFY(!w->UsrForma1->isVisible());
+    // Escape in the list hides it.
+    QTest::keyClick(run->buyerList(), Qt::Key_Escape);
+    QVERIFY(!panel->isVisible());
 
     // The panel asks to be hidden; the window does it.
-    w->FileList->trigger();
-    QVERIFY(w->UsrForma1->isVisible());
-    Q_EMIT w->UsrForma1->hideRequested();
-    QVERIFY(!w->UsrForma1->isVisible());
+    run->trigger(name("FileList"));
+    QVERIFY(panel->isVisible());
+    Q_EMIT panel->hideRequested();
+    QVERIFY(!panel->isVisible());
 }
 
 void TestMainWindow::menuWiring()
 {
     auto run = start(QByteArray(), true);
     QVERIFY(run);
-    frmForma* w = run->w.get();
-    QCOMPARE(run->d.BuyerCount(), 1);
+    frmForma* w = run->window();
+    QCOMPARE(run->declare().BuyerCount(), 1);
 
-    w->HelpCallHelp->trigger();
-    QCOMPARE(run->fakes.shell.opened, QStringList {run->d.AppDir + name("Help.htm")});
+    run->trigger(name("HelpCallHelp"));
+    QCOMPARE(run->fakes.shell.opened, QStringList {run->declare().AppDir + name("Help.htm")});
 
-    // The panel's request opens the card of that row.
-    Q_EMIT w->UsrForma1->openRequested(0);
-    QCOMPARE(w->BzDTxt[0]->text(), u16(u"Петров"));
-    QCOMPARE(w->CurFile, name("00000001.dat"));
+    // The panel's request opens the card of that row; a save writes that card's own file.
+    const QByteArray petrov = run->card(name("00000001.dat"));
+    Q_EMIT run->panel()->openRequested(0);
+    QCOMPARE(run->cardBox(0)->text(), u16(u"Петров"));
+    typeText(run->cardBox(6), name("5"));
+    run->save();
+    QVERIFY2(run->messages().shown.isEmpty(), qPrintable(run->messages().last()));
+    QCOMPARE(run->cardFiles(), QStringList {name("00000001.dat")});
+    QVERIFY(run->card(name("00000001.dat")) != petrov);
 
-    w->FileNewKlient->trigger();
-    QVERIFY(w->BzDTxt[0]->text().isEmpty());
+    run->newBuyer();
+    QVERIFY(run->cardBox(0)->text().isEmpty());
 
-    w->PokupkaTxt[0]->setText(u16(u"Сидоров"));
-    w->EditNewPokupka->trigger();
-    QVERIFY(w->PokupkaTxt[0]->text().isEmpty());
+    run->purchaseBox(0)->setText(u16(u"Сидоров"));
+    run->newPurchase();
+    QVERIFY(run->purchaseBox(0)->text().isEmpty());
 
     // OK with an empty surname is refused with a message.
-    QTest::mouseClick(w->kOK, Qt::LeftButton);
-    QCOMPARE(run->fakes.messages.shown.size(), 1);
-    QCOMPARE(run->fakes.messages.shown.first().kind, FakeMessages::Shown::Error);
+    run->clickOk();
+    QCOMPARE(run->messages().shown.size(), 1);
+    QCOMPARE(run->messages().shown.first().kind, FakeMessages::Shown::Error);
 
-    w->FileExit->trigger();
+    run->trigger(name("FileExit"));
     QVERIFY(!w->isVisible());
 }
 
@@ -573,8 +550,7 @@ void TestMainWindow::capitalisation()
     QFETCH(QString, after);
     auto run = start();
     QVERIFY(run);
-    QLineEdit* edit = box(run->w.get(), control);
-    QVERIFY(edit);
+    QLineEdit* edit = run->box(control);
     edit->setText(before);
     edit->end(false);
     typeText(edit, typed);
@@ -586,38 +562,47 @@ void TestMainWindow::capitalisation()
 
 void TestMainWindow::changedMark_data()
 {
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<bool>("loading");
+    // What the mark does: a save refreshes the buyer's line in the list only when the
+    // card was changed. The card is opened from a file that differs from what the list
+    // was built from, so a refreshed line shows.
+    QTest::addColumn<QString>("control"); // empty: only opened
     QTest::addColumn<bool>("marked");
-    for (const char* card : {"BzDTxt0", "BzDTxt2", "BzDTxt3", "BzDTxt4", "BzDTxt6", "BzDMesac"}) {
-        QTest::addRow("%s", card) << name(card) << false << true;
-        QTest::addRow("%s while loading", card) << name(card) << true << false;
-    }
+    QTest::newRow("only opened: every box filled by the program") << QString() << false;
+    for (const char* card : {"BzDTxt0", "BzDTxt2", "BzDTxt3", "BzDTxt4", "BzDTxt6", "BzDMesac"})
+        QTest::addRow("%s", card) << name(card) << true;
     for (const char* purchase : {"PokupkaTxt0", "PokupkaTxt3", "PokupkaMesac", "PokupkaTovar"})
-        QTest::addRow("%s", purchase) << name(purchase) << false << false;
+        QTest::addRow("%s", purchase) << name(purchase) << false;
 }
 
 void TestMainWindow::changedMark()
 {
     QFETCH(QString, control);
-    QFETCH(bool, loading);
     QFETCH(bool, marked);
-    auto run = start();
+    auto run = start(QByteArray(), true);
     QVERIFY(run);
-    frmForma* w = run->w.get();
-    w->CardChanged = false;
-    w->Loading = loading;
-    if (auto* list = w->findChild<QComboBox*>(control); list && !list->isEditable()) {
-        list->setCurrentIndex(5);
-    } else if (loading) {
-        // Opening a card fills the boxes by program.
-        box(w, control)->setText(name("7"));
+    const QStringList listed {u16(u" 1 Петров Иван Сергеевич")};
+    QCOMPARE(run->buyerLines(), listed);
+    run->putCard(name("00000001.dat"),
+                 cp1251Lines({u"Орлов", u"Иван", u"Сергеевич", u"1234567", u"55", u"9", u" 5 ", u"1980"}));
+    QVERIFY(run->openCard(name("00000001.dat")));
+    QCOMPARE(run->cardBox(0)->text(), u16(u"Орлов"));
+
+    if (control.isEmpty()) {
+        // nothing typed
+    } else if (auto* list = run->window()->findChild<QComboBox*>(control); list && !list->isEditable()) {
+        list->setCurrentIndex(7);
     } else {
-        typeText(box(w, control), name("7"));
-        QCOMPARE(box(w, control)->text().right(1), name("7"));
+        QLineEdit* edit = run->box(control);
+        edit->setFocus();
+        typeText(edit, u16(u"\b7"));
+        QCOMPARE(edit->text().right(1), name("7"));
     }
-    QCOMPARE(w->CardChanged, marked);
-    w->Loading = false;
+    run->save();
+    QVERIFY2(run->messages().shown.isEmpty(), qPrintable(run->messages().last()));
+    if (marked)
+        QVERIFY2(run->buyerLines().first().startsWith(u16(u" 1 Орло")), qPrintable(run->buyerLines().first()));
+    else
+        QCOMPARE(run->buyerLines(), listed);
 }
 
 void TestMainWindow::goodsBoxSortedOnLoad_data()
@@ -647,17 +632,16 @@ void TestMainWindow::goodsBoxSortedOnLoad()
     entries.sort();
     QCOMPARE(got, entries);
     // Filling the list leaves the goods text as the new purchase left it: empty.
-    QVERIFY(run->w->PokupkaTovar->currentText().isEmpty());
+    QVERIFY(run->goodsBox()->currentText().isEmpty());
 }
 
 void TestMainWindow::typingInGoodsBoxAddsNothing()
 {
     auto run = start(testData(name("records/tovary_unsorted.ini")));
     QVERIFY(run);
-    frmForma* w = run->w.get();
-    QVERIFY(!w->PokupkaTovar->completer());
-    QCOMPARE(w->PokupkaTovar->insertPolicy(), QComboBox::NoInsert);
-    QLineEdit* edit = w->PokupkaTovar->lineEdit();
+    QVERIFY(!run->goodsBox()->completer());
+    QCOMPARE(run->goodsBox()->insertPolicy(), QComboBox::NoInsert);
+    QLineEdit* edit = run->goodsEdit();
 
     // No completion: "т" is a start of "Телевизор", but the text stays what was typed.
     typeText(edit, u16(u"т"));
@@ -669,8 +653,8 @@ void TestMainWindow::typingInGoodsBoxAddsNothing()
     typeText(edit, u16(u"пылесос"));
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(run->goods(), (QStringList {u16(u"Телевизор"), u16(u"Утюг"), u16(u"Чайник")}));
-    QCOMPARE(w->PokupkaTovar->currentText(), u16(u"Пылесос"));
-    QVERIFY(!run->d.TovaryChanged);
+    QCOMPARE(run->goodsBox()->currentText(), u16(u"Пылесос"));
+    QVERIFY(!run->declare().TovaryChanged);
 }
 
 void TestMainWindow::exitWithoutNewNameLeavesCatalogue()
@@ -678,13 +662,13 @@ void TestMainWindow::exitWithoutNewNameLeavesCatalogue()
     const QByteArray unsorted = testData(name("records/tovary_unsorted.ini"));
     auto run = start(unsorted);
     QVERIFY(run);
-    const ino_t before = inodeOf(run->catalogue());
+    const ino_t before = inodeOf(run->cataloguePath());
     QVERIFY(before != 0);
-    QVERIFY(run->w->close());
-    QVERIFY(!run->w->isVisible());
-    QCOMPARE(readBytes(run->catalogue()), unsorted);
-    QCOMPARE(inodeOf(run->catalogue()), before);
-    QVERIFY(run->fakes.messages.shown.isEmpty());
+    QVERIFY(run->window()->close());
+    QVERIFY(!run->window()->isVisible());
+    QCOMPARE(readBytes(run->cataloguePath()), unsorted);
+    QCOMPARE(inodeOf(run->cataloguePath()), before);
+    QVERIFY(run->messages().shown.isEmpty());
 }
 
 void TestMainWindow::newNameWrittenSortedAtExit_data()
@@ -702,13 +686,13 @@ void TestMainWindow::newNameWrittenSortedAtExit()
     QFETCH(QByteArray, expected);
     auto run = start(file, true);
     QVERIFY(run);
-    recordPurchase(run->w.get(), u16(u"Пылесос"));
-    QVERIFY2(run->fakes.messages.shown.isEmpty(), qPrintable(run->fakes.messages.last()));
-    QVERIFY(run->d.TovaryChanged);
+    recordPurchase(*run, u16(u"Пылесос"));
+    QVERIFY2(run->messages().shown.isEmpty(), qPrintable(run->messages().last()));
+    QVERIFY(run->declare().TovaryChanged);
 
-    QVERIFY(run->w->close());
-    QCOMPARE(readBytes(run->catalogue()), expected);
-    QVERIFY(run->fakes.messages.shown.isEmpty());
+    QVERIFY(run->window()->close());
+    QCOMPARE(readBytes(run->cataloguePath()), expected);
+    QVERIFY(run->messages().shown.isEmpty());
 }
 
 void TestMainWindow::readOnlyCatalogueKeepsItsBytes()
@@ -716,35 +700,34 @@ void TestMainWindow::readOnlyCatalogueKeepsItsBytes()
     const QByteArray unsorted = testData(name("records/tovary_unsorted.ini"));
     auto run = start(unsorted, true);
     QVERIFY(run);
-    QVERIFY(QFile::setPermissions(run->catalogue(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    recordPurchase(run->w.get(), u16(u"Пылесос"));
-    QVERIFY(run->d.TovaryChanged);
-    run->fakes.messages.clear();
+    QVERIFY(QFile::setPermissions(run->cataloguePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    recordPurchase(*run, u16(u"Пылесос"));
+    QVERIFY(run->declare().TovaryChanged);
+    run->messages().clear();
 
     // The program ends all the same.
-    QVERIFY(run->w->close());
-    QVERIFY(!run->w->isVisible());
-    QCOMPARE(run->fakes.messages.shown.size(), 1);
-    QCOMPARE(run->fakes.messages.shown.first().kind, FakeMessages::Shown::Error);
-    QCOMPARE(run->fakes.messages.last(), u16(u"Файл \"Tovary.ini\" защищён от записи."));
-    QCOMPARE(readBytes(run->catalogue()), unsorted);
+    QVERIFY(run->window()->close());
+    QVERIFY(!run->window()->isVisible());
+    QCOMPARE(run->messages().shown.size(), 1);
+    QCOMPARE(run->messages().shown.first().kind, FakeMessages::Shown::Error);
+    QCOMPARE(run->messages().last(), u16(u"Файл \"Tovary.ini\" защищён от записи."));
+    QCOMPARE(readBytes(run->cataloguePath()), unsorted);
 }
 
 void TestMainWindow::exitDropsUnsavedCardWithoutQuestion()
 {
     auto run = start(QByteArray(), true);
     QVERIFY(run);
-    const QString card = run->path(name("Baza/00000001.dat"));
+    const QString card = run->cardPath(name("00000001.dat"));
     const QByteArray bytes = readBytes(card);
-    Q_EMIT run->w->UsrForma1->openRequested(0);
-    QCOMPARE(run->w->CurFile, name("00000001.dat"));
-    typeText(run->w->BzDTxt[1], name("X"));
-    QVERIFY(run->w->CardChanged);
+    QVERIFY(run->openCard(name("00000001.dat")));
+    typeText(run->cardBox(1), name("X"));
+    QCOMPARE(run->cardBox(1)->text(), u16(u"ИванX"));
 
-    QVERIFY(run->w->close());
-    QVERIFY(run->fakes.messages.shown.isEmpty());
+    QVERIFY(run->window()->close());
+    QVERIFY(run->messages().shown.isEmpty());
     QCOMPARE(readBytes(card), bytes);
-    QVERIFY(!QFile::exists(run->catalogue()));
+    QVERIFY(!QFile::exists(run->cataloguePath()));
 }
 
 QTEST_MAIN(TestMainWindow)
