@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -190,16 +191,33 @@ void TestShare::saveTakesInWhatTheOtherTillAppended()
 void TestShare::newBuyerSkipsNameTheOtherTillTook()
 {
     QVERIFY(writeBytes(m_server + QStringLiteral("00000001.dat"), "one\r\n"));
-    // The second till looks first, so its client remembers the name as free.
-    QVERIFY(!SafeFile::exists(m_b + QStringLiteral("00000002.dat")));
-    const CardFile::NewCard firstTill = CardFile::createNewCard(1, m_a, "first\r\n");
-    QCOMPARE(firstTill.error, FileError::None);
-    QCOMPARE(firstTill.name, QStringLiteral("00000002.dat"));
-    const CardFile::NewCard secondTill = CardFile::createNewCard(1, m_b, "second\r\n");
-    QCOMPARE(secondTill.error, FileError::None);
-    QCOMPARE(secondTill.name, QStringLiteral("00000003.dat"));
-    QCOMPARE(readBytes(m_server + QStringLiteral("00000002.dat")), QByteArray("first\r\n"));
-    QCOMPARE(readBytes(m_server + QStringLiteral("00000003.dat")), QByteArray("second\r\n"));
+    constexpr int kEach = 60;
+    QStringList made[2];
+    QStringList failed[2];
+    const QString mounts[2] = {m_a, m_b};
+    std::thread tills[2];
+    for (int i = 0; i < 2; ++i) {
+        tills[i] = std::thread([&, i] {
+            for (int k = 0; k < kEach; ++k) {
+                // Both tills start from the same count, as two tills that have not seen
+                // each other's new buyers yet.
+                const QByteArray bytes = QByteArray::number(i) + "\r\n";
+                const CardFile::NewCard c = CardFile::createNewCard(1 + k, mounts[i], bytes);
+                (c.error == FileError::None ? made[i] : failed[i]) << c.name;
+            }
+        });
+    }
+    for (std::thread& t : tills)
+        t.join();
+    QCOMPARE(failed[0] + failed[1], QStringList());
+    QStringList all = made[0] + made[1];
+    all.sort();
+    all.removeDuplicates();
+    QCOMPARE(all.size(), 2 * kEach);
+    for (int i = 0; i < 2; ++i) {
+        for (const QString& name : made[i])
+            QCOMPARE(readBytes(m_server + name), QByteArray(QByteArray::number(i) + "\r\n"));
+    }
 }
 
 // Two tills, each its own process on its own mount, through purchases, saves, deletes and
