@@ -1,6 +1,7 @@
 #include "card_lock.h"
 
 #include "file_owner.h"
+#include "leftover_files.h"
 #include "safe_file.h"
 
 #include <QDeadlineTimer>
@@ -196,6 +197,7 @@ CardLock::Result CardLock::acquire(int waitMs)
         return err == ENOENT || err == ENOTDIR ? Result::Failed : Result::Busy;
 
     const QDeadlineTimer deadline(waitMs);
+    bool brokeLeftOver = false;
     int pause = 5;
     for (;;) {
         const bool linked = ::link(unique.constData(), m_lockPath.constData()) == 0;
@@ -220,12 +222,18 @@ CardLock::Result CardLock::acquire(int waitMs)
             break;
         if (isStale(seen, mine.st_mtime)) {
             breakLock(m_lockPath, seen.content, m_cardPath);
+            brokeLeftOver = true;
             continue;
         }
         QThread::msleep(static_cast<unsigned long>(pause));
         pause = qMin(pause * 2, 50);
     }
     ::unlink(unique.constData());
+    // A till that died holding the lock may have died in the middle of a replace, leaving
+    // a full copy of the card under a hidden name. Only then is the folder searched: on
+    // every save it would cost a listing of all cards.
+    if (m_held && brokeLeftOver)
+        LeftoverFiles::sweepFor(QFile::decodeName(m_cardPath));
     return m_held ? Result::Locked : Result::Busy;
 }
 

@@ -1,7 +1,6 @@
 #include "safe_file.h"
 
 #include "file_owner.h"
-#include "leftover_files.h"
 
 #include <QFile>
 #include <atomic>
@@ -371,8 +370,6 @@ FileError replace(const QString& path, QByteArrayView data)
         return FileError::Other;
     if (fileProtected(target) || folderProtected(folder))
         return FileError::WriteProtected;
-    // Copies of this file left by a replace that died would pile up on every crash.
-    LeftoverFiles::sweepFor(QFile::decodeName(target));
 
     struct stat old;
     const bool existed = ::stat(target.constData(), &old) == 0;

@@ -60,7 +60,7 @@ private slots:
     void leftOverLock_data();
     void leftOverLock();
     void sweepRemovesOnlyWhatDeadOwnersLeft();
-    void replaceSweepsItsCardFirst();
+    void leftOverLockSweepsItsCard();
     void tooLongNamesAreRefusedUntouched_data();
     void tooLongNamesAreRefusedUntouched();
 
@@ -220,7 +220,9 @@ void TestCardLock::sweepRemovesOnlyWhatDeadOwnersLeft()
     QCOMPARE(readBytes(m_card), QByteArray("Петров\r\n"));
 }
 
-void TestCardLock::replaceSweepsItsCardFirst()
+// A till killed in the middle of a replace leaves its lock and a copy of the card; the
+// next till to take the lock removes that card's left-overs before it writes.
+void TestCardLock::leftOverLockSweepsItsCard()
 {
     FileOwner::Owner dead = FileOwner::self();
     dead.pid = deadPid();
@@ -228,8 +230,11 @@ void TestCardLock::replaceSweepsItsCardFirst()
     const QString other = QString::fromLatin1(".00000002.dat.tmp-" + FileOwner::nameTag(dead) + "-0");
     QVERIFY(writeBytes(m_baza + mine, "copy"));
     QVERIFY(writeBytes(m_baza + other, "copy"));
-    QCOMPARE(SafeFile::replace(m_card, "new\r\n"), FileError::None);
-    QCOMPARE(entries(m_baza), (QStringList {other, QStringLiteral("00000001.dat")}));
+    QVERIFY(writeBytes(CardLock::lockPath(m_card), lockContent(dead)));
+    CardLock lock(m_card);
+    QCOMPARE(lock.acquire(), CardLock::Result::Locked);
+    QCOMPARE(entries(m_baza),
+             (QStringList {other, QStringLiteral("00000001.dat"), QStringLiteral("00000001.dat.lock")}));
 }
 
 void TestCardLock::tooLongNamesAreRefusedUntouched_data()
