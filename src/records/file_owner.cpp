@@ -22,12 +22,17 @@ QByteArray bootId()
     return id.isEmpty() ? QByteArrayLiteral("unknown") : id;
 }
 
+// The host name with the machine's id: two tills may well share a name ("kassa",
+// "localhost"), and one's lock must never look like the other's of a previous boot.
 QByteArray hostName()
 {
     char buf[256] = {};
-    if (::gethostname(buf, sizeof buf - 1) != 0 || buf[0] == '\0')
-        return QByteArrayLiteral("localhost");
-    return QByteArray(buf);
+    QByteArray name = ::gethostname(buf, sizeof buf - 1) == 0 && buf[0] != '\0' ? QByteArray(buf) : "localhost";
+    QByteArray id = readSmall("/etc/machine-id").trimmed();
+    if (id.isEmpty())
+        id = readSmall("/var/lib/dbus/machine-id").trimmed();
+    name.replace(' ', '_').replace('\n', '_');
+    return id.isEmpty() ? name : name + '/' + id;
 }
 
 // Field 22 of /proc/PID/stat; 0 when the process is gone or the file cannot be read.

@@ -133,6 +133,10 @@ void TestCardLock::leftOverLock_data()
     rebooted.boot = "00000000-0000-0000-0000-000000000000";
     FileOwner::Owner elsewhere = me;
     elsewhere.host = "till-" + me.host;
+    // Another till that happens to have this till's name, and a boot of its own.
+    FileOwner::Owner twin = me;
+    twin.host = me.host.left(me.host.indexOf('/')) + "/0123456789abcdef0123456789abcdef";
+    twin.boot = "11111111-2222-3333-4444-555555555555";
 
     QTest::newRow("dead process here, just made") << lockContent(dead) << 0 << true;
     QTest::newRow("live process here, an hour old") << lockContent(me) << 3600 << false;
@@ -141,6 +145,7 @@ void TestCardLock::leftOverLock_data()
     // A slow save on another till, or a file server whose clock is behind.
     QTest::newRow("another host, 11 s") << lockContent(elsewhere) << 11 << false;
     QTest::newRow("another host, 4 minutes") << lockContent(elsewhere) << 240 << false;
+    QTest::newRow("another host of the same name, just made") << lockContent(twin) << 0 << false;
     QTest::newRow("another host, 10 minutes") << lockContent(elsewhere) << 600 << true;
     QTest::newRow("empty, just made") << QByteArray() << 0 << false;
     QTest::newRow("empty, 5 s") << QByteArray() << 5 << true;
