@@ -84,22 +84,11 @@ Seen look(const QByteArray& path)
     seen.regular = S_ISREG(seen.st.st_mode);
     if (!seen.regular)
         return seen;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0)
-        return seen;
-    char buf[1024];
-    seen.readable = true;
-    while (seen.content.size() < 4096) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            seen.readable = false;
-        if (n <= 0)
-            break;
-        seen.content.append(buf, n);
-    }
-    ::close(fd);
+    // Past the share client's caches: a lock read short through a cached size would look
+    // like someone else's, and ours would then never be let go.
+    const ReadResult read = SafeFile::readFresh(QFile::decodeName(path));
+    seen.readable = read.error == FileError::None;
+    seen.content = read.data.left(4096);
     return seen;
 }
 
@@ -197,7 +186,7 @@ CardLock::Result CardLock::acquire(int waitMs)
         return err == ENOENT || err == ENOTDIR ? Result::Failed : Result::Busy;
 
     const QDeadlineTimer deadline(waitMs);
-    bool brokeLeftOver = false;
+    int breaks = 0;
     int pause = 5;
     for (;;) {
         const bool linked = ::link(unique.constData(), m_lockPath.constData()) == 0;
@@ -218,13 +207,15 @@ CardLock::Result CardLock::acquire(int waitMs)
                 break;
             }
         }
-        if (deadline.hasExpired())
-            break;
-        if (isStale(seen, mine.st_mtime)) {
+        // Breaking is tried a few times whatever the wait, so that a dead till's lock never
+        // counts as busy.
+        if (breaks < 10 && isStale(seen, mine.st_mtime)) {
+            ++breaks;
             breakLock(m_lockPath, seen.content, m_cardPath);
-            brokeLeftOver = true;
             continue;
         }
+        if (deadline.hasExpired())
+            break;
         QThread::msleep(static_cast<unsigned long>(pause));
         pause = qMin(pause * 2, 50);
     }
@@ -232,7 +223,7 @@ CardLock::Result CardLock::acquire(int waitMs)
     // A till that died holding the lock may have died in the middle of a replace, leaving
     // a full copy of the card under a hidden name. Only then is the folder searched: on
     // every save it would cost a listing of all cards.
-    if (m_held && brokeLeftOver)
+    if (m_held && breaks > 0)
         LeftoverFiles::sweepFor(QFile::decodeName(m_cardPath));
     return m_held ? Result::Locked : Result::Busy;
 }
