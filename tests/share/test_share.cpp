@@ -1,11 +1,13 @@
 #include "card_file.h"
 #include "card_lock.h"
+#include "leftover_files.h"
 #include "safe_file.h"
 #include "share_check.h"
 #include "test_files.h"
 #include "till.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -58,6 +60,7 @@ private slots:
     void saveTakesInWhatTheOtherTillAppended();
     void newBuyerSkipsNameTheOtherTillTook();
     void twoTillsLoseNothing();
+    void tillKilledOnTheShareBlocksNothing();
 
 private:
     QString run(const QStringList& args, int& code);
@@ -258,6 +261,61 @@ void TestShare::twoTillsLoseNothing()
     for (auto it = tally.refusals.cbegin(); it != tally.refusals.cend(); ++it)
         QVERIFY2(it.key() == QStringLiteral("changed") || it.key() == QStringLiteral("busy"), qPrintable(it.key()));
     QVERIFY(tally.purchasesOk > 0 && tally.savesOk > 0 && tally.deletesOk > 0 && tally.buyersOk > 0);
+}
+
+// One till is killed over and over on its mount while the other works on: after each
+// restart every card can be locked within a second, and in the end nothing is lost.
+void TestShare::tillKilledOnTheShareBlocksNothing()
+{
+    const int kills = envInt("TALLYROLL_SHARE_KILLS", 40);
+    ShareCheck::makeBaza(m_server, 6, 20);
+    QProcess steady;
+    steady.start(QStringLiteral(TALLYROLL_TILL),
+                 {m_b, QStringLiteral("B"), QStringLiteral("300"), QStringLiteral("7")});
+    QVERIFY(steady.waitForStarted());
+    ShareCheck::Tally tally;
+    qint64 longestBlockMs = 0;
+    for (int k = 0; k < kills; ++k) {
+        QProcess till;
+        till.start(QStringLiteral(TALLYROLL_TILL),
+                   {m_a, QStringLiteral("K%1").arg(k), QStringLiteral("1000000"), QString::number(k)});
+        QVERIFY(till.waitForStarted());
+        QByteArray out;
+        const int n = 1 + k % 7;
+        while (out.count("op ") < n) {
+            QVERIFY2(till.waitForReadyRead(20000), "the till stopped talking");
+            out += till.readAllStandardOutput();
+        }
+        till.kill();
+        QVERIFY(till.waitForFinished(10000));
+        out += till.readAllStandardOutput();
+        ShareCheck::readReport(out, true, tally);
+        for (int c = 1; c <= 6; ++c) {
+            QElapsedTimer t;
+            t.start();
+            CardLock lock(m_a + CardFile::fileNameFor(c));
+            QCOMPARE(lock.acquire(1000), CardLock::Result::Locked);
+            longestBlockMs = qMax(longestBlockMs, t.elapsed());
+        }
+    }
+    QVERIFY(steady.waitForFinished(150000));
+    ShareCheck::readReport(steady.readAllStandardOutput(), false, tally);
+    // The restart's sweep, through the killed till's mount.
+    LeftoverFiles::sweepFolder(m_a);
+    const QStringList left = QDir(m_server).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : left)
+        QVERIFY2(name.endsWith(QStringLiteral(".dat")) && !name.startsWith(QLatin1Char('.')), qPrintable(name));
+    const ShareCheck::Findings f = ShareCheck::checkBaza(m_server, tally);
+    qInfo("kills=%d longest-block-ms=%lld %s", kills, longestBlockMs, qPrintable(ShareCheck::summary(tally, f)));
+    for (const QString& d : f.details.mid(0, 20))
+        qWarning("%s", qPrintable(d));
+    QCOMPARE(tally.untold, 0);
+    QCOMPARE(f.lost, 0);
+    QCOMPARE(f.garbled, 0);
+    QCOMPARE(f.duplicated, 0);
+    QCOMPARE(f.refusedButWritten, 0);
+    QCOMPARE(f.buyersMissing, 0);
+    QCOMPARE(f.deletedButThere, 0);
 }
 
 QTEST_GUILESS_MAIN(TestShare)
