@@ -68,8 +68,13 @@ void TestKillLoop::killedTillsLeaveEveryCardOldOrNew()
         ShareCheck::readReport(out, true, tally);
 
         // The restart: every card can be locked at once (its dead owner's lock is broken),
-        // and the start-up sweep leaves nothing of the dead process behind.
-        const QStringList cards = QDir(baza).entryList({QStringLiteral("*.dat")}, QDir::Files);
+        // and the start-up sweep leaves nothing of the dead process behind. Only a card
+        // with a lock file can be blocked; the starting cards are tried whatever.
+        QStringList cards = QDir(baza).entryList({QStringLiteral("*.dat.lock")}, QDir::Files);
+        for (QString& card : cards)
+            card.chop(5);
+        for (int c = 1; c <= 6; ++c)
+            cards << CardFile::fileNameFor(c);
         for (const QString& card : cards) {
             QElapsedTimer t;
             t.start();
@@ -82,6 +87,9 @@ void TestKillLoop::killedTillsLeaveEveryCardOldOrNew()
         for (const QString& name : left)
             QVERIFY2(name.endsWith(QStringLiteral(".dat")) && !name.startsWith(QLatin1Char('.')), qPrintable(name));
 
+        // Reading every card after every kill would make the loop quadratic.
+        if (k % 10 != 9 && k != kills - 1)
+            continue;
         const ShareCheck::Findings f = ShareCheck::checkBaza(baza, tally);
         if (f.lost || f.garbled || f.duplicated || f.refusedButWritten || f.buyersMissing || f.deletedButThere) {
             for (const QString& d : f.details.mid(0, 20))
