@@ -44,10 +44,28 @@ QByteArray contentFor(const FileOwner::Owner& me)
         QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '\n';
 }
 
+// The lock of earlier versions (Qt's QLockFile): pid, program, host, machine id, boot id.
+// Its owner is judged the same way, so a till upgraded after a crash is not kept waiting.
+bool parseEarlierLock(const QList<QByteArray>& lines, FileOwner::Owner& owner)
+{
+    if (lines.size() < 5)
+        return false;
+    bool pidOk = false;
+    owner.pid = lines.at(0).toLongLong(&pidOk);
+    const QByteArray& host = lines.at(2);
+    const QByteArray& machine = lines.at(3);
+    owner.host = machine.isEmpty() ? host : host + '/' + machine;
+    owner.boot = lines.at(4);
+    owner.start = 0;
+    return pidOk && owner.pid > 0 && !host.isEmpty() && !owner.boot.isEmpty();
+}
+
 bool parseContent(const QByteArray& content, FileOwner::Owner& owner)
 {
     const QList<QByteArray> lines = content.split('\n');
-    if (lines.size() < 6 || lines.at(0) != kMagic)
+    if (!lines.isEmpty() && lines.at(0) != kMagic)
+        return parseEarlierLock(lines, owner);
+    if (lines.size() < 6)
         return false;
     const auto value = [&](int i, const char* key) -> QByteArray {
         const QByteArray prefix = QByteArray(key) + ' ';

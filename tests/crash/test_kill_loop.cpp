@@ -18,6 +18,14 @@ int envInt(const char* name, int fallback)
     return ok && v > 0 ? v : fallback;
 }
 
+// The till program; TALLYROLL_TILL_PROGRAM runs another build of it (an older one, to
+// compare with).
+QString tillProgram()
+{
+    const QString other = qEnvironmentVariable("TALLYROLL_TILL_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(TALLYROLL_TILL) : other;
+}
+
 } // namespace
 
 class TestKillLoop : public QObject
@@ -47,8 +55,7 @@ void TestKillLoop::killedTillsLeaveEveryCardOldOrNew()
 
     for (int k = 0; k < kills; ++k) {
         QProcess till;
-        till.start(QStringLiteral(TALLYROLL_TILL),
-                   {baza, QStringLiteral("K%1").arg(k), QStringLiteral("1000000"), QString::number(k)});
+        till.start(tillProgram(), {baza, QStringLiteral("K%1").arg(k), QStringLiteral("1000000"), QString::number(k)});
         QVERIFY(till.waitForStarted());
         // Killed right after it says it starts its n-th operation, so the kill lands inside it.
         const int n = 1 + static_cast<int>(rng.bounded(12u));

@@ -147,8 +147,13 @@ void TestCardLock::leftOverLock_data()
     QTest::newRow("another host, 4 minutes") << lockContent(elsewhere) << 240 << false;
     QTest::newRow("another host of the same name, just made") << lockContent(twin) << 0 << false;
     QTest::newRow("another host, 10 minutes") << lockContent(elsewhere) << 600 << true;
+    const QByteArray earlier = "\ntallyroll\n" + me.host.left(me.host.indexOf('/')) + '\n' +
+        me.host.mid(me.host.indexOf('/') + 1) + '\n' + me.boot + '\n';
+    QTest::newRow("earlier version's lock, dead process") << QByteArray::number(dead.pid) + earlier << 0 << true;
+    QTest::newRow("earlier version's lock, live process") << QByteArray::number(me.pid) + earlier << 0 << false;
     QTest::newRow("empty, just made") << QByteArray() << 0 << false;
     QTest::newRow("empty, 5 s") << QByteArray() << 5 << true;
+    QTest::newRow("foreign text, just made") << QByteArray("12345\nother program\n") << 0 << false;
     QTest::newRow("foreign text, 5 s") << QByteArray("12345\nother program\n") << 5 << true;
 }
 
