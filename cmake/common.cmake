@@ -1,7 +1,10 @@
 # Settings every target of the project shares.
 add_library(tallyroll_common INTERFACE)
 target_compile_options(tallyroll_common INTERFACE
-    -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Werror)
+    -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+if(TALLYROLL_WERROR)
+    target_compile_options(tallyroll_common INTERFACE -Werror)
+endif()
 target_compile_definitions(tallyroll_common INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CONTEXTLESS_CONNECT QT_USE_QSTRINGBUILDER)
 

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 ./scripts/deps.sh --test
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$(nproc)"
+cmake --build --preset fuzz -j"${TALLYROLL_JOBS:-$(nproc)}"
 for target in build-fuzz/fuzz/fuzz_*; do
     [[ -f "$target" && -x "$target" ]] || continue
     name=$(basename "$target")

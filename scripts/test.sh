@@ -7,5 +7,5 @@ cd "$(dirname "$0")/.."
 preset="${1:-default}"
 ./scripts/deps.sh --test
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j"$(nproc)"
-ctest --preset "$preset" -j"$(nproc)"
+cmake --build --preset "$preset" -j"${TALLYROLL_JOBS:-$(nproc)}"
+ctest --preset "$preset" -j"${TALLYROLL_JOBS:-$(nproc)}"

@@ -15,32 +15,31 @@ QString text(const char16_t* utf16)
     return QString::fromUtf16(utf16);
 }
 
-CardFields cardFromBoxes(const frmForma& w)
+} // namespace
+
+CardFields frmForma::cardFromBoxes() const
 {
     CardFields card;
-    card.surname = w.BzDTxt[0]->text();
-    card.name = w.BzDTxt[1]->text();
-    card.patronymic = w.BzDTxt[2]->text();
-    card.homePhone = w.BzDTxt[5]->text();
-    card.workPhone = w.BzDTxt[6]->text();
-    card.birthDay = w.BzDTxt[3]->text();
-    card.birthMonth = w.BzDMesac->currentIndex();
-    card.birthYear = w.BzDTxt[4]->text();
+    card.surname = BzDTxt[0]->text();
+    card.name = BzDTxt[1]->text();
+    card.patronymic = BzDTxt[2]->text();
+    card.homePhone = BzDTxt[5]->text();
+    card.workPhone = BzDTxt[6]->text();
+    card.birthDay = BzDTxt[3]->text();
+    card.birthMonth = BzDMesac->currentIndex();
+    card.birthYear = BzDTxt[4]->text();
     return card;
 }
 
-// One record per line of the purchase list; leftovers beyond it are not the card's.
-std::vector<TovarCls> listedPurchases(frmForma& w)
+std::vector<TovarCls> frmForma::listedPurchases()
 {
     std::vector<TovarCls> out;
-    const int n = w.PokupkiLst->count();
+    const int n = PokupkiLst->count();
     out.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        out.push_back(w.declare().purchase(i));
+        out.push_back(m_d.purchase(i));
     return out;
 }
-
-} // namespace
 
 bool frmForma::CheckCard()
 {
@@ -70,8 +69,7 @@ void frmForma::FileSave_Click()
     if (CheckCard())
         return;
 
-    const StoreOutcome out =
-        m_d.cardStore().save(m_card, cardFromBoxes(*this), listedPurchases(*this), m_d.BuyerCount());
+    const StoreOutcome out = m_d.cardStore().save(m_card, cardFromBoxes(), listedPurchases(), m_d.BuyerCount());
     takeInAppended(out.takenIn);
     switch (out.status) {
     case StoreStatus::Written:

@@ -10,6 +10,7 @@
 #include <vector>
 
 class Back;
+struct CardFields;
 class InputGuard;
 class QAction;
 class QComboBox;
@@ -34,11 +35,20 @@ public:
     frmForma(Declare& declare, const Services& services, QWidget* parent = nullptr);
     ~frmForma() override;
 
+    // Selects "Января" as the birth month, then fills the goods box from Tovary.ini.
+    void LoadTovary();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Everything else is the window's own: tests and other modules see it as the clerk
+    // does, through its controls' object names.
+
     // --- frm_forma.cpp
     void UsrFormaV();
     void FileList_Click(); // show the panel and give it the focus
-    // Selects "Января" as the birth month, then fills the goods box from Tovary.ini.
-    void LoadTovary();
     // Writes Tovary.ini when a goods name was added during the run.
     void SaveTovary();
     void HelpCallHelp_Click();
@@ -51,6 +61,9 @@ public:
     bool CheckCard();
     void FileSave_Click();
     void FileNewKlient_Click();
+    CardFields cardFromBoxes() const;
+    // One record per line of the purchase list; leftovers beyond it are not the card's.
+    std::vector<TovarCls> listedPurchases();
 
     // --- purchase_commit.cpp
     void kOK_Click();
@@ -76,14 +89,6 @@ public:
     // Created empty on first use.
     NewTovarCls& NewPurchase();
 
-    Declare& declare() { return m_d; }
-    UsrForma* panel() const { return UsrForma1; }
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void createControls();
     void createMenus();
     void onCardTextChanged(int index);
@@ -122,7 +127,6 @@ private:
     // The selected line, -1 when none: list actions need a selected line.
     static int selectedLine(const QListWidget* list);
 
-public:
     // Controls, named as their objectName.
     std::array<QLabel*, 2> Label1 {};
     std::array<QLabel*, 7> BzDLbl {};

@@ -1,11 +1,6 @@
 #include "card_file.h"
-#include "declare.h"
-#include "fake_services.h"
 #include "frm_forma.h"
-#include "test_data.h"
-#include "test_files.h"
-#include "test_keys.h"
-#include "usr_forma.h"
+#include "window_fixture.h"
 #include "window_texts.h"
 
 #include <QAction>
@@ -17,7 +12,6 @@
 #include <QListWidget>
 #include <QLockFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <iostream>
 #include <memory>
@@ -34,75 +28,25 @@ QStringList petrovLines()
             u"Пульт"_s,  u"P-17"_s, u"3"_s,         u" 0 "_s,       u"2006"_s, u"Утюг"_s, u"990"_s,       u" 0 "_s};
 }
 
-// A program folder with a Baza, the fakes and the window built on it.
-struct Env
+struct Env : WindowFixture
 {
-    QTemporaryDir dir;
-    Declare d;
-    FakeServices fake;
-    std::unique_ptr<frmForma> w;
-
-    Env() { QDir(dir.path()).mkdir(u"Baza"_s); }
-    QString baza() const { return dir.path() + u"/Baza/"_s; }
-    QString path(const QString& name) const { return baza() + name; }
-    void put(const QString& name, const QByteArray& bytes) const { writeBytesOrDie(path(name), bytes); }
-    QByteArray file(const QString& name) const { return readBytes(path(name)); }
-    QStringList cardFiles() const
+    QString baza() const { return path(u"Baza/"_s); }
+    void retype(int i, const QString& text) const { WindowFixture::retype(cardBox(i), text); }
+    QStringList listLines() const { return lines(purchaseList()); }
+    // F5 in the buyer list rebuilds the index behind the window's back.
+    void reloadList() const
     {
-        return QDir(baza()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    }
-
-    void start()
-    {
-        w = std::make_unique<frmForma>(d, fake.services(dir.path()));
-        w->LoadTovary();
-    }
-    bool show()
-    {
-        w->show();
-        return QTest::qWaitForWindowActive(w.get());
-    }
-    QLineEdit* box(int i) const { return w->findChild<QLineEdit*>(u"BzDTxt"_s + QString::number(i)); }
-    QComboBox* month() const { return w->findChild<QComboBox*>(u"BzDMesac"_s); }
-    QListWidget* list() const { return w->findChild<QListWidget*>(u"PokupkiLst"_s); }
-    void trigger(const QString& action) const
-    {
-        QAction* a = w->findChild<QAction*>(action);
-        if (!a)
-            qFatal("no action %s", qPrintable(action));
-        a->trigger();
-    }
-    void save() const { trigger(u"FileSave"_s); }
-    void retype(int i, const QString& text) const
-    {
-        QLineEdit* b = box(i);
-        b->setFocus();
-        b->end(false);
-        while (!b->text().isEmpty())
-            QTest::keyClick(b, Qt::Key_Backspace);
-        typeText(b, text);
-    }
-    bool open(const QString& name) const
-    {
-        const int row = d.BuyerIndex.findFile(name);
-        if (row < 0)
-            return false;
-        w->OpenFile(row);
-        return true;
-    }
-    QStringList listLines() const
-    {
-        QStringList out;
-        for (int i = 0; i < list()->count(); ++i)
-            out.append(list()->item(i)->text());
-        return out;
+        trigger(u"FileList"_s);
+        QTest::keyClick(buyerList(), Qt::Key_F5);
+        QTest::keyClick(buyerList(), Qt::Key_Escape);
     }
     // Every index row shows what its own file holds.
     QString indexMismatch() const
     {
+        const Declare& d = declare();
         for (int r = 0; r < d.BuyerCount(); ++r) {
             const BuyerEntry& e = d.BuyerIndex.row(r);
-            const IndexFields f = CardFile::decodeIndexFields(readBytes(path(e.FileName)));
+            const IndexFields f = CardFile::decodeIndexFields(card(e.FileName));
             if (e.Surname != f.surname || e.FullName != f.surname + u' ' + f.name + u' ' + f.patronymic ||
                 e.HomePhone != f.homePhone || e.WorkPhone != f.workPhone)
                 return e.FileName + u": "_s + e.FullName;
@@ -110,11 +54,6 @@ struct Env
         return {};
     }
 };
-
-QString msg(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
 
 const QString kChangedElsewhere = msg(CardTexts::kChangedElsewhere);
 
@@ -147,7 +86,7 @@ private Q_SLOTS:
     void newNameSkipsTakenFiles();
     void newBuyerStartsEmpty();
     void staleRowAfterRebuildIsFoundAgain();
-    void unchangedNewCardStillGetsItsRow();
+    void newCardAfterAnOpenedOneGetsItsOwnRow();
     void twoTillsCreateBuyersAtOnce();
     void purchasesAppendedElsewhereAreKept_data();
     void purchasesAppendedElsewhereAreKept();
@@ -160,34 +99,33 @@ private Q_SLOTS:
 void TestCardOpenSave::typedCardIsWrittenExactly()
 {
     Env e;
-    e.start();
-    QVERIFY(e.show());
-    typeText(e.box(0), u"Сидоров"_s);
-    typeText(e.box(1), u"Пётр"_s);
-    typeText(e.box(2), u"Ильич"_s);
-    typeText(e.box(3), u"5"_s);
-    e.month()->setCurrentIndex(4);
+    QVERIFY(e.start());
+    typeText(e.cardBox(0), u"Сидоров"_s);
+    typeText(e.cardBox(1), u"Пётр"_s);
+    typeText(e.cardBox(2), u"Ильич"_s);
+    typeText(e.cardBox(3), u"5"_s);
+    e.birthMonth()->setCurrentIndex(4);
     e.retype(4, u"1980"_s);
-    typeText(e.box(5), u"1234567"_s);
+    typeText(e.cardBox(5), u"1234567"_s);
     e.save();
 
-    QCOMPARE(e.fake.messages.texts(), QStringList());
+    QCOMPARE(e.messages().texts(), QStringList());
     QCOMPARE(e.cardFiles(), QStringList {u"00000001.dat"_s});
-    QCOMPARE(e.file(u"00000001.dat"_s),
+    QCOMPARE(e.card(u"00000001.dat"_s),
              cp1251Lines({u"Сидоров"_s, u"Пётр"_s, u"Ильич"_s, u"1234567"_s, QString(), u"5"_s, u" 4 "_s, u"1980"_s}));
-    QCOMPARE(e.w->CurFile, u"00000001.dat"_s);
-    QCOMPARE(e.d.BuyerCount(), 1);
-    QCOMPARE(e.w->BuyerRow, 0);
-    QCOMPARE(e.d.BuyerIndex.row(0).FullName, u"Сидоров Пётр Ильич"_s);
-    QCOMPARE(e.d.BuyerIndex.row(0).HomePhone, u"1234567"_s);
-    QVERIFY(!e.w->CardChanged);
+    QCOMPARE(e.declare().BuyerCount(), 1);
+    QCOMPARE(e.declare().BuyerIndex.row(0).FullName, u"Сидоров Пётр Ильич"_s);
+    QCOMPARE(e.declare().BuyerIndex.row(0).HomePhone, u"1234567"_s);
+    QCOMPARE(e.buyerLines(), QStringList {u" 1 Сидоров Пётр Ильич"_s});
 
     // The second save rewrites the same file and adds no row.
-    typeText(e.box(6), u"55"_s);
+    typeText(e.cardBox(6), u"55"_s);
     e.save();
     QCOMPARE(e.cardFiles(), QStringList {u"00000001.dat"_s});
-    QCOMPARE(e.d.BuyerCount(), 1);
-    QCOMPARE(e.d.BuyerIndex.row(0).WorkPhone, u"55"_s);
+    QCOMPARE(e.declare().BuyerCount(), 1);
+    QCOMPARE(e.declare().BuyerIndex.row(0).WorkPhone, u"55"_s);
+    QCOMPARE(e.card(u"00000001.dat"_s),
+             cp1251Lines({u"Сидоров"_s, u"Пётр"_s, u"Ильич"_s, u"1234567"_s, u"55"_s, u"5"_s, u" 4 "_s, u"1980"_s}));
 }
 
 void TestCardOpenSave::openSampleShowsEveryField()
@@ -195,53 +133,47 @@ void TestCardOpenSave::openSampleShowsEveryField()
     Env e;
     const QByteArray sample = testData(u"window/open_save_petrov.dat"_s);
     QCOMPARE(sample, cp1251Lines(petrovLines()));
-    e.put(u"00000003.dat"_s,
-          cp1251Lines({u"Андреев"_s, u"Олег"_s, QString(), QString(), QString(), u"1"_s, u" 0 "_s, u"1960"_s}));
-    e.put(u"00000005.dat"_s, sample);
-    e.start();
-    QVERIFY(e.show());
-    e.box(1)->setFocus();
-    const int row = e.d.BuyerIndex.findFile(u"00000005.dat"_s);
-    e.w->OpenFile(row);
+    e.putCard(u"00000003.dat"_s,
+              cp1251Lines({u"Андреев"_s, u"Олег"_s, QString(), QString(), QString(), u"1"_s, u" 0 "_s, u"1960"_s}));
+    e.putCard(u"00000005.dat"_s, sample);
+    QVERIFY(e.start());
+    e.cardBox(1)->setFocus();
+    const int row = e.declare().BuyerIndex.findFile(u"00000005.dat"_s);
+    QVERIFY(e.openRow(row));
 
-    QCOMPARE(e.fake.messages.texts(), QStringList());
+    QCOMPARE(e.messages().texts(), QStringList());
     const QStringList boxes {u"Петров"_s, u"Иван"_s, u"Сергеевич"_s, u"7"_s, u"1970"_s, u"1234567"_s, QString()};
     for (int i = 0; i < 7; ++i)
-        QCOMPARE(e.box(i)->text(), boxes[i]);
-    QCOMPARE(e.month()->currentIndex(), 2);
-    QCOMPARE(e.month()->currentText(), u"Марта"_s);
+        QCOMPARE(e.cardBox(i)->text(), boxes[i]);
+    QCOMPARE(e.birthMonth()->currentIndex(), 2);
+    QCOMPARE(e.birthMonth()->currentText(), u"Марта"_s);
     QCOMPARE(e.listLines(), (QStringList {u" 1 Телевизор"_s, u" 2 Утюг"_s}));
-    QCOMPARE(e.d.Purchases.size(), size_t(2));
-    QCOMPARE(e.d.Purchases[0].ListCount(), 4);
-    QCOMPARE(e.d.Purchases[0].itemLines(), (QStringList {u"Телевизор"_s, u"A100200"_s, u"Пульт"_s, u"P-17"_s}));
-    QCOMPARE(e.d.Purchases[0].Mesac, 5);
-    QCOMPARE(e.d.Purchases[1].ListCount(), 0);
-    QCOMPARE(e.d.Purchases[1].Summa, u"990"_s);
-    QCOMPARE(e.w->PurchaseRow, 2);
-    QVERIFY(e.w->NewPurchaseMode);
-    QVERIFY(!e.w->CardChanged);
-    QVERIFY(!e.w->Loading);
-    QCOMPARE(e.w->BuyerRow, row);
-    QCOMPARE(e.w->CurFile, u"00000005.dat"_s);
-    QCOMPARE(QApplication::focusWidget(), e.box(0));
+    QCOMPARE(e.declare().Purchases.size(), size_t(2));
+    QCOMPARE(e.declare().Purchases[0].ListCount(), 4);
+    QCOMPARE(e.declare().Purchases[0].itemLines(), (QStringList {u"Телевизор"_s, u"A100200"_s, u"Пульт"_s, u"P-17"_s}));
+    QCOMPARE(e.declare().Purchases[0].Mesac, 5);
+    QCOMPARE(e.declare().Purchases[1].ListCount(), 0);
+    QCOMPARE(e.declare().Purchases[1].Summa, u"990"_s);
+    QVERIFY(e.newPurchaseShown());
+    QVERIFY(!e.backButton()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), e.cardBox(0));
 
     // Saved untouched: the same bytes, and the index is left alone.
-    const QString indexed = e.d.BuyerIndex.row(row).FullName;
+    const QString indexed = e.declare().BuyerIndex.row(row).FullName;
     e.save();
-    QCOMPARE(e.file(u"00000005.dat"_s), sample);
-    QCOMPARE(e.d.BuyerCount(), 2);
-    QCOMPARE(e.d.BuyerIndex.row(row).FullName, indexed);
+    QCOMPARE(e.card(u"00000005.dat"_s), sample);
+    QCOMPARE(e.declare().BuyerCount(), 2);
+    QCOMPARE(e.declare().BuyerIndex.row(row).FullName, indexed);
 
     // Only the work phone edited: the whole file again with that line changed.
-    typeText(e.box(6), u"7654321"_s);
-    QVERIFY(e.w->CardChanged);
+    typeText(e.cardBox(6), u"7654321"_s);
     e.save();
     QStringList changed = petrovLines();
     changed[4] = u"7654321"_s;
-    QCOMPARE(e.file(u"00000005.dat"_s), cp1251Lines(changed));
-    QCOMPARE(e.d.BuyerIndex.row(row).WorkPhone, u"7654321"_s);
-    QCOMPARE(e.d.BuyerIndex.row(row).FileName, u"00000005.dat"_s);
-    QVERIFY(!e.w->CardChanged);
+    QCOMPARE(e.card(u"00000005.dat"_s), cp1251Lines(changed));
+    QCOMPARE(e.declare().BuyerIndex.row(row).WorkPhone, u"7654321"_s);
+    QCOMPARE(e.declare().BuyerIndex.row(row).FileName, u"00000005.dat"_s);
+    QCOMPARE(e.cardFiles(), (QStringList {u"00000003.dat"_s, u"00000005.dat"_s}));
 }
 
 void TestCardOpenSave::openShortOrOddFile_data()
@@ -299,69 +231,74 @@ void TestCardOpenSave::openShortOrOddFile()
     QFETCH(QByteArray, savedAs);
 
     Env e;
-    e.put(u"00000001.dat"_s, bytes);
-    e.start();
-    e.month()->setCurrentIndex(9);
-    QVERIFY(e.open(u"00000001.dat"_s));
-    QCOMPARE(e.fake.messages.texts(), QStringList());
+    e.putCard(u"00000001.dat"_s, bytes);
+    QVERIFY(e.start());
+    e.birthMonth()->setCurrentIndex(9);
+    QVERIFY(e.openCard(u"00000001.dat"_s));
+    QCOMPARE(e.messages().texts(), QStringList());
     for (int i = 0; i < 7; ++i)
-        QCOMPARE(e.box(i)->text(), boxes[i]);
-    QCOMPARE(e.month()->currentIndex(), month);
+        QCOMPARE(e.cardBox(i)->text(), boxes[i]);
+    QCOMPARE(e.birthMonth()->currentIndex(), month);
     QCOMPARE(e.listLines(), lines);
-    QCOMPARE(e.w->PurchaseRow, int(lines.size()));
-    QVERIFY(!e.d.Purchases.empty());
-    QVERIFY(!e.w->CardChanged);
+    QVERIFY(e.newPurchaseShown());
+    QVERIFY(!e.declare().Purchases.empty());
     if (lines.isEmpty()) {
-        QCOMPARE(e.d.Purchases.size(), size_t(1));
-        QCOMPARE(e.d.Purchases[0], TovarCls());
+        QCOMPARE(e.declare().Purchases.size(), size_t(1));
+        QCOMPARE(e.declare().Purchases[0], TovarCls());
     }
 
     if (savedAs.isEmpty())
         return;
     e.save();
-    QCOMPARE(e.fake.messages.texts(), QStringList());
-    QCOMPARE(e.file(u"00000001.dat"_s), savedAs);
+    QCOMPARE(e.messages().texts(), QStringList());
+    QCOMPARE(e.card(u"00000001.dat"_s), savedAs);
 }
 
 void TestCardOpenSave::openDiscardsEdits()
 {
     Env e;
-    e.put(u"00000005.dat"_s, cp1251Lines(petrovLines()));
-    e.start();
-    QVERIFY(e.open(u"00000005.dat"_s));
-    typeText(e.box(0), u"ский"_s);
-    QVERIFY(e.w->CardChanged);
-    QVERIFY(e.open(u"00000005.dat"_s));
-    QCOMPARE(e.box(0)->text(), u"Петров"_s);
-    QVERIFY(!e.w->CardChanged);
-    QCOMPARE(e.list()->count(), 2);
+    e.putCard(u"00000005.dat"_s, cp1251Lines(petrovLines()));
+    QVERIFY(e.start());
+    QVERIFY(e.openCard(u"00000005.dat"_s));
+    typeText(e.cardBox(0), u"ский"_s);
+    QCOMPARE(e.cardBox(0)->text(), u"Петровский"_s);
+    QVERIFY(e.openCard(u"00000005.dat"_s));
+    QCOMPARE(e.cardBox(0)->text(), u"Петров"_s);
+    QCOMPARE(e.purchaseList()->count(), 2);
+    // Nothing of the edit is left to save.
+    e.save();
+    QCOMPARE(e.messages().texts(), QStringList());
+    QCOMPARE(e.card(u"00000005.dat"_s), cp1251Lines(petrovLines()));
+    QCOMPARE(e.buyerLines(), QStringList {u" 1 Петров Иван Сергеевич"_s});
 }
 
 void TestCardOpenSave::vanishedFileKeepsCardAndPurchases()
 {
     Env e;
     const QByteArray petrov = cp1251Lines(petrovLines());
-    e.put(u"00000005.dat"_s, petrov);
-    e.put(u"00000006.dat"_s,
-          cp1251Lines({u"Ушёл"_s, u"Ян"_s, QString(), QString(), QString(), u"1"_s, u" 0 "_s, u"1950"_s}));
-    e.start();
-    QVERIFY(e.open(u"00000005.dat"_s));
-    const int gone = e.d.BuyerIndex.findFile(u"00000006.dat"_s);
-    QVERIFY(QFile::remove(e.path(u"00000006.dat"_s)));
+    e.putCard(u"00000005.dat"_s, petrov);
+    e.putCard(u"00000006.dat"_s,
+              cp1251Lines({u"Ушёл"_s, u"Ян"_s, QString(), QString(), QString(), u"1"_s, u" 0 "_s, u"1950"_s}));
+    QVERIFY(e.start());
+    QVERIFY(e.openCard(u"00000005.dat"_s));
+    const int gone = e.declare().BuyerIndex.findFile(u"00000006.dat"_s);
+    QVERIFY(QFile::remove(e.cardPath(u"00000006.dat"_s)));
 
-    e.w->OpenFile(gone);
-    QCOMPARE(e.fake.messages.texts(), QStringList {u"Файл \"00000006.dat\" не найден."_s});
-    QCOMPARE(e.d.BuyerCount(), 1);
-    QCOMPARE(e.d.BuyerIndex.findFile(u"00000006.dat"_s), -1);
-    QCOMPARE(e.box(0)->text(), u"Петров"_s);
-    QCOMPARE(e.w->CurFile, u"00000005.dat"_s);
+    QVERIFY(e.openRow(gone));
+    QCOMPARE(e.messages().texts(), QStringList {u"Файл \"00000006.dat\" не найден."_s});
+    QCOMPARE(e.declare().BuyerCount(), 1);
+    QCOMPARE(e.declare().BuyerIndex.findFile(u"00000006.dat"_s), -1);
+    QCOMPARE(e.cardBox(0)->text(), u"Петров"_s);
     QCOMPARE(e.listLines(), (QStringList {u" 1 Телевизор"_s, u" 2 Утюг"_s}));
-    QVERIFY(!e.w->CardChanged);
 
     // The card's own file keeps its purchases when it is saved now.
+    typeText(e.cardBox(6), u"5"_s);
     e.save();
-    QCOMPARE(e.file(u"00000005.dat"_s), petrov);
-    QCOMPARE(e.fake.messages.texts().size(), 1);
+    QStringList expected = petrovLines();
+    expected[4] = u"5"_s;
+    QCOMPARE(e.card(u"00000005.dat"_s), cp1251Lines(expected));
+    QCOMPARE(e.cardFiles(), QStringList {u"00000005.dat"_s});
+    QCOMPARE(e.messages().texts().size(), 1);
 }
 
 void TestCardOpenSave::cannotOpen_data()
@@ -378,19 +315,31 @@ void TestCardOpenSave::cannotOpen()
     QFETCH(QString, how);
     QFETCH(int, buyersAfter);
     Env e;
-    e.put(u"00000005.dat"_s, cp1251Lines(petrovLines()));
-    e.start();
-    const int row = e.d.BuyerIndex.findFile(u"00000005.dat"_s);
-    QVERIFY(QFile::remove(e.path(u"00000005.dat"_s)));
+    e.putCard(u"00000005.dat"_s, cp1251Lines(petrovLines()));
+    QVERIFY(e.start());
+    const int row = e.declare().BuyerIndex.findFile(u"00000005.dat"_s);
+    QVERIFY(QFile::remove(e.cardPath(u"00000005.dat"_s)));
     if (how == u"no Baza"_s)
-        QVERIFY(QDir(e.dir.path()).rmdir(u"Baza"_s));
+        QVERIFY(QDir(e.programDir()).rmdir(u"Baza"_s));
     else
-        QVERIFY(QDir(e.dir.path() + u"/Baza"_s).mkdir(u"00000005.dat"_s));
+        QVERIFY(QDir(e.programDir() + u"/Baza"_s).mkdir(u"00000005.dat"_s));
 
-    e.w->OpenFile(row);
-    QCOMPARE(e.fake.messages.texts(), QStringList {u"Файл \"00000005.dat\" открыть не возможно."_s});
-    QCOMPARE(e.d.BuyerCount(), buyersAfter);
-    QVERIFY(e.w->CurFile.isEmpty());
+    QVERIFY(e.openRow(row));
+    QCOMPARE(e.messages().texts(), QStringList {u"Файл \"00000005.dat\" открыть не возможно."_s});
+    QCOMPARE(e.declare().BuyerCount(), buyersAfter);
+    QVERIFY(e.cardBox(0)->text().isEmpty());
+
+    // No card is open: a save writes a new file, not the one that could not be opened.
+    if (how == u"no Baza"_s)
+        QVERIFY(QDir(e.programDir()).mkdir(u"Baza"_s));
+    else
+        QVERIFY(QDir(e.baza()).rmdir(u"00000005.dat"_s));
+    e.retype(0, u"Ли"_s);
+    e.retype(1, u"Ян"_s);
+    e.retype(3, u"1"_s);
+    e.save();
+    QCOMPARE(e.messages().texts().size(), 1);
+    QCOMPARE(e.cardFiles(), QStringList {u"00000001.dat"_s});
 }
 
 void TestCardOpenSave::writeFailures_data()
@@ -413,41 +362,54 @@ void TestCardOpenSave::writeFailures()
     Env e;
     const QByteArray petrov = cp1251Lines(petrovLines());
     if (opened)
-        e.put(u"00000005.dat"_s, petrov);
-    e.start();
+        e.putCard(u"00000005.dat"_s, petrov);
+    QVERIFY(e.start());
     if (opened)
-        QVERIFY(e.open(u"00000005.dat"_s));
+        QVERIFY(e.openCard(u"00000005.dat"_s));
     else
-        e.w->FileNewKlient_Click();
-    const int rows = e.d.BuyerCount();
-    const QString indexed = opened ? e.d.BuyerIndex.row(0).FullName : QString();
+        e.newBuyer();
+    const int rows = e.declare().BuyerCount();
+    const QString indexed = opened ? e.declare().BuyerIndex.row(0).FullName : QString();
 
     e.retype(0, u"Кузнецов"_s);
     e.retype(1, u"Илья"_s);
     e.retype(3, u"9"_s);
     if (how == u"chmod 444"_s) {
-        QVERIFY(QFile::setPermissions(e.path(u"00000005.dat"_s),
+        QVERIFY(QFile::setPermissions(e.cardPath(u"00000005.dat"_s),
                                       QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     } else if (how == u"folder"_s) {
-        QVERIFY(QFile::remove(e.path(u"00000005.dat"_s)));
+        QVERIFY(QFile::remove(e.cardPath(u"00000005.dat"_s)));
         QVERIFY(QDir(e.baza()).mkdir(u"00000005.dat"_s));
     } else {
         QVERIFY(QDir(e.baza()).removeRecursively());
     }
-    const QString before = opened ? e.w->CurFile : QString();
     e.save();
 
-    QCOMPARE(e.fake.messages.texts(), QStringList {message});
-    QCOMPARE(e.w->CurFile, before);
-    QVERIFY(e.w->CardChanged);
-    QCOMPARE(e.d.BuyerCount(), rows);
+    QCOMPARE(e.messages().texts(), QStringList {message});
+    QCOMPARE(e.declare().BuyerCount(), rows);
     if (opened)
-        QCOMPARE(e.d.BuyerIndex.row(0).FullName, indexed);
+        QCOMPARE(e.declare().BuyerIndex.row(0).FullName, indexed);
     if (how == u"chmod 444"_s) {
-        QCOMPARE(e.file(u"00000005.dat"_s), petrov);
+        QCOMPARE(e.card(u"00000005.dat"_s), petrov);
         QCOMPARE(e.cardFiles(), QStringList {u"00000005.dat"_s});
     }
-    QCOMPARE(e.box(0)->text(), u"Кузнецов"_s);
+    QCOMPARE(e.cardBox(0)->text(), u"Кузнецов"_s);
+
+    // Once the cause is mended, saving again writes the same file and lists the buyer
+    // with what was typed.
+    if (how == u"chmod 444"_s)
+        QVERIFY(QFile::setPermissions(e.cardPath(u"00000005.dat"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    else if (how == u"folder"_s)
+        QVERIFY(QDir(e.baza()).rmdir(u"00000005.dat"_s));
+    else
+        QVERIFY(QDir(e.programDir()).mkdir(u"Baza"_s));
+    e.messages().clear();
+    e.save();
+    QCOMPARE(e.messages().texts(), QStringList());
+    const QString written = opened ? u"00000005.dat"_s : u"00000001.dat"_s;
+    QCOMPARE(e.cardFiles(), QStringList {written});
+    QCOMPARE(CardFile::decode(e.card(written)).card.surname, u"Кузнецов"_s);
+    QVERIFY2(e.buyerLines().first().startsWith(u" 1 Кузнецов Илья"_s), qPrintable(e.buyerLines().first()));
 }
 
 void TestCardOpenSave::checkCard_data()
@@ -474,140 +436,132 @@ void TestCardOpenSave::checkCard()
     QFETCH(int, focus);
 
     Env e;
-    e.start();
-    QVERIFY(e.show());
+    QVERIFY(e.start());
     const int boxes[] = {0, 1, 3, 4};
     for (int i = 0; i < 4; ++i)
         e.retype(boxes[i], typed[i]);
-    e.box(6)->setFocus();
+    e.cardBox(6)->setFocus();
     e.save();
 
     if (message.isEmpty()) {
-        QCOMPARE(e.fake.messages.texts(), QStringList());
+        QCOMPARE(e.messages().texts(), QStringList());
         QCOMPARE(e.cardFiles(), QStringList {u"00000001.dat"_s});
         return;
     }
-    QCOMPARE(e.fake.messages.texts(), QStringList {message});
-    QCOMPARE(QApplication::focusWidget(), e.box(focus));
+    QCOMPARE(e.messages().texts(), QStringList {message});
+    QCOMPARE(QApplication::focusWidget(), e.cardBox(focus));
     QCOMPARE(e.cardFiles(), QStringList());
-    QVERIFY(e.w->CurFile.isEmpty());
-    QCOMPARE(e.d.BuyerCount(), 0);
+    QCOMPARE(e.declare().BuyerCount(), 0);
 }
 
 void TestCardOpenSave::newNameSkipsTakenFiles()
 {
     Env e;
     for (int i = 1; i <= 5; ++i)
-        e.put(CardFile::fileNameFor(i), cp1251Lines({u"Buyer"_s + QString::number(i), u"N"_s}));
-    e.start();
-    QCOMPARE(e.d.BuyerCount(), 5);
+        e.putCard(CardFile::fileNameFor(i), cp1251Lines({u"Buyer"_s + QString::number(i), u"N"_s}));
+    QVERIFY(e.start());
+    QCOMPARE(e.declare().BuyerCount(), 5);
     // A sixth file that the index does not know yet.
-    e.put(u"00000006.dat"_s, cp1251Lines({u"Late"_s}));
+    e.putCard(u"00000006.dat"_s, cp1251Lines({u"Late"_s}));
     e.retype(0, u"Новиков"_s);
     e.retype(1, u"Пётр"_s);
     e.retype(3, u"1"_s);
     e.save();
 
-    QCOMPARE(e.fake.messages.texts(), QStringList());
-    QCOMPARE(e.w->CurFile, u"00000007.dat"_s);
-    QCOMPARE(e.d.BuyerCount(), 6);
-    QCOMPARE(e.w->BuyerRow, 5);
-    QCOMPARE(e.d.BuyerIndex.row(5).FileName, u"00000007.dat"_s);
-    QCOMPARE(e.d.BuyerIndex.row(5).Surname, u"Новиков"_s);
-    QCOMPARE(e.file(u"00000006.dat"_s), cp1251Lines({u"Late"_s}));
-    QCOMPARE(e.file(u"00000007.dat"_s),
+    QCOMPARE(e.messages().texts(), QStringList());
+    QCOMPARE(e.cardFiles().last(), u"00000007.dat"_s);
+    QCOMPARE(e.declare().BuyerCount(), 6);
+    QCOMPARE(e.declare().BuyerIndex.row(5).FileName, u"00000007.dat"_s);
+    QCOMPARE(e.declare().BuyerIndex.row(5).Surname, u"Новиков"_s);
+    QCOMPARE(e.card(u"00000006.dat"_s), cp1251Lines({u"Late"_s}));
+    QCOMPARE(e.card(u"00000007.dat"_s),
              cp1251Lines({u"Новиков"_s, u"Пётр"_s, QString(), QString(), QString(), u"1"_s, u" 0 "_s, u"19"_s}));
 }
 
 void TestCardOpenSave::newBuyerStartsEmpty()
 {
     Env e;
-    e.put(u"00000005.dat"_s, cp1251Lines(petrovLines()));
-    e.start();
-    QVERIFY(e.show());
-    QVERIFY(e.open(u"00000005.dat"_s));
-    typeText(e.box(6), u"99"_s);
+    e.putCard(u"00000005.dat"_s, cp1251Lines(petrovLines()));
+    QVERIFY(e.start());
+    QVERIFY(e.openCard(u"00000005.dat"_s));
+    typeText(e.cardBox(6), u"99"_s);
     e.trigger(u"FileNewKlient"_s);
 
     for (int i = 0; i < 7; ++i)
-        QCOMPARE(e.box(i)->text(), i == 4 ? u"19"_s : QString());
-    QCOMPARE(e.month()->currentIndex(), 0);
-    QCOMPARE(QApplication::focusWidget(), e.box(0));
-    QVERIFY(e.w->CurFile.isEmpty());
-    QCOMPARE(e.list()->count(), 0);
-    QVERIFY(e.d.Purchases.empty());
-    QCOMPARE(e.w->PurchaseRow, 0);
-    QVERIFY(e.w->CardChanged);
+        QCOMPARE(e.cardBox(i)->text(), i == 4 ? u"19"_s : QString());
+    QCOMPARE(e.birthMonth()->currentIndex(), 0);
+    QCOMPARE(QApplication::focusWidget(), e.cardBox(0));
+    QCOMPARE(e.purchaseList()->count(), 0);
+    QVERIFY(e.declare().Purchases.empty());
+    QVERIFY(e.newPurchaseShown());
 
     e.retype(0, u"Новиков"_s);
     e.retype(1, u"Пётр"_s);
     e.retype(3, u"1"_s);
     e.save();
-    QCOMPARE(e.fake.messages.texts(), QStringList());
-    QCOMPARE(e.w->CurFile, u"00000002.dat"_s);
-    QCOMPARE(e.file(u"00000002.dat"_s),
+    QCOMPARE(e.messages().texts(), QStringList());
+    QCOMPARE(e.cardFiles(), (QStringList {u"00000002.dat"_s, u"00000005.dat"_s}));
+    QCOMPARE(e.card(u"00000002.dat"_s),
              cp1251Lines({u"Новиков"_s, u"Пётр"_s, QString(), QString(), QString(), u"1"_s, u" 0 "_s, u"19"_s}));
-    QCOMPARE(e.file(u"00000005.dat"_s), cp1251Lines(petrovLines()));
+    QCOMPARE(e.card(u"00000005.dat"_s), cp1251Lines(petrovLines()));
 }
 
 void TestCardOpenSave::staleRowAfterRebuildIsFoundAgain()
 {
     Env e;
     for (int i = 1; i <= 4; ++i)
-        e.put(CardFile::fileNameFor(i),
-              cp1251Lines({u"Фам"_s + QString::number(i), u"Имя"_s, QString(), QString::number(i), QString(), u"1"_s,
-                           u" 0 "_s, u"1970"_s}));
-    e.start();
+        e.putCard(CardFile::fileNameFor(i),
+                  cp1251Lines({u"Фам"_s + QString::number(i), u"Имя"_s, QString(), QString::number(i), QString(),
+                               u"1"_s, u" 0 "_s, u"1970"_s}));
+    QVERIFY(e.start());
     // The card listed last is opened; the rebuild below renumbers the rows.
-    const QString opened = e.d.BuyerIndex.row(3).FileName;
-    e.w->OpenFile(3);
-    QCOMPARE(e.w->CurFile, opened);
-    const QString gone = e.d.BuyerIndex.row(0).FileName;
-    QVERIFY(QFile::remove(e.path(gone)));
-    e.put(u"00000009.dat"_s, cp1251Lines({u"Новый"_s, u"Сосед"_s}));
+    const QString opened = e.declare().BuyerIndex.row(3).FileName;
+    QVERIFY(e.openRow(3));
+    QCOMPARE(e.cardBox(0)->text(), e.declare().BuyerIndex.row(3).Surname);
+    const QString gone = e.declare().BuyerIndex.row(0).FileName;
+    QVERIFY(QFile::remove(e.cardPath(gone)));
+    e.putCard(u"00000009.dat"_s, cp1251Lines({u"Новый"_s, u"Сосед"_s}));
     // A failed open rebuilds the index.
-    e.w->OpenFile(0);
-    QCOMPARE(e.fake.messages.texts(), QStringList {u"Файл \""_s + gone + u"\" не найден."_s});
-    QCOMPARE(e.d.BuyerCount(), 4);
-    QCOMPARE(e.w->BuyerRow, e.d.BuyerIndex.findFile(opened));
+    QVERIFY(e.openRow(0));
+    QCOMPARE(e.messages().texts(), QStringList {u"Файл \""_s + gone + u"\" не найден."_s});
+    QCOMPARE(e.declare().BuyerCount(), 4);
 
+    // The save finds the card's row again: that row shows the change, no other.
     e.retype(0, u"Изменён"_s);
     e.save();
     QCOMPARE(e.indexMismatch(), QString());
-    QCOMPARE(e.d.BuyerIndex.row(e.d.BuyerIndex.findFile(opened)).Surname, u"Изменён"_s);
+    QCOMPARE(e.declare().BuyerIndex.row(e.declare().BuyerIndex.findFile(opened)).Surname, u"Изменён"_s);
 
     // The panel's reload (F5) renumbers without telling the window.
-    QVERIFY(QFile::remove(e.path(u"00000009.dat"_s)));
-    e.w->panel()->LoadBaza();
+    QVERIFY(QFile::remove(e.cardPath(u"00000009.dat"_s)));
+    e.reloadList();
     e.retype(0, u"Ещё раз"_s);
     e.save();
-    QCOMPARE(e.d.BuyerCount(), 3);
+    QCOMPARE(e.declare().BuyerCount(), 3);
     QCOMPARE(e.indexMismatch(), QString());
 }
 
-void TestCardOpenSave::unchangedNewCardStillGetsItsRow()
+void TestCardOpenSave::newCardAfterAnOpenedOneGetsItsOwnRow()
 {
     Env e;
-    e.put(u"00000001.dat"_s,
-          cp1251Lines({u"Первый"_s, u"А"_s, QString(), u"1"_s, QString(), u"1"_s, u" 0 "_s, u"1970"_s}));
-    e.start();
-    QVERIFY(e.open(u"00000001.dat"_s));
-    e.w->FileNewKlient_Click();
+    e.putCard(u"00000001.dat"_s,
+              cp1251Lines({u"Первый"_s, u"А"_s, QString(), u"1"_s, QString(), u"1"_s, u" 0 "_s, u"1970"_s}));
+    QVERIFY(e.start());
+    QVERIFY(e.openCard(u"00000001.dat"_s));
+    e.newBuyer();
     e.retype(0, u"Второй"_s);
     e.retype(1, u"Б"_s);
     e.retype(3, u"2"_s);
-    e.w->CardChanged = false;
     e.save();
-    QCOMPARE(e.w->CurFile, u"00000002.dat"_s);
-    QCOMPARE(e.d.BuyerCount(), 2);
-    QCOMPARE(e.w->BuyerRow, 1);
-    QCOMPARE(e.d.BuyerIndex.row(1).FileName, u"00000002.dat"_s);
+    QCOMPARE(e.cardFiles(), (QStringList {u"00000001.dat"_s, u"00000002.dat"_s}));
+    QCOMPARE(e.declare().BuyerCount(), 2);
+    QCOMPARE(e.declare().BuyerIndex.row(1).FileName, u"00000002.dat"_s);
     QCOMPARE(e.indexMismatch(), QString());
 
     e.retype(0, u"Третий"_s);
     e.save();
-    QCOMPARE(e.d.BuyerIndex.row(0).Surname, u"Первый"_s);
-    QCOMPARE(e.d.BuyerIndex.row(1).Surname, u"Третий"_s);
+    QCOMPARE(e.declare().BuyerIndex.row(0).Surname, u"Первый"_s);
+    QCOMPARE(e.declare().BuyerIndex.row(1).Surname, u"Третий"_s);
     QCOMPARE(e.indexMismatch(), QString());
 }
 
@@ -616,7 +570,7 @@ void TestCardOpenSave::unchangedNewCardStillGetsItsRow()
 void TestCardOpenSave::twoTillsCreateBuyersAtOnce()
 {
     Env e;
-    e.put(u"00000001.dat"_s, cp1251Lines({u"Старый"_s, u"Я"_s}));
+    e.putCard(u"00000001.dat"_s, cp1251Lines({u"Старый"_s, u"Я"_s}));
     constexpr int kTills = 4;
     std::vector<std::unique_ptr<QProcess>> tills;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -626,7 +580,7 @@ void TestCardOpenSave::twoTillsCreateBuyersAtOnce()
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QCoreApplication::applicationFilePath(),
-                 {QString::fromLatin1(kChildArg), e.dir.path(), u"Касса"_s + QString::number(i)});
+                 {QString::fromLatin1(kChildArg), e.programDir(), u"Касса"_s + QString::number(i)});
         tills.push_back(std::move(p));
     }
     for (auto& p : tills) {
@@ -649,7 +603,7 @@ void TestCardOpenSave::twoTillsCreateBuyersAtOnce()
     QCOMPARE(files.size(), kTills + 1);
     QSet<QString> names;
     for (const QString& f : files) {
-        const CardData data = CardFile::decode(e.file(f));
+        const CardData data = CardFile::decode(e.card(f));
         names.insert(data.card.surname);
         if (f != u"00000001.dat"_s)
             QCOMPARE(data.card.name, data.card.surname + u"-имя"_s);
@@ -675,14 +629,11 @@ void TestCardOpenSave::purchasesAppendedElsewhereAreKept()
     QFETCH(bool, firstWriteRefused);
 
     Env e;
-    e.put(u"00000005.dat"_s, cp1251Lines(petrovLines()));
-    e.start();
-    QVERIFY(e.open(u"00000005.dat"_s));
-    if (recordedShown) {
-        // Only the mode matters to the save; what the panel shows is the purchase code's.
-        e.w->NewPurchaseMode = false;
-        e.w->PurchaseRow = 1;
-    }
+    e.putCard(u"00000005.dat"_s, cp1251Lines(petrovLines()));
+    QVERIFY(e.start());
+    QVERIFY(e.openCard(u"00000005.dat"_s));
+    if (recordedShown)
+        e.showPurchase(1);
 
     // Another program appends whole records to the card's file.
     QByteArray added;
@@ -692,38 +643,54 @@ void TestCardOpenSave::purchasesAppendedElsewhereAreKept()
     QVERIFY(writeBytes(scratch.path() + u"/record"_s, added));
     QProcess other;
     other.start(u"/bin/sh"_s,
-                {u"-c"_s, u"cat \"$0\" >> \"$1\""_s, scratch.path() + u"/record"_s, e.path(u"00000005.dat"_s)});
+                {u"-c"_s, u"cat \"$0\" >> \"$1\""_s, scratch.path() + u"/record"_s, e.cardPath(u"00000005.dat"_s)});
     QVERIFY(other.waitForFinished());
     QCOMPARE(other.exitCode(), 0);
 
     e.retype(6, u"5"_s);
-    const QFileDevice::Permissions permissions = QFile::permissions(e.path(u"00000005.dat"_s));
+    const QFileDevice::Permissions permissions = QFile::permissions(e.cardPath(u"00000005.dat"_s));
     if (firstWriteRefused) {
-        QVERIFY(QFile::setPermissions(e.path(u"00000005.dat"_s), QFileDevice::ReadOwner));
+        QVERIFY(QFile::setPermissions(e.cardPath(u"00000005.dat"_s), QFileDevice::ReadOwner));
         e.save();
-        QCOMPARE(e.fake.messages.texts(), QStringList {u"Файл \"00000005.dat\" защищён от записи."_s});
-        QCOMPARE(e.file(u"00000005.dat"_s), cp1251Lines(petrovLines()) + added);
-        QCOMPARE(e.list()->count(), 2 + records);
-        QVERIFY(QFile::setPermissions(e.path(u"00000005.dat"_s), permissions));
-        e.fake.messages.clear();
+        QCOMPARE(e.messages().texts(), QStringList {u"Файл \"00000005.dat\" защищён от записи."_s});
+        QCOMPARE(e.card(u"00000005.dat"_s), cp1251Lines(petrovLines()) + added);
+        QCOMPARE(e.purchaseList()->count(), 2 + records);
+        QVERIFY(QFile::setPermissions(e.cardPath(u"00000005.dat"_s), permissions));
+        e.messages().clear();
     }
     e.save();
-    QCOMPARE(e.fake.messages.texts(), QStringList());
+    QCOMPARE(e.messages().texts(), QStringList());
     QStringList expected = petrovLines();
     expected[4] = u"5"_s;
-    QCOMPARE(e.file(u"00000005.dat"_s), cp1251Lines(expected) + added);
-    QCOMPARE(e.list()->count(), 2 + records);
-    QCOMPARE(e.list()->item(2)->text(), u" 3 Пылесос"_s);
-    QCOMPARE(e.d.purchase(2).itemLines(), (QStringList {u"Пылесос"_s, u"V-9"_s}));
-    QCOMPARE(e.w->PurchaseRow, recordedShown ? 1 : 2 + records);
+    QCOMPARE(e.card(u"00000005.dat"_s), cp1251Lines(expected) + added);
+    QCOMPARE(e.purchaseList()->count(), 2 + records);
+    QCOMPARE(e.purchaseList()->item(2)->text(), u" 3 Пылесос"_s);
+    QCOMPARE(e.declare().purchase(2).itemLines(), (QStringList {u"Пылесос"_s, u"V-9"_s}));
 
     // The next save does not take them in twice.
     e.retype(6, u"6"_s);
     e.save();
-    QCOMPARE(e.list()->count(), 2 + records);
+    QCOMPARE(e.purchaseList()->count(), 2 + records);
     expected[4] = u"6"_s;
-    QCOMPARE(e.file(u"00000005.dat"_s), cp1251Lines(expected) + added);
+    QCOMPARE(e.card(u"00000005.dat"_s), cp1251Lines(expected) + added);
     QCOMPARE(e.cardFiles(), QStringList {u"00000005.dat"_s});
+
+    if (!recordedShown) {
+        QVERIFY(e.newPurchaseShown());
+        return;
+    }
+    // The purchase shown is still Утюг: OK stores into it, not into a taken-in one.
+    QVERIFY(!e.newPurchaseShown());
+    QCOMPARE(e.goodsBox()->currentText(), u"Утюг"_s);
+    e.purchaseBox(5)->setText(u"1000"_s);
+    e.clickOk();
+    QCOMPARE(e.messages().texts(), QStringList());
+    const std::vector<TovarCls> onDisk = CardFile::decode(e.card(u"00000005.dat"_s)).purchases;
+    QCOMPARE(onDisk.size(), size_t(2 + records));
+    QCOMPARE(onDisk[1].Tovar, u"Утюг"_s);
+    QCOMPARE(onDisk[1].Summa, u"1000"_s);
+    QCOMPARE(onDisk[2].Tovar, u"Пылесос"_s);
+    QCOMPARE(onDisk[2].Summa, u"3100"_s);
 }
 
 void TestCardOpenSave::cardChangedElsewhereIsNotOverwritten_data()
@@ -742,18 +709,17 @@ void TestCardOpenSave::cardChangedElsewhereIsNotOverwritten()
     QFETCH(QByteArray, elsewhere);
 
     Env e;
-    e.put(u"00000005.dat"_s, cp1251Lines(petrovLines()));
-    e.start();
-    QVERIFY(e.open(u"00000005.dat"_s));
-    e.put(u"00000005.dat"_s, elsewhere);
+    e.putCard(u"00000005.dat"_s, cp1251Lines(petrovLines()));
+    QVERIFY(e.start());
+    QVERIFY(e.openCard(u"00000005.dat"_s));
+    e.putCard(u"00000005.dat"_s, elsewhere);
     e.retype(6, u"5"_s);
     e.save();
 
-    QCOMPARE(e.fake.messages.texts(), QStringList {kChangedElsewhere});
-    QCOMPARE(e.file(u"00000005.dat"_s), elsewhere);
-    QCOMPARE(e.box(6)->text(), u"5"_s);
-    QCOMPARE(e.list()->count(), 2);
-    QVERIFY(e.w->CardChanged);
+    QCOMPARE(e.messages().texts(), QStringList {kChangedElsewhere});
+    QCOMPARE(e.card(u"00000005.dat"_s), elsewhere);
+    QCOMPARE(e.cardBox(6)->text(), u"5"_s);
+    QCOMPARE(e.purchaseList()->count(), 2);
     QCOMPARE(e.cardFiles(), QStringList {u"00000005.dat"_s});
 }
 
@@ -761,41 +727,41 @@ void TestCardOpenSave::cardLockedElsewhereIsNotWritten()
 {
     Env e;
     const QByteArray petrov = cp1251Lines(petrovLines());
-    e.put(u"00000005.dat"_s, petrov);
-    e.start();
-    QVERIFY(e.open(u"00000005.dat"_s));
+    e.putCard(u"00000005.dat"_s, petrov);
+    QVERIFY(e.start());
+    QVERIFY(e.openCard(u"00000005.dat"_s));
     e.retype(6, u"5"_s);
     {
-        QLockFile other(e.path(u"00000005.dat.lock"_s));
+        QLockFile other(e.cardPath(u"00000005.dat.lock"_s));
         QVERIFY(other.tryLock(0));
         e.save();
-        QCOMPARE(e.fake.messages.texts(), QStringList {msg(CardTexts::kBusyElsewhere)});
-        QCOMPARE(e.file(u"00000005.dat"_s), petrov);
+        QCOMPARE(e.messages().texts(), QStringList {msg(CardTexts::kBusyElsewhere)});
+        QCOMPARE(e.card(u"00000005.dat"_s), petrov);
     }
     // Once the other till is done, the save goes through and leaves no lock behind.
     e.save();
-    QCOMPARE(e.fake.messages.texts().size(), 1);
+    QCOMPARE(e.messages().texts().size(), 1);
     QStringList expected = petrovLines();
     expected[4] = u"5"_s;
-    QCOMPARE(e.file(u"00000005.dat"_s), cp1251Lines(expected));
+    QCOMPARE(e.card(u"00000005.dat"_s), cp1251Lines(expected));
     QCOMPARE(e.cardFiles(), QStringList {u"00000005.dat"_s});
 }
 
 void TestCardOpenSave::deletedWhileOpenIsWrittenAgain()
 {
     Env e;
-    e.put(u"00000005.dat"_s, cp1251Lines(petrovLines()));
-    e.start();
-    QVERIFY(e.open(u"00000005.dat"_s));
-    QVERIFY(QFile::remove(e.path(u"00000005.dat"_s)));
-    e.w->panel()->LoadBaza();
-    QCOMPARE(e.d.BuyerCount(), 0);
+    e.putCard(u"00000005.dat"_s, cp1251Lines(petrovLines()));
+    QVERIFY(e.start());
+    QVERIFY(e.openCard(u"00000005.dat"_s));
+    QVERIFY(QFile::remove(e.cardPath(u"00000005.dat"_s)));
+    e.reloadList();
+    QCOMPARE(e.declare().BuyerCount(), 0);
     e.save();
-    QCOMPARE(e.fake.messages.texts(), QStringList());
-    QCOMPARE(e.file(u"00000005.dat"_s), cp1251Lines(petrovLines()));
+    QCOMPARE(e.messages().texts(), QStringList());
+    QCOMPARE(e.card(u"00000005.dat"_s), cp1251Lines(petrovLines()));
     // Its row is back, so the buyer does not vanish from the list.
-    QCOMPARE(e.d.BuyerCount(), 1);
-    QCOMPARE(e.d.BuyerIndex.row(0).FileName, u"00000005.dat"_s);
+    QCOMPARE(e.declare().BuyerCount(), 1);
+    QCOMPARE(e.declare().BuyerIndex.row(0).FileName, u"00000005.dat"_s);
     QCOMPARE(e.indexMismatch(), QString());
 }
 
@@ -807,17 +773,18 @@ static int newBuyerTill(int argc, char** argv)
         return 2;
     Declare d;
     FakeServices fake;
-    frmForma w(d, fake.services(QString::fromLocal8Bit(argv[2])));
-    w.LoadTovary();
+    const auto w = Main(d, fake.services(QString::fromLocal8Bit(argv[2])));
     const QString surname = QString::fromLocal8Bit(argv[3]);
-    w.BzDTxt[0]->setText(surname);
-    w.BzDTxt[1]->setText(surname + u"-имя"_s);
-    w.BzDTxt[3]->setText(u"1"_s);
+    const auto box = [&w](const char* name) { return w->findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    box("BzDTxt0")->setText(surname);
+    box("BzDTxt1")->setText(surname + u"-имя"_s);
+    box("BzDTxt3")->setText(u"1"_s);
     std::cout << "ready" << std::endl;
     std::string line;
     std::getline(std::cin, line);
-    w.FileSave_Click();
-    return fake.messages.shown.isEmpty() && !w.CurFile.isEmpty() ? 0 : 1;
+    w->findChild<QAction*>(u"FileSave"_s)->trigger();
+    // A save that fails tells the clerk; the parent checks the files.
+    return fake.messages.shown.isEmpty() ? 0 : 1;
 }
 
 int main(int argc, char** argv)

@@ -1,9 +1,7 @@
 #include "cp1251.h"
-#include "declare.h"
-#include "fake_services.h"
 #include "frm_forma.h"
 #include "isprav.h"
-#include "test_keys.h"
+#include "window_fixture.h"
 #include "window_texts.h"
 
 #include <QAction>
@@ -20,7 +18,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -30,44 +27,25 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString msg(const char16_t* text)
+// The program started on an empty Baza.
+struct Env : WindowFixture
 {
-    return QString::fromUtf16(text);
-}
-
-struct Env
-{
-    QTemporaryDir dir;
-    Declare d;
-    FakeServices fake;
-    std::unique_ptr<frmForma> w;
-
-    Env()
-    {
-        QDir(dir.path()).mkdir(u"Baza"_s);
-        w = Main(d, fake.services(dir.path()));
-    }
-    bool active() { return QTest::qWaitForWindowActive(w.get()); }
-    QWidget* widget(const QString& name) const { return w->findChild<QWidget*>(name); }
-    QLineEdit* box(const QString& name) const { return w->findChild<QLineEdit*>(name); }
-    QListWidget* items() const { return w->IzdelieLst; }
-    QStringList lines() const
-    {
-        QStringList out;
-        for (int i = 0; i < items()->count(); ++i)
-            out.append(items()->item(i)->text());
-        return out;
-    }
-    int selected() const
-    {
-        const auto s = items()->selectedItems();
-        return s.isEmpty() ? -1 : items()->row(s.first());
-    }
-    // Items "А", "Б", "В"... with serial numbers 111, 222, 333...
+    Env() { start(); }
+    bool active() { return QTest::qWaitForWindowActive(window()); }
+    QListWidget* items() const { return itemList(); }
+    QStringList itemLines() const { return lines(itemList()); }
+    int selected() const { return selectedRow(itemList()); }
+    // Items "А", "Б", "В"... with serial numbers 111, 222, 333..., typed as the clerk does.
     void addItems(int count) const
     {
         for (int i = 0; i < count; ++i)
-            w->AddIzdelie(QString(QChar(u'А' + i)), QString(3, QChar(u'1' + i)));
+            addItem(QString(QChar(u'А' + i)), QString(3, QChar(u'1' + i)));
+    }
+    // Enter on the selected item opens the item editor.
+    void editSelected() const
+    {
+        items()->setFocus();
+        enter(items());
     }
 };
 
@@ -130,14 +108,14 @@ private Q_SLOTS:
 void TestItemsInput::addToEmptyList()
 {
     Env e;
-    QCOMPARE(e.d.Items, QStringList {QString()});
-    e.w->AddIzdelie(u"Монитор"_s, u"123"_s);
-    QCOMPARE(e.d.Items, (QStringList {u"Монитор"_s, u"123"_s}));
-    QCOMPARE(e.lines(), QStringList {u" 1 Монитор №123"_s});
+    QCOMPARE(e.declare().Items, QStringList {QString()});
+    e.addItem(u"Монитор"_s, u"123"_s);
+    QCOMPARE(e.declare().Items, (QStringList {u"Монитор"_s, u"123"_s}));
+    QCOMPARE(e.itemLines(), QStringList {u" 1 Монитор №123"_s});
     QCOMPARE(e.selected(), -1);
     // The numero sign in a name is just text.
-    e.w->AddIzdelie(u"Кабель №5"_s, QString());
-    QCOMPARE(e.lines().last(), u" 2 Кабель №5 №"_s);
+    e.addItem(u"Кабель №5"_s, u"7"_s);
+    QCOMPARE(e.itemLines().last(), u" 2 Кабель №5 №7"_s);
 }
 
 void TestItemsInput::addAfterDeleteOverwritesLeftovers()
@@ -145,12 +123,12 @@ void TestItemsInput::addAfterDeleteOverwritesLeftovers()
     Env e;
     e.addItems(3);
     e.items()->setCurrentRow(2);
-    e.fake.messages.setNextAnswer(true);
-    e.w->DelIzdelie1->trigger();
-    QCOMPARE(e.d.Items.size(), 6); // the old third pair stays behind
-    e.w->AddIzdelie(u"Г"_s, u"444"_s);
-    QCOMPARE(e.d.Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s, u"Г"_s, u"444"_s}));
-    QCOMPARE(e.lines().last(), u" 3 Г №444"_s);
+    e.messages().setNextAnswer(true);
+    e.trigger(u"DelIzdelie1"_s);
+    QCOMPARE(e.declare().Items.size(), 6); // the old third pair stays behind
+    e.addItem(u"Г"_s, u"444"_s);
+    QCOMPARE(e.declare().Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s, u"Г"_s, u"444"_s}));
+    QCOMPARE(e.itemLines().last(), u" 3 Г №444"_s);
 }
 
 void TestItemsInput::deleteItem_data()
@@ -194,19 +172,19 @@ void TestItemsInput::deleteItem()
     Env e;
     e.addItems(count);
     e.items()->setCurrentRow(row);
-    e.fake.messages.setNextAnswer(yes);
+    e.messages().setNextAnswer(yes);
     if (byKey) {
         e.items()->setFocus();
         QTest::keyClick(e.items(), Qt::Key_Delete);
     } else {
-        e.w->DelIzdelie1->trigger();
+        e.trigger(u"DelIzdelie1"_s);
     }
-    QCOMPARE(e.fake.messages.shown.size(), 1);
-    QCOMPARE(e.fake.messages.shown.first().kind, FakeMessages::Shown::Question);
-    QCOMPARE(e.fake.messages.last(), prompt);
-    QCOMPARE(e.lines(), lines);
+    QCOMPARE(e.messages().shown.size(), 1);
+    QCOMPARE(e.messages().shown.first().kind, FakeMessages::Shown::Question);
+    QCOMPARE(e.messages().last(), prompt);
+    QCOMPARE(e.itemLines(), lines);
     QCOMPARE(e.selected(), selected);
-    QCOMPARE(e.d.Items, cells);
+    QCOMPARE(e.declare().Items, cells);
 }
 
 void TestItemsInput::noSelectionDoesNothing()
@@ -220,14 +198,13 @@ void TestItemsInput::noSelectionDoesNothing()
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Delete);
     QTest::keyClick(list, Qt::Key_Return);
-    e.w->DelIzdelie1->trigger();
-    e.w->editSelectedItem();
+    e.trigger(u"DelIzdelie1"_s);
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualItemRect(list->item(1)).center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 5));
-    QVERIFY(e.fake.messages.shown.isEmpty());
-    QVERIFY(!e.w->DelIzdelie0->isVisible());
+    QVERIFY(e.messages().shown.isEmpty());
+    QVERIFY(!e.find<QMenu>(u"DelIzdelie0"_s)->isVisible());
     QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(e.lines().size(), 2);
+    QCOMPARE(e.itemLines().size(), 2);
 }
 
 void TestItemsInput::rightClickKeepsSelection()
@@ -238,13 +215,13 @@ void TestItemsInput::rightClickKeepsSelection()
     QListWidget* list = e.items();
     list->setCurrentRow(0);
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualItemRect(list->item(2)).center());
-    QTRY_VERIFY(e.w->DelIzdelie0->isVisible());
+    QTRY_VERIFY(e.find<QMenu>(u"DelIzdelie0"_s)->isVisible());
     QCOMPARE(e.selected(), 0);
-    e.w->DelIzdelie0->close();
-    e.fake.messages.setNextAnswer(true);
-    e.w->DelIzdelie1->trigger();
-    QCOMPARE(e.fake.messages.last(), u"Удалить изделие  1 А №111?"_s);
-    QCOMPARE(e.lines(), (QStringList {u" 1 Б №222"_s, u" 2 В №333"_s}));
+    e.find<QMenu>(u"DelIzdelie0"_s)->close();
+    e.messages().setNextAnswer(true);
+    e.trigger(u"DelIzdelie1"_s);
+    QCOMPARE(e.messages().last(), u"Удалить изделие  1 А №111?"_s);
+    QCOMPARE(e.itemLines(), (QStringList {u" 1 Б №222"_s, u" 2 В №333"_s}));
 }
 
 void TestItemsInput::editorLayout()
@@ -310,11 +287,11 @@ void TestItemsInput::editorRefusesUnstorableText()
             d->kOK->click();
         },
         &ran);
-    e.w->editSelectedItem();
+    e.editSelected();
     QVERIFY(ran);
-    QCOMPARE(e.d.Items.mid(0, 2), (QStringList {u"А"_s, u"111-7"_s}));
-    QCOMPARE(e.lines(), QStringList {u" 1 А №111-7"_s});
-    QCOMPARE(e.fake.messages.texts(), QStringList {msg(PurchaseTexts::kNotStorable)});
+    QCOMPARE(e.declare().Items.mid(0, 2), (QStringList {u"А"_s, u"111-7"_s}));
+    QCOMPARE(e.itemLines(), QStringList {u" 1 А №111-7"_s});
+    QCOMPARE(e.messages().texts(), QStringList {msg(PurchaseTexts::kNotStorable)});
 }
 
 void TestItemsInput::editorStoresChange()
@@ -338,9 +315,9 @@ void TestItemsInput::editorStoresChange()
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
     QVERIFY(ran);
     QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(e.lines(), (QStringList {u" 1 А №111"_s, u" 2 Б №999"_s, u" 3 В №333"_s}));
+    QCOMPARE(e.itemLines(), (QStringList {u" 1 А №111"_s, u" 2 Б №999"_s, u" 3 В №333"_s}));
     QCOMPARE(e.selected(), 1);
-    QCOMPARE(e.d.Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"999"_s, u"В"_s, u"333"_s}));
+    QCOMPARE(e.declare().Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"999"_s, u"В"_s, u"333"_s}));
 }
 
 void TestItemsInput::editorUnchangedTouchesNothing()
@@ -351,11 +328,11 @@ void TestItemsInput::editorUnchangedTouchesNothing()
     QSignalSpy changed(e.items()->model(), &QAbstractItemModel::dataChanged);
     bool ran = false;
     whenEditorOpens([](Isprav* d) { d->kOK->click(); }, &ran);
-    e.w->editSelectedItem();
+    e.editSelected();
     QVERIFY(ran);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(e.selected(), 0);
-    QCOMPARE(e.d.Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s}));
+    QCOMPARE(e.declare().Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s}));
 }
 
 void TestItemsInput::editorEmptyBoxStopsEnter()
@@ -380,12 +357,12 @@ void TestItemsInput::editorEmptyBoxStopsEnter()
             d->kOK->click(); // still clickable: stores the empty name
         },
         &ran);
-    e.w->editSelectedItem();
+    e.editSelected();
     QVERIFY(ran);
     QVERIFY(stayedOpen);
     QVERIFY(defaultAgain);
-    QCOMPARE(e.lines().at(1), u" 2  №222"_s);
-    QCOMPARE(e.d.Items.at(2), QString());
+    QCOMPARE(e.itemLines().at(1), u" 2  №222"_s);
+    QCOMPARE(e.declare().Items.at(2), QString());
 }
 
 void TestItemsInput::editorCancelChangesNothing_data()
@@ -414,11 +391,11 @@ void TestItemsInput::editorCancelChangesNothing()
                 d->close();
         },
         &ran);
-    e.w->editSelectedItem();
+    e.editSelected();
     QVERIFY(ran);
     QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(e.lines(), (QStringList {u" 1 А №111"_s, u" 2 Б №222"_s}));
-    QCOMPARE(e.d.Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s}));
+    QCOMPARE(e.itemLines(), (QStringList {u" 1 А №111"_s, u" 2 Б №222"_s}));
+    QCOMPARE(e.declare().Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s}));
 }
 
 void TestItemsInput::enterOrder_data()
@@ -471,7 +448,7 @@ void TestItemsInput::enterOrder()
         edit->setText(text);
     else if (auto* combo = qobject_cast<QComboBox*>(from); combo && combo->isEditable())
         combo->setEditText(text);
-    const int goodsCount = e.w->PokupkaTovar->count();
+    const int goodsCount = e.goodsBox()->count();
     from->setFocus();
     QCOMPARE(QApplication::focusWidget(), from);
     QTest::keyClick(from, Qt::Key_Return);
@@ -479,8 +456,8 @@ void TestItemsInput::enterOrder()
     // Enter is never typed into a box, and the goods box does not take the text into its list.
     if (auto* edit = qobject_cast<QLineEdit*>(from))
         QCOMPARE(edit->text(), text);
-    QCOMPARE(e.w->PokupkaTovar->count(), goodsCount);
-    QVERIFY(e.fake.messages.shown.isEmpty());
+    QCOMPARE(e.goodsBox()->count(), goodsCount);
+    QVERIFY(e.messages().shown.isEmpty());
 }
 
 void TestItemsInput::serialNumberEnter_data()
@@ -516,7 +493,7 @@ void TestItemsInput::serialNumberEnter()
     serialBox->setText(serial);
     serialBox->setFocus();
     QTest::keyClick(serialBox, Qt::Key_Return);
-    QCOMPARE(e.lines(), lines);
+    QCOMPARE(e.itemLines(), lines);
     QCOMPARE(QApplication::focusWidget(), e.widget(focus));
     QCOMPARE(nameBox->text(), nameAfter);
     QCOMPARE(serialBox->text(), serialAfter);
@@ -556,7 +533,7 @@ void TestItemsInput::keyFilter()
     edit->setFocus();
     typeText(edit, typed);
     QCOMPARE(edit->text(), shown);
-    QVERIFY(e.fake.messages.shown.isEmpty());
+    QVERIFY(e.messages().shown.isEmpty());
 }
 
 void TestItemsInput::pasteShortcutInDigitBox()
@@ -576,7 +553,7 @@ void TestItemsInput::pasteShortcutInDigitBox()
     surname->setFocus();
     QTest::keySequence(surname, QKeySequence::Paste);
     QCOMPARE(surname->text(), u"555"_s);
-    QVERIFY(e.fake.messages.shown.isEmpty());
+    QVERIFY(e.messages().shown.isEmpty());
 }
 
 void TestItemsInput::pasteGuard_data()
@@ -620,10 +597,10 @@ void TestItemsInput::pasteGuard()
     QCOMPARE(edit->text(), shown);
     if (message.isEmpty()) {
         QCoreApplication::processEvents();
-        QVERIFY(e.fake.messages.shown.isEmpty());
+        QVERIFY(e.messages().shown.isEmpty());
     } else {
-        QTRY_COMPARE(e.fake.messages.texts(), QStringList {message});
-        QCOMPARE(e.fake.messages.shown.first().kind, FakeMessages::Shown::Error);
+        QTRY_COMPARE(e.messages().texts(), QStringList {message});
+        QCOMPARE(e.messages().shown.first().kind, FakeMessages::Shown::Error);
     }
 }
 
@@ -631,11 +608,11 @@ void TestItemsInput::typedUnstorableCharacterIsRefused()
 {
     Env e;
     QVERIFY(e.active());
-    QLineEdit* goods = e.w->PokupkaTovar->lineEdit();
-    e.w->PokupkaTovar->setFocus();
-    typeText(e.w->PokupkaTovar, u"Чай✓"_s);
+    QLineEdit* goods = e.goodsEdit();
+    e.goodsBox()->setFocus();
+    typeText(e.goodsBox(), u"Чай✓"_s);
     QCOMPARE(goods->text(), u"Чай"_s);
-    QTRY_COMPARE(e.fake.messages.texts(), QStringList {msg(PurchaseTexts::kNotStorable)});
+    QTRY_COMPARE(e.messages().texts(), QStringList {msg(PurchaseTexts::kNotStorable)});
     // The goods box takes a pasted text only when the file can hold it.
     QGuiApplication::clipboard()->setText(u"ник 電"_s);
     goods->paste();
@@ -660,7 +637,7 @@ void TestItemsInput::programTextIsNotJudged()
     phone->paste();
     QCOMPARE(phone->text(), u"12-39"_s);
     QCoreApplication::processEvents();
-    QVERIFY(e.fake.messages.shown.isEmpty());
+    QVERIFY(e.messages().shown.isEmpty());
 }
 
 void TestItemsInput::capitalisation()
@@ -683,9 +660,9 @@ void TestItemsInput::capitalisation()
     serial->setFocus();
     typeText(serial, u"p"_s);
     QCOMPARE(serial->text(), u"p"_s);
-    e.w->PokupkaTovar->setFocus();
-    typeText(e.w->PokupkaTovar, u"ё"_s);
-    QCOMPARE(e.w->PokupkaTovar->currentText(), u"Ё"_s);
+    e.goodsBox()->setFocus();
+    typeText(e.goodsBox(), u"ё"_s);
+    QCOMPARE(e.goodsBox()->currentText(), u"Ё"_s);
 }
 
 void TestItemsInput::caretAtEndOnFocus_data()
@@ -708,13 +685,13 @@ void TestItemsInput::caretAtEndOnFocus()
     Env e;
     QVERIFY(e.active());
     QWidget* target = e.widget(box);
-    QLineEdit* edit = box == u"PokupkaTovar"_s ? e.w->PokupkaTovar->lineEdit() : qobject_cast<QLineEdit*>(target);
+    QLineEdit* edit = box == u"PokupkaTovar"_s ? e.goodsEdit() : qobject_cast<QLineEdit*>(target);
     if (box == u"BzDTxt4"_s)
         QCOMPARE(edit->text(), u"19"_s);
     else
         edit->setText(u"Иванов"_s);
     edit->setSelection(0, 1);
-    e.w->IzdelieLst->setFocus();
+    e.itemList()->setFocus();
     target->setFocus(static_cast<Qt::FocusReason>(reason));
     QCOMPARE(QApplication::focusWidget(), target);
     QVERIFY(!edit->hasSelectedText());
@@ -789,9 +766,9 @@ void TestItemsInput::enterPressesFocusedButton()
             QTest::keyClick(d->kCancel, Qt::Key_Return);
         },
         &ran);
-    e.w->editSelectedItem();
+    e.editSelected();
     QVERIFY(ran);
-    QCOMPARE(e.lines(), QStringList {u" 1 А №111"_s});
+    QCOMPARE(e.itemLines(), QStringList {u" 1 А №111"_s});
 
     ran = false;
     whenEditorOpens(
@@ -801,14 +778,14 @@ void TestItemsInput::enterPressesFocusedButton()
             QTest::keyClick(d->kOK, Qt::Key_Enter, Qt::KeypadModifier);
         },
         &ran);
-    e.w->editSelectedItem();
+    e.editSelected();
     QVERIFY(ran);
-    QCOMPARE(e.lines(), QStringList {u" 1 А №"_s});
+    QCOMPARE(e.itemLines(), QStringList {u" 1 А №"_s});
 
     // The panel's OK: with the surname empty, Enter on it runs the checks.
-    e.w->kOK->setFocus();
-    QTest::keyClick(e.w->kOK, Qt::Key_Return);
-    QCOMPARE(e.fake.messages.texts(), QStringList {msg(PurchaseTexts::kNoSurname)});
+    e.okButton()->setFocus();
+    QTest::keyClick(e.okButton(), Qt::Key_Return);
+    QCOMPARE(e.messages().texts(), QStringList {msg(PurchaseTexts::kNoSurname)});
 }
 
 void TestItemsInput::noLengthLimitOnFreeText()

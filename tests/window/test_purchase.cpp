@@ -1,12 +1,8 @@
 #include "back_button.h"
 #include "card_file.h"
 #include "card_lock.h"
-#include "declare.h"
-#include "fake_services.h"
 #include "frm_forma.h"
-#include "test_data.h"
-#include "test_files.h"
-#include "test_keys.h"
+#include "window_fixture.h"
 #include "window_texts.h"
 
 #include <QAction>
@@ -19,23 +15,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString msg(const char16_t* text)
-{
-    return QString::fromUtf16(text);
-}
-
-void enter(QWidget* widget)
-{
-    QTest::keyClick(widget, Qt::Key_Return);
-}
 
 // Сидоров's card block: no purchases yet.
 QByteArray sidorovCard()
@@ -57,76 +42,18 @@ QByteArray threePurchases()
         record(u"3"_s, 0, u"Утюг"_s, u"990"_s, {}) + record(u"9"_s, 8, u"Чайник"_s, u"700"_s, {u"Чайник"_s, u"K-1"_s});
 }
 
-// A program folder with Baza, the catalogue and the fakes; the window is built by start().
-struct Env
+// Petrov's card and the catalogue beside the program; the window is built by start().
+struct Env : WindowFixture
 {
-    QTemporaryDir dir;
-    Declare d;
-    FakeServices fake;
-    std::unique_ptr<frmForma> w;
-
     Env()
     {
-        QDir(dir.path()).mkdir(u"Baza"_s);
-        put(u"00000001.dat"_s, testData(u"records/card_petrov.dat"_s));
-        writeBytesOrDie(dir.path() + u"/Tovary.ini"_s, cp1251Lines({u"Утюг"_s, u"Телевизор"_s, u"Чайник"_s}));
+        putCard(u"00000001.dat"_s, testData(u"records/card_petrov.dat"_s));
+        putCatalogue(cp1251Lines({u"Утюг"_s, u"Телевизор"_s, u"Чайник"_s}));
     }
-    QString path(const QString& name) const { return dir.path() + u"/Baza/"_s + name; }
-    void put(const QString& name, const QByteArray& bytes) const { writeBytesOrDie(path(name), bytes); }
-    QByteArray file(const QString& name) const { return readBytes(path(name)); }
-    bool start()
-    {
-        w = Main(d, fake.services(dir.path()));
-        return QTest::qWaitForWindowActive(w.get());
-    }
-    QLineEdit* p(int i) const { return w->PokupkaTxt[static_cast<size_t>(i)]; }
-    QLineEdit* card(int i) const { return w->BzDTxt[static_cast<size_t>(i)]; }
-    void open(const QString& name) const
-    {
-        const int row = d.BuyerIndex.findFile(name);
-        QVERIFY(row >= 0);
-        w->OpenFile(row);
-    }
-    // Picks a line of the purchase list and shows it with Enter, as the clerk does.
-    void show(int line) const
-    {
-        w->PokupkiLst->setCurrentRow(line);
-        w->PokupkiLst->setFocus();
-        enter(w->PokupkiLst);
-    }
-    static QStringList lines(const QListWidget* list)
-    {
-        QStringList out;
-        for (int i = 0; i < list->count(); ++i)
-            out.append(list->item(i)->text());
-        return out;
-    }
-    QStringList goods() const
-    {
-        QStringList out;
-        for (int i = 0; i < w->PokupkaTovar->count(); ++i)
-            out.append(w->PokupkaTovar->itemText(i));
-        return out;
-    }
-    int selectedPurchase() const
-    {
-        const auto s = w->PokupkiLst->selectedItems();
-        return s.isEmpty() ? -1 : w->PokupkiLst->row(s.first());
-    }
-    // A new purchase typed straight into the boxes.
-    void fill(const QString& surname,
-              const QString& home,
-              const QString& work,
-              const QString& tovar,
-              const QString& summa) const
-    {
-        p(0)->setText(surname);
-        p(1)->setText(home);
-        p(2)->setText(work);
-        w->PokupkaTovar->setEditText(tovar);
-        p(5)->setText(summa);
-    }
-    std::vector<TovarCls> purchasesOnDisk(const QString& name) const { return CardFile::decode(file(name)).purchases; }
+    QLineEdit* p(int i) const { return purchaseBox(i); }
+    int selectedPurchase() const { return selectedRow(purchaseList()); }
+    std::vector<TovarCls> purchasesOnDisk(const QString& name) const { return CardFile::decode(card(name)).purchases; }
+    void back() const { Q_EMIT find<Back>(u"Back1"_s)->CLICKED(); }
 };
 
 } // namespace
@@ -167,57 +94,57 @@ void TestPurchase::clerkRecordsPurchaseForKnownBuyer()
 {
     Env e;
     QVERIFY(e.start());
-    const QByteArray before = e.file(u"00000001.dat"_s);
+    const QByteArray before = e.card(u"00000001.dat"_s);
     e.p(0)->setFocus(Qt::MouseFocusReason);
     typeText(e.p(0), u"петров"_s);
-    enter(e.p(0));
+    e.enter(e.p(0));
     typeText(e.p(1), u"1234567"_s);
-    enter(e.p(1));
-    enter(e.p(2)); // no work phone
+    e.enter(e.p(1));
+    e.enter(e.p(2)); // no work phone
     QCOMPARE(QApplication::focusWidget(), e.p(3));
     QCOMPARE(e.p(3)->text(), u"2"_s); // today, 2 March 2006
     typeText(e.p(3), u"\b5"_s);
-    enter(e.p(3));
-    QCOMPARE(QApplication::focusWidget(), e.w->PokupkaMesac);
-    QCOMPARE(e.w->PokupkaMesac->currentText(), u"Марта"_s);
-    enter(e.w->PokupkaMesac);
-    enter(e.p(4));
-    typeText(e.w->PokupkaTovar, u"Телевизор"_s);
-    enter(e.w->PokupkaTovar);
+    e.enter(e.p(3));
+    QCOMPARE(QApplication::focusWidget(), e.purchaseMonth());
+    QCOMPARE(e.purchaseMonth()->currentText(), u"Марта"_s);
+    e.enter(e.purchaseMonth());
+    e.enter(e.p(4));
+    typeText(e.goodsBox(), u"Телевизор"_s);
+    e.enter(e.goodsBox());
     typeText(e.p(5), u"2500"_s);
-    enter(e.p(5));
+    e.enter(e.p(5));
     typeText(e.p(6), u"А1"_s);
-    enter(e.p(6));
+    e.enter(e.p(6));
     typeText(e.p(7), u"111"_s);
-    enter(e.p(7));
+    e.enter(e.p(7));
     typeText(e.p(6), u"Б2"_s);
-    enter(e.p(6));
+    e.enter(e.p(6));
     typeText(e.p(7), u"222"_s);
-    enter(e.p(7));
-    QCOMPARE(Env::lines(e.w->IzdelieLst), (QStringList {u" 1 А1 №111"_s, u" 2 Б2 №222"_s}));
-    QTest::mouseClick(e.w->kOK, Qt::LeftButton);
+    e.enter(e.p(7));
+    QCOMPARE(Env::lines(e.itemList()), (QStringList {u" 1 А1 №111"_s, u" 2 Б2 №222"_s}));
+    e.clickOk();
 
-    QVERIFY(e.fake.messages.shown.isEmpty());
-    QCOMPARE(e.file(u"00000001.dat"_s), before + testData(u"window/append_a1_b2.dat"_s));
-    QVERIFY(!e.d.TovaryChanged);
+    QVERIFY(e.messages().shown.isEmpty());
+    QCOMPARE(e.card(u"00000001.dat"_s), before + testData(u"window/append_a1_b2.dat"_s));
+    QVERIFY(!e.declare().TovaryChanged);
     // A fresh purchase with today's date.
     QCOMPARE(e.p(0)->text(), QString());
     QCOMPARE(e.p(1)->text(), QString());
     QCOMPARE(e.p(3)->text(), u"2"_s);
-    QCOMPARE(e.w->PokupkaTovar->currentText(), QString());
-    QCOMPARE(e.w->IzdelieLst->count(), 0);
-    QCOMPARE(e.d.Items, QStringList {QString()});
+    QCOMPARE(e.goodsBox()->currentText(), QString());
+    QCOMPARE(e.itemList()->count(), 0);
+    QCOMPARE(e.declare().Items, QStringList {QString()});
     QCOMPARE(QApplication::focusWidget(), e.p(0));
 
     // Read back, the card shows the purchase with both items.
-    e.open(u"00000001.dat"_s);
-    QCOMPARE(e.w->PokupkiLst->count(), 3);
-    QCOMPARE(e.w->PokupkiLst->item(2)->text(), u" 3 Телевизор"_s);
-    e.show(2);
+    QVERIFY(e.openCard(u"00000001.dat"_s));
+    QCOMPARE(e.purchaseList()->count(), 3);
+    QCOMPARE(e.purchaseList()->item(2)->text(), u" 3 Телевизор"_s);
+    e.showPurchase(2);
     QCOMPARE(e.p(3)->text(), u"5"_s);
-    QCOMPARE(e.w->PokupkaMesac->currentIndex(), 2);
+    QCOMPARE(e.purchaseMonth()->currentIndex(), 2);
     QCOMPARE(e.p(5)->text(), u"2500"_s);
-    QCOMPARE(Env::lines(e.w->IzdelieLst), (QStringList {u" 1 А1 №111"_s, u" 2 Б2 №222"_s}));
+    QCOMPARE(Env::lines(e.itemList()), (QStringList {u" 1 А1 №111"_s, u" 2 Б2 №222"_s}));
 }
 
 void TestPurchase::buyerLookup_data()
@@ -241,56 +168,58 @@ void TestPurchase::buyerLookup()
     QFETCH(QString, receiver);
 
     Env e;
-    e.put(u"00000002.dat"_s, sidorovCard());
+    e.putCard(u"00000002.dat"_s, sidorovCard());
     QVERIFY(e.start());
-    const QByteArray petrov = e.file(u"00000001.dat"_s);
-    e.fill(surname, home, work, u"Утюг"_s, u"10"_s);
-    e.w->kOK_Click();
-    const bool petrovGot = e.file(u"00000001.dat"_s) != petrov;
-    const bool sidorovGot = e.file(u"00000002.dat"_s) != sidorovCard();
+    const QByteArray petrov = e.card(u"00000001.dat"_s);
+    e.fillPurchase(surname, home, work, u"Утюг"_s, u"10"_s);
+    e.clickOk();
+    const bool petrovGot = e.card(u"00000001.dat"_s) != petrov;
+    const bool sidorovGot = e.card(u"00000002.dat"_s) != sidorovCard();
     QCOMPARE(petrovGot, receiver == u"00000001.dat"_s);
     QCOMPARE(sidorovGot, receiver == u"00000002.dat"_s);
-    QCOMPARE(e.fake.messages.shown.isEmpty(), !receiver.isEmpty());
+    QCOMPARE(e.messages().shown.isEmpty(), !receiver.isEmpty());
 }
 
 void TestPurchase::noBuyerFoundPreparesCard()
 {
     Env e;
     QVERIFY(e.start());
-    const QByteArray before = e.file(u"00000001.dat"_s);
-    e.fill(u"Кузнецов"_s, u"555"_s, u"777"_s, u"Пылесос"_s, u"3100"_s);
-    e.w->AddIzdelie(u"Пылесос"_s, u"V-9"_s);
-    e.w->kOK_Click();
+    const QByteArray before = e.card(u"00000001.dat"_s);
+    e.fillPurchase(u"Кузнецов"_s, u"555"_s, u"777"_s, u"Пылесос"_s, u"3100"_s);
+    e.addItem(u"Пылесос"_s, u"V-9"_s);
+    e.clickOk();
 
-    QCOMPARE(e.fake.messages.texts(),
+    QCOMPARE(e.messages().texts(),
              QStringList {u"Покупатель Кузнецов не найден.\r\nЗаполните учётную карточку и сохраните её."_s});
-    QCOMPARE(e.fake.messages.shown.first().kind, FakeMessages::Shown::Error);
-    QCOMPARE(e.card(0)->text(), u"Кузнецов"_s);
-    QCOMPARE(e.card(1)->text(), QString());
-    QCOMPARE(e.card(2)->text(), QString());
-    QCOMPARE(e.card(3)->text(), QString());
-    QCOMPARE(e.card(4)->text(), u"19"_s);
-    QCOMPARE(e.card(5)->text(), u"555"_s);
-    QCOMPARE(e.card(6)->text(), u"777"_s);
-    QCOMPARE(QApplication::focusWidget(), e.card(2));
+    QCOMPARE(e.messages().shown.first().kind, FakeMessages::Shown::Error);
+    QCOMPARE(e.cardBox(0)->text(), u"Кузнецов"_s);
+    QCOMPARE(e.cardBox(1)->text(), QString());
+    QCOMPARE(e.cardBox(2)->text(), QString());
+    QCOMPARE(e.cardBox(3)->text(), QString());
+    QCOMPARE(e.cardBox(4)->text(), u"19"_s);
+    QCOMPARE(e.cardBox(5)->text(), u"555"_s);
+    QCOMPARE(e.cardBox(6)->text(), u"777"_s);
+    QCOMPARE(QApplication::focusWidget(), e.cardBox(2));
     // Nothing written; the panel keeps the purchase for the next OK.
-    QCOMPARE(e.file(u"00000001.dat"_s), before);
-    QCOMPARE(QDir(e.dir.path() + u"/Baza"_s).entryList(QDir::Files).size(), 1);
-    QVERIFY(e.w->NewPurchaseMode);
+    QCOMPARE(e.card(u"00000001.dat"_s), before);
+    QCOMPARE(QDir(e.path(u"Baza"_s)).entryList(QDir::Files).size(), 1);
+    QVERIFY(e.newPurchaseShown());
     QCOMPARE(e.p(0)->text(), u"Кузнецов"_s);
-    QCOMPARE(e.w->PokupkaTovar->currentText(), u"Пылесос"_s);
-    QCOMPARE(Env::lines(e.w->IzdelieLst), QStringList {u" 1 Пылесос №V-9"_s});
-    QVERIFY(!e.d.TovaryChanged);
+    QCOMPARE(e.goodsBox()->currentText(), u"Пылесос"_s);
+    QCOMPARE(Env::lines(e.itemList()), QStringList {u" 1 Пылесос №V-9"_s});
+    QVERIFY(!e.declare().TovaryChanged);
     QVERIFY(!e.goods().contains(u"Пылесос"_s));
 
     // The clerk completes and saves the card; OK then records the purchase.
-    e.card(1)->setText(u"Олег"_s);
-    e.card(3)->setText(u"4"_s);
-    e.w->FileSave_Click();
-    e.fake.messages.clear();
-    e.w->kOK_Click();
-    QVERIFY(e.fake.messages.shown.isEmpty());
-    const auto onDisk = e.purchasesOnDisk(e.w->CurFile);
+    e.cardBox(1)->setText(u"Олег"_s);
+    e.cardBox(3)->setText(u"4"_s);
+    e.save();
+    e.messages().clear();
+    e.clickOk();
+    QVERIFY(e.messages().shown.isEmpty());
+    // The card was written as a new file beside Petrov's.
+    QCOMPARE(e.cardFiles(), (QStringList {u"00000001.dat"_s, u"00000002.dat"_s}));
+    const auto onDisk = e.purchasesOnDisk(u"00000002.dat"_s);
     QCOMPARE(onDisk.size(), size_t(1));
     QCOMPARE(onDisk[0].Tovar, u"Пылесос"_s);
     QCOMPARE(onDisk[0].itemLines(), (QStringList {u"Пылесос"_s, u"V-9"_s}));
@@ -311,24 +240,24 @@ void TestPurchase::appendFails()
 
     Env e;
     QVERIFY(e.start());
-    const QByteArray before = e.file(u"00000001.dat"_s);
+    const QByteArray before = e.card(u"00000001.dat"_s);
     if (readOnly)
-        QVERIFY(QFile::setPermissions(e.path(u"00000001.dat"_s), QFile::ReadOwner | QFile::ReadGroup));
+        QVERIFY(QFile::setPermissions(e.cardPath(u"00000001.dat"_s), QFile::ReadOwner | QFile::ReadGroup));
     else
-        QVERIFY(QDir(e.dir.path() + u"/Baza"_s).removeRecursively());
-    e.fill(u"Петров"_s, u"1234567"_s, QString(), u"Холодильник"_s, u"15000"_s);
-    e.w->AddIzdelie(u"Холодильник"_s, u"X1"_s);
-    e.w->kOK_Click();
+        QVERIFY(QDir(e.path(u"Baza"_s)).removeRecursively());
+    e.fillPurchase(u"Петров"_s, u"1234567"_s, QString(), u"Холодильник"_s, u"15000"_s);
+    e.addItem(u"Холодильник"_s, u"X1"_s);
+    e.clickOk();
 
-    QCOMPARE(e.fake.messages.texts(), QStringList {message});
+    QCOMPARE(e.messages().texts(), QStringList {message});
     if (readOnly)
-        QCOMPARE(e.file(u"00000001.dat"_s), before);
+        QCOMPARE(e.card(u"00000001.dat"_s), before);
     // The purchase is dropped, the new name still joins the catalogue.
     QCOMPARE(e.p(0)->text(), QString());
-    QCOMPARE(e.w->PokupkaTovar->currentText(), QString());
-    QCOMPARE(e.w->IzdelieLst->count(), 0);
+    QCOMPARE(e.goodsBox()->currentText(), QString());
+    QCOMPARE(e.itemList()->count(), 0);
     QVERIFY(e.goods().contains(u"Холодильник"_s));
-    QVERIFY(e.d.TovaryChanged);
+    QVERIFY(e.declare().TovaryChanged);
 }
 
 void TestPurchase::appendWaitsForAnotherTillsSave()
@@ -337,17 +266,17 @@ void TestPurchase::appendWaitsForAnotherTillsSave()
     // could be lost under its rename, so nothing is written and the purchase stays typed.
     Env e;
     QVERIFY(e.start());
-    const QByteArray before = e.file(u"00000001.dat"_s);
-    CardLock otherTill(e.path(u"00000001.dat"_s));
+    const QByteArray before = e.card(u"00000001.dat"_s);
+    CardLock otherTill(e.cardPath(u"00000001.dat"_s));
     QCOMPARE(otherTill.acquire(), CardLock::Result::Locked);
-    e.fill(u"Петров"_s, u"1234567"_s, QString(), u"Утюг"_s, u"990"_s);
-    e.w->kOK_Click();
+    e.fillPurchase(u"Петров"_s, u"1234567"_s, QString(), u"Утюг"_s, u"990"_s);
+    e.clickOk();
 
-    QCOMPARE(e.fake.messages.texts(), QStringList {QString::fromUtf16(PurchaseTexts::kCardBusy)});
-    QCOMPARE(e.file(u"00000001.dat"_s), before);
+    QCOMPARE(e.messages().texts(), QStringList {QString::fromUtf16(PurchaseTexts::kCardBusy)});
+    QCOMPARE(e.card(u"00000001.dat"_s), before);
     QCOMPARE(e.p(0)->text(), u"Петров"_s);
-    QCOMPARE(e.w->PokupkaTovar->currentText(), u"Утюг"_s);
-    QVERIFY(e.w->NewPurchaseMode);
+    QCOMPARE(e.goodsBox()->currentText(), u"Утюг"_s);
+    QVERIFY(e.newPurchaseShown());
 }
 
 void TestPurchase::checks_data()
@@ -391,21 +320,21 @@ void TestPurchase::checks()
     Env e;
     QVERIFY(e.start());
     if (recorded) {
-        e.open(u"00000001.dat"_s);
-        e.show(0);
+        QVERIFY(e.openCard(u"00000001.dat"_s));
+        e.showPurchase(0);
     }
-    const QByteArray before = e.file(u"00000001.dat"_s);
+    const QByteArray before = e.card(u"00000001.dat"_s);
     e.p(0)->setText(surname);
     e.p(3)->setText(day);
     e.p(4)->setText(year);
-    e.w->PokupkaTovar->setEditText(tovar);
+    e.goodsBox()->setEditText(tovar);
     e.p(5)->setText(summa);
-    e.w->IzdelieLst->setFocus();
-    QTest::mouseClick(e.w->kOK, Qt::LeftButton);
-    QCOMPARE(e.fake.messages.texts(), QStringList {message});
-    QCOMPARE(QApplication::focusWidget(), e.w->findChild<QWidget*>(focus));
-    QCOMPARE(e.file(u"00000001.dat"_s), before);
-    QCOMPARE(e.w->NewPurchaseMode, !recorded);
+    e.itemList()->setFocus();
+    e.clickOk();
+    QCOMPARE(e.messages().texts(), QStringList {message});
+    QCOMPARE(QApplication::focusWidget(), e.widget(focus));
+    QCOMPARE(e.card(u"00000001.dat"_s), before);
+    QCOMPARE(e.newPurchaseShown(), !recorded);
     QCOMPARE(e.p(4)->text(), year); // the panel is left as it was
 }
 
@@ -433,12 +362,12 @@ void TestPurchase::catalogueUpdate()
     Env e;
     QVERIFY(e.start());
     QCOMPARE(e.goods(), (QStringList {u"Телевизор"_s, u"Утюг"_s, u"Чайник"_s}));
-    e.fill(u"Петров"_s, u"1234567"_s, QString(), tovar, u"100"_s);
-    e.w->kOK_Click();
-    QVERIFY(e.fake.messages.shown.isEmpty());
+    e.fillPurchase(u"Петров"_s, u"1234567"_s, QString(), tovar, u"100"_s);
+    e.clickOk();
+    QVERIFY(e.messages().shown.isEmpty());
     QCOMPARE(e.goods(), goods);
-    QCOMPARE(e.d.TovaryChanged, changed);
-    QCOMPARE(e.w->PokupkaTovar->currentText(), QString());
+    QCOMPARE(e.declare().TovaryChanged, changed);
+    QCOMPARE(e.goodsBox()->currentText(), QString());
     // The purchase keeps the name as typed.
     QCOMPARE(e.purchasesOnDisk(u"00000001.dat"_s).back().Tovar, tovar);
 }
@@ -463,100 +392,120 @@ void TestPurchase::newPurchaseDate()
 
     Env e;
     QVERIFY(e.start());
-    e.open(u"00000001.dat"_s);
-    e.fill(u"Петров"_s, u"1"_s, u"2"_s, u"Утюг"_s, u"5"_s);
+    QVERIFY(e.openCard(u"00000001.dat"_s));
+    e.fillPurchase(u"Петров"_s, u"1"_s, u"2"_s, u"Утюг"_s, u"5"_s);
     e.p(6)->setText(u"Утюг"_s);
-    e.w->AddIzdelie(u"Утюг"_s, u"U1"_s);
-    e.show(1);
-    e.fake.clock.day = today;
-    e.w->EditNewPokupka->trigger();
-    QCOMPARE(e.w->Label1[1]->text(), u"Новая покупка"_s);
-    QVERIFY(e.w->NewPurchaseMode);
-    QCOMPARE(e.w->PurchaseRow, 2);
+    e.addItem(u"Утюг"_s, u"U1"_s);
+    e.showPurchase(1);
+    e.fakes.clock.day = today;
+    e.newPurchase();
+    QCOMPARE(e.purchaseHeading()->text(), u"Новая покупка"_s);
     for (int i : {0, 1, 2, 5, 6, 7})
         QCOMPARE(e.p(i)->text(), QString());
     QCOMPARE(e.p(3)->text(), day);
-    QCOMPARE(e.w->PokupkaMesac->currentText(), month);
+    QCOMPARE(e.purchaseMonth()->currentText(), month);
     QCOMPARE(e.p(4)->text(), year);
-    QCOMPARE(e.w->PokupkaTovar->currentText(), QString());
-    QCOMPARE(e.w->PokupkaTovar->count(), 3);
-    QCOMPARE(e.w->IzdelieLst->count(), 0);
+    QCOMPARE(e.goodsBox()->currentText(), QString());
+    QCOMPARE(e.goodsBox()->count(), 3);
+    QCOMPARE(e.itemList()->count(), 0);
     QCOMPARE(QApplication::focusWidget(), e.p(0));
     // The purchase set aside is still there to bring back.
-    QVERIFY(e.w->Back1->isVisible());
-    emit e.w->Back1->CLICKED();
+    QVERIFY(e.backButton()->isVisible());
+    e.back();
     QCOMPARE(e.p(0)->text(), u"Петров"_s);
-    QCOMPARE(Env::lines(e.w->IzdelieLst), QStringList {u" 1 Утюг №U1"_s});
+    QCOMPARE(Env::lines(e.itemList()), QStringList {u" 1 Утюг №U1"_s});
+
+    // It is a new purchase: OK adds a third one and leaves the two recorded ones alone.
+    const QByteArray before = e.card(u"00000001.dat"_s);
+    e.p(1)->setText(u"1234567"_s);
+    e.p(2)->clear();
+    e.clickOk();
+    QVERIFY2(e.messages().shown.isEmpty(), qPrintable(e.messages().last()));
+    QVERIFY(e.card(u"00000001.dat"_s).startsWith(before));
+    const auto onDisk = e.purchasesOnDisk(u"00000001.dat"_s);
+    QCOMPARE(onDisk.size(), size_t(3));
+    QCOMPARE(onDisk[2].Summa, u"5"_s);
+    QCOMPARE(onDisk[2].itemLines(), (QStringList {u"Утюг"_s, u"U1"_s}));
 }
 
 void TestPurchase::showParkAndRestore()
 {
     Env e;
     QVERIFY(e.start());
-    e.open(u"00000001.dat"_s);
-    e.fill(u"Петров"_s, u"1234567"_s, u"89"_s, u"Холодильник"_s, u"15000,50"_s);
+    QVERIFY(e.openCard(u"00000001.dat"_s));
+    e.fillPurchase(u"Петров"_s, u"1234567"_s, u"89"_s, u"Холодильник"_s, u"15000,50"_s);
     e.p(3)->setText(u"5"_s);
-    e.w->PokupkaMesac->setCurrentIndex(3);
+    e.purchaseMonth()->setCurrentIndex(3);
     e.p(4)->setText(u"2007"_s);
+    e.addItem(u"Холодильник"_s, u"X1"_s);
+    e.addItem(u"Полка"_s, u"П-2"_s);
     e.p(6)->setText(u"половина"_s);
-    e.w->AddIzdelie(u"Холодильник"_s, u"X1"_s);
-    e.w->AddIzdelie(u"Полка"_s, u"П-2"_s);
 
-    QListWidget* list = e.w->PokupkiLst;
+    QListWidget* list = e.purchaseList();
     const QPoint first = list->visualItemRect(list->item(0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
-    QCOMPARE(e.w->Label1[1]->text(), u"Совершённая покупка"_s);
-    QVERIFY(e.w->Back1->isVisible());
-    QVERIFY(!e.w->NewPurchaseMode);
-    QCOMPARE(e.w->PurchaseRow, 0);
+    QCOMPARE(e.purchaseHeading()->text(), u"Совершённая покупка"_s);
+    QVERIFY(e.backButton()->isVisible());
     QCOMPARE(e.p(0)->text(), QString());
     QCOMPARE(e.p(1)->text(), QString());
     QCOMPARE(e.p(2)->text(), QString());
     QCOMPARE(e.p(3)->text(), u"15"_s);
-    QCOMPARE(e.w->PokupkaMesac->currentText(), u"Июня"_s);
+    QCOMPARE(e.purchaseMonth()->currentText(), u"Июня"_s);
     QCOMPARE(e.p(4)->text(), u"2005"_s);
-    QCOMPARE(e.w->PokupkaTovar->currentText(), u"Телевизор"_s);
+    QCOMPARE(e.goodsBox()->currentText(), u"Телевизор"_s);
     QCOMPARE(e.p(5)->text(), u"2500"_s);
     QCOMPARE(e.p(6)->text(), u"половина"_s); // the item boxes are left alone
-    QCOMPARE(Env::lines(e.w->IzdelieLst), (QStringList {u" 1 Телевизор №A100200"_s, u" 2 Пульт №P-17"_s}));
+    QCOMPARE(Env::lines(e.itemList()), (QStringList {u" 1 Телевизор №A100200"_s, u" 2 Пульт №P-17"_s}));
 
     // Another recorded purchase: nothing more is set aside.
-    e.show(1);
-    QCOMPARE(e.w->PokupkaTovar->currentText(), u"Утюг"_s);
-    QCOMPARE(e.w->IzdelieLst->count(), 0);
-    QCOMPARE(e.d.Items, QStringList {QString()});
-    QVERIFY(e.w->Back1->isVisible());
+    e.showPurchase(1);
+    QCOMPARE(e.goodsBox()->currentText(), u"Утюг"_s);
+    QCOMPARE(e.itemList()->count(), 0);
+    QCOMPARE(e.declare().Items, QStringList {QString()});
+    QVERIFY(e.backButton()->isVisible());
 
-    emit e.w->Back1->CLICKED();
-    QVERIFY(!e.w->Back1->isVisible());
-    QVERIFY(e.w->NewPurchaseMode);
-    QCOMPARE(e.w->Label1[1]->text(), u"Новая покупка"_s);
+    e.back();
+    QVERIFY(!e.backButton()->isVisible());
+    QCOMPARE(e.purchaseHeading()->text(), u"Новая покупка"_s);
     QCOMPARE(e.p(0)->text(), u"Петров"_s);
     QCOMPARE(e.p(1)->text(), u"1234567"_s);
     QCOMPARE(e.p(2)->text(), u"89"_s);
     QCOMPARE(e.p(3)->text(), u"5"_s);
-    QCOMPARE(e.w->PokupkaMesac->currentIndex(), 3);
+    QCOMPARE(e.purchaseMonth()->currentIndex(), 3);
     QCOMPARE(e.p(4)->text(), u"2007"_s);
-    QCOMPARE(e.w->PokupkaTovar->currentText(), u"Холодильник"_s);
+    QCOMPARE(e.goodsBox()->currentText(), u"Холодильник"_s);
     QCOMPARE(e.p(5)->text(), u"15000,50"_s);
-    QCOMPARE(Env::lines(e.w->IzdelieLst), (QStringList {u" 1 Холодильник №X1"_s, u" 2 Полка №П-2"_s}));
-    QCOMPARE(e.d.Items, (QStringList {u"Холодильник"_s, u"X1"_s, u"Полка"_s, u"П-2"_s}));
+    QCOMPARE(Env::lines(e.itemList()), (QStringList {u" 1 Холодильник №X1"_s, u" 2 Полка №П-2"_s}));
+    QCOMPARE(e.declare().Items, (QStringList {u"Холодильник"_s, u"X1"_s, u"Полка"_s, u"П-2"_s}));
     QCOMPARE(QApplication::focusWidget(), e.p(0));
+
+    // OK on a recorded purchase stores into the one shown, then brings the set-aside one
+    // back again.
+    e.showPurchase(0);
+    e.p(5)->setText(u"2400"_s);
+    e.clickOk();
+    QVERIFY2(e.messages().shown.isEmpty(), qPrintable(e.messages().last()));
+    const auto onDisk = e.purchasesOnDisk(u"00000001.dat"_s);
+    QCOMPARE(onDisk.size(), size_t(2));
+    QCOMPARE(onDisk[0].Summa, u"2400"_s);
+    QCOMPARE(onDisk[1].Summa, u"990"_s);
+    QVERIFY(e.newPurchaseShown());
+    QCOMPARE(e.goodsBox()->currentText(), u"Холодильник"_s);
 }
 
 void TestPurchase::oddItemLinesShowWholeItems()
 {
     Env e;
-    e.put(u"00000002.dat"_s,
-          sidorovCard() + record(u"1"_s, 1, u"Набор"_s, u"50"_s, {u"Нож"_s, u"N1"_s, u"Вилка"_s}) +
-              record(u"2"_s, 1, u"Пусто"_s, u"0"_s, {}));
+    e.putCard(u"00000002.dat"_s,
+              sidorovCard() + record(u"1"_s, 1, u"Набор"_s, u"50"_s, {u"Нож"_s, u"N1"_s, u"Вилка"_s}) +
+                  record(u"2"_s, 1, u"Пусто"_s, u"0"_s, {}));
     QVERIFY(e.start());
-    e.open(u"00000002.dat"_s);
-    e.show(0);
-    QCOMPARE(Env::lines(e.w->IzdelieLst), QStringList {u" 1 Нож №N1"_s});
-    e.show(1);
-    QCOMPARE(e.w->IzdelieLst->count(), 0);
+    QVERIFY(e.openCard(u"00000002.dat"_s));
+    e.showPurchase(0);
+    QCOMPARE(Env::lines(e.itemList()), QStringList {u" 1 Нож №N1"_s});
+    e.showPurchase(1);
+    QCOMPARE(e.itemList()->count(), 0);
 }
 
 void TestPurchase::recordedCommit_data()
@@ -575,25 +524,25 @@ void TestPurchase::recordedCommit()
     QFETCH(bool, rebuilt);
 
     Env e;
-    e.put(u"00000002.dat"_s, threePurchases());
+    e.putCard(u"00000002.dat"_s, threePurchases());
     QVERIFY(e.start());
-    e.open(u"00000002.dat"_s);
-    e.fill(u"Сидоров"_s, u"7654321"_s, u"111"_s, u"Пылесос"_s, u"99"_s);
-    e.w->AddIzdelie(u"Пылесос"_s, u"V-9"_s);
-    e.show(0);
-    QListWidgetItem* line = e.w->PokupkiLst->item(0);
-    e.w->PokupkaTovar->setEditText(tovar);
+    QVERIFY(e.openCard(u"00000002.dat"_s));
+    e.fillPurchase(u"Сидоров"_s, u"7654321"_s, u"111"_s, u"Пылесос"_s, u"99"_s);
+    e.addItem(u"Пылесос"_s, u"V-9"_s);
+    e.showPurchase(0);
+    QListWidgetItem* line = e.purchaseList()->item(0);
+    e.goodsBox()->setEditText(tovar);
     e.p(5)->setText(summa);
     e.p(3)->setText(u"16"_s);
-    e.w->IzdelieLst->setCurrentRow(1);
-    e.fake.messages.setNextAnswer(true);
-    e.w->DelIzdelie1->trigger(); // drop the remote control
-    e.w->AddIzdelie(u"Кабель"_s, u"C-3"_s);
-    QTest::mouseClick(e.w->kOK, Qt::LeftButton);
+    e.itemList()->setCurrentRow(1);
+    e.messages().setNextAnswer(true);
+    e.trigger(u"DelIzdelie1"_s); // drop the remote control
+    e.addItem(u"Кабель"_s, u"C-3"_s);
+    e.clickOk();
 
-    QCOMPARE(e.fake.messages.shown.size(), 1); // only the item question
-    QCOMPARE(Env::lines(e.w->PokupkiLst), (QStringList {u" 1 "_s + tovar, u" 2 Утюг"_s, u" 3 Чайник"_s}));
-    QCOMPARE(e.w->PokupkiLst->item(0) != line, rebuilt);
+    QCOMPARE(e.messages().shown.size(), 1); // only the item question
+    QCOMPARE(Env::lines(e.purchaseList()), (QStringList {u" 1 "_s + tovar, u" 2 Утюг"_s, u" 3 Чайник"_s}));
+    QCOMPARE(e.purchaseList()->item(0) != line, rebuilt);
     // A rebuilt line was removed and inserted, which leaves no line selected; the list
     // must not have moved the selection to a neighbour that Delete would then remove.
     QCOMPARE(e.selectedPurchase(), rebuilt ? -1 : 0);
@@ -607,10 +556,10 @@ void TestPurchase::recordedCommit()
     QCOMPARE(onDisk[2].itemLines(), (QStringList {u"Чайник"_s, u"K-1"_s}));
     QCOMPARE(e.goods().contains(u"Монитор"_s), rebuilt);
     // Back to the purchase set aside.
-    QVERIFY(e.w->NewPurchaseMode);
-    QVERIFY(!e.w->Back1->isVisible());
-    QCOMPARE(e.w->PokupkaTovar->currentText(), u"Пылесос"_s);
-    QCOMPARE(Env::lines(e.w->IzdelieLst), QStringList {u" 1 Пылесос №V-9"_s});
+    QVERIFY(e.newPurchaseShown());
+    QVERIFY(!e.backButton()->isVisible());
+    QCOMPARE(e.goodsBox()->currentText(), u"Пылесос"_s);
+    QCOMPARE(Env::lines(e.itemList()), QStringList {u" 1 Пылесос №V-9"_s});
 }
 
 void TestPurchase::deletePurchase_data()
@@ -646,17 +595,17 @@ void TestPurchase::deletePurchase()
     QFETCH(QStringList, onDisk);
 
     Env e;
-    e.put(u"00000002.dat"_s, threePurchases());
+    e.putCard(u"00000002.dat"_s, threePurchases());
     QVERIFY(e.start());
-    e.open(u"00000002.dat"_s);
-    e.w->PokupkiLst->setCurrentRow(row);
-    e.w->PokupkiLst->setFocus();
-    e.fake.messages.setNextAnswer(yes);
-    QTest::keyClick(e.w->PokupkiLst, Qt::Key_Delete);
+    QVERIFY(e.openCard(u"00000002.dat"_s));
+    e.purchaseList()->setCurrentRow(row);
+    e.purchaseList()->setFocus();
+    e.messages().setNextAnswer(yes);
+    QTest::keyClick(e.purchaseList(), Qt::Key_Delete);
 
-    QCOMPARE(e.fake.messages.texts(), QStringList {prompt});
-    QCOMPARE(e.fake.messages.shown.first().kind, FakeMessages::Shown::Question);
-    QCOMPARE(Env::lines(e.w->PokupkiLst), lines);
+    QCOMPARE(e.messages().texts(), QStringList {prompt});
+    QCOMPARE(e.messages().shown.first().kind, FakeMessages::Shown::Question);
+    QCOMPARE(Env::lines(e.purchaseList()), lines);
     QCOMPARE(e.selectedPurchase(), selected);
     QStringList names;
     for (const TovarCls& t : e.purchasesOnDisk(u"00000002.dat"_s))
@@ -664,67 +613,76 @@ void TestPurchase::deletePurchase()
     QCOMPARE(names, onDisk);
     if (yes && row == 1) {
         // The moved purchase keeps its items; the old last element is a leftover copy.
-        QCOMPARE(e.d.purchase(1).itemLines(), (QStringList {u"Чайник"_s, u"K-1"_s}));
-        QCOMPARE(e.d.purchase(2).Tovar, u"Чайник"_s);
+        QCOMPARE(e.declare().purchase(1).itemLines(), (QStringList {u"Чайник"_s, u"K-1"_s}));
+        QCOMPARE(e.declare().purchase(2).Tovar, u"Чайник"_s);
         const QByteArray expected = sidorovCard() +
             record(u"15"_s, 5, u"Телевизор"_s, u"2500"_s, {u"Телевизор"_s, u"A100"_s, u"Пульт"_s, u"P-17"_s}) +
             record(u"9"_s, 8, u"Чайник"_s, u"700"_s, {u"Чайник"_s, u"K-1"_s});
-        QCOMPARE(e.file(u"00000002.dat"_s), expected);
+        QCOMPARE(e.card(u"00000002.dat"_s), expected);
     }
     if (!yes)
-        QCOMPARE(e.file(u"00000002.dat"_s), threePurchases());
+        QCOMPARE(e.card(u"00000002.dat"_s), threePurchases());
 
     // Down to nothing: the list is empty, nothing selected, the file holds the card only.
     if (yes && row == 2) {
         for (int i = 0; i < 2; ++i) {
-            e.fake.messages.setNextAnswer(true);
-            e.w->DelPokupku1->trigger();
+            e.messages().setNextAnswer(true);
+            e.trigger(u"DelPokupku1"_s);
         }
-        QCOMPARE(e.w->PokupkiLst->count(), 0);
+        QCOMPARE(e.purchaseList()->count(), 0);
         QCOMPARE(e.selectedPurchase(), -1);
-        QCOMPARE(e.file(u"00000002.dat"_s), sidorovCard());
+        QCOMPARE(e.card(u"00000002.dat"_s), sidorovCard());
     }
 }
 
 void TestPurchase::deleteShownPurchaseRestoresParked()
 {
     Env e;
-    e.put(u"00000002.dat"_s, threePurchases());
+    e.putCard(u"00000002.dat"_s, threePurchases());
     QVERIFY(e.start());
-    e.open(u"00000002.dat"_s);
-    e.fill(u"Сидоров"_s, u"7654321"_s, u"111"_s, u"Пылесос"_s, u"99"_s);
-    e.show(1);
-    e.fake.messages.setNextAnswer(true);
-    e.w->DelPokupku1->trigger();
-    QVERIFY(e.w->NewPurchaseMode);
-    QVERIFY(!e.w->Back1->isVisible());
+    QVERIFY(e.openCard(u"00000002.dat"_s));
+    e.fillPurchase(u"Сидоров"_s, u"7654321"_s, u"111"_s, u"Пылесос"_s, u"99"_s);
+    e.showPurchase(1);
+    e.messages().setNextAnswer(true);
+    e.trigger(u"DelPokupku1"_s);
+    QVERIFY(e.newPurchaseShown());
+    QVERIFY(!e.backButton()->isVisible());
     QCOMPARE(e.p(0)->text(), u"Сидоров"_s);
-    QCOMPARE(e.w->PokupkaTovar->currentText(), u"Пылесос"_s);
+    QCOMPARE(e.goodsBox()->currentText(), u"Пылесос"_s);
 
     // Deleting a purchase below the one shown leaves the panel alone.
-    e.show(0);
-    e.w->PokupkiLst->setCurrentRow(1);
-    e.fake.messages.setNextAnswer(true);
-    e.w->DelPokupku1->trigger();
-    QVERIFY(!e.w->NewPurchaseMode);
-    QCOMPARE(e.w->PurchaseRow, 0);
-    QCOMPARE(e.w->PokupkaTovar->currentText(), u"Телевизор"_s);
+    e.showPurchase(0);
+    e.purchaseList()->setCurrentRow(1);
+    e.messages().setNextAnswer(true);
+    e.trigger(u"DelPokupku1"_s);
+    QVERIFY(!e.newPurchaseShown());
+    QVERIFY(e.backButton()->isVisible());
+    QCOMPARE(e.goodsBox()->currentText(), u"Телевизор"_s);
+    // OK still stores into the purchase shown.
+    e.p(5)->setText(u"2400"_s);
+    e.clickOk();
+    QCOMPARE(e.messages().texts().size(), 2); // the two questions
+    const auto onDisk = e.purchasesOnDisk(u"00000002.dat"_s);
+    QCOMPARE(onDisk.size(), size_t(1));
+    QCOMPARE(onDisk[0].Tovar, u"Телевизор"_s);
+    QCOMPARE(onDisk[0].Summa, u"2400"_s);
 }
 
 void TestPurchase::deleteAboveShownKeepsShownPurchase()
 {
     Env e;
-    e.put(u"00000002.dat"_s, threePurchases());
+    e.putCard(u"00000002.dat"_s, threePurchases());
     QVERIFY(e.start());
-    e.open(u"00000002.dat"_s);
-    e.show(2); // Чайник
+    QVERIFY(e.openCard(u"00000002.dat"_s));
+    e.showPurchase(2); // Чайник
     e.p(5)->setText(u"750"_s);
-    e.w->PokupkiLst->setCurrentRow(0);
-    e.fake.messages.setNextAnswer(true);
-    e.w->DelPokupku1->trigger();
-    QCOMPARE(e.w->PurchaseRow, 1);
-    QVERIFY(!e.w->NewPurchaseMode);
-    e.w->kOK_Click();
+    e.purchaseList()->setCurrentRow(0);
+    e.messages().setNextAnswer(true);
+    e.trigger(u"DelPokupku1"_s);
+    QVERIFY(!e.newPurchaseShown());
+    QCOMPARE(e.goodsBox()->currentText(), u"Чайник"_s);
+    // OK stores into Чайник, now the second line.
+    e.clickOk();
 
     const auto onDisk = e.purchasesOnDisk(u"00000002.dat"_s);
     QCOMPARE(onDisk.size(), size_t(2));
@@ -732,38 +690,38 @@ void TestPurchase::deleteAboveShownKeepsShownPurchase()
     QCOMPARE(onDisk[0].Summa, u"990"_s);
     QCOMPARE(onDisk[1].Tovar, u"Чайник"_s);
     QCOMPARE(onDisk[1].Summa, u"750"_s);
-    QCOMPARE(Env::lines(e.w->PokupkiLst), (QStringList {u" 1 Утюг"_s, u" 2 Чайник"_s}));
+    QCOMPARE(Env::lines(e.purchaseList()), (QStringList {u" 1 Утюг"_s, u" 2 Чайник"_s}));
 }
 
 void TestPurchase::listGuardAndPopup()
 {
     Env e;
-    e.put(u"00000002.dat"_s, threePurchases());
+    e.putCard(u"00000002.dat"_s, threePurchases());
     QVERIFY(e.start());
-    e.open(u"00000002.dat"_s);
-    QListWidget* list = e.w->PokupkiLst;
+    QVERIFY(e.openCard(u"00000002.dat"_s));
+    QListWidget* list = e.purchaseList();
     list->setCurrentRow(-1);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Return);
     QTest::keyClick(list, Qt::Key_Delete);
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualItemRect(list->item(1)).center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 5));
-    e.w->DelPokupku1->trigger();
-    e.w->showSelectedPurchase();
-    QVERIFY(e.fake.messages.shown.isEmpty());
-    QVERIFY(!e.w->DelPokupku0->isVisible());
-    QVERIFY(e.w->NewPurchaseMode);
+    e.trigger(u"DelPokupku1"_s);
+    QVERIFY(e.messages().shown.isEmpty());
+    QVERIFY(!e.find<QMenu>(u"DelPokupku0"_s)->isVisible());
+    QVERIFY(e.newPurchaseShown());
+    QVERIFY(!e.backButton()->isVisible());
     QCOMPARE(list->count(), 3);
 
     // A right click elsewhere opens the pop-up for the selected line.
     list->setCurrentRow(0);
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualItemRect(list->item(2)).center());
-    QTRY_VERIFY(e.w->DelPokupku0->isVisible());
+    QTRY_VERIFY(e.find<QMenu>(u"DelPokupku0"_s)->isVisible());
     QCOMPARE(e.selectedPurchase(), 0);
-    e.w->DelPokupku0->close();
-    e.fake.messages.setNextAnswer(false);
-    e.w->DelPokupku1->trigger();
-    QCOMPARE(e.fake.messages.last(), u"Удалить товар  1 Телевизор?"_s);
+    e.find<QMenu>(u"DelPokupku0"_s)->close();
+    e.messages().setNextAnswer(false);
+    e.trigger(u"DelPokupku1"_s);
+    QCOMPARE(e.messages().last(), u"Удалить товар  1 Телевизор?"_s);
 }
 
 void TestPurchase::appendToOpenCardSurvivesRewrite_data()
@@ -780,27 +738,27 @@ void TestPurchase::appendToOpenCardSurvivesRewrite()
 
     Env e;
     QVERIFY(e.start());
-    e.open(u"00000001.dat"_s);
-    e.fill(u"Петров"_s, u"1234567"_s, QString(), u"Пылесос"_s, u"3100"_s);
-    e.w->AddIzdelie(u"Пылесос"_s, u"V-9"_s);
-    e.w->kOK_Click();
+    QVERIFY(e.openCard(u"00000001.dat"_s));
+    e.fillPurchase(u"Петров"_s, u"1234567"_s, QString(), u"Пылесос"_s, u"3100"_s);
+    e.addItem(u"Пылесос"_s, u"V-9"_s);
+    e.clickOk();
     // The open card's list stays as it is until the card is written.
-    QCOMPARE(e.w->PokupkiLst->count(), 2);
+    QCOMPARE(e.purchaseList()->count(), 2);
     QCOMPARE(e.purchasesOnDisk(u"00000001.dat"_s).size(), size_t(3));
 
     QStringList expected {u"Телевизор"_s, u"Утюг"_s, u"Пылесос"_s};
     if (path == 0) {
-        e.card(6)->setText(u"4455"_s);
-        e.card(6)->setFocus();
-        QTest::keySequence(e.w.get(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        e.cardBox(6)->setText(u"4455"_s);
+        e.cardBox(6)->setFocus();
+        QTest::keySequence(e.window(), QKeySequence(Qt::CTRL | Qt::Key_S));
     } else if (path == 1) {
-        e.show(1);
+        e.showPurchase(1);
         e.p(5)->setText(u"1000"_s);
-        e.w->kOK_Click();
+        e.clickOk();
     } else {
-        e.w->PokupkiLst->setCurrentRow(0);
-        e.fake.messages.setNextAnswer(true);
-        e.w->DelPokupku1->trigger();
+        e.purchaseList()->setCurrentRow(0);
+        e.messages().setNextAnswer(true);
+        e.trigger(u"DelPokupku1"_s);
         expected.removeFirst();
     }
     QStringList names;
@@ -810,10 +768,10 @@ void TestPurchase::appendToOpenCardSurvivesRewrite()
     QCOMPARE(names, expected);
     QCOMPARE(onDisk.back().itemLines(), (QStringList {u"Пылесос"_s, u"V-9"_s}));
     if (path == 0)
-        QCOMPARE(CardFile::decode(e.file(u"00000001.dat"_s)).card.workPhone, u"4455"_s);
+        QCOMPARE(CardFile::decode(e.card(u"00000001.dat"_s)).card.workPhone, u"4455"_s);
     if (path == 1)
         QCOMPARE(onDisk[1].Summa, u"1000"_s);
-    QCOMPARE(e.w->PokupkiLst->count(), expected.size());
+    QCOMPARE(e.purchaseList()->count(), expected.size());
 }
 
 void TestPurchase::appendToCardWithoutFinalLineEnd()
@@ -822,19 +780,19 @@ void TestPurchase::appendToCardWithoutFinalLineEnd()
     // reads back as a purchase, and a save of the open card keeps it.
     Env e;
     const QByteArray torn = testData(u"records/card_petrov.dat"_s).chopped(2);
-    e.put(u"00000001.dat"_s, torn);
+    e.putCard(u"00000001.dat"_s, torn);
     QVERIFY(e.start());
-    e.open(u"00000001.dat"_s);
-    e.fill(u"Петров"_s, u"1234567"_s, QString(), u"Пылесос"_s, u"3100"_s);
-    e.w->kOK_Click();
-    QCOMPARE(e.file(u"00000001.dat"_s).left(torn.size() + 2), torn + "\r\n");
+    QVERIFY(e.openCard(u"00000001.dat"_s));
+    e.fillPurchase(u"Петров"_s, u"1234567"_s, QString(), u"Пылесос"_s, u"3100"_s);
+    e.clickOk();
+    QCOMPARE(e.card(u"00000001.dat"_s).left(torn.size() + 2), torn + "\r\n");
     auto onDisk = e.purchasesOnDisk(u"00000001.dat"_s);
     QCOMPARE(onDisk.size(), size_t(3));
     QCOMPARE(onDisk[1].Summa, u"990"_s);
     QCOMPARE(onDisk[2].Tovar, u"Пылесос"_s);
 
-    e.w->FileSave->trigger();
-    QCOMPARE(e.fake.messages.texts(), QStringList());
+    e.save();
+    QCOMPARE(e.messages().texts(), QStringList());
     onDisk = e.purchasesOnDisk(u"00000001.dat"_s);
     QCOMPARE(onDisk.size(), size_t(3));
     QCOMPARE(onDisk[2].Tovar, u"Пылесос"_s);
@@ -845,16 +803,16 @@ void TestPurchase::twentyThousandItems()
     constexpr int kItems = 20000;
     Env e;
     QVERIFY(e.start());
-    const qint64 before = e.file(u"00000001.dat"_s).size();
-    e.fill(u"Петров"_s, u"1234567"_s, QString(), u"Болты"_s, u"1"_s);
+    const qint64 before = e.card(u"00000001.dat"_s).size();
+    e.fillPurchase(u"Петров"_s, u"1234567"_s, QString(), u"Болты"_s, u"1"_s);
     for (int i = 0; i < kItems; ++i)
-        e.w->AddIzdelie(u"Болт"_s, QString::number(i));
-    QCOMPARE(e.w->IzdelieLst->count(), kItems);
-    QCOMPARE(e.w->IzdelieLst->item(kItems - 1)->text(), u" 20000 Болт №19999"_s);
-    e.w->kOK_Click();
-    QVERIFY(e.fake.messages.shown.isEmpty());
+        e.addItem(u"Болт"_s, QString::number(i));
+    QCOMPARE(e.itemList()->count(), kItems);
+    QCOMPARE(e.itemList()->item(kItems - 1)->text(), u" 20000 Болт №19999"_s);
+    e.clickOk();
+    QVERIFY(e.messages().shown.isEmpty());
 
-    const QByteArray bytes = e.file(u"00000001.dat"_s);
+    const QByteArray bytes = e.card(u"00000001.dat"_s);
     QVERIFY(bytes.mid(before).startsWith(cp1251Lines({u"2"_s, u" 2 "_s, u"2006"_s, u"Болты"_s, u"1"_s, u" 40000 "_s})));
     QVERIFY(bytes.endsWith(cp1251Lines({u"Болт"_s, u"19999"_s})));
     const auto onDisk = e.purchasesOnDisk(u"00000001.dat"_s);
