@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-// Reads under the lock go through SafeFile::readFresh: a share's client may still hold the
-// card as it was before another till's save.
+// Cards are read through SafeFile::readFresh: a share's client may still hold a card as it
+// was before another till's save, and a read through its cache stops at the old size.
 
 namespace {
 
@@ -101,7 +101,7 @@ void CardStore::setBazaDir(QString bazaDir)
 
 StoreOutcome CardStore::open(const QString& fileName, OpenCard& card)
 {
-    ReadResult read = SafeFile::readAll(cardPath(fileName));
+    ReadResult read = SafeFile::readFresh(cardPath(fileName));
     if (read.error != FileError::None)
         return failed(read.error, fileName, /*forOpen=*/true);
     card.m_fileName = fileName;
