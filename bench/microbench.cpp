@@ -4,6 +4,9 @@
 #include "buyer_index.h"
 #include "card_file.h"
 #include "card_generator.h"
+#include "card_lock.h"
+#include "card_store.h"
+#include "safe_file.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -107,6 +110,48 @@ void BM_WriteCard1000Purchases(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * c.bytes.size());
 }
 BENCHMARK(BM_WriteCard1000Purchases)->Unit(benchmark::kMicrosecond);
+
+// Recording a purchase on the card of 1000 purchases, the file put back before each round.
+// The store reads the card first, to complete a torn last record; the plain case is the
+// same lock and append without that read, the yardstick for what the read costs.
+template <typename Append>
+void appendToBigCard(benchmark::State& state, Append append)
+{
+    const BigCard& c = bigCard();
+    QTemporaryDir tmp;
+    const QString baza = tmp.path() + QStringLiteral("/");
+    const QString name = QStringLiteral("00000001.dat");
+    CardGenerator gen(11);
+    const TovarCls purchase = gen.nextPurchase();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (SafeFile::replace(baza + name, c.bytes) != FileError::None)
+            state.SkipWithError("cannot write the card");
+        state.ResumeTiming();
+        if (!append(baza, name, purchase))
+            state.SkipWithError("append failed");
+    }
+    state.counters["card_bytes"] = static_cast<double>(c.bytes.size());
+}
+
+void BM_StoreAppendTo1000Purchases(benchmark::State& state)
+{
+    appendToBigCard(state, [](const QString& baza, const QString& name, const TovarCls& p) {
+        CardStore store(baza);
+        return store.append(name, p).ok();
+    });
+}
+BENCHMARK(BM_StoreAppendTo1000Purchases)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainAppendTo1000Purchases(benchmark::State& state)
+{
+    appendToBigCard(state, [](const QString& baza, const QString& name, const TovarCls& p) {
+        CardLock lock(baza + name);
+        lock.acquire();
+        return SafeFile::append(baza + name, CardFile::encodePurchase(p), true) == FileError::None;
+    });
+}
+BENCHMARK(BM_PlainAppendTo1000Purchases)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

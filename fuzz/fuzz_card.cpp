@@ -19,6 +19,31 @@ bool sameData(const CardData& a, const CardData& b)
     return a.card == b.card && a.purchases == b.purchases;
 }
 
+// The bytes as the card store leaves them before it appends: the last line ended, then
+// the empty lines that complete a torn last record.
+QByteArray completed(QByteArrayView bytes)
+{
+    QByteArray out = bytes.toByteArray();
+    if (!out.isEmpty() && !out.endsWith('\n') && !out.endsWith('\r'))
+        out += "\r\n";
+    const qsizetype missing = CardFile::linesMissingAtEnd(bytes);
+    out += QByteArray("\r\n").repeated(missing);
+    return out;
+}
+
+TovarCls probe()
+{
+    TovarCls p;
+    p.Day = QStringLiteral("2");
+    p.Mesac = 2;
+    p.God = QStringLiteral("2006");
+    p.Tovar = QStringLiteral("Probe");
+    p.Summa = QStringLiteral("10");
+    p.NewIzdelie(QStringLiteral("A"));
+    p.NewIzdelie(QStringLiteral("1"));
+    return p;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -36,11 +61,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const qsizetype split = size > 0 ? static_cast<qsizetype>(data[0] % (size + 1)) : 0;
     const QByteArrayView before = bytes.first(split);
     if (const auto added = CardFile::appendedPurchases(before, bytes)) {
-        const CardData old = CardFile::decode(before);
+        // A torn last record reads with the empty lines that completed it for an append.
+        const CardData old = CardFile::decode(before.size() == bytes.size() ? before.toByteArray() : completed(before));
         std::vector<TovarCls> joined = old.purchases;
         joined.insert(joined.end(), added->begin(), added->end());
         check(old.card == card.card);
         check(joined == card.purchases);
+    }
+    // A record appended after the completion of a torn card reads back as a purchase of
+    // its own, and an open card takes it in.
+    if (const qsizetype missing = CardFile::linesMissingAtEnd(bytes); missing > 0 && missing <= 4096) {
+        const QByteArray now = completed(bytes) + CardFile::encodePurchase(probe());
+        const auto taken = CardFile::appendedPurchases(bytes, now);
+        check(taken && taken->size() == 1 && taken->front() == probe());
+        const CardData whole = CardFile::decode(now);
+        check(!whole.purchases.empty() && whole.purchases.back() == probe());
     }
     // Whatever the writer appends is always taken in.
     if (!card.purchases.empty()) {

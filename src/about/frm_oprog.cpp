@@ -54,11 +54,12 @@ QFrame* newLine(QWidget* parent, const QString& name, int x, int y, const QColor
 
 } // namespace
 
-frmOprog::frmOprog(ShellService& shell, QWidget* parent)
+frmOprog::frmOprog(ShellService& shell, QWidget* parent, const QString& workingDir)
     : QDialog(parent,
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                   Qt::MSWindowsFixedSizeDialogHint)
     , m_shell(shell)
+    , m_workingDir(workingDir)
     , m_webSite(QString::fromUtf16(AboutSettings::kWebSite))
 {
     setObjectName(QStringLiteral("frmOprog"));
@@ -151,7 +152,7 @@ void frmOprog::Label1_Click()
 {
     // The pointer is over the link, whose hand would hide the box's hourglass.
     Label1->setCursor(Qt::WaitCursor);
-    OpenURL(m_shell, this, m_webSite);
+    OpenURL(m_shell, this, m_webSite, m_workingDir);
     Label1->setCursor(Qt::PointingHandCursor);
 }
 

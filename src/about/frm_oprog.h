@@ -16,7 +16,8 @@ class frmOprog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmOprog(ShellService& shell, QWidget* parent = nullptr);
+    // The link's handler starts in workingDir, the program folder.
+    explicit frmOprog(ShellService& shell, QWidget* parent = nullptr, const QString& workingDir = QString());
     ~frmOprog() override;
 
     // The address the link label shows and opens.
@@ -38,6 +39,7 @@ private:
     void placeLabel(QLabel* label, int x, int y, const QString& text);
 
     ShellService& m_shell;
+    QString m_workingDir;
     QString m_webSite;
     QImage m_flag;
     bool m_linkPressed = false;

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-void OpenURL(ShellService& shell, QWidget* window, const QString& target)
+void OpenURL(ShellService& shell, QWidget* window, const QString& target, const QString& workingDir)
 {
     // A window that had a pointer of its own gets it back; the others go back to the default.
     const QPointer<QWidget> owner(window);
@@ -18,7 +18,7 @@ void OpenURL(ShellService& shell, QWidget* window, const QString& target)
     // Nothing the shell does is the user's business: a missing page or handler is
     // the desktop's to report, if it wants to.
     try {
-        shell.open(target);
+        shell.openIn(target, workingDir);
     } catch (...) {
     }
 

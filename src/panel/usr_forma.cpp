@@ -4,6 +4,7 @@
 #include "close_button.h"
 #include "declare.h"
 #include "panel_texts.h"
+#include "type_ahead.h"
 #include "ui_fonts.h"
 
 #include <QKeyEvent>
@@ -83,6 +84,9 @@ void UsrForma::createControls()
     FIOLst->viewport()->installEventFilter(this);
     connect(FIOLst->selectionModel(), &QItemSelectionModel::selectionChanged, this, &UsrForma::showDetails);
     connect(FIOLst, &QAbstractItemView::doubleClicked, this, &UsrForma::openSelected);
+    // The list's own search reads every line and never matches, for each line starts
+    // with its number.
+    connect(new TypeAhead(FIOLst), &TypeAhead::typed, this, &UsrForma::jumpTo);
     setFocusProxy(FIOLst);
 
     Label2 = new QLabel(this);
@@ -226,6 +230,53 @@ void UsrForma::openSelected()
     Q_EMIT openRequested(row);
 }
 
+// The list's own moves go wrong after a refill: with no current line every move lands on
+// the first line, and a current line set without a selection is neither selected by Home
+// nor scrolled to. Those cases are done here; a move from a selected line is the list's.
+bool UsrForma::stepList(int key)
+{
+    const int count = m_model->rowCount();
+    if (count == 0)
+        return false;
+    int target;
+    if (key == Qt::Key_Home) {
+        target = 0;
+    } else if (key == Qt::Key_End) {
+        target = count - 1;
+    } else if (selectedPosition() < 0) {
+        // With nothing selected the first arrow press selects the line that has the focus
+        // mark (the first one after a refill) rather than stepping past it.
+        const QModelIndex current = FIOLst->currentIndex();
+        target = current.isValid() ? current.row() : 0;
+    } else {
+        return false;
+    }
+    showLine(target);
+    return true;
+}
+
+void UsrForma::jumpTo(const QString& typed)
+{
+    const int position = m_d.BuyerIndex.firstStartingWith(typed);
+    // Lines past the last refill are not in the list yet.
+    if (position >= 0 && position < m_model->rowCount()) {
+        showLine(position);
+        return;
+    }
+    // A blank that names nobody selects the focused line, as the list's Space does.
+    const QModelIndex current = FIOLst->currentIndex();
+    if (typed == QStringLiteral(" ") && selectedPosition() < 0 && current.isValid())
+        showLine(current.row());
+}
+
+void UsrForma::showLine(int position)
+{
+    const QModelIndex at = m_model->index(position);
+    FIOLst->setCurrentIndex(at);
+    FIOLst->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect);
+    FIOLst->scrollTo(at);
+}
+
 bool UsrForma::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == FIOLst->viewport() &&
@@ -260,17 +311,14 @@ bool UsrForma::eventFilter(QObject* watched, QEvent* event)
         else
             ReLoad->click();
         return true;
+    case Qt::Key_Home:
+    case Qt::Key_End:
     case Qt::Key_Up:
     case Qt::Key_Down:
-        // With nothing selected the first arrow press selects the line that has the
-        // focus mark (the first one after a refill) rather than stepping past it.
-        if (watched == FIOLst && selectedPosition() < 0 && m_model->rowCount() > 0) {
-            QModelIndex current = FIOLst->currentIndex();
-            if (!current.isValid())
-                current = m_model->index(0);
-            FIOLst->setCurrentIndex(current);
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (watched == FIOLst && stepList(key))
             return true;
-        }
         break;
     default:
         break;

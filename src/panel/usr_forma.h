@@ -46,6 +46,12 @@ private:
     void openSelected();
     // Position of the selected line in the list, -1 when none.
     int selectedPosition() const;
+    // Home, End and the first arrow press after a refill; false leaves the key to the list.
+    bool stepList(int key);
+    // The first buyer whose full name starts with the typed text.
+    void jumpTo(const QString& typed);
+    // Selects the line at a position and scrolls it into sight.
+    void showLine(int position);
 
     Declare& m_d;
     // The frame as drawn at creation; it is not redrawn when the panel changes size.

@@ -7,6 +7,7 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QFile>
+#include <QHash>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -118,6 +119,66 @@ IndexFields readIndexFields(int dirFd, const char* name, std::string& spill)
     return CardFile::decodeIndexFields(QByteArrayView(spill.data(), static_cast<qsizetype>(spill.size())));
 }
 
+// Lets findBuyer pass over rows of the same surname without touching their texts.
+quint32 phonesHash(const QString& homePhone, const QString& workPhone)
+{
+    return static_cast<quint32>(qHash(workPhone, qHash(homePhone, size_t(0))));
+}
+
+// Where a surname is filed: a hash of its upper-cased text, so that filing a whole build
+// touches no text. Surnames that happen to share a hash share a list; findBuyer compares
+// the surname itself.
+size_t surnameKey(const QString& surname)
+{
+    return qHash(surname.toUpper(), size_t(0));
+}
+
+struct SurnameRow
+{
+    int row;
+    quint32 phones;
+};
+// The rows of each surname key in ascending order, so the first match is the first row.
+using SurnameMap = QHash<size_t, std::vector<SurnameRow>>;
+
+bool rowBefore(const SurnameRow& a, int row)
+{
+    return a.row < row;
+}
+
+void fileSurname(SurnameMap& map, size_t key, SurnameRow entry)
+{
+    auto& rows = map[key];
+    if (rows.empty() || rows.back().row < entry.row)
+        rows.push_back(entry);
+    else
+        rows.insert(std::lower_bound(rows.begin(), rows.end(), entry.row, rowBefore), entry);
+}
+
+void fileSurname(SurnameMap& map, const BuyerEntry& e, int r)
+{
+    fileSurname(map, surnameKey(e.Surname), {r, phonesHash(e.HomePhone, e.WorkPhone)});
+}
+
+void unfileSurname(SurnameMap& map, const BuyerEntry& e, int r)
+{
+    const auto it = map.find(surnameKey(e.Surname));
+    if (it == map.end())
+        return;
+    auto& rows = it.value();
+    const auto at = std::lower_bound(rows.begin(), rows.end(), r, rowBefore);
+    if (at != rows.end() && at->row == r)
+        rows.erase(at);
+    if (rows.empty())
+        map.erase(it);
+}
+
+// Case and Ё/Е set aside, as a clerk typing a name does.
+QString foldName(const QString& text)
+{
+    return text.toUpper().replace(QChar(u'Ё'), QChar(u'Е'));
+}
+
 QString joinFullName(const QString& surname, const QString& name, const QString& patronymic)
 {
     return surname + QLatin1Char(' ') + name + QLatin1Char(' ') + patronymic;
@@ -157,6 +218,8 @@ struct BuyerIndexTable::View
     std::vector<QCollatorSortKey> keys;
     // The rows in alphabetical order of their entries.
     std::vector<int> order;
+    // The rows of each surname, for findBuyer; built and swapped with the view.
+    SurnameMap surnames;
 };
 
 BuyerIndexTable::BuyerIndexTable()
@@ -270,22 +333,31 @@ void BuyerIndexTable::buildView()
     View& v = *m_view;
     v.keys.clear();
     v.order.clear();
+    v.surnames.clear();
     const size_t n = static_cast<size_t>(m_count);
     if (n == 0)
         return;
-
-    // Keys are computed in slices, each thread with its own collator, then put together by row.
+    // Keys are computed in slices, each thread with its own collator, then put together by
+    // row; the surname keys alongside, filed in row order afterwards.
     const unsigned workers = threadsFor(n, kKeysPerThread);
     std::vector<std::vector<QCollatorSortKey>> slices(workers);
+    std::vector<size_t> surnameKeys(n);
+    std::vector<quint32> phones(n);
     runParallel(workers, [&](unsigned w) {
         const QCollator collator = makeCollator();
         const size_t from = n * w / workers;
         const size_t to = n * (w + 1) / workers;
         auto& out = slices[w];
         out.reserve(to - from);
-        for (size_t r = from; r < to; ++r)
+        for (size_t r = from; r < to; ++r) {
             out.push_back(collator.sortKey(entryOf(static_cast<int>(r))));
+            const BuyerEntry& e = m_rows[r];
+            surnameKeys[r] = surnameKey(e.Surname);
+            phones[r] = phonesHash(e.HomePhone, e.WorkPhone);
+        }
     });
+    for (size_t r = 0; r < n; ++r)
+        fileSurname(v.surnames, surnameKeys[r], {static_cast<int>(r), phones[r]});
     v.keys.reserve(n);
     for (auto& slice : slices) {
         for (auto& k : slice)
@@ -359,6 +431,7 @@ int BuyerIndexTable::appendRow(const QString& fileName)
     const int r = m_count++;
     m_view->keys.push_back(m_view->collator.sortKey(entryOf(r)));
     placeInView(r);
+    fileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
     return r;
 }
 
@@ -372,6 +445,7 @@ void BuyerIndexTable::rewriteRow(int r,
     if (r < 0 || r >= m_count)
         return;
     takeFromView(r);
+    unfileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
     BuyerEntry& e = m_rows[static_cast<size_t>(r)];
     e.Surname = surname;
     e.FullName = joinFullName(surname, name, patronymic);
@@ -379,16 +453,23 @@ void BuyerIndexTable::rewriteRow(int r,
     e.WorkPhone = workPhone;
     m_view->keys[static_cast<size_t>(r)] = m_view->collator.sortKey(entryOf(r));
     placeInView(r);
+    fileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
 }
 
 int BuyerIndexTable::findBuyer(const QString& surname, const QString& homePhone, const QString& workPhone) const
 {
+    const SurnameMap& map = m_view->surnames;
     const QString wanted = surname.toUpper();
-    for (int r = 0; r < m_count; ++r) {
-        const BuyerEntry& e = m_rows[static_cast<size_t>(r)];
-        // The phones are the cheap test; the surname is upper-cased only for rows that pass it.
+    const auto it = map.constFind(qHash(wanted, size_t(0)));
+    if (it == map.cend())
+        return -1;
+    const quint32 phones = phonesHash(homePhone, workPhone);
+    for (const SurnameRow& candidate : it.value()) {
+        if (candidate.phones != phones)
+            continue;
+        const BuyerEntry& e = m_rows[static_cast<size_t>(candidate.row)];
         if (e.HomePhone == homePhone && e.WorkPhone == workPhone && e.Surname.toUpper() == wanted)
-            return r;
+            return candidate.row;
     }
     return -1;
 }
@@ -429,4 +510,30 @@ int BuyerIndexTable::viewRow(int position) const
     if (position < 0 || static_cast<size_t>(position) >= order.size())
         return -1;
     return order[static_cast<size_t>(position)];
+}
+
+int BuyerIndexTable::firstStartingWith(const QString& text) const
+{
+    if (text.isEmpty())
+        return -1;
+    const View& v = *m_view;
+    // Case and Ё/Е differ only below the letters in the collation, so every name starting
+    // with the text sorts between the text itself and the text followed by U+FFFF, whose
+    // weight is above every letter's.
+    const QCollatorSortKey from = v.collator.sortKey(text);
+    const QCollatorSortKey to = v.collator.sortKey(text + QChar(0xFFFF));
+    const auto keyOf = [&v](int row) -> const QCollatorSortKey& { return v.keys[static_cast<size_t>(row)]; };
+    const auto first =
+        std::lower_bound(v.order.begin(), v.order.end(), from,
+                         [&](int row, const QCollatorSortKey& key) { return keyOf(row).compare(key) < 0; });
+    const auto last = std::lower_bound(
+        first, v.order.end(), to, [&](int row, const QCollatorSortKey& key) { return keyOf(row).compare(key) < 0; });
+    // Within the range only a name that differs in an accent (é for e) or holds a character
+    // the collation passes over fails to match.
+    const QString wanted = foldName(text);
+    for (auto at = first; at != last; ++at) {
+        if (foldName(m_rows[static_cast<size_t>(*at)].FullName).startsWith(wanted))
+            return static_cast<int>(at - v.order.begin());
+    }
+    return -1;
 }

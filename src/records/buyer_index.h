@@ -54,7 +54,7 @@ public:
                     const QString& workPhone);
 
     // The first row whose surname matches without regard to case and whose phones match
-    // exactly; -1 when none.
+    // exactly; -1 when none. Answered from the surname map, not by a scan.
     int findBuyer(const QString& surname, const QString& homePhone, const QString& workPhone) const;
     // The row holding this file name; -1 when none.
     int findFile(const QString& fileName) const;
@@ -67,6 +67,9 @@ public:
     QString viewLine(int position) const;
     // The row of the entry at a position of the view.
     int viewRow(int position) const;
+    // The first position of the view whose full name starts with the text, ignoring case
+    // and with Ё taken as Е; -1 when none. A binary search on the view's keys.
+    int firstStartingWith(const QString& text) const;
 
 private:
     bool readRows(const QString& bazaDir);

@@ -1,6 +1,7 @@
 #include "card_file.h"
 
 #include "cp1251.h"
+#include "line_scanner.h"
 #include "safe_file.h"
 #include "text_lines.h"
 
@@ -119,13 +120,26 @@ QString shown(const TextLines& lines, qsizetype i, qsizetype& longLine)
     return line.first(CardFile::kLongestLine).toString();
 }
 
+bool isBlankLine(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), isBlank);
+}
+
 // Reads purchase records from lines until they run out. Lines missing at the end of a
 // torn record leave their fields empty. Returns false when the last record was torn.
 bool readPurchases(const TextLines& lines, qsizetype pos, std::vector<TovarCls>& out, qsizetype& longLine)
 {
     const qsizetype count = lines.size();
+    qsizetype lastFilled = count - 1;
+    while (lastFilled >= pos && isBlankLine(lines.view(lastFilled)))
+        --lastFilled;
     bool whole = true;
     while (pos < count) {
+        // Editors leave empty lines at the end of a file; they are no purchase, and a save
+        // must not turn them into one. Lines added after them would not read as records of
+        // their own, so the file does not count as whole.
+        if (pos > lastFilled)
+            return false;
         whole = count - pos >= 6;
         TovarCls p;
         p.Day = shown(lines, pos++, longLine);
@@ -264,10 +278,15 @@ std::optional<std::vector<TovarCls>> appendedPurchases(QByteArrayView before, QB
         tail = tail.sliced(2);
     }
     // Appended lines only read back as records of their own after a whole card block and
-    // whole records.
+    // whole records, or after the empty lines an append put first to complete a torn one.
     CardData old;
-    if (!decodeLines(TextLines(before), old))
-        return std::nullopt;
+    if (!decodeLines(TextLines(before), old)) {
+        const qsizetype missing = linesMissingAtEnd(before);
+        const QByteArray completion = QByteArray("\r\n").repeated(missing);
+        if (missing == 0 || !tail.startsWith(completion))
+            return std::nullopt;
+        tail = tail.sliced(completion.size());
+    }
 
     const TextLines lines(tail, TextLines::Ends::Strict);
     if (!lines.ok())
@@ -294,6 +313,60 @@ std::optional<std::vector<TovarCls>> appendedPurchases(QByteArrayView before, QB
         out.push_back(std::move(p));
     }
     return out;
+}
+
+qsizetype linesMissingAtEnd(QByteArrayView bytes, qsizetype limit)
+{
+    // One pass over the bytes, as an append reads the whole card first: only line ends,
+    // blanks and the digits of count lines matter, the same bytes in Windows-1251. The
+    // walk is the reader's: the card block, then records of six lines and their items.
+    constexpr qsizetype kCardLines = 8;
+    constexpr int kRecordHead = 6;
+    enum class Phase { Card, Boundary, Head, Items };
+    Phase phase = Phase::Card;
+    qsizetype lineNo = 0;
+    qsizetype lastFilled = -1;
+    qsizetype recordStart = -1;
+    int headRead = 0;
+    qint64 itemsLeft = 0;
+
+    const auto takeLine = [&](QByteArrayView line) {
+        if (!std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; }))
+            lastFilled = lineNo;
+        if (phase == Phase::Boundary) {
+            recordStart = lineNo;
+            phase = Phase::Head;
+            headRead = 0;
+        }
+        if (phase == Phase::Head) {
+            if (++headRead == kRecordHead) {
+                itemsLeft = std::max<qint64>(0, leadingInteger(QString::fromLatin1(line)));
+                phase = itemsLeft > 0 ? Phase::Items : Phase::Boundary;
+            }
+        } else if (phase == Phase::Items) {
+            if (--itemsLeft == 0)
+                phase = Phase::Boundary;
+        }
+        if (++lineNo == kCardLines)
+            phase = Phase::Boundary;
+    };
+    LineScanner lines(bytes);
+    while (lines.next())
+        takeLine(bytes.sliced(lines.start(), lines.length()));
+
+    if (lineNo == 0)
+        return 0;
+    if (lineNo < kCardLines)
+        return kCardLines - lineNo;
+    // Only empty lines since the last record began: the reader takes them for no purchase.
+    if (recordStart > lastFilled)
+        return 0;
+    qint64 missing = 0;
+    if (phase == Phase::Head)
+        missing = kRecordHead - headRead; // an empty count line reads as no items
+    else if (phase == Phase::Items)
+        missing = itemsLeft;
+    return missing > limit ? 0 : static_cast<qsizetype>(missing);
 }
 
 QString normaliseSumma(QStringView line)

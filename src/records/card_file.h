@@ -73,9 +73,18 @@ CardData decode(QByteArrayView bytes);
 
 // When `now` is `before` followed by whole, well-formed purchase records only, returns
 // those records (possibly none); otherwise nothing. `before` must itself end after a whole
-// card block and whole records, so the records read the same in the whole file. Used to
-// take in purchases appended to an open card's file before the file is written anew.
+// card block and whole records, so the records read the same in the whole file, or be
+// torn and followed first by the empty lines that complete it (linesMissingAtEnd); its
+// torn record then reads with those empty items in the whole file. Used to take in
+// purchases appended to an open card's file before the file is written anew.
 std::optional<std::vector<TovarCls>> appendedPurchases(QByteArrayView before, QByteArrayView now);
+
+// How many empty lines complete a card whose card block or last record was cut short
+// (an item count saying more lines than are left), so that lines appended after them
+// read as a record of their own; 0 for a whole card, an empty file and a card that ends
+// in empty lines. The torn record's own lines keep what they hold. Past `limit` lines
+// there is no completing it, and 0 is returned too.
+qsizetype linesMissingAtEnd(QByteArrayView bytes, qsizetype limit = qsizetype(1) << 20);
 
 // The first five whole lines (a missing line gives an empty field).
 IndexFields decodeIndexFields(QByteArrayView head);

@@ -208,7 +208,16 @@ StoreOutcome CardStore::append(const QString& fileName, const TovarCls& purchase
     if (locked != CardLock::Result::Locked)
         return lockFailed(locked, fileName);
 
-    const FileError error = SafeFile::append(path, CardFile::encodePurchase(purchase), /*startOnNewLine=*/true);
+    // A card whose last record was cut short would take the new lines as that record's
+    // items, and the next save would fold them in for good; empty lines up to its count
+    // make the new record a purchase of its own. A card that cannot be read is appended
+    // to as it is, and the append meets the failure itself.
+    QByteArray record;
+    const ReadResult before = SafeFile::readAll(path);
+    if (before.error == FileError::None)
+        record = QByteArray("\r\n").repeated(CardFile::linesMissingAtEnd(before.data));
+    record += CardFile::encodePurchase(purchase);
+    const FileError error = SafeFile::append(path, record, /*startOnNewLine=*/true);
     if (error != FileError::None)
         return failed(error, fileName);
     if (m_observer) {

@@ -84,7 +84,9 @@ public:
 
     // Appends one purchase record to a card's file, whether or not it is open here; a
     // missing file is created. Items are the purchase's item lines, name and serial
-    // alternating. An open card is not changed: its next save takes the record in.
+    // alternating. An open card is not changed: its next save takes the record in. A card
+    // whose last record is cut short gets empty lines up to that record's count first, so
+    // the new record reads back as a purchase of its own.
     StoreOutcome append(const QString& fileName, const TovarCls& purchase);
 
     // Called after every successful write with the card's whole content as now on disk,

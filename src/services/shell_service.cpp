@@ -1,6 +1,7 @@
 #include "shell_service.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -10,4 +11,21 @@ void QtShellService::open(const QString& target)
     const QUrl url = QFileInfo(target).isAbsolute() ? QUrl::fromLocalFile(target) : QUrl(target);
     if (url.isValid())
         QDesktopServices::openUrl(url);
+}
+
+void QtShellService::openIn(const QString& target, const QString& workingDir)
+{
+    const QString previous = QDir::currentPath();
+    const bool moved = !workingDir.isEmpty() && QDir::setCurrent(workingDir);
+    struct Back
+    {
+        bool moved;
+        const QString& to;
+        ~Back()
+        {
+            if (moved)
+                QDir::setCurrent(to);
+        }
+    } back {moved, previous};
+    open(target);
 }

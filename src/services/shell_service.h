@@ -8,6 +8,14 @@ class ShellService
 public:
     virtual ~ShellService() = default;
     virtual void open(const QString& target) = 0;
+    // As open, with the handler started in workingDir, the program folder, so that a help
+    // page's relative links and a handler's own files are found beside the program. A
+    // service that cannot choose the folder just opens.
+    virtual void openIn(const QString& target, const QString& workingDir)
+    {
+        Q_UNUSED(workingDir);
+        open(target);
+    }
 };
 
 // QDesktopServices; a local path becomes a file URL. Failures are ignored.
@@ -15,4 +23,7 @@ class QtShellService final : public ShellService
 {
 public:
     void open(const QString& target) override;
+    // The handler is a child process and inherits our working folder; it is ours again
+    // once the call returns.
+    void openIn(const QString& target, const QString& workingDir) override;
 };

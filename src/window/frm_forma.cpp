@@ -7,6 +7,7 @@
 #include "file_messages.h"
 #include "frm_oprog.h"
 #include "open_url.h"
+#include "status_bar.h"
 #include "ui_fonts.h"
 #include "usr_forma.h"
 #include "window_texts.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
@@ -144,6 +146,13 @@ void capitaliseFirstLetter(QLineEdit* box)
     box->setCursorPosition(1);
 }
 
+// The shell's working folder: the program folder as the platform names it, without the
+// separator AppDir ends in (a root keeps its own).
+QString programFolder(const QString& appDir)
+{
+    return QDir::cleanPath(appDir);
+}
+
 } // namespace
 
 frmForma::frmForma(Declare& declare, const Services& services, QWidget* parent)
@@ -159,8 +168,10 @@ frmForma::frmForma(Declare& declare, const Services& services, QWidget* parent)
 
     createControls();
     createMenus();
+    installStatusBar(this);
 
-    // The window is exactly its client area below the menu bar; the user cannot resize it.
+    // The window is exactly its client area between the menu bar and the status bar; the
+    // user cannot resize it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     // The load handler: a new purchase with today's date.
@@ -414,12 +425,12 @@ void frmForma::SaveTovary()
 
 void frmForma::HelpCallHelp_Click()
 {
-    OpenURL(m_services.shell, this, m_d.AppDir + text(WindowTexts::kHelpName));
+    OpenURL(m_services.shell, this, m_d.AppDir + text(WindowTexts::kHelpName), programFolder(m_d.AppDir));
 }
 
 void frmForma::HelpAbout_Click()
 {
-    frmOprog dlg(m_services.shell, this);
+    frmOprog dlg(m_services.shell, this, programFolder(m_d.AppDir));
     dlg.exec();
 }
 

@@ -3,12 +3,34 @@
 #include "catalogue_file.h"
 #include "file_messages.h"
 #include "frm_forma.h"
+#include "purchase_confirmation.h"
 #include "window_texts.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStatusBar>
+
+namespace {
+
+// Digits with at most one "." or ",": the only sums that read back as they were typed.
+bool isNumericSumma(const QString& summa)
+{
+    int separators = 0;
+    bool digits = false;
+    for (const QChar c : summa) {
+        if (c >= u'0' && c <= u'9')
+            digits = true;
+        else if ((c == u'.' || c == u',') && ++separators == 1)
+            continue;
+        else
+            return false;
+    }
+    return digits;
+}
+
+} // namespace
 
 void frmForma::kOK_Click()
 {
@@ -26,6 +48,8 @@ void frmForma::kOK_Click()
         return fail(PurchaseTexts::kNoTovar, PokupkaTovar);
     if (PokupkaTxt[5]->text().isEmpty())
         return fail(PurchaseTexts::kNoSumma, PokupkaTxt[5]);
+    if (!isNumericSumma(PokupkaTxt[5]->text()))
+        return fail(PurchaseTexts::kSummaNotNumber, PokupkaTxt[5]);
 
     const TovarCls typed = panelPurchase();
 
@@ -47,15 +71,28 @@ void frmForma::kOK_Click()
         }
         // Appended to the file only; when this is the open card, the card's save takes the
         // record in before it writes the file anew.
-        const QString fileName = m_d.BuyerIndex.row(row).FileName;
+        // Taken before the write, which the indexes follow.
+        const BuyerEntry buyer = m_d.BuyerIndex.row(row);
+        const QString fileName = buyer.FileName;
         const StoreOutcome out = m_d.cardStore().append(fileName, typed);
         // Another till is writing this card anew: the clerk keeps the panel and presses OK again.
         if (out.status == StoreStatus::Busy) {
             m_services.messages.error(this, QString::fromUtf16(PurchaseTexts::kCardBusy));
             return;
         }
-        if (!out.ok())
-            m_services.messages.error(this, FileMessages::storeFailed(out));
+        if (!out.ok()) {
+            const QString message = FileMessages::storeFailed(out);
+            m_services.messages.error(this, message);
+            // Still there once the box is closed.
+            statusBar()->showMessage(message);
+            // Nothing was written: the panel keeps every box and item as typed, so the clerk
+            // presses OK again once the file can be written.
+            updateCatalogue(typed.Tovar);
+            return;
+        }
+        statusBar()->showMessage(purchaseConfirmation(buyer.Surname, buyer.FullName, typed.Day,
+                                                      PokupkaMesac->currentText(), typed.God, typed.Tovar,
+                                                      typed.ListCount() / 2));
         updateCatalogue(typed.Tovar);
         EditNewPokupka_Click();
         return;

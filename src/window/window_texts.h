@@ -79,6 +79,7 @@ inline constexpr char16_t kNoDay[] = u"Введите день покупки.";
 inline constexpr char16_t kNoYear[] = u"Введите год покупки.";
 inline constexpr char16_t kNoTovar[] = u"Введите наименование товара.";
 inline constexpr char16_t kNoSumma[] = u"Введите сумму товара.";
+inline constexpr char16_t kSummaNotNumber[] = u"Введите сумму числом, например 1500 или 1500,50.";
 inline constexpr char16_t kBuyerPrefix[] = u"Покупатель ";
 inline constexpr char16_t kBuyerNotFound[] = u" не найден.\r\nЗаполните учётную карточку и сохраните её.";
 inline constexpr char16_t kAskDelPokupku[] = u"Удалить товар ";

@@ -1,15 +1,19 @@
 #include "close_button.h"
 #include "declare.h"
 #include "test_files.h"
+#include "test_keys.h"
 #include "usr_forma.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -100,6 +104,15 @@ private Q_SLOTS:
     void hideKeepsContents_data();
     void hideKeepsContents();
     void refillAfterIndexChange();
+    void keysAfterRefill_data();
+    void keysAfterRefill();
+    void typeAhead_data();
+    void typeAhead();
+    void typeAheadInterval_data();
+    void typeAheadInterval();
+    void typeAheadLatinAndOtherKeys();
+    void spaceSelectsFocusedLine();
+    void typeAheadThenEnterOpens();
     void resizeMovesListAndClose_data();
     void resizeMovesListAndClose();
     void appDirEndsInOneSeparator_data();
@@ -126,6 +139,7 @@ private:
 
     std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<Declare> m_declare;
+    std::unique_ptr<QWidget> m_host;
     std::unique_ptr<UsrForma> m_panel;
 };
 
@@ -138,6 +152,7 @@ void TestPanel::init()
 void TestPanel::cleanup()
 {
     m_panel.reset();
+    m_host.reset();
     m_declare.reset();
     m_folder.reset();
 }
@@ -529,6 +544,305 @@ void TestPanel::refillAfterIndexChange()
     selectLine(2);
     QCOMPARE(text("FileTxt"), u"00000006.dat"_qs);
     QCOMPARE(text("TelTxt2"), u"8"_qs);
+}
+
+void TestPanel::keysAfterRefill_data()
+{
+    QTest::addColumn<QString>("refill");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QList<int>>("lines");
+    const int last = 59;
+    // At start there are 59 buyers, after a refill 60.
+    const int lastAtStart = 58;
+    QTest::newRow("save while hidden: End") << u"save"_qs << QList<int> {Qt::Key_End} << QList<int> {last};
+    QTest::newRow("save while hidden: End, Home")
+        << u"save"_qs << QList<int> {Qt::Key_End, Qt::Key_Home} << QList<int> {last, 0};
+    QTest::newRow("save while hidden: Home") << u"save"_qs << QList<int> {Qt::Key_Home} << QList<int> {0};
+    QTest::newRow("save while hidden: Down to below the fold")
+        << u"save"_qs << QList<int>(20, Qt::Key_Down)
+        << QList<int> {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    QTest::newRow("save while hidden: End, Up")
+        << u"save"_qs << QList<int> {Qt::Key_End, Qt::Key_Up, Qt::Key_Up} << QList<int> {last, last - 1, last - 2};
+    QTest::newRow("save while hidden: Page Down")
+        << u"save"_qs << QList<int> {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_PageDown} << QList<int> {0, -1, -1};
+    QTest::newRow("F5 shown: End") << u"F5"_qs << QList<int> {Qt::Key_End} << QList<int> {last};
+    QTest::newRow("F5 shown: End, Home") << u"F5"_qs << QList<int> {Qt::Key_End, Qt::Key_Home} << QList<int> {last, 0};
+    QTest::newRow("F5 shown: Home") << u"F5"_qs << QList<int> {Qt::Key_Home} << QList<int> {0};
+    QTest::newRow("F5 shown: Down to below the fold")
+        << u"F5"_qs << QList<int>(20, Qt::Key_Down)
+        << QList<int> {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    QTest::newRow("F5 shown: End, Up") << u"F5"_qs << QList<int> {Qt::Key_End, Qt::Key_Up}
+                                       << QList<int> {last, last - 1};
+    // The list scrolled to its end with the scroll bar, nothing selected.
+    QTest::newRow("save while hidden, scrolled: Down")
+        << u"save scrolled"_qs << QList<int> {Qt::Key_Down} << QList<int> {0};
+    QTest::newRow("save while hidden, scrolled: Home")
+        << u"save scrolled"_qs << QList<int> {Qt::Key_Home} << QList<int> {0};
+    QTest::newRow("F5 shown, scrolled: Down") << u"F5 scrolled"_qs << QList<int> {Qt::Key_Down} << QList<int> {0};
+    QTest::newRow("F5 shown, scrolled: Home") << u"F5 scrolled"_qs << QList<int> {Qt::Key_Home} << QList<int> {0};
+    QTest::newRow("F5 shown, scrolled: Up") << u"F5 scrolled"_qs << QList<int> {Qt::Key_Up} << QList<int> {0};
+    // The list as filled at start-up and first given the focus.
+    QTest::newRow("start, scrolled: Home") << u"start scrolled"_qs << QList<int> {Qt::Key_Home} << QList<int> {0};
+    QTest::newRow("start, scrolled: Down") << u"start scrolled"_qs << QList<int> {Qt::Key_Down} << QList<int> {0};
+    QTest::newRow("start: End, Home") << u"start"_qs << QList<int> {Qt::Key_End, Qt::Key_Home}
+                                      << QList<int> {lastAtStart, 0};
+}
+
+// After the list is refilled, Home and End go to the first and last line, the arrows step
+// from where the selection is, and the selected line is always in sight.
+void TestPanel::keysAfterRefill()
+{
+    QFETCH(QString, refill);
+    QFETCH(QList<int>, keys);
+    QFETCH(QList<int>, lines);
+    for (int i = 1; i <= 59; ++i)
+        m_folder->addCard({u"%1.dat"_qs.arg(i, 8, 10, QLatin1Char('0')),
+                           u"Фамилия%1"_qs.arg(i, 3, 10, QLatin1Char('0')), u"Имя"_qs, u"Отчество"_qs,
+                           QString::number(i), QString()});
+    // Inside a window, as the main window holds it, so hiding and showing keep the focus in that window.
+    m_host = std::make_unique<QWidget>();
+    m_host->resize(400, 320);
+    m_panel = std::make_unique<UsrForma>(*m_declare, m_folder->path(), m_host.get());
+    connect(m_panel.get(), &UsrForma::hideRequested, m_panel.get(), &QWidget::hide);
+    m_host->show();
+    m_host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+    QListView* view = list();
+    view->setFocus();
+    if (refill.startsWith(u"start")) {
+        QCOMPARE(view->model()->rowCount(), 59);
+    } else {
+        // Scrolled away and a line chosen, as the clerk leaves it before the refill.
+        QTest::keyClick(view, Qt::Key_End);
+        QTest::keyClick(view, Qt::Key_Up);
+    }
+
+    if (refill.startsWith(u"start")) {
+        // No refill.
+    } else if (refill.startsWith(u"save")) {
+        QTest::keyClick(view, Qt::Key_Escape);
+        QVERIFY(!m_panel->isVisible());
+        m_folder->addCard({u"00000060.dat"_qs, u"Фамилия000"_qs, u"Имя"_qs, u"Отчество"_qs, u"60"_qs, QString()});
+        BuyerIndexTable& index = m_declare->BuyerIndex;
+        const int row = index.appendRow(u"00000060.dat"_qs);
+        index.rewriteRow(row, u"Фамилия000"_qs, u"Имя"_qs, u"Отчество"_qs, u"60"_qs, QString());
+        m_panel->ReFIO();
+        m_panel->show();
+        m_panel->setFocus();
+    } else {
+        m_folder->addCard({u"00000060.dat"_qs, u"Фамилия000"_qs, u"Имя"_qs, u"Отчество"_qs, u"60"_qs, QString()});
+        QTest::keyClick(view, Qt::Key_F5);
+    }
+    const int count = view->model()->rowCount();
+    QCOMPARE(count, refill.startsWith(u"start") ? 59 : 60);
+    verifyNoSelectionNoDetails();
+    QCOMPARE(QApplication::focusWidget(), view);
+    if (refill.endsWith(u"scrolled")) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QVERIFY(!view->viewport()->rect().contains(view->visualRect(view->model()->index(0, 0))));
+    }
+
+    int previous = -1;
+    for (int i = 0; i < keys.size(); ++i) {
+        QTest::keyClick(view, Qt::Key(keys[i]));
+        const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+        QCOMPARE(selected.size(), 1);
+        const int line = selected.first().row();
+        if (lines[i] >= 0)
+            QCOMPARE(line, lines[i]);
+        else
+            QVERIFY2(line > previous, qPrintable(u"key %1 stayed on line %2"_qs.arg(i).arg(line)));
+        previous = line;
+        QCOMPARE(view->currentIndex().row(), line);
+        const QRect shown = view->visualRect(selected.first());
+        QVERIFY2(view->viewport()->rect().contains(shown),
+                 qPrintable(u"key %1: line %2 at %3,%4 %5x%6"_qs.arg(i)
+                                .arg(line)
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())));
+        QCOMPARE(text("TelTxt1"), m_declare->BuyerIndex.row(m_declare->BuyerIndex.viewRow(line)).HomePhone);
+    }
+}
+
+namespace {
+
+// The five, fifty namesakes between them and a few more, so that a jump needs scrolling.
+void addTypeAheadBuyers(const ProgramFolder& folder)
+{
+    for (const Buyer& b : kFive)
+        folder.addCard(b);
+    int n = 6;
+    const auto add = [&](const QString& surname, const QString& name, const QString& patronymic) {
+        folder.addCard(
+            {u"%1.dat"_qs.arg(n, 8, 10, QLatin1Char('0')), surname, name, patronymic, u"3%1"_qs.arg(n), QString()});
+        ++n;
+    };
+    for (int i = 0; i < 50; ++i)
+        add(u"Кузнецов"_qs, u"Имя%1"_qs.arg(i, 2, 10, QLatin1Char('0')), u"Отчество"_qs);
+    add(u"Ёлкин"_qs, u"Ян"_qs, u"Ефимович"_qs);
+    add(u"Елисеев"_qs, u"Ян"_qs, u"Ильич"_qs);
+    add(u"Яшин"_qs, u"Лев"_qs, QString());
+    add(u"Петров-Водкин"_qs, u"Кузьма"_qs, u"Сергеевич"_qs);
+    add(u"Smith"_qs, u"John"_qs, QString());
+}
+
+// A key as the window system sends it, pressed at a given time.
+void keyAt(QWidget* widget, QChar c, quint64 time)
+{
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        event.setTimestamp(time);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+} // namespace
+
+void TestPanel::typeAhead_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("one letter") << u"п"_qs << u"Петров Олег Сергеевич"_qs;
+    QTest::newRow("capitals") << u"ПЕТРОВ-"_qs << u"Петров-Водкин Кузьма Сергеевич"_qs;
+    QTest::newRow("first of the namesakes") << u"кузнецов"_qs << u"Кузнецов Имя00 Отчество"_qs;
+    QTest::newRow("into the namesakes") << u"Кузнецов имя4"_qs << u"Кузнецов Имя40 Отчество"_qs;
+    QTest::newRow("lower case file name, upper case typed") << u"БОР"_qs << u"борисов Глеб Юрьевич"_qs;
+    QTest::newRow("е, first of Е and Ё") << u"ел"_qs << u"Елисеев Ян Ильич"_qs;
+    QTest::newRow("е for Ё") << u"елк"_qs << u"Ёлкин Ян Ефимович"_qs;
+    QTest::newRow("ё for е") << u"сидоров петр"_qs << u"Сидоров Пётр Ильич"_qs;
+    QTest::newRow("Ё for Е") << u"ЁЛИ"_qs << u"Елисеев Ян Ильич"_qs;
+    QTest::newRow("near the end") << u"яш"_qs << u"Яшин Лев "_qs;
+    QTest::newRow("past the whole name: stays where it got to") << u"яшин лев  "_qs << u"Яшин Лев "_qs;
+    QTest::newRow("nobody") << u"ю"_qs << QString();
+    QTest::newRow("a line number") << u"1"_qs << QString();
+    QTest::newRow("a blank") << u" "_qs << QString();
+}
+
+// Typed letters jump to the first buyer, in the list's order, whose full name starts with
+// them; the line is selected, in sight, and its details shown.
+void TestPanel::typeAhead()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    addTypeAheadBuyers(*m_folder);
+    QApplication::setKeyboardInputInterval(1000000);
+    makePanel(m_folder->path());
+    QListView* view = list();
+    view->setFocus();
+    // Scrolled to the top, with a line near the end chosen.
+    QTest::keyClick(view, Qt::Key_End);
+    QTest::keyClick(view, Qt::Key_Up);
+    QTest::keyClick(view, Qt::Key_Home);
+    QTest::keyClick(view, Qt::Key_Down);
+    const int before = view->currentIndex().row();
+    QCOMPARE(before, 1);
+
+    typeText(view, typed);
+    const int line = view->currentIndex().row();
+    if (name.isEmpty()) {
+        QCOMPARE(line, before);
+    } else {
+        QCOMPARE(visibleLines().at(line).section(u' ', 2), name);
+        QCOMPARE(view->selectionModel()->selectedIndexes().size(), 1);
+        QCOMPARE(view->selectionModel()->selectedIndexes().first().row(), line);
+        QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
+        const BuyerEntry& e = m_declare->BuyerIndex.row(m_declare->BuyerIndex.viewRow(line));
+        QCOMPARE(e.FullName, name);
+        QCOMPARE(text("FileTxt"), e.FileName);
+        QCOMPARE(text("TelTxt1"), e.HomePhone);
+    }
+    QCOMPARE(QApplication::focusWidget(), view);
+    QVERIFY(m_panel->isVisible());
+}
+
+void TestPanel::typeAheadInterval_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QList<quint64>>("times");
+    QTest::addColumn<QString>("name");
+    // "я", "ш", "п" typed at these times (milliseconds).
+    QTest::newRow("within the interval: яшп, nobody, stays on Яшин")
+        << 400 << QList<quint64> {1000, 1100, 1399} << u"Яшин Лев "_qs;
+    QTest::newRow("pause before п: п") << 400 << QList<quint64> {1000, 1100, 1500} << u"Петров Олег Сергеевич"_qs;
+    QTest::newRow("pause before ш: я, then ш and шп, nobody")
+        << 400 << QList<quint64> {1000, 1400, 1500} << u"Яковлев Марк Львович"_qs;
+    QTest::newRow("pause before ш and п: п") << 400 << QList<quint64> {1000, 1400, 1800} << u"Петров Олег Сергеевич"_qs;
+    QTest::newRow("interval 0: each letter alone")
+        << 0 << QList<quint64> {1000, 1000, 1000} << u"Петров Олег Сергеевич"_qs;
+    QTest::newRow("clock going back: starts anew")
+        << 400 << QList<quint64> {1000, 1100, 900} << u"Петров Олег Сергеевич"_qs;
+}
+
+void TestPanel::typeAheadInterval()
+{
+    QFETCH(int, interval);
+    QFETCH(QList<quint64>, times);
+    QFETCH(QString, name);
+    addTypeAheadBuyers(*m_folder);
+    QApplication::setKeyboardInputInterval(interval);
+    makePanel(m_folder->path());
+    QListView* view = list();
+    view->setFocus();
+    const QString letters = u"яшп"_qs;
+    for (int i = 0; i < letters.size(); ++i)
+        keyAt(view, letters[i], times[i]);
+    QCOMPARE(visibleLines().at(view->currentIndex().row()).section(u' ', 2), name);
+    QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
+}
+
+// QTest::keyClicks for Latin letters; keys with Ctrl or Alt, Esc and the arrows keep their
+// own meaning.
+void TestPanel::typeAheadLatinAndOtherKeys()
+{
+    addTypeAheadBuyers(*m_folder);
+    QApplication::setKeyboardInputInterval(1000000);
+    makePanel(m_folder->path());
+    QListView* view = list();
+    view->setFocus();
+    QTest::keyClicks(view, u"sm"_qs);
+    const int smith = view->currentIndex().row();
+    QCOMPARE(visibleLines().at(smith).section(u' ', 2), u"Smith John "_qs);
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_I, Qt::AltModifier);
+    QCOMPARE(view->currentIndex().row(), smith);
+    QCOMPARE(view->selectionModel()->selectedIndexes().first().row(), smith);
+    QTest::keyClick(view, Qt::Key_Up);
+    QCOMPARE(view->currentIndex().row(), smith - 1);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!m_panel->isVisible());
+}
+
+// Space, naming nobody, selects the focused line as the list's own Space does.
+void TestPanel::spaceSelectsFocusedLine()
+{
+    addTypeAheadBuyers(*m_folder);
+    QApplication::setKeyboardInputInterval(1000000);
+    makePanel(m_folder->path());
+    QListView* view = list();
+    view->setFocus();
+    QVERIFY(!view->selectionModel()->hasSelection());
+    QVERIFY(view->currentIndex().isValid());
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(view->selectionModel()->selectedIndexes().size(), 1);
+    QCOMPARE(view->selectionModel()->selectedIndexes().first().row(), view->currentIndex().row());
+    QCOMPARE(text("FileTxt"), u"00000002.dat"_qs);
+}
+
+// The line typed to is the one Enter opens.
+void TestPanel::typeAheadThenEnterOpens()
+{
+    addTypeAheadBuyers(*m_folder);
+    QApplication::setKeyboardInputInterval(1000000);
+    makePanel(m_folder->path());
+    QSignalSpy opened(m_panel.get(), &UsrForma::openRequested);
+    list()->setFocus();
+    typeText(list(), u"ёлк"_qs);
+    QTest::keyClick(list(), Qt::Key_Return);
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(m_declare->BuyerIndex.row(opened.first().first().toInt()).FullName, u"Ёлкин Ян Ефимович"_qs);
+    QVERIFY(!m_panel->isVisible());
 }
 
 void TestPanel::resizeMovesListAndClose_data()

@@ -7,6 +7,8 @@
 #include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <dirent.h>
@@ -49,6 +51,17 @@ void fill(BuyerIndexTable& t, const QStringList& surnames)
         const int r = t.appendRow(CardFile::fileNameFor(t.BuyerCount() + 1));
         t.rewriteRow(r, s, QStringLiteral("Иван"), QStringLiteral("Иванович"), QString(), QString());
     }
+}
+
+// findBuyer's rule spelled out as a scan: the first row in row order.
+int scanForBuyer(const BuyerIndexTable& t, const QString& surname, const QString& home, const QString& work)
+{
+    for (int r = 0; r < t.BuyerCount(); ++r) {
+        const BuyerEntry& e = t.row(r);
+        if (e.Surname.toUpper() == surname.toUpper() && e.HomePhone == home && e.WorkPhone == work)
+            return r;
+    }
+    return -1;
 }
 
 // The view is in collation order and holds every row once.
@@ -97,8 +110,16 @@ private Q_SLOTS:
     void manyMovesMatchFullSort();
     void findBuyer_data();
     void findBuyer();
+    void findBuyerAfterChanges_data();
+    void findBuyerAfterChanges();
+    void findBuyerAfterRebuild();
+    void findBuyerMatchesScan();
     void findFile();
     void noSixteenBitLimit();
+    void firstStartingWith_data();
+    void firstStartingWith();
+    void firstStartingWithMatchesScan();
+    void firstStartingWithFollowsChanges();
 
 private:
     QString newBaza(QTemporaryDir& dir)
@@ -545,6 +566,161 @@ void TestBuyerIndex::findBuyer()
     QCOMPARE(t.findBuyer(surname, home, work), row);
 }
 
+void TestBuyerIndex::findBuyerAfterChanges_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<int>("row");
+    // On rows 0 Петров, 1 Иванов, 2 Петров, 3 ПЕТРОВ, 4 Сидоров, all with phones 1 and 2
+    // but Иванов's; the purchase is for петров, 1, 2.
+    QTest::newRow("as built") << QStringList() << 0;
+    QTest::newRow("first match renamed away") << QStringList {u"0 Сидоров 1 2"_s} << 2;
+    QTest::newRow("renamed away and back keeps its place") << QStringList {u"0 Сидоров 1 2"_s, u"0 Петров 1 2"_s} << 0;
+    QTest::newRow("first two renamed away, case of the third differs")
+        << QStringList {u"0 Сидоров 1 2"_s, u"2 Сидоров 1 2"_s} << 3;
+    QTest::newRow("earlier row renamed into a match") << QStringList {u"0 Сидоров 1 2"_s, u"1 пЕтров 1 2"_s} << 1;
+    QTest::newRow("later row renamed into a match") << QStringList {u"0 Сидоров 1 2"_s, u"4 Петров 1 2"_s} << 2;
+    QTest::newRow("phones of the first changed") << QStringList {u"0 Петров 1 3"_s} << 2;
+    QTest::newRow("phones of the first changed back") << QStringList {u"0 Петров 1 3"_s, u"0 Петров 1 2"_s} << 0;
+    QTest::newRow("all matches renamed away")
+        << QStringList {u"0 Сидоров 1 2"_s, u"2 Сидоров 1 2"_s, u"3 Пётров 1 2"_s} << -1;
+    QTest::newRow("appended behind a match") << QStringList {u"+ Петров 1 2"_s} << 0;
+    QTest::newRow("appended, the only match")
+        << QStringList {u"0 Сидоров 1 2"_s, u"2 Сидоров 1 2"_s, u"3 Сидоров 1 2"_s, u"+ ПЕТРОВ 1 2"_s} << 5;
+    QTest::newRow("appended, then an older row renamed into a match")
+        << QStringList {u"0 Сидоров 1 2"_s, u"2 Сидоров 1 2"_s, u"3 Сидоров 1 2"_s, u"+ Петров 1 2"_s,
+                        u"4 петров 1 2"_s}
+        << 4;
+    QTest::newRow("appended row renamed away")
+        << QStringList {u"0 Сидоров 1 2"_s, u"2 Сидоров 1 2"_s, u"3 Сидоров 1 2"_s, u"+ Петров 1 2"_s,
+                        u"5 Сидоров 1 2"_s}
+        << -1;
+}
+
+void TestBuyerIndex::findBuyerAfterChanges()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(int, row);
+    BuyerIndexTable t;
+    const auto set = [&t](int r, const QString& surname, const QString& home, const QString& work) {
+        if (r < 0)
+            r = t.appendRow(CardFile::fileNameFor(t.BuyerCount() + 1));
+        t.rewriteRow(r, surname, u"N"_s, u"P"_s, home, work);
+    };
+    set(-1, u"Петров"_s, u"1"_s, u"2"_s);
+    set(-1, u"Иванов"_s, u"111"_s, u"222"_s);
+    set(-1, u"Петров"_s, u"1"_s, u"2"_s);
+    set(-1, u"ПЕТРОВ"_s, u"1"_s, u"2"_s);
+    set(-1, u"Сидоров"_s, u"1"_s, u"2"_s);
+    for (const QString& change : changes) {
+        const QStringList f = change.split(u' ');
+        set(f[0] == u"+" ? -1 : f[0].toInt(), f[1], f[2], f[3]);
+    }
+    QCOMPARE(t.findBuyer(u"петров"_s, u"1"_s, u"2"_s), row);
+    if (!changes.join(u'|').contains(u"1 "_s))
+        QCOMPARE(t.findBuyer(u"Иванов"_s, u"111"_s, u"222"_s), 1);
+}
+
+// A rebuild renumbers the rows by listing order: the first match is the first such file
+// listed, and a card changed or removed by hand since counts as it now is.
+void TestBuyerIndex::findBuyerAfterRebuild()
+{
+    QTemporaryDir tmp;
+    const QString baza = newBaza(tmp);
+    const auto card = [&baza](int n, const QString& surname) {
+        return writeBytes(baza + QLatin1Char('/') + CardFile::fileNameFor(n),
+                          cp1251Lines({surname, u"N"_s, u"P"_s, u"1"_s, u"2"_s}));
+    };
+    for (int n = 1; n <= 40; ++n)
+        QVERIFY(card(n, n % 3 == 0 ? u"Орлов"_s : u"Попов"_s));
+    BuyerIndexTable t;
+    // A table changed in memory first: nothing of it may outlive the rebuild.
+    fill(t, {u"Орлов"_s, u"Орлов"_s});
+    t.rewriteRow(1, u"Орлов"_s, u"N"_s, u"P"_s, u"1"_s, u"2"_s);
+    QCOMPARE(t.findBuyer(u"орлов"_s, u"1"_s, u"2"_s), 1);
+
+    const auto firstListed = [&baza](const QSet<int>& numbers) {
+        const QStringList order = listingOrder(baza);
+        for (int r = 0; r < order.size(); ++r) {
+            if (numbers.contains(order[r].left(8).toInt()))
+                return r;
+        }
+        return -1;
+    };
+    QSet<int> orlovs;
+    for (int n = 3; n <= 40; n += 3)
+        orlovs.insert(n);
+    QVERIFY(t.rebuild(baza));
+    QCOMPARE(t.findBuyer(u"ОРЛОВ"_s, u"1"_s, u"2"_s), firstListed(orlovs));
+
+    // The first one listed is renamed by hand, another one removed.
+    const int first = t.row(firstListed(orlovs)).FileName.left(8).toInt();
+    QVERIFY(card(first, u"Орлова"_s));
+    orlovs.remove(first);
+    const int removed = *orlovs.begin();
+    QVERIFY(QFile::remove(baza + QLatin1Char('/') + CardFile::fileNameFor(removed)));
+    orlovs.remove(removed);
+    QVERIFY(t.rebuild(baza));
+    const int row = t.findBuyer(u"Орлов"_s, u"1"_s, u"2"_s);
+    QCOMPARE(row, firstListed(orlovs));
+    QCOMPARE(t.row(row).Surname, u"Орлов"_s);
+    QCOMPARE(t.row(t.findBuyer(u"орлова"_s, u"1"_s, u"2"_s)).FileName, CardFile::fileNameFor(first));
+
+    // A rebuild that finds nothing leaves nobody to find, and a new buyer is found afresh.
+    for (const QString& name : QDir(baza).entryList(QDir::Files))
+        QVERIFY(QFile::remove(baza + QLatin1Char('/') + name));
+    QVERIFY(!t.rebuild(baza));
+    QCOMPARE(t.findBuyer(u"Орлов"_s, u"1"_s, u"2"_s), -1);
+    QCOMPARE(t.findBuyer(u"Попов"_s, u"1"_s, u"2"_s), -1);
+    const int fresh = t.appendRow(CardFile::fileNameFor(1));
+    QCOMPARE(t.findBuyer(QString(), QString(), QString()), fresh);
+    t.rewriteRow(fresh, u"Попов"_s, u"N"_s, u"P"_s, u"1"_s, u"2"_s);
+    QCOMPARE(t.findBuyer(u"Попов"_s, u"1"_s, u"2"_s), fresh);
+    QCOMPARE(t.findBuyer(QString(), QString(), QString()), -1);
+}
+
+// Many appends, renames, phone changes and rebuilds in a fixed random order: after each,
+// every query answers as the scan over all rows would.
+void TestBuyerIndex::findBuyerMatchesScan()
+{
+    QTemporaryDir tmp;
+    const QString baza = newBaza(tmp);
+    const QStringList surnames {u"Ёлкин"_s, u"ёлкин"_s, u"Елкин"_s, u"Ким"_s, u"КИМ"_s, u"Kim"_s, QString(), u"Ли"_s};
+    const QStringList phones {QString(), u"1"_s, u"1 "_s, u"2"_s};
+    QRandomGenerator random(20061224);
+    BuyerIndexTable t;
+    const auto pick = [&random](const QStringList& from) { return from[random.bounded(from.size())]; };
+    for (int step = 0; step < 600; ++step) {
+        const int what = random.bounded(20);
+        if (what == 0) {
+            // Write every row out as its card, drop a few, and read the folder back.
+            for (const QString& name : QDir(baza).entryList(QDir::Files))
+                QVERIFY(QFile::remove(baza + QLatin1Char('/') + name));
+            for (int r = 0; r < t.BuyerCount(); ++r) {
+                if (random.bounded(8) == 0)
+                    continue;
+                const BuyerEntry& e = t.row(r);
+                QVERIFY(writeBytes(baza + QLatin1Char('/') + e.FileName,
+                                   cp1251Lines({e.Surname, u"N"_s, u"P"_s, e.HomePhone, e.WorkPhone})));
+            }
+            t.rebuild(baza);
+        } else if (what < 6 || t.BuyerCount() == 0) {
+            const int r = t.appendRow(CardFile::fileNameFor(t.BuyerCount() + 1));
+            if (random.bounded(4) != 0)
+                t.rewriteRow(r, pick(surnames), u"N"_s, u"P"_s, pick(phones), pick(phones));
+        } else {
+            t.rewriteRow(random.bounded(t.BuyerCount()), pick(surnames), u"N"_s, u"P"_s, pick(phones), pick(phones));
+        }
+        for (const QString& surname : surnames) {
+            for (const QString& home : phones) {
+                for (const QString& work : phones) {
+                    QVERIFY2(t.findBuyer(surname, home, work) == scanForBuyer(t, surname, home, work),
+                             qPrintable(u"step %1: %2 [%3] [%4]"_s.arg(step).arg(surname, home, work)));
+                }
+            }
+        }
+    }
+}
+
 void TestBuyerIndex::findFile()
 {
     BuyerIndexTable t;
@@ -569,6 +745,127 @@ void TestBuyerIndex::noSixteenBitLimit()
     QCOMPARE(t.viewLine(n - 1).left(7), QStringLiteral(" 33000 "));
     QCOMPARE(t.findBuyer(QStringLiteral("аа"), QStringLiteral("x"), QString()), 32900);
     QCOMPARE(t.findFile(CardFile::fileNameFor(32901)), 32900);
+}
+
+void TestBuyerIndex::firstStartingWith_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found");
+    // On the table below; found is the full name of the line jumped to, empty for none.
+    QTest::newRow("one letter, first of several") << u"и"_s << u"Иванов Андрей Петрович"_s;
+    QTest::newRow("capital letters") << u"ИВАНОВА"_s << u"Иванова Анна Ильинична"_s;
+    QTest::newRow("mixed case") << u"иВаНоВ п"_s << u"Иванов Пётр Ильич"_s;
+    QTest::newRow("blank ends the surname") << u"Иванов "_s << u"Иванов Андрей Петрович"_s;
+    QTest::newRow("е finds Ё") << u"елк"_s << u"Ёлкин Ян Ефимович"_s;
+    QTest::newRow("Ё finds Е") << u"Ёр"_s << u"Ершов Ян Юрьевич"_s;
+    QTest::newRow("ё inside") << u"иванов петр"_s << u"Иванов Пётр Ильич"_s;
+    QTest::newRow("ё typed for е") << u"ЁРШОВ"_s << u"Ершов Ян Юрьевич"_s;
+    QTest::newRow("й is not и") << u"Андреи"_s << QString();
+    QTest::newRow("й") << u"андрей"_s << u"Андрей Ли "_s;
+    QTest::newRow("latin") << u"SM"_s << u"smith John "_s;
+    QTest::newRow("hyphen") << u"Петров-в"_s << u"Петров-Водкин Кузьма Сергеевич"_s;
+    QTest::newRow("word boundary") << u"петров "_s << u"Петров Иван Иванович"_s;
+    QTest::newRow("whole name") << u"Петров Иван Иванович"_s << u"Петров Иван Иванович"_s;
+    QTest::newRow("past the whole name") << u"Петров Иван Ивановичи"_s << QString();
+    QTest::newRow("bar in the name") << u"ав|"_s << u"Ав|ва Иван Иванович"_s;
+    QTest::newRow("row number is not the name") << u"Петров Иван Иванович|"_s << QString();
+    QTest::newRow("the line number is not the name") << u" 1"_s << QString();
+    QTest::newRow("nothing starts so") << u"Ю"_s << QString();
+    QTest::newRow("after the last") << u"Я"_s << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+namespace {
+const QStringList kPrefixNames {
+    u"Петров|Иван|Иванович"_s, u"Иванова|Анна|Ильинична"_s,
+    u"Иванов|Пётр|Ильич"_s,    u"Иванов|Андрей|Петрович"_s,
+    u"Ёлкин|Ян|Ефимович"_s,    u"Елисеев|Ян|Ильич"_s,
+    u"Ершов|Ян|Юрьевич"_s,     u"Андрей|Ли|"_s,
+    u"smith|John|"_s,          u"Петров-Водкин|Кузьма|Сергеевич"_s,
+    u"Ав$ва|Иван|Иванович"_s,  u"Иванов|Пётр|Ильич"_s,
+};
+
+void fillNames(BuyerIndexTable& t, const QStringList& names)
+{
+    for (const QString& n : names) {
+        const QStringList f = n.split(u'|');
+        const int r = t.appendRow(CardFile::fileNameFor(t.BuyerCount() + 1));
+        t.rewriteRow(r, QString(f[0]).replace(u'$', u'|'), f[1], f[2], QString(), QString());
+    }
+}
+
+// The rule spelled out as a scan of the view in its order.
+int scanForPrefix(const BuyerIndexTable& t, const QString& typed)
+{
+    if (typed.isEmpty())
+        return -1;
+    const auto fold = [](const QString& s) { return s.toUpper().replace(u'Ё', u'Е'); };
+    for (int k = 0; k < t.viewCount(); ++k) {
+        if (fold(t.row(t.viewRow(k)).FullName).startsWith(fold(typed)))
+            return k;
+    }
+    return -1;
+}
+} // namespace
+
+void TestBuyerIndex::firstStartingWith()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+    BuyerIndexTable t;
+    fillNames(t, kPrefixNames);
+    const int k = t.firstStartingWith(typed);
+    QCOMPARE(k < 0 ? QString() : t.row(t.viewRow(k)).FullName, found);
+    QCOMPARE(k, scanForPrefix(t, typed));
+}
+
+// Every prefix of every name, in other cases and with Ё and Е swapped, and a letter more:
+// the binary search lands where the scan does.
+void TestBuyerIndex::firstStartingWithMatchesScan()
+{
+    BuyerIndexTable t;
+    QStringList names = kPrefixNames;
+    names << u"ЕЛКИН|ян|"_s << u"елкина|Ольга|"_s << u"Ё|Ё|Ё"_s << u"Е|е|"_s << u"Ли|Иван|"_s << u"Лиин|Ян|"_s
+          << u"  |  |"_s << u" Пробел|в начале|"_s << u"Émile|Zola|"_s << u"Emil|Nolde|"_s << u"Ivé|Ann|"_s
+          << u"Ive|Bob|"_s << u"Straße|Anna|"_s << u"Strasser|Bob|"_s << u"O'Neil|Pat|"_s << u"12|34|56"_s
+          << u"Иванов|Пётр|Ильич"_s << u"иванов|петр|ильич"_s << u"Петров|Иван|"_s;
+    fillNames(t, names);
+    QStringList typed {u"x"_s, u"Ž"_s, u"\uFFFF"_s, u"Ив\u00ad"_s};
+    for (int r = 0; r < t.BuyerCount(); ++r) {
+        const QString full = t.row(r).FullName;
+        for (int n = 1; n <= full.size(); ++n) {
+            const QString p = full.left(n);
+            typed << p << p.toLower() << p.toUpper() << QString(p).replace(u'е', u'ё').replace(u'Ё', u'Е') << p + u'а'
+                  << p + u' ';
+        }
+    }
+    for (const QString& p : typed)
+        QVERIFY2(t.firstStartingWith(p) == scanForPrefix(t, p), qPrintable(u'[' + p + u']'));
+}
+
+// The view moves with saves; the search follows it, and a rebuild starts it afresh.
+void TestBuyerIndex::firstStartingWithFollowsChanges()
+{
+    QTemporaryDir tmp;
+    const QString baza = newBaza(tmp);
+    BuyerIndexTable t;
+    fillNames(t, {u"Борисов|Ян|"_s, u"Васин|Ян|"_s});
+    QCOMPARE(t.firstStartingWith(u"в"_s), 1);
+    t.rewriteRow(0, u"Ванин"_s, u"Ян"_s, QString(), QString(), QString());
+    QCOMPARE(t.row(t.viewRow(t.firstStartingWith(u"в"_s))).FullName, u"Ванин Ян "_s);
+    QCOMPARE(t.firstStartingWith(u"б"_s), -1);
+    const int r = t.appendRow(CardFile::fileNameFor(3));
+    t.rewriteRow(r, u"Валиев"_s, u"Ян"_s, QString(), QString(), QString());
+    QCOMPARE(t.firstStartingWith(u"в"_s), 0);
+    QCOMPARE(t.viewRow(0), r);
+
+    QVERIFY(writeBytes(baza + u"/00000001.dat"_s, cp1251Lines({u"Яшин"_s, u"Лев"_s, u""_s, u""_s, u""_s})));
+    QVERIFY(t.rebuild(baza));
+    QCOMPARE(t.firstStartingWith(u"в"_s), -1);
+    QCOMPARE(t.firstStartingWith(u"яшин л"_s), 0);
+    QVERIFY(QFile::remove(baza + u"/00000001.dat"_s));
+    QVERIFY(!t.rebuild(baza));
+    QCOMPARE(t.firstStartingWith(u"я"_s), -1);
 }
 
 QTEST_GUILESS_MAIN(TestBuyerIndex)

@@ -82,6 +82,8 @@ private slots:
     void malformedFiles_data();
     void malformedFiles();
     void everyPrefixReadsWithoutOverrun();
+    void trailingEmptyLinesAreNoPurchase_data();
+    void trailingEmptyLinesAreNoPurchase();
     void birthMonth_data();
     void birthMonth();
     void purchaseMonth_data();
@@ -95,6 +97,9 @@ private slots:
     void longLinesAreCutAndNoted();
     void appendedPurchases_data();
     void appendedPurchases();
+    void linesMissingAtEnd_data();
+    void linesMissingAtEnd();
+    void appendAfterCompletedRecord();
     void fileNameFor_data();
     void fileNameFor();
     void chooseNewFileName();
@@ -266,6 +271,35 @@ void TestCardFile::malformedFiles()
         QCOMPARE(d.purchases.back().itemLines(), lastItems);
         QCOMPARE(d.purchases.back().Summa, lastSumma);
     }
+}
+
+void TestCardFile::trailingEmptyLinesAreNoPurchase_data()
+{
+    QTest::addColumn<QByteArray>("whole"); // the file as the program writes it
+    QTest::addColumn<QByteArray>("tail"); // what an editor left after it
+
+    QTest::newRow("one empty line") << sample() << QByteArray("\r\n");
+    QTest::newRow("six empty lines, a record's worth") << sample() << QByteArray("\r\n").repeated(6);
+    QTest::newRow("seven empty lines") << sample() << QByteArray("\r\n").repeated(7);
+    QTest::newRow("blanks and a tab") << sample() << QByteArray("  \r\n\t\r\n\r\n");
+    QTest::newRow("LF only, no final end") << sample() << QByteArray("\n\n ");
+    QTest::newRow("card without purchases") << cardBlock() << QByteArray("\r\n\r\n");
+}
+
+void TestCardFile::trailingEmptyLinesAreNoPurchase()
+{
+    QFETCH(QByteArray, whole);
+    QFETCH(QByteArray, tail);
+    const QByteArray file = whole + tail;
+    const CardData want = CardFile::decode(whole);
+    const CardData got = CardFile::decode(file);
+    QCOMPARE(got.card, want.card);
+    QCOMPARE(got.purchases, want.purchases);
+    // Written back, the file holds the real purchases only.
+    QCOMPARE(CardFile::encodeCard(got.card, got.purchases), whole);
+    // Lines appended after the empty ones would not read as a purchase of their own.
+    const QByteArray appended = file + CardFile::encodePurchase(petrovPurchases()[1]);
+    QVERIFY(!CardFile::appendedPurchases(file, appended));
 }
 
 void TestCardFile::everyPrefixReadsWithoutOverrun()
@@ -470,6 +504,65 @@ void TestCardFile::appendedPurchases()
     std::vector<TovarCls> joined = old.purchases;
     joined.insert(joined.end(), got->begin(), got->end());
     QCOMPARE(joined, whole.purchases);
+}
+
+void TestCardFile::linesMissingAtEnd_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("missing");
+
+    const QByteArray s = sample();
+    QTest::newRow("whole card") << s << 0;
+    QTest::newRow("card without purchases") << cardBlock() << 0;
+    QTest::newRow("empty file") << QByteArray() << 0;
+    QTest::newRow("last line without its end") << s.chopped(2) << 0;
+    QTest::newRow("two item lines short") << s.chopped(5) + " 2 \r\n" << 2;
+    QTest::newRow("one item line short") << s.chopped(5) + " 4 \r\nУтюг\r\nU-1\r\nT\r\n" << 1;
+    QTest::newRow("count line missing") << s.chopped(5) << 1;
+    QTest::newRow("only the day") << s + "7\r\n" << 5;
+    QTest::newRow("card block short") << cardBlock().left(8) << 7;
+    QTest::newRow("first record short") << cardBlock() + cp1251Lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u" 6 "})
+                                        << 6;
+    QTest::newRow("negative count") << cardBlock() + cp1251Lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u"-3"}) << 0;
+    QTest::newRow("count without a number")
+        << cardBlock() + cp1251Lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u"x"}) << 0;
+    QTest::newRow("empty lines at the end") << s + "\r\n\r\n" << 0;
+    QTest::newRow("count past any limit")
+        << cardBlock() + cp1251Lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u"99999999999999999999"}) << 0;
+}
+
+void TestCardFile::linesMissingAtEnd()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, missing);
+    QCOMPARE(CardFile::linesMissingAtEnd(bytes), qsizetype(missing));
+}
+
+void TestCardFile::appendAfterCompletedRecord()
+{
+    // The last record says four item lines follow and holds two.
+    const QByteArray torn = sample().chopped(5) + cp1251Lines({u" 4 ", u"Утюг", u"U-1"});
+    const TovarCls added = petrovPurchases()[0];
+    const QByteArray now =
+        torn + QByteArray("\r\n").repeated(CardFile::linesMissingAtEnd(torn)) + CardFile::encodePurchase(added);
+
+    const CardData whole = CardFile::decode(now);
+    QCOMPARE(whole.purchases.size(), size_t(3));
+    QCOMPARE(whole.purchases[2], added);
+    QCOMPARE(whole.purchases[1].itemLines(), (QStringList {u"Утюг"_qs, u"U-1"_qs, QString(), QString()}));
+    QCOMPARE(whole.purchases[0], petrovPurchases()[0]);
+    // An open card of the torn file takes the record in at its next save.
+    const auto taken = CardFile::appendedPurchases(torn, now);
+    QVERIFY(taken);
+    QCOMPARE(int(taken->size()), 1);
+    QCOMPARE(taken->front(), added);
+    // The same, when the torn file's last line had no end.
+    const auto takenUnended = CardFile::appendedPurchases(torn.chopped(2), now);
+    QVERIFY(takenUnended);
+    QCOMPARE(int(takenUnended->size()), 1);
+    // Empty lines that do not complete the record are not an append.
+    const QByteArray oneShort = torn + "\r\n" + CardFile::encodePurchase(added);
+    QVERIFY(!CardFile::appendedPurchases(torn, oneShort));
 }
 
 void TestCardFile::fileNameFor_data()

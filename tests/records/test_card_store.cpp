@@ -577,6 +577,17 @@ void TestCardStore::append_data()
     QTest::newRow("last line without its end") << true << sample().chopped(2) << sample() + vacuumRecord();
     // A card whose file vanished since the index was built: the record alone is written.
     QTest::newRow("missing file") << false << QByteArray() << vacuumRecord();
+    // A torn last record is completed with empty lines up to its count, its own lines kept.
+    const QByteArray shortOfItems = sample().chopped(5) + cp1251Lines({u" 4 ", u"Утюг", u"U-1"});
+    QTest::newRow("last record short of items") << true << shortOfItems << shortOfItems + "\r\n\r\n" + vacuumRecord();
+    QTest::newRow("torn, last line without its end")
+        << true << shortOfItems.chopped(2) << shortOfItems + "\r\n\r\n" + vacuumRecord();
+    const QByteArray shortOfLines = sample() + cp1251Lines({u"7", u" 1 ", u"2006"});
+    QTest::newRow("last record short of lines")
+        << true << shortOfLines << shortOfLines + "\r\n\r\n\r\n" + vacuumRecord();
+    const QByteArray shortCard = cp1251Lines({u"Петров", u"Иван"});
+    QTest::newRow("card block short") << true << shortCard
+                                      << shortCard + QByteArray("\r\n").repeated(6) + vacuumRecord();
 }
 
 void TestCardStore::append()
@@ -602,6 +613,17 @@ void TestCardStore::append()
     QCOMPARE(observedMismatch(name), QString());
     // An open card of that file is left to take the record in at its next save.
     QCOMPARE(card.bytesOnDisk(), start);
+    if (!exists)
+        return;
+    // Read back, the new record is a purchase of its own, the last one.
+    const CardData back = CardFile::decode(readBytes(path(name)));
+    QVERIFY(!back.purchases.empty());
+    QCOMPARE(back.purchases.back(), vacuum());
+    // And the open card's next save takes it in as one.
+    const StoreOutcome saved = store.save(card, card.data().card, card.data().purchases, 1);
+    QVERIFY(saved.ok());
+    QCOMPARE(int(saved.takenIn.size()), 1);
+    QCOMPARE(saved.takenIn.front(), vacuum());
 }
 
 QTEST_GUILESS_MAIN(TestCardStore)

@@ -3,10 +3,30 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+// Stands in for the desktop's handler of one address scheme: notes the working folder the
+// handler would start in.
+class FolderProbe : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList folders;
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void handle(const QUrl& url)
+    {
+        urls.append(url);
+        folders.append(QFileInfo(QDir::currentPath()).canonicalFilePath());
+    }
+};
 
 // The real message boxes: what the clerk sees must be exactly the program's boxes.
 class TestServices : public QObject
@@ -81,6 +101,8 @@ private Q_SLOTS:
         QCOMPARE(seen.buttonTexts, (QStringList {QStringLiteral("Да"), QStringLiteral("Нет")}));
     }
 
+    void shellStartsInProgramFolder();
+
     void questionEnterAnswersNo()
     {
         // No is the default: a clerk who just presses Enter deletes nothing.
@@ -92,6 +114,28 @@ private Q_SLOTS:
         QVERIFY(!service.ask(nullptr, QStringLiteral("Удалить изделие  1 Монитор №123?")));
     }
 };
+
+void TestServices::shellStartsInProgramFolder()
+{
+    QTemporaryDir program;
+    QVERIFY(program.isValid());
+    const QString before = QDir::currentPath();
+    FolderProbe probe;
+    const QString scheme = QStringLiteral("tallyroll-probe");
+    QDesktopServices::setUrlHandler(scheme, &probe, "handle");
+    const QString target = scheme + QStringLiteral("://site/page");
+
+    QtShellService shell;
+    shell.openIn(target, program.path());
+    shell.open(target);
+    QDesktopServices::unsetUrlHandler(scheme);
+
+    QCOMPARE(probe.urls, (QList<QUrl> {QUrl(target), QUrl(target)}));
+    QCOMPARE(probe.folders,
+             (QStringList {QFileInfo(program.path()).canonicalFilePath(), QFileInfo(before).canonicalFilePath()}));
+    // The program's own working folder is back as it was.
+    QCOMPARE(QDir::currentPath(), before);
+}
 
 QTEST_MAIN(TestServices)
 #include "test_services.moc"

@@ -43,7 +43,13 @@ class FakeShell final : public ShellService
 {
 public:
     void open(const QString& target) override { opened.append(target); }
+    void openIn(const QString& target, const QString& workingDir) override
+    {
+        opened.append(target);
+        workingDirs.append(workingDir);
+    }
     QStringList opened;
+    QStringList workingDirs; // one per call through openIn
 };
 
 // 2 March 2006 unless a test sets another day.

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <memory>
@@ -154,7 +155,7 @@ void TestMainWindow::windowFrame()
     QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(w->centralWidget()->size(), QSize(583, 428));
     QCOMPARE(w->minimumSize(), w->maximumSize());
-    QCOMPARE(w->size().height(), 428 + w->menuBar()->height());
+    QCOMPARE(w->size().height(), 428 + w->menuBar()->height() + w->statusBar()->height());
 }
 
 void TestMainWindow::geometry_data()

@@ -252,10 +252,10 @@ void TestPurchase::appendFails()
     QCOMPARE(e.messages().texts(), QStringList {message});
     if (readOnly)
         QCOMPARE(e.card(u"00000001.dat"_s), before);
-    // The purchase is dropped, the new name still joins the catalogue.
-    QCOMPARE(e.p(0)->text(), QString());
-    QCOMPARE(e.goodsBox()->currentText(), QString());
-    QCOMPARE(e.itemList()->count(), 0);
+    // The purchase stays as typed for the next OK, the new name still joins the catalogue.
+    QCOMPARE(e.p(0)->text(), u"Петров"_s);
+    QCOMPARE(e.goodsBox()->currentText(), u"Холодильник"_s);
+    QCOMPARE(e.itemList()->count(), 1);
     QVERIFY(e.goods().contains(u"Холодильник"_s));
     QVERIFY(e.declare().TovaryChanged);
 }
