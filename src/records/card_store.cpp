@@ -213,7 +213,7 @@ StoreOutcome CardStore::append(const QString& fileName, const TovarCls& purchase
     // make the new record a purchase of its own. A card that cannot be read is appended
     // to as it is, and the append meets the failure itself.
     QByteArray record;
-    const ReadResult before = SafeFile::readAll(path);
+    const ReadResult before = SafeFile::readFresh(path);
     if (before.error == FileError::None)
         record = QByteArray("\r\n").repeated(CardFile::linesMissingAtEnd(before.data));
     record += CardFile::encodePurchase(purchase);

@@ -1,5 +1,6 @@
 #include "card_file.h"
 #include "card_lock.h"
+#include "card_store.h"
 #include "leftover_files.h"
 #include "safe_file.h"
 #include "share_check.h"
@@ -64,6 +65,7 @@ private slots:
     void init();
 
     void lockHeldAtOneTillIsBusyAtTheOther();
+    void appendAfterTheOtherTillsSaveLandsAtTheEnd_data();
     void appendAfterTheOtherTillsSaveLandsAtTheEnd();
     void saveTakesInWhatTheOtherTillAppended();
     void newBuyerSkipsNameTheOtherTillTook();
@@ -155,24 +157,42 @@ void TestShare::lockHeldAtOneTillIsBusyAtTheOther()
 
 // The second till still had the card's old size cached; the record went in at that size,
 // inside what the other till had just written.
+void TestShare::appendAfterTheOtherTillsSaveLandsAtTheEnd_data()
+{
+    QTest::addColumn<bool>("throughStore");
+    QTest::newRow("safe file") << false;
+    QTest::newRow("card store") << true;
+}
+
 void TestShare::appendAfterTheOtherTillsSaveLandsAtTheEnd()
 {
+    QFETCH(bool, throughStore);
     const QString a = m_a + QStringLiteral("00000001.dat");
     const QString b = m_b + QStringLiteral("00000001.dat");
-    const QByteArray old = cp1251Lines({u"Петров", u"Пётр"});
+    const QByteArray card = cp1251Lines({u"Петров", u"Пётр", u"", u"", u"", u"1", u" 0 ", u"1970"});
+    const QByteArray iron = cp1251Lines({u"5", u" 2 ", u"2026", u"Утюг", u"990", u" 0 "});
+    const QByteArray old = card + iron;
     QVERIFY(writeBytes(m_server + QStringLiteral("00000001.dat"), old));
     QCOMPARE(SafeFile::readAll(b).data, old);
-    const QByteArray saved = old + cp1251Lines({u"5", u" 2 ", u"2026", u"Утюг", u"990", u" 0 "});
+    // A purchase recorded before the iron comes in front of it, so the old size now ends
+    // inside a record.
+    const QByteArray saved =
+        card + cp1251Lines({u"4", u" 2 ", u"2026", u"Пылесос", u"15000", u" 2 ", u"Пылесос", u"V-9"}) + iron;
     {
         CardLock lock(a);
         QCOMPARE(lock.acquire(), CardLock::Result::Locked);
         QCOMPARE(SafeFile::replace(a, saved), FileError::None);
     }
-    const QByteArray record = cp1251Lines({u"6", u" 2 ", u"2026", u"Чайник", u"500", u" 0 "});
-    CardLock lock(b);
-    QCOMPARE(lock.acquire(), CardLock::Result::Locked);
-    QCOMPARE(SafeFile::append(b, record, true), FileError::None);
-    QCOMPARE(readBytes(m_server + QStringLiteral("00000001.dat")), saved + record);
+    const TovarCls p = Till::purchaseFor(QStringLiteral("B-1"), 1);
+    if (throughStore) {
+        CardStore store(m_b);
+        QVERIFY(store.append(QStringLiteral("00000001.dat"), p).ok());
+    } else {
+        CardLock lock(b);
+        QCOMPARE(lock.acquire(), CardLock::Result::Locked);
+        QCOMPARE(SafeFile::append(b, CardFile::encodePurchase(p), true), FileError::None);
+    }
+    QCOMPARE(readBytes(m_server + QStringLiteral("00000001.dat")), saved + CardFile::encodePurchase(p));
 }
 
 // What the first till appended reaches the second till's save, even while its client
@@ -235,7 +255,7 @@ void TestShare::newBuyerSkipsNameTheOtherTillTook()
 // new buyers on a few cards, so they meet often.
 void TestShare::twoTillsLoseNothing()
 {
-    const int ops = envInt("TALLYROLL_SHARE_OPS", 600);
+    const int ops = envInt("TALLYROLL_SHARE_OPS", 1000);
     ShareCheck::makeBaza(m_server, 8, 6);
     QProcess tills[2];
     const QString mounts[2] = {m_a, m_b};
