@@ -104,6 +104,30 @@ QString CardGenerator::digits(int count)
     return out;
 }
 
+QString CardGenerator::letters(int count)
+{
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out += QChar(u'A' + below(26));
+    return out;
+}
+
+// Serial numbers as makers print them: letters, digits and dashes in a few shapes
+// ("SN-482113", "KDL40-W605B", "AB12-3456-77", "7731904562").
+QString CardGenerator::serial()
+{
+    switch (below(4)) {
+    case 0:
+        return letters(2) + QLatin1Char('-') + digits(6);
+    case 1:
+        return letters(3) + digits(2) + QLatin1Char('-') + letters(1) + digits(3) + letters(1);
+    case 2:
+        return letters(2) + digits(2) + QLatin1Char('-') + digits(4) + QLatin1Char('-') + digits(2);
+    default:
+        return digits(10);
+    }
+}
+
 CardFields CardGenerator::nextCard()
 {
     CardFields c;
@@ -135,7 +159,7 @@ TovarCls CardGenerator::nextPurchase()
     const int items = below(4);
     for (int i = 0; i < items; ++i) {
         t.NewIzdelie(i == 0 ? t.Tovar : str(kItems[static_cast<size_t>(below(kItems.size()))]));
-        t.NewIzdelie(QChar(u'A' + below(26)) + digits(6));
+        t.NewIzdelie(serial());
     }
     return t;
 }

@@ -21,6 +21,8 @@ private:
     std::uint64_t next();
     int below(int n);
     QString digits(int count);
+    QString letters(int count);
+    QString serial();
 
     std::uint64_t m_state;
 };

@@ -1,20 +1,34 @@
 // tallyroll-bench generate DIR N   writes N card files into DIR/Baza
 // tallyroll-bench rebuild DIR      rebuilds the buyer index and its view from DIR/Baza
+// tallyroll-bench search DIR QUERY...  builds both indexes in one pass, then times each query
+//                                      (median of 21 runs)
+// tallyroll-bench memory DIR       resident size after the first build and after rebuilds
 #include "buyer_index.h"
 #include "card_generator.h"
+#include "card_scan.h"
+#include "declare.h"
+#include "index_loader.h"
+#include "search_index.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QString>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: tallyroll-bench generate DIR N\n       tallyroll-bench rebuild DIR\n");
+    std::fprintf(stderr,
+                 "usage: tallyroll-bench generate DIR N\n       tallyroll-bench rebuild DIR\n"
+                 "       tallyroll-bench search DIR QUERY...\n       tallyroll-bench memory DIR\n");
     return 2;
 }
 
@@ -28,6 +42,69 @@ double peakRssMb()
     rusage u {};
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_maxrss) / 1024.0; // ru_maxrss is in KiB on Linux
+}
+
+// What the process holds now, from /proc/self/statm.
+double rssMb()
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    long pages = 0;
+    long resident = 0;
+    const int got = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return got == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+int search(const QString& baza, int argc, char** argv)
+{
+    const auto start = Clock::now();
+    CardScan::Result built = CardScan::build(baza);
+    const double buildMs = msSince(start);
+    long long items = 0;
+    built.search.forEachPurchase([&](const IndexedPurchase& p) { items += (p.itemLines.size() + 1) / 2; });
+    for (int i = 3; i < argc; ++i) {
+        const QString query = QString::fromLocal8Bit(argv[i]);
+        std::vector<double> times;
+        qsizetype found = 0;
+        for (int run = 0; run < 21; ++run) {
+            const auto t = Clock::now();
+            found = built.search.find(query, 500).total;
+            times.push_back(msSince(t));
+        }
+        std::nth_element(times.begin(), times.begin() + 10, times.end());
+        std::printf(
+            "cards %d items %lld build_ms %.1f query_ms %.2f peak_rss_mb %.1f rss_mb %.1f found %lld query %s\n",
+            built.search.cardCount(), items, buildMs, times[10], peakRssMb(), rssMb(), static_cast<long long>(found),
+            argv[i]);
+    }
+    return 0;
+}
+
+// The program's own way: a loader builds both indexes, puts them in place and lets the
+// old ones go; each line is the resident size once a build is in place.
+int memory(const QString& programDir)
+{
+    Declare d;
+    d.AppDir = appDirFrom(programDir);
+    IndexLoader loader(d);
+    std::printf("rss_start_mb %.1f\n", rssMb());
+    for (int build = 0; build < 4; ++build) {
+        const auto t = Clock::now();
+        loader.start();
+        loader.wait();
+        std::printf("build %d cards %d ms %.1f rss_mb %.1f peak_rss_mb %.1f\n", build, d.BuyerCount(), msSince(t),
+                    rssMb(), peakRssMb());
+    }
+    return 0;
 }
 
 } // namespace
@@ -54,6 +131,14 @@ int main(int argc, char** argv)
         std::printf("buyers %d rebuild_ms %.1f view_ms %.1f peak_rss_mb %.1f\n", table.BuyerCount(), ms(timing.rows),
                     ms(timing.view), peakRssMb());
         return 0;
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "search") == 0) {
+        const QString baza = QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("Baza")) + QLatin1Char('/');
+        return search(baza, argc, argv);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "memory") == 0) {
+        QCoreApplication app(argc, argv);
+        return memory(QString::fromLocal8Bit(argv[2]));
     }
     return usage();
 }

@@ -25,6 +25,8 @@ int main(int argc, char* argv[])
         QApplication::installTranslator(&qtTexts);
 
     Declare declare;
+    // The window comes up at once; the cards are read behind it.
+    declare.LoadInBackground = true;
     QtMessageService messages;
     QtShellService shell;
     SystemClock clock;

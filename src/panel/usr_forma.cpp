@@ -3,10 +3,13 @@
 #include "buyer_list_model.h"
 #include "close_button.h"
 #include "declare.h"
+#include "index_loader.h"
+#include "load_texts.h"
 #include "panel_texts.h"
 #include "type_ahead.h"
 #include "ui_fonts.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -50,6 +53,9 @@ UsrForma::UsrForma(Declare& declare, const QString& programDir, QWidget* parent)
     drawFrame();
 
     m_d.AppDir = appDirFrom(programDir);
+    m_loader = new IndexLoader(m_d, this);
+    connect(m_loader, &IndexLoader::progressChanged, this, &UsrForma::showProgress);
+    connect(m_loader, &IndexLoader::loaded, this, &UsrForma::indexLoaded);
     LoadBaza();
 }
 
@@ -125,6 +131,15 @@ void UsrForma::createControls()
     FileTxt->setObjectName(QStringLiteral("FileTxt"));
     FileTxt->move(80, 256);
 
+    m_progress = new QLabel(this);
+    m_progress->setObjectName(QStringLiteral("ListLoadProgress"));
+    m_progress->setAlignment(Qt::AlignCenter);
+    m_progress->setGeometry(FIOLst->geometry());
+    m_progress->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_progress->setBackgroundRole(QPalette::Base);
+    m_progress->setAutoFillBackground(true);
+    m_progress->hide();
+
     clearDetails();
 }
 
@@ -159,16 +174,37 @@ void UsrForma::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     FIOLst->resize(qMax(0, width() - 16), FIOLst->height());
+    m_progress->setGeometry(FIOLst->geometry());
     Close1->move(width() - 27, Close1->y());
 }
 
 void UsrForma::LoadBaza()
 {
-    if (!m_d.BuyerIndex.rebuild(m_d.bazaDir())) {
-        // Nothing to list: the same picture as a refill of an empty index.
-        showList(0);
+    m_loader->start();
+    if (!m_d.LoadInBackground)
+        m_loader->wait();
+}
+
+void UsrForma::waitForIndex()
+{
+    if (m_loader->ready() || !m_loader->running())
         return;
-    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_loader->wait();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void UsrForma::showProgress(int done, int total)
+{
+    // Only the first reading: a rebuild keeps the old list in sight until it is done.
+    m_progress->setText(LoadTexts::progress(done, total));
+    m_progress->setVisible(m_loader->running() && !m_loader->ready());
+}
+
+void UsrForma::indexLoaded()
+{
+    m_progress->hide();
+    // An empty folder gives the same picture as a refill of an empty index.
     ReFIO();
 }
 

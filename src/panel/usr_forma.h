@@ -4,6 +4,7 @@
 #include <QWidget>
 
 struct Declare;
+class IndexLoader;
 class BuyerListModel;
 class Close;
 class QLabel;
@@ -22,8 +23,15 @@ public:
     UsrForma(Declare& declare, const QString& programDir, QWidget* parent = nullptr);
     ~UsrForma() override;
 
+    // Starts reading the cards; with Declare::LoadInBackground the old index answers
+    // until the new one is in place, otherwise the index is new when this returns.
     void LoadBaza();
     void ReFIO();
+
+    IndexLoader& indexLoader() const { return *m_loader; }
+    // Whatever needs the index waits here, under the busy pointer, until a first build
+    // is in place.
+    void waitForIndex();
 
 Q_SIGNALS:
     // The main window opens the card of this index row (its OpenFile).
@@ -44,6 +52,8 @@ private:
     void clearDetails();
     void showDetails();
     void openSelected();
+    void showProgress(int done, int total);
+    void indexLoaded();
     // Position of the selected line in the list, -1 when none.
     int selectedPosition() const;
     // Home, End and the first arrow press after a refill; false leaves the key to the list.
@@ -57,6 +67,9 @@ private:
     // The frame as drawn at creation; it is not redrawn when the panel changes size.
     QImage m_surface;
     BuyerListModel* m_model = nullptr;
+    IndexLoader* m_loader = nullptr;
+    // Over the list while the cards are read.
+    QLabel* m_progress = nullptr;
 
     QLabel* Label1 = nullptr;
     QLabel* VsegoLbl = nullptr;

@@ -248,6 +248,56 @@ bool BuyerIndexTable::rebuild(const QString& bazaDir, RebuildTiming& timing)
     return found;
 }
 
+void BuyerIndexTable::adopt(std::vector<BuyerEntry>&& rows)
+{
+    m_rows = std::move(rows);
+    m_count = static_cast<int>(m_rows.size());
+    buildView();
+}
+
+void BuyerIndexTable::adopt(std::vector<BuyerEntry>&& rows, std::vector<QCollatorSortKey>&& keys)
+{
+    m_rows = std::move(rows);
+    m_count = static_cast<int>(m_rows.size());
+    View& v = *m_view;
+    v.keys = std::move(keys);
+    if (v.keys.size() != m_rows.size()) {
+        buildView();
+        return;
+    }
+    const size_t n = m_rows.size();
+    // The surname map, as buildView files it: keys side by side, filed in row order.
+    v.surnames.clear();
+    const unsigned workers = threadsFor(n, kKeysPerThread);
+    std::vector<size_t> surnameKeys(n);
+    std::vector<quint32> phones(n);
+    runParallel(workers, [&](unsigned w) {
+        for (size_t r = n * w / workers; r < n * (w + 1) / workers; ++r) {
+            const BuyerEntry& e = m_rows[r];
+            surnameKeys[r] = surnameKey(e.Surname);
+            phones[r] = phonesHash(e.HomePhone, e.WorkPhone);
+        }
+    });
+    for (size_t r = 0; r < n; ++r)
+        fileSurname(v.surnames, surnameKeys[r], {static_cast<int>(r), phones[r]});
+    v.order.resize(n);
+    for (size_t r = 0; r < n; ++r)
+        v.order[r] = static_cast<int>(r);
+    sortView(workers);
+}
+
+QCollatorSortKey BuyerIndexTable::sortKeyOf(const QCollator& collator, const BuyerEntry& entry, int row)
+{
+    return collator.sortKey(entryText(entry, row));
+}
+
+void BuyerIndexTable::swap(BuyerIndexTable& other) noexcept
+{
+    m_rows.swap(other.m_rows);
+    std::swap(m_count, other.m_count);
+    m_view.swap(other.m_view);
+}
+
 bool BuyerIndexTable::readRows(const QString& bazaDir)
 {
     m_count = 0;

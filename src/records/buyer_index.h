@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollatorSortKey>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -38,6 +39,16 @@ public:
         std::chrono::nanoseconds view {};
     };
     bool rebuild(const QString& bazaDir, RebuildTiming& timing);
+    // Takes rows read elsewhere (in listing order) and builds the view over them.
+    void adopt(std::vector<BuyerEntry>&& rows);
+    // The same with the rows' collation keys already made (sortKeyOf, one per row in row
+    // order), so that a reader on several threads makes them while it reads.
+    void adopt(std::vector<BuyerEntry>&& rows, std::vector<QCollatorSortKey>&& keys);
+    // The key of a row's entry in the alphabetical view; the collator from makeCollator().
+    static QCollatorSortKey sortKeyOf(const QCollator& collator, const BuyerEntry& entry, int row);
+    // Trades everything with another table: a build made in the background replaces
+    // this one in one step.
+    void swap(BuyerIndexTable& other) noexcept;
 
     int BuyerCount() const { return m_count; }
     const BuyerEntry& row(int r) const { return m_rows[static_cast<size_t>(r)]; }

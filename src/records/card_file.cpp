@@ -315,6 +315,16 @@ std::optional<std::vector<TovarCls>> appendedPurchases(QByteArrayView before, QB
     return out;
 }
 
+int purchaseMonthOf(QStringView line)
+{
+    return clampToInt(leadingRounded(line));
+}
+
+qint64 itemCountOf(QStringView line)
+{
+    return leadingInteger(line);
+}
+
 qsizetype linesMissingAtEnd(QByteArrayView bytes, qsizetype limit)
 {
     // One pass over the bytes, as an append reads the whole card first: only line ends,

@@ -79,6 +79,11 @@ CardData decode(QByteArrayView bytes);
 // purchases appended to an open card's file before the file is written anew.
 std::optional<std::vector<TovarCls>> appendedPurchases(QByteArrayView before, QByteArrayView now);
 
+// How the whole-file reader takes the two number lines of a purchase record, for readers
+// that walk the lines themselves: the month (nearest whole number) and the item count.
+int purchaseMonthOf(QStringView line);
+qint64 itemCountOf(QStringView line);
+
 // How many empty lines complete a card whose card block or last record was cut short
 // (an item count saying more lines than are left), so that lines appended after them
 // read as a record of their own; 0 for a whole card, an empty file and a card that ends

@@ -2,6 +2,7 @@
 
 #include "buyer_index.h"
 #include "card_store.h"
+#include "search_index.h"
 #include "tovar.h"
 
 #include <QString>
@@ -14,6 +15,11 @@ struct Declare
     // The program folder, always ending in exactly one "/".
     QString AppDir;
     BuyerIndexTable BuyerIndex;
+    // Every purchase and item, row by row as BuyerIndex.
+    SearchIndex Search;
+    // Set by the program's start-up: the cards are read off the user interface thread
+    // while the window is already up. Otherwise a rebuild is done when it returns.
+    bool LoadInBackground = false;
     // Element i belongs to line i of the purchase list of the open card.
     std::vector<TovarCls> Purchases;
     // Name and serial number of item i of the purchase panel in cells 2i and 2i+1.

@@ -15,6 +15,7 @@ void frmForma::OpenFile(int row)
         NewPurchaseMode = true;
     }
 
+    UsrForma1->waitForIndex();
     if (row < 0 || row >= m_d.BuyerCount())
         return;
     const QString fileName = m_d.BuyerIndex.row(row).FileName;
@@ -71,4 +72,21 @@ int frmForma::relocateBuyerRow()
     if (found >= 0)
         BuyerRow = found;
     return found;
+}
+
+void frmForma::showFoundPurchase(int row, int purchase, int item)
+{
+    OpenFile(row);
+    if (row < 0 || row >= m_d.BuyerCount() || CurFile != m_d.BuyerIndex.row(row).FileName)
+        return;
+    if (purchase < 0 || purchase >= PokupkiLst->count())
+        return;
+    PokupkiLst->setCurrentRow(purchase);
+    showSelectedPurchase();
+    if (item >= 0 && item < IzdelieLst->count()) {
+        IzdelieLst->setCurrentRow(item);
+        IzdelieLst->setFocus();
+    } else {
+        PokupkiLst->setFocus();
+    }
 }

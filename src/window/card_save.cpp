@@ -66,6 +66,8 @@ bool frmForma::CheckCard()
 
 void frmForma::FileSave_Click()
 {
+    // A new buyer's file name and row come from the index.
+    UsrForma1->waitForIndex();
     if (CheckCard())
         return;
 
@@ -109,14 +111,17 @@ void frmForma::updateIndexRow(const QString& name)
 {
     int row = relocateBuyerRow();
     // A new file always gets its row, and so does a file whose row a rebuild dropped:
-    // the buyer must not vanish from the list until the next rebuild.
-    const bool append = row < 0;
-    if (!append && !CardChanged)
-        return;
-    if (append) {
-        row = m_d.BuyerIndex.appendRow(name);
+    // the buyer must not vanish from the list until the next rebuild. The card store's
+    // observer may have given it one already.
+    const bool placed = row < 0;
+    if (placed) {
+        row = m_d.BuyerIndex.findFile(name);
+        if (row < 0)
+            row = m_d.BuyerIndex.appendRow(name);
         BuyerRow = row;
     }
+    if (!placed && !CardChanged)
+        return;
     m_d.BuyerIndex.rewriteRow(row, BzDTxt[0]->text(), BzDTxt[1]->text(), BzDTxt[2]->text(), BzDTxt[5]->text(),
                               BzDTxt[6]->text());
     UsrForma1->ReFIO();

@@ -38,6 +38,10 @@ public:
     // Selects "Января" as the birth month, then fills the goods box from Tovary.ini.
     void LoadTovary();
 
+    // Opens the card of the row and shows one of its purchases as a recorded purchase with
+    // an item selected (-1: none), as the search window asks.
+    void showFoundPurchase(int row, int purchase, int item);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

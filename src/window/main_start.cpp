@@ -1,21 +1,23 @@
 #include "frm_forma.h"
 #include "leftover_files.h"
+#include "search_install.h"
+#include "usr_forma.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 std::unique_ptr<frmForma> Main(Declare& declare, const Services& services)
 {
-    // What a till that died in the middle of a save left behind; before the index reads
-    // the folder.
-    const QString appDir = appDirFrom(services.programDir);
-    LeftoverFiles::sweepFolder(appDir + QStringLiteral("Baza"));
-    LeftoverFiles::sweepFolder(appDir);
-
     // Creating the window builds the buyer index and starts a new purchase.
     auto window = std::make_unique<frmForma>(declare, services);
     window->LoadTovary();
+    frmForma* w = window.get();
+    // The panel reads the cards; search shows what it read.
+    UsrForma* panel = window->findChild<UsrForma*>(QStringLiteral("UsrForma1"));
+    installSearch(*window, declare, panel->indexLoader(),
+                  [w](int row, int purchase, int item) { w->showFoundPurchase(row, purchase, item); });
 
     // First placed 150, 705 twips from the screen's top-left corner.
     const double scale = window->logicalDpiX() / 96.0;
@@ -25,6 +27,12 @@ std::unique_ptr<frmForma> Main(Declare& declare, const Services& services)
     window->move(origin + QPoint(qRound(10 * scale), qRound(47 * scale)));
 
     window->show();
+    // What a till that died in the middle of a save left behind; once the window is up, as
+    // it lists the whole folder.
+    QTimer::singleShot(0, window.get(), [appDir = appDirFrom(services.programDir)] {
+        LeftoverFiles::sweepFolder(appDir + QStringLiteral("Baza"));
+        LeftoverFiles::sweepFolder(appDir);
+    });
     // Let the window paint once before the event loop takes over.
     QCoreApplication::processEvents();
     return window;

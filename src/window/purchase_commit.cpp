@@ -4,6 +4,7 @@
 #include "file_messages.h"
 #include "frm_forma.h"
 #include "purchase_confirmation.h"
+#include "usr_forma.h"
 #include "window_texts.h"
 
 #include <QComboBox>
@@ -34,6 +35,7 @@ bool isNumericSumma(const QString& summa)
 
 void frmForma::kOK_Click()
 {
+    UsrForma1->waitForIndex();
     const auto fail = [this](const char16_t* text, QWidget* field) {
         m_services.messages.error(this, QString::fromUtf16(text));
         field->setFocus();

@@ -375,7 +375,8 @@ void TestMainWindow::menus()
            {"FileSep", u"", QKeySequence(), true},
            {"FileExit", u"Выход", QKeySequence(), true}});
     check(run->find<QMenu>(name("Edit")),
-          {{"EditNewPokupka", u"Новая покупка", QKeySequence(), true}, {"EditFound", u"Поиск", QKeySequence(), false}});
+          {{"EditNewPokupka", u"Новая покупка", QKeySequence(), true},
+           {"EditFound", u"Поиск", QKeySequence(Qt::CTRL | Qt::Key_F), true}});
     check(run->find<QMenu>(name("Help")),
           {{"HelpCallHelp", u"Вызов справки", QKeySequence(), true},
            {"HelpAbout", u"О программе", QKeySequence(), true}});

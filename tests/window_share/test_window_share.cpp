@@ -163,7 +163,7 @@ void TestWindowShare::startUpSweepsWhatADeadTillLeft()
     f.putCard(u"00000001.dat.lock"_s,
               "tallyroll-lock 1\nhost " + dead.host + "\nboot " + dead.boot + "\npid 4242\nstart 1\nnonce 7\n");
     QVERIFY(f.start());
-    QCOMPARE(f.cardFiles(), QStringList {u"00000001.dat"_s});
+    QTRY_COMPARE(f.cardFiles(), QStringList {u"00000001.dat"_s});
     QCOMPARE(f.buyerLines().size(), 1);
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "buyer_index.h"
+#include "search_index.h"
+
+#include <QString>
+#include <atomic>
+#include <memory>
+
+// The one pass over the card folder that both indexes come from: the folder is listed,
+// every card is read whole on worker threads, and rows come out in listing order.
+namespace CardScan {
+
+struct Progress
+{
+    std::atomic<int> total {-1}; // -1 until the folder is listed
+    std::atomic<int> done {0};
+    std::atomic<bool> cancel {false};
+};
+
+struct Result
+{
+    std::unique_ptr<BuyerIndexTable> buyers = std::make_unique<BuyerIndexTable>();
+    SearchIndex search;
+    // False when no card file was found (the buyer index is then left empty).
+    bool found = false;
+    bool cancelled = false;
+};
+
+// threads 0: as many as the machine has, at most eight.
+Result build(const QString& bazaDir, Progress* progress = nullptr, unsigned threads = 0);
+
+// A card file beyond this size is taken for the buyer list only, not read whole.
+constexpr qint64 kWholeReadLimit = 16 << 20;
+
+} // namespace CardScan

@@ -1,0 +1,16 @@
+#pragma once
+
+// Captions and messages of the search window.
+namespace SearchTexts {
+inline constexpr char16_t kTitle[] = u"Поиск";
+inline constexpr char16_t kNothingFound[] = u"Ничего не найдено.";
+inline constexpr char16_t kFound[] = u"Найдено: ";
+inline constexpr char16_t kShownFirst[] = u"Показаны первые ";
+inline constexpr char16_t kOf[] = u" из ";
+inline constexpr char16_t kReadAt[] = u"Карточки прочитаны: ";
+inline constexpr char16_t kReading[] = u"Карточки читаются…";
+inline constexpr char16_t kOtherLayout[] = u"Найдено в другой раскладке: ";
+inline constexpr char16_t kQueryHint[] = u"Серийный номер, телефон, фамилия или товар";
+inline constexpr const char16_t* kColumns[] = {u"Покупатель", u"Телефон", u"Дата покупки",
+                                               u"Товар",      u"Изделие", u"Серийный номер"};
+} // namespace SearchTexts

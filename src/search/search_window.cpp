@@ -1,0 +1,206 @@
+#include "search_window.h"
+
+#include "declare.h"
+#include "index_loader.h"
+#include "load_texts.h"
+#include "search_keys.h"
+#include "search_model.h"
+#include "search_texts.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+
+} // namespace
+
+SearchWindow::SearchWindow(Declare& declare, IndexLoader& loader, OpenPurchase open, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_d(declare)
+    , m_loader(loader)
+    , m_open(std::move(open))
+{
+    setObjectName(QStringLiteral("SearchWindow"));
+    setWindowTitle(text(SearchTexts::kTitle));
+
+    m_query = new QLineEdit(this);
+    m_query->setObjectName(QStringLiteral("SearchQuery"));
+    m_query->setPlaceholderText(text(SearchTexts::kQueryHint));
+    m_query->setClearButtonEnabled(true);
+    m_query->installEventFilter(this);
+
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("SearchCount"));
+
+    m_model = new SearchModel(this);
+    m_results = new QTableView(this);
+    m_results->setObjectName(QStringLiteral("SearchResults"));
+    m_results->setModel(m_model);
+    m_results->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_results->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_results->setTabKeyNavigation(false);
+    m_results->setWordWrap(false);
+    m_results->verticalHeader()->hide();
+    m_results->verticalHeader()->setDefaultSectionSize(m_results->fontMetrics().height() + 6);
+    m_results->horizontalHeader()->setStretchLastSection(true);
+    m_results->installEventFilter(this);
+    connect(m_results, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) { openRow(at.row()); });
+
+    m_readAt = new QLabel(this);
+    m_readAt->setObjectName(QStringLiteral("SearchReadAt"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_query);
+    layout->addWidget(m_count);
+    layout->addWidget(m_results, 1);
+    layout->addWidget(m_readAt);
+
+    connect(m_query, &QLineEdit::textChanged, this, &SearchWindow::runQuery);
+    // A rebuild in place: the same query over the new cards.
+    connect(&m_loader, &IndexLoader::loaded, this, [this] {
+        if (isVisible())
+            runQuery();
+        showReadAt();
+    });
+    connect(&m_loader, &IndexLoader::progressChanged, this, &SearchWindow::showReadAt);
+
+    resize(900, 420);
+    const int widths[] = {220, 150, 110, 140, 140};
+    for (int c = 0; c < 5; ++c)
+        m_results->setColumnWidth(c, widths[c]);
+}
+
+SearchWindow::~SearchWindow() = default;
+
+void SearchWindow::showSearch()
+{
+    placeBesideMain();
+    showReadAt();
+    show();
+    raise();
+    activateWindow();
+    m_query->setFocus(Qt::OtherFocusReason);
+    m_query->selectAll();
+    runQuery();
+}
+
+// The first time, beside the main window rather than over the card it opens: to its
+// right where the screen has room, else below it.
+void SearchWindow::placeBesideMain()
+{
+    if (m_placed)
+        return;
+    m_placed = true;
+    const QWidget* main = parentWidget();
+    if (!main || !main->screen())
+        return;
+    const QRect screen = main->screen()->availableGeometry();
+    const QRect frame = main->frameGeometry();
+    constexpr int kGap = 8;
+    constexpr int kNarrowest = 560;
+    QRect at(QPoint(frame.right() + kGap, frame.top()), size());
+    if (at.right() > screen.right())
+        at.setRight(screen.right());
+    if (at.width() < kNarrowest) {
+        at = QRect(QPoint(frame.left(), frame.bottom() + kGap), size());
+        if (at.right() > screen.right())
+            at.moveRight(screen.right());
+        if (at.bottom() > screen.bottom())
+            at.setBottom(screen.bottom());
+    }
+    setGeometry(at);
+}
+
+void SearchWindow::showReadAt()
+{
+    if (m_loader.running() && !m_loader.ready()) {
+        m_readAt->setText(LoadTexts::progress(m_loader.done(), m_loader.total()));
+        return;
+    }
+    QString at = text(SearchTexts::kReadAt) + m_loader.readAt().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    if (m_loader.running())
+        at += QStringLiteral("; ") + text(SearchTexts::kReading);
+    m_readAt->setText(at);
+}
+
+void SearchWindow::runQuery()
+{
+    const QString query = m_query->text();
+    if (query.trimmed().isEmpty()) {
+        m_model->show(m_d.Search, {}, QString());
+        m_count->clear();
+        return;
+    }
+    // The first reading of the cards has to be done before anything can be found.
+    if (!m_loader.ready() && m_loader.running()) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_loader.wait();
+        QGuiApplication::restoreOverrideCursor();
+    }
+    const SearchIndex::Found found = m_d.Search.find(query, kLimit);
+    m_model->show(m_d.Search, found, SearchKeys::switchLayout(query));
+    if (found.total == 0)
+        m_count->setText(text(SearchTexts::kNothingFound));
+    else if (found.total <= kLimit)
+        m_count->setText(text(SearchTexts::kFound) + LoadTexts::grouped(static_cast<int>(found.total)));
+    else
+        m_count->setText(text(SearchTexts::kShownFirst) + LoadTexts::grouped(kLimit) + text(SearchTexts::kOf) +
+                         LoadTexts::grouped(static_cast<int>(found.total)));
+    if (m_model->rowCount() > 0)
+        m_results->setCurrentIndex(m_model->index(0, 0));
+}
+
+void SearchWindow::openRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const SearchIndex::Hit hit = m_model->hit(row);
+    if (m_open)
+        m_open(hit.row, hit.purchase, hit.item);
+    // The clerk goes on in the card; Ctrl+F comes back here with the query kept.
+    if (QWidget* main = parentWidget())
+        main->activateWindow();
+}
+
+bool SearchWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (watched == m_query && key == Qt::Key_Down && m_model->rowCount() > 0) {
+        m_results->setFocus(Qt::TabFocusReason);
+        if (!m_results->currentIndex().isValid())
+            m_results->setCurrentIndex(m_model->index(0, 0));
+        m_results->selectRow(m_results->currentIndex().row());
+        return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (watched == m_results || watched == m_query) {
+            const QModelIndex at = m_results->currentIndex();
+            openRow(at.isValid() ? at.row() : 0);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SearchWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+struct Declare;
+class IndexLoader;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class SearchModel;
+
+// Every purchase of the shop by serial number, phone, name or goods: one query box,
+// the results under it as the clerk types. Keyboard first: Down goes into the results,
+// Enter or a double click opens the purchase in the main window, Esc closes. The window
+// is kept when closed, so the query is still there the next time.
+class SearchWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // Opens the card of a buyer row and shows one of its purchases with an item selected
+    // (purchase or item -1: none).
+    using OpenPurchase = std::function<void(int row, int purchase, int item)>;
+
+    SearchWindow(Declare& declare, IndexLoader& loader, OpenPurchase open, QWidget* parent = nullptr);
+    ~SearchWindow() override;
+
+    // Shows the window with the query selected, and the results of the index as it is now.
+    void showSearch();
+    // The most rows listed for one query.
+    static constexpr int kLimit = 500;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void runQuery();
+    void openRow(int row);
+    void showReadAt();
+    void placeBesideMain();
+
+    Declare& m_d;
+    IndexLoader& m_loader;
+    OpenPurchase m_open;
+    SearchModel* m_model = nullptr;
+    QLineEdit* m_query = nullptr;
+    QLabel* m_count = nullptr;
+    QTableView* m_results = nullptr;
+    QLabel* m_readAt = nullptr;
+    bool m_placed = false;
+};

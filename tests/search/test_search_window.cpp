@@ -1,0 +1,371 @@
+#include "card_file.h"
+#include "frm_forma.h"
+#include "index_loader.h"
+#include "search_texts.h"
+#include "usr_forma.h"
+#include "window_fixture.h"
+#include "window_texts.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kFixtureCards {u"00000001.dat"_s, u"00000002.dat"_s, u"00000003.dat"_s, u"00000004.dat"_s};
+
+// The program on a copy of the search fixture's cards, or on an empty Baza.
+std::unique_ptr<WindowFixture> start(bool withCards = true, bool inBackground = false)
+{
+    auto run = std::make_unique<WindowFixture>();
+    if (withCards) {
+        for (const QString& name : kFixtureCards)
+            run->putCard(name, testData(u"search/Baza/"_s + name));
+    }
+    run->declare().LoadInBackground = inBackground;
+    if (!run->start())
+        return nullptr;
+    return run;
+}
+
+QWidget* searchWindow(const WindowFixture& run)
+{
+    return run.find<QWidget>(u"SearchWindow"_s);
+}
+QLineEdit* query(const WindowFixture& run)
+{
+    return run.find<QLineEdit>(u"SearchQuery"_s);
+}
+QTableView* results(const WindowFixture& run)
+{
+    return run.find<QTableView>(u"SearchResults"_s);
+}
+QString countLine(const WindowFixture& run)
+{
+    return run.find<QLabel>(u"SearchCount"_s)->text();
+}
+
+// Ctrl+F where the clerk is in the main window.
+void pressCtrlF(const WindowFixture& run)
+{
+    run.window()->activateWindow();
+    QTRY_VERIFY(run.window()->isActiveWindow());
+    QWidget* at = QApplication::focusWidget();
+    QTest::keyClick(at ? at : run.window(), Qt::Key_F, Qt::ControlModifier);
+}
+
+// Ctrl+F, then the query typed as the clerk types it.
+void search(const WindowFixture& run, const QString& text)
+{
+    pressCtrlF(run);
+    QLineEdit* box = query(run);
+    QTRY_VERIFY(box->hasFocus());
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    typeText(box, text);
+}
+
+// A result row as the clerk reads it, the columns joined by " | ".
+QString resultRow(const WindowFixture& run, int row)
+{
+    const QAbstractItemModel* m = results(run)->model();
+    QStringList cells;
+    for (int c = 0; c < m->columnCount(); ++c)
+        cells << m->index(row, c).data().toString();
+    return cells.join(u" | "_s);
+}
+
+QStringList resultRows(const WindowFixture& run)
+{
+    QStringList out;
+    for (int r = 0; r < results(run)->model()->rowCount(); ++r)
+        out << resultRow(run, r);
+    return out;
+}
+
+bool italic(const WindowFixture& run, int row)
+{
+    return results(run)->model()->index(row, 0).data(Qt::FontRole).value<QFont>().italic();
+}
+
+} // namespace
+
+class TestSearchWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void menuItem();
+    void matching_data();
+    void matching();
+    void downEnterOpensThePurchase();
+    void doubleClickOpensThePurchase();
+    void buyerWithoutPurchasesOpensTheCard();
+    void escClosesAndTheQueryStays();
+    void emptyBaza();
+    void manyResultsShowTheFirst500();
+    void rebuildShowsProgressAndTheOldIndexAnswers();
+    void backgroundStartFillsTheList();
+    void recordedPurchaseIsFoundAtOnce();
+};
+
+void TestSearchWindow::menuItem()
+{
+    auto run = start();
+    QVERIFY(run);
+    QAction* found = run->action(u"EditFound"_s);
+    QVERIFY(found->isVisible());
+    QCOMPARE(found->text(), u"Поиск"_s);
+    QCOMPARE(found->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    QVERIFY(!searchWindow(*run)->isVisible());
+    run->trigger(u"EditFound"_s);
+    QTRY_VERIFY(searchWindow(*run)->isVisible());
+    // Non-modal: the main window still takes the clerk's typing.
+    QVERIFY(!searchWindow(*run)->isModal());
+    QCOMPARE(searchWindow(*run)->windowTitle(), u"Поиск"_s);
+    const QAbstractItemModel* m = results(*run)->model();
+    QStringList headers;
+    for (int c = 0; c < m->columnCount(); ++c)
+        headers << m->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(headers,
+             (QStringList {u"Покупатель"_s, u"Телефон"_s, u"Дата покупки"_s, u"Товар"_s, u"Изделие"_s,
+                           u"Серийный номер"_s}));
+}
+
+void TestSearchWindow::matching_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("marked");
+    const QString petrov = u"Петров Иван Сергеевич | 8 (912) 123-45-67 | "_s;
+    const QString semenova = u"Семёнова Алёна Петровна | +7 912 765-43-21, 222-33-44 | "_s;
+    const QString sidorov = u"Сидоров Олег Петрович | 333-22-11, 777-00-00 | "_s;
+    QTest::newRow("serial with separators and Cyrillic а")
+        << u"sn-123/а"_s << u"Найдено: 1"_s << QStringList {petrov + u"15.06.2005 | Телевизор | Телевизор | SN123A"_s}
+        << false;
+    QTest::newRow("exact serial first, then newest")
+        << u"sn123"_s << u"Найдено: 3"_s
+        << QStringList {sidorov + u"05.05.2003 | Пылесос | Пылесос | SN-123"_s,
+                        semenova + u"20.12.2006 | Стиральная машина | Шланг | SN1234"_s,
+                        petrov + u"15.06.2005 | Телевизор | Телевизор | SN123A"_s}
+        << false;
+    QTest::newRow("wrong keyboard layout")
+        << u"ыт1234"_s << u"Найдено: 1"_s
+        << QStringList {semenova + u"20.12.2006 | Стиральная машина | Шланг | SN1234"_s} << true;
+    QTest::newRow("Cyrillic look-alikes in a stored serial")
+        << u"AB777K"_s << u"Найдено: 1"_s
+        << QStringList {semenova + u"01.03.2004 | Холодильник | Холодильник | АВ-777/к"_s} << false;
+    QTest::newRow("phone, 8 as +7")
+        << u"8 (912) 765"_s << u"Найдено: 3"_s
+        << QStringList {semenova + u"20.12.2006 | Стиральная машина | Стиральная машина | WM-500.1"_s,
+                        semenova + u"20.12.2006 | Стиральная машина | Шланг | SN1234"_s,
+                        semenova + u"01.03.2004 | Холодильник | Холодильник | АВ-777/к"_s}
+        << false;
+    QTest::newRow("buyer without purchases")
+        << u"555-12"_s << u"Найдено: 1"_s << QStringList {u"Иванов Пётр Ильич | 555 12 34 |  |  |  | "_s} << false;
+    QTest::newRow("name words, Ё as Е")
+        << u"семен ал"_s << u"Найдено: 3"_s
+        << QStringList {semenova + u"20.12.2006 | Стиральная машина | Стиральная машина | WM-500.1"_s,
+                        semenova + u"20.12.2006 | Стиральная машина | Шланг | SN1234"_s,
+                        semenova + u"01.03.2004 | Холодильник | Холодильник | АВ-777/к"_s}
+        << false;
+    QTest::newRow("goods") << u"пыл"_s << u"Найдено: 1"_s
+                           << QStringList {sidorov + u"05.05.2003 | Пылесос | Пылесос | SN-123"_s} << false;
+    QTest::newRow("item name") << u"шланг"_s << u"Найдено: 1"_s
+                               << QStringList {semenova + u"20.12.2006 | Стиральная машина | Шланг | SN1234"_s}
+                               << false;
+    QTest::newRow("nothing") << u"нет такого"_s << u"Ничего не найдено."_s << QStringList {} << false;
+}
+
+void TestSearchWindow::matching()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, count);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, marked);
+    auto run = start();
+    QVERIFY(run);
+    search(*run, typed);
+    QCOMPARE(countLine(*run), count);
+    QCOMPARE(resultRows(*run), rows);
+    for (int r = 0; r < rows.size(); ++r)
+        QCOMPARE(italic(*run, r), marked);
+    QVERIFY(run->messages().shown.isEmpty());
+}
+
+void TestSearchWindow::downEnterOpensThePurchase()
+{
+    auto run = start();
+    QVERIFY(run);
+    search(*run, u"sn123"_s);
+    QTest::keyClick(query(*run), Qt::Key_Down);
+    QTRY_VERIFY(results(*run)->hasFocus());
+    QCOMPARE(results(*run)->currentIndex().row(), 0);
+    QTest::keyClick(results(*run), Qt::Key_Down);
+    QCOMPARE(results(*run)->currentIndex().row(), 1);
+    QTest::keyClick(results(*run), Qt::Key_Return);
+
+    // Семёнова's card, her second purchase as a recorded purchase, the hose selected.
+    QCOMPARE(run->cardBox(0)->text(), u"Семёнова"_s);
+    QCOMPARE(run->cardBox(5)->text(), u"+7 912 765-43-21"_s);
+    QCOMPARE(run->lines(run->purchaseList()), (QStringList {u" 1 Холодильник"_s, u" 2 Стиральная машина"_s}));
+    QCOMPARE(run->selectedRow(run->purchaseList()), 1);
+    QVERIFY(!run->newPurchaseShown());
+    QCOMPARE(run->purchaseHeading()->text(), msg(WindowTexts::kRecordedPurchaseHeading));
+    QCOMPARE(run->goodsEdit()->text(), u"Стиральная машина"_s);
+    QCOMPARE(run->purchaseBox(3)->text(), u"20"_s);
+    QCOMPARE(run->purchaseBox(4)->text(), u"2006"_s);
+    QCOMPARE(run->lines(run->itemList()), (QStringList {u" 1 Стиральная машина №WM-500.1"_s, u" 2 Шланг №SN1234"_s}));
+    QCOMPARE(run->selectedRow(run->itemList()), 1);
+    QVERIFY(run->backButton()->isVisible());
+    // Opening changed nothing on disk.
+    QCOMPARE(run->card(u"00000002.dat"_s), testData(u"search/Baza/00000002.dat"_s));
+}
+
+void TestSearchWindow::doubleClickOpensThePurchase()
+{
+    auto run = start();
+    QVERIFY(run);
+    search(*run, u"P-17"_s);
+    QCOMPARE(countLine(*run), u"Найдено: 1"_s);
+    QTableView* view = results(*run);
+    const QRect cell = view->visualRect(view->model()->index(0, 5));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(run->cardBox(0)->text(), u"Петров"_s);
+    QCOMPARE(run->selectedRow(run->purchaseList()), 0);
+    QCOMPARE(run->goodsEdit()->text(), u"Телевизор"_s);
+    QCOMPARE(run->selectedRow(run->itemList()), 1);
+    QCOMPARE(run->lines(run->itemList()).value(1), u" 2 Пульт №P-17"_s);
+}
+
+void TestSearchWindow::buyerWithoutPurchasesOpensTheCard()
+{
+    auto run = start();
+    QVERIFY(run);
+    search(*run, u"иванов п"_s);
+    QCOMPARE(resultRows(*run).size(), 1);
+    QTest::keyClick(query(*run), Qt::Key_Return);
+    QCOMPARE(run->cardBox(0)->text(), u"Иванов"_s);
+    QCOMPARE(run->cardBox(1)->text(), u"Пётр"_s);
+    QVERIFY(run->lines(run->purchaseList()).isEmpty());
+    QVERIFY(run->newPurchaseShown());
+}
+
+void TestSearchWindow::escClosesAndTheQueryStays()
+{
+    auto run = start();
+    QVERIFY(run);
+    search(*run, u"шланг"_s);
+    QTest::keyClick(query(*run), Qt::Key_Escape);
+    QTRY_VERIFY(!searchWindow(*run)->isVisible());
+    pressCtrlF(*run);
+    QTRY_VERIFY(searchWindow(*run)->isVisible());
+    // From the results too.
+    QTest::keyClick(query(*run), Qt::Key_Down);
+    QTRY_VERIFY(results(*run)->hasFocus());
+    QTest::keyClick(results(*run), Qt::Key_Escape);
+    QTRY_VERIFY(!searchWindow(*run)->isVisible());
+    pressCtrlF(*run);
+    QTRY_VERIFY(searchWindow(*run)->isVisible());
+    QCOMPARE(query(*run)->text(), u"шланг"_s);
+    // Selected whole, so typing replaces it.
+    QCOMPARE(query(*run)->selectedText(), u"шланг"_s);
+    QCOMPARE(countLine(*run), u"Найдено: 1"_s);
+    QCOMPARE(resultRows(*run).size(), 1);
+}
+
+void TestSearchWindow::emptyBaza()
+{
+    auto run = start(/*withCards=*/false);
+    QVERIFY(run);
+    search(*run, u"sn123"_s);
+    QCOMPARE(countLine(*run), u"Ничего не найдено."_s);
+    QCOMPARE(resultRows(*run), QStringList {});
+    QVERIFY(run->messages().shown.isEmpty());
+}
+
+void TestSearchWindow::manyResultsShowTheFirst500()
+{
+    auto run = std::make_unique<WindowFixture>();
+    for (int i = 1; i <= 1200; ++i) {
+        const QString n = QString::number(i);
+        run->putCard(CardFile::fileNameFor(i),
+                     cp1251Lines({u"Фам"_s + n, u"Имя"_s, u""_s, n, u""_s, u"1"_s, u" 0 "_s, u"1970"_s, u"1"_s,
+                                  u" 1 "_s, u"2005"_s, u"Утюг"_s, u"100"_s, u" 4 "_s, u"Утюг"_s, u"LOT-A"_s + n,
+                                  u"Шнур"_s, u"LOT-B"_s + n}));
+    }
+    QVERIFY(run->start());
+    search(*run, u"lot"_s);
+    QCOMPARE(countLine(*run), u"Показаны первые 500 из 2 400"_s);
+    QCOMPARE(results(*run)->model()->rowCount(), 500);
+}
+
+void TestSearchWindow::rebuildShowsProgressAndTheOldIndexAnswers()
+{
+    auto run = start(/*withCards=*/true, /*inBackground=*/true);
+    QVERIFY(run);
+    const IndexLoader& loader = run->panel()->indexLoader();
+    QTRY_VERIFY(loader.ready() && !loader.running());
+    QLabel* progress = run->find<QLabel>(u"LoadProgress"_s);
+    QVERIFY(!progress->isVisible());
+    QCOMPARE(run->buyerLines().size(), 4);
+
+    search(*run, u"555"_s);
+    QCOMPARE(countLine(*run), u"Найдено: 1"_s);
+
+    // Another till adds a buyer; F5 in the list reads the cards again behind the window.
+    run->putCard(u"00000005.dat"_s, testData(u"search/Baza/00000003.dat"_s));
+    QTest::keyClick(run->buyerList(), Qt::Key_F5);
+    QVERIFY(loader.running());
+    QVERIFY(progress->isVisible());
+    QVERIFY(progress->text().startsWith(u"Загрузка карточек"_s));
+    // The old index answers meanwhile, without waiting for the new one.
+    typeText(query(*run), u"\b5"_s);
+    QCOMPARE(countLine(*run), u"Найдено: 1"_s);
+    QVERIFY(loader.running());
+    QTRY_VERIFY(!loader.running());
+    QVERIFY(!progress->isVisible());
+    QTRY_COMPARE(countLine(*run), u"Найдено: 2"_s);
+    QCOMPARE(run->buyerLines().size(), 5);
+    QVERIFY(run->find<QLabel>(u"SearchReadAt"_s)->text().startsWith(u"Карточки прочитаны: "_s));
+}
+
+void TestSearchWindow::backgroundStartFillsTheList()
+{
+    auto run = start(/*withCards=*/true, /*inBackground=*/true);
+    QVERIFY(run);
+    // The window is up whether or not the cards are read yet; a search waits for them.
+    QVERIFY(run->window()->isVisible());
+    search(*run, u"ab777k"_s);
+    QCOMPARE(countLine(*run), u"Найдено: 1"_s);
+    QTRY_COMPARE(run->buyerLines().size(), 4);
+    QVERIFY(!run->find<QLabel>(u"LoadProgress"_s)->isVisible());
+    QVERIFY(!run->find<QLabel>(u"ListLoadProgress"_s)->isVisible());
+}
+
+void TestSearchWindow::recordedPurchaseIsFoundAtOnce()
+{
+    auto run = start();
+    QVERIFY(run);
+    run->fillPurchase(u"Иванов"_s, u"555 12 34"_s, QString(), u"Магнитола"_s, u"900"_s);
+    run->addItem(u"Магнитола"_s, u"MG-77"_s);
+    run->clickOk();
+    QVERIFY2(run->messages().shown.isEmpty(), qPrintable(run->messages().last()));
+    search(*run, u"mg77"_s);
+    QCOMPARE(countLine(*run), u"Найдено: 1"_s);
+    QVERIFY(resultRow(*run, 0).startsWith(u"Иванов Пётр Ильич | 555 12 34 | "_s));
+    QVERIFY(resultRow(*run, 0).endsWith(u" | Магнитола | Магнитола | MG-77"_s));
+}
+
+QTEST_MAIN(TestSearchWindow)
+#include "test_search_window.moc"
