@@ -77,6 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const CardData whole = CardFile::decode(now);
         check(!whole.purchases.empty() && whole.purchases.back() == probe());
     }
+    // The same after the card store cut off the empty lines the card ended in.
+    if (const qsizetype cut = CardFile::emptyLinesStart(bytes); cut >= 0) {
+        const QByteArray now = bytes.first(cut).toByteArray() + CardFile::encodePurchase(probe());
+        const auto taken = CardFile::appendedPurchases(bytes, now);
+        check(taken && taken->size() == 1 && taken->front() == probe());
+        const CardData whole = CardFile::decode(now);
+        check(!whole.purchases.empty() && whole.purchases.back() == probe());
+        check(sameData(
+            CardData {whole.card, whole.birthMonthValid, {whole.purchases.begin(), whole.purchases.end() - 1}}, card));
+    }
     // Whatever the writer appends is always taken in.
     if (!card.purchases.empty()) {
         const QByteArray record = CardFile::encodePurchase(card.purchases.back());

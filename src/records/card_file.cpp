@@ -263,30 +263,38 @@ CardData decode(QByteArrayView bytes)
 
 std::optional<std::vector<TovarCls>> appendedPurchases(QByteArrayView before, QByteArrayView now)
 {
-    if (now.size() < before.size() || now.first(before.size()) != before)
-        return std::nullopt;
-    QByteArrayView tail = now.sliced(before.size());
+    QByteArrayView tail;
+    if (now.size() >= before.size() && now.first(before.size()) == before) {
+        tail = now.sliced(before.size());
+        if (tail.isEmpty())
+            return std::vector<TovarCls>();
+        if (before.isEmpty())
+            return std::nullopt;
+        // An append to a file whose last line had no end starts with one.
+        if (before.back() != '\n' && before.back() != '\r') {
+            if (!tail.startsWith("\r\n"))
+                return std::nullopt;
+            tail = tail.sliced(2);
+        }
+        // Appended lines only read back as records of their own after a whole card block
+        // and whole records, or after the empty lines an append put first to complete a
+        // torn one.
+        CardData old;
+        if (!decodeLines(TextLines(before), old)) {
+            const qsizetype missing = linesMissingAtEnd(before);
+            const QByteArray completion = QByteArray("\r\n").repeated(missing);
+            if (missing == 0 || !tail.startsWith(completion))
+                return std::nullopt;
+            tail = tail.sliced(completion.size());
+        }
+    } else {
+        // An append to a card that ended in empty lines cuts them off first.
+        const qsizetype cut = emptyLinesStart(before);
+        if (cut < 0 || now.size() <= cut || now.first(cut) != before.first(cut))
+            return std::nullopt;
+        tail = now.sliced(cut);
+    }
     std::vector<TovarCls> out;
-    if (tail.isEmpty())
-        return out;
-    if (before.isEmpty())
-        return std::nullopt;
-    // An append to a file whose last line had no end starts with one.
-    if (before.back() != '\n' && before.back() != '\r') {
-        if (!tail.startsWith("\r\n"))
-            return std::nullopt;
-        tail = tail.sliced(2);
-    }
-    // Appended lines only read back as records of their own after a whole card block and
-    // whole records, or after the empty lines an append put first to complete a torn one.
-    CardData old;
-    if (!decodeLines(TextLines(before), old)) {
-        const qsizetype missing = linesMissingAtEnd(before);
-        const QByteArray completion = QByteArray("\r\n").repeated(missing);
-        if (missing == 0 || !tail.startsWith(completion))
-            return std::nullopt;
-        tail = tail.sliced(completion.size());
-    }
 
     const TextLines lines(tail, TextLines::Ends::Strict);
     if (!lines.ok())
@@ -325,58 +333,80 @@ qint64 itemCountOf(QStringView line)
     return leadingInteger(line);
 }
 
-qsizetype linesMissingAtEnd(QByteArrayView bytes, qsizetype limit)
+namespace {
+
+// Where a card's bytes end, as the reader walks them: the card block, then records of six
+// lines and their items. One pass over the bytes, as an append reads the whole card first:
+// only line ends, blanks and the digits of count lines matter, the same bytes in
+// Windows-1251.
+struct CardEnd
 {
-    // One pass over the bytes, as an append reads the whole card first: only line ends,
-    // blanks and the digits of count lines matter, the same bytes in Windows-1251. The
-    // walk is the reader's: the card block, then records of six lines and their items.
-    constexpr qsizetype kCardLines = 8;
-    constexpr int kRecordHead = 6;
     enum class Phase { Card, Boundary, Head, Items };
     Phase phase = Phase::Card;
-    qsizetype lineNo = 0;
-    qsizetype lastFilled = -1;
-    qsizetype recordStart = -1;
-    int headRead = 0;
-    qint64 itemsLeft = 0;
+    qsizetype lines = 0;
+    int headRead = 0; // lines of the last record's first six, while in Head
+    qint64 itemsLeft = 0; // item lines the last record still lacks, while in Items
+    // Where the empty lines that the reader takes for no purchase begin: the first record
+    // start after the last line holding anything; -1 when there are none.
+    qsizetype emptyFrom = -1;
+};
 
-    const auto takeLine = [&](QByteArrayView line) {
+CardEnd walkCardEnd(QByteArrayView bytes)
+{
+    constexpr qsizetype kCardLines = 8;
+    constexpr int kRecordHead = 6;
+    using Phase = CardEnd::Phase;
+    CardEnd end;
+    LineScanner scanner(bytes);
+    while (scanner.next()) {
+        const QByteArrayView line = bytes.sliced(scanner.start(), scanner.length());
+        if (end.phase == Phase::Boundary) {
+            if (end.emptyFrom < 0)
+                end.emptyFrom = scanner.start();
+            end.phase = Phase::Head;
+            end.headRead = 0;
+        }
         if (!std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; }))
-            lastFilled = lineNo;
-        if (phase == Phase::Boundary) {
-            recordStart = lineNo;
-            phase = Phase::Head;
-            headRead = 0;
-        }
-        if (phase == Phase::Head) {
-            if (++headRead == kRecordHead) {
-                itemsLeft = std::max<qint64>(0, leadingInteger(QString::fromLatin1(line)));
-                phase = itemsLeft > 0 ? Phase::Items : Phase::Boundary;
+            end.emptyFrom = -1;
+        if (end.phase == Phase::Head) {
+            if (++end.headRead == kRecordHead) {
+                end.itemsLeft = std::max<qint64>(0, leadingInteger(QString::fromLatin1(line)));
+                end.phase = end.itemsLeft > 0 ? Phase::Items : Phase::Boundary;
             }
-        } else if (phase == Phase::Items) {
-            if (--itemsLeft == 0)
-                phase = Phase::Boundary;
+        } else if (end.phase == Phase::Items) {
+            if (--end.itemsLeft == 0)
+                end.phase = Phase::Boundary;
         }
-        if (++lineNo == kCardLines)
-            phase = Phase::Boundary;
-    };
-    LineScanner lines(bytes);
-    while (lines.next())
-        takeLine(bytes.sliced(lines.start(), lines.length()));
+        if (++end.lines == kCardLines)
+            end.phase = Phase::Boundary;
+    }
+    return end;
+}
 
-    if (lineNo == 0)
+} // namespace
+
+qsizetype linesMissingAtEnd(QByteArrayView bytes, qsizetype limit)
+{
+    constexpr qsizetype kCardLines = 8;
+    constexpr int kRecordHead = 6;
+    const CardEnd end = walkCardEnd(bytes);
+    if (end.lines == 0)
         return 0;
-    if (lineNo < kCardLines)
-        return kCardLines - lineNo;
-    // Only empty lines since the last record began: the reader takes them for no purchase.
-    if (recordStart > lastFilled)
+    if (end.lines < kCardLines)
+        return kCardLines - end.lines;
+    if (end.emptyFrom >= 0)
         return 0;
     qint64 missing = 0;
-    if (phase == Phase::Head)
-        missing = kRecordHead - headRead; // an empty count line reads as no items
-    else if (phase == Phase::Items)
-        missing = itemsLeft;
+    if (end.phase == CardEnd::Phase::Head)
+        missing = kRecordHead - end.headRead; // an empty count line reads as no items
+    else if (end.phase == CardEnd::Phase::Items)
+        missing = end.itemsLeft;
     return missing > limit ? 0 : static_cast<qsizetype>(missing);
+}
+
+qsizetype emptyLinesStart(QByteArrayView bytes)
+{
+    return walkCardEnd(bytes).emptyFrom;
 }
 
 QString normaliseSumma(QStringView line)

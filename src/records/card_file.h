@@ -91,6 +91,11 @@ qint64 itemCountOf(QStringView line);
 // there is no completing it, and 0 is returned too.
 qsizetype linesMissingAtEnd(QByteArrayView bytes, qsizetype limit = qsizetype(1) << 20);
 
+// Where the empty lines begin that a card ends in after its card block and whole records,
+// which the reader takes for no purchase; -1 when it ends otherwise. An append cuts them
+// off, or they would swallow the appended record.
+qsizetype emptyLinesStart(QByteArrayView bytes);
+
 // The first five whole lines (a missing line gives an empty field).
 IndexFields decodeIndexFields(QByteArrayView head);
 

@@ -217,7 +217,11 @@ StoreOutcome CardStore::append(const QString& fileName, const TovarCls& purchase
     if (before.error == FileError::None)
         record = QByteArray("\r\n").repeated(CardFile::linesMissingAtEnd(before.data));
     record += CardFile::encodePurchase(purchase);
-    const FileError error = SafeFile::append(path, record, /*startOnNewLine=*/true);
+    // Empty lines at the end would swallow the record the same way; the reader takes them
+    // for no purchase and a save drops them, so the card is written anew without them.
+    const qsizetype emptyFrom = before.error == FileError::None ? CardFile::emptyLinesStart(before.data) : -1;
+    const FileError error = emptyFrom >= 0 ? SafeFile::replace(path, QByteArray(before.data.left(emptyFrom) + record))
+                                           : SafeFile::append(path, record, /*startOnNewLine=*/true);
     if (error != FileError::None)
         return failed(error, fileName);
     if (m_observer) {

@@ -99,6 +99,8 @@ private slots:
     void appendedPurchases();
     void linesMissingAtEnd_data();
     void linesMissingAtEnd();
+    void emptyLinesStart_data();
+    void emptyLinesStart();
     void appendAfterCompletedRecord();
     void fileNameFor_data();
     void fileNameFor();
@@ -298,8 +300,16 @@ void TestCardFile::trailingEmptyLinesAreNoPurchase()
     // Written back, the file holds the real purchases only.
     QCOMPARE(CardFile::encodeCard(got.card, got.purchases), whole);
     // Lines appended after the empty ones would not read as a purchase of their own.
-    const QByteArray appended = file + CardFile::encodePurchase(petrovPurchases()[1]);
+    const QByteArray record = CardFile::encodePurchase(petrovPurchases()[1]);
+    const QByteArray appended = file + record;
     QVERIFY(!CardFile::appendedPurchases(file, appended));
+    // So an append cuts them off first, and the record is taken in as a purchase.
+    QCOMPARE(CardFile::emptyLinesStart(file), whole.size());
+    const QByteArray cut = whole + record;
+    const auto taken = CardFile::appendedPurchases(file, cut);
+    QVERIFY(taken);
+    QCOMPARE(int(taken->size()), 1);
+    QCOMPARE(taken->front(), petrovPurchases()[1]);
 }
 
 void TestCardFile::everyPrefixReadsWithoutOverrun()
@@ -536,6 +546,32 @@ void TestCardFile::linesMissingAtEnd()
     QFETCH(QByteArray, bytes);
     QFETCH(int, missing);
     QCOMPARE(CardFile::linesMissingAtEnd(bytes), qsizetype(missing));
+}
+
+void TestCardFile::emptyLinesStart_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("start"); // -1: none
+
+    const QByteArray s = sample();
+    QTest::newRow("whole card") << s << -1;
+    QTest::newRow("empty file") << QByteArray() << -1;
+    QTest::newRow("one empty line") << s + "\r\n" << int(s.size());
+    QTest::newRow("blanks and LF") << s + "  \n\n" << int(s.size());
+    QTest::newRow("after the card block") << cardBlock() + "\r\n" << int(cardBlock().size());
+    // Empty item lines of a record are its items, not the end of the card.
+    const QByteArray emptyItems = cardBlock() + cp1251Lines({u"1", u" 0 ", u"2006", u"Утюг", u"990", u" 2 ", u"", u""});
+    QTest::newRow("empty items") << emptyItems << -1;
+    QTest::newRow("empty items, then empty lines") << emptyItems + "\r\n" << int(emptyItems.size());
+    QTest::newRow("torn, then empty lines") << s.chopped(5) + " 4 \r\n\r\n" << -1;
+    QTest::newRow("an empty line inside") << s + "\r\n" + CardFile::encodePurchase(petrovPurchases()[1]) << -1;
+}
+
+void TestCardFile::emptyLinesStart()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, start);
+    QCOMPARE(CardFile::emptyLinesStart(bytes), qsizetype(start));
 }
 
 void TestCardFile::appendAfterCompletedRecord()

@@ -586,6 +586,9 @@ void TestCardStore::append_data()
     QTest::newRow("last record short of lines")
         << true << shortOfLines << shortOfLines + "\r\n\r\n\r\n" + vacuumRecord();
     const QByteArray shortCard = cp1251Lines({u"Петров", u"Иван"});
+    // Empty lines at the end would swallow the record as well: the card is written anew
+    // without them.
+    QTest::newRow("empty lines at the end") << true << sample() + "\r\n \r\n" << sample() + vacuumRecord();
     QTest::newRow("card block short") << true << shortCard
                                       << shortCard + QByteArray("\r\n").repeated(6) + vacuumRecord();
 }
