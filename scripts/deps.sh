@@ -10,6 +10,10 @@ if [[ "${1:-}" == "--test" ]]; then
     # pdftotext reads the receipts and the printed sales report back.
     pkgs+=(poppler-utils)
 fi
+# The share test: its own sshd on 127.0.0.1 and two sshfs mounts of one folder.
+if [[ "${1:-}" == "--test" ]]; then
+    pkgs+=(openssh-server openssh-client sshfs fuse3)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

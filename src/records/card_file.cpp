@@ -108,6 +108,18 @@ std::optional<qint64> strictInteger(QStringView line)
     return v;
 }
 
+// A line's text as the card shows it: cut when it is longer than any box can take without
+// freezing the window, and the first such line noted.
+QString shown(const TextLines& lines, qsizetype i, qsizetype& longLine)
+{
+    const QStringView line = lines.view(i);
+    if (line.size() <= CardFile::kLongestLine)
+        return line.toString();
+    if (longLine == 0)
+        longLine = i + 1;
+    return line.first(CardFile::kLongestLine).toString();
+}
+
 bool isBlankLine(QStringView line)
 {
     return std::all_of(line.begin(), line.end(), isBlank);
@@ -115,7 +127,7 @@ bool isBlankLine(QStringView line)
 
 // Reads purchase records from lines until they run out. Lines missing at the end of a
 // torn record leave their fields empty. Returns false when the last record was torn.
-bool readPurchases(const TextLines& lines, qsizetype pos, std::vector<TovarCls>& out)
+bool readPurchases(const TextLines& lines, qsizetype pos, std::vector<TovarCls>& out, qsizetype& longLine)
 {
     const qsizetype count = lines.size();
     qsizetype lastFilled = count - 1;
@@ -130,19 +142,19 @@ bool readPurchases(const TextLines& lines, qsizetype pos, std::vector<TovarCls>&
             return false;
         whole = count - pos >= 6;
         TovarCls p;
-        p.Day = lines.text(pos++);
+        p.Day = shown(lines, pos++, longLine);
         if (pos < count)
             p.Mesac = clampToInt(leadingRounded(lines.view(pos++)));
         if (pos < count)
-            p.God = lines.text(pos++);
+            p.God = shown(lines, pos++, longLine);
         if (pos < count)
-            p.Tovar = lines.text(pos++);
+            p.Tovar = shown(lines, pos++, longLine);
         p.Summa = CardFile::normaliseSumma(pos < count ? lines.view(pos++) : QStringView());
         if (pos < count) {
             const qint64 n = leadingInteger(lines.view(pos++));
             whole = whole && n <= count - pos;
             for (qint64 k = 0; k < n && pos < count; ++k)
-                p.NewIzdelie(lines.text(pos++));
+                p.NewIzdelie(shown(lines, pos++, longLine));
         }
         out.push_back(std::move(p));
     }
@@ -158,7 +170,7 @@ bool decodeLines(const TextLines& lines, CardData& data)
     qsizetype pos = 0;
     for (QString* field : texts) {
         if (pos < lines.size())
-            *field = lines.text(pos++);
+            *field = shown(lines, pos++, data.longLine);
     }
     data.birthMonthValid = false;
     if (pos < lines.size()) {
@@ -170,9 +182,9 @@ bool decodeLines(const TextLines& lines, CardData& data)
         }
     }
     if (pos < lines.size())
-        data.card.birthYear = lines.text(pos++);
+        data.card.birthYear = shown(lines, pos++, data.longLine);
     const bool cardWhole = lines.size() >= 8;
-    return readPurchases(lines, pos, data.purchases) && cardWhole;
+    return readPurchases(lines, pos, data.purchases, data.longLine) && cardWhole;
 }
 
 } // namespace

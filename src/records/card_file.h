@@ -31,6 +31,10 @@ struct CardData
     // the window then keeps its previous selection.
     bool birthMonthValid = true;
     std::vector<TovarCls> purchases;
+    // The 1-based number of the first line longer than CardFile::kLongestLine, 0 when none.
+    // Such lines are cut to that length, as no window could show them; the card then no
+    // longer reads as its file holds it and must never be written back.
+    qsizetype longLine = 0;
 };
 
 // The first five lines, as the buyer index needs them.
@@ -46,6 +50,9 @@ struct IndexFields
 // The card file format: Windows-1251, CR LF after every line, number lines with a sign
 // position and a trailing blank. Readers accept any bytes and return what they could read.
 namespace CardFile {
+
+// The longest line a card shows as it stands.
+constexpr qsizetype kLongestLine = 65536;
 
 // " 2 \r\n", "-1 \r\n"
 QByteArray numberLine(int value);

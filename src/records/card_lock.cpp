@@ -1,33 +1,272 @@
 #include "card_lock.h"
 
-#include <QLockFile>
+#include "file_owner.h"
+#include "leftover_files.h"
+#include "safe_file.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QList>
+#include <QRandomGenerator>
+#include <QThread>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
-// A save holds the lock for milliseconds; a lock this old was left by a program that died.
-constexpr int kStaleMs = 10000;
-constexpr int kWaitMs = 2000;
+
+constexpr char kMagic[] = "tallyroll-lock 1";
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : path.left(slash);
+}
+
+QByteArray baseOf(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QByteArray uniqueName(const QByteArray& cardPath, const char* kind)
+{
+    static std::atomic<unsigned> counter {0};
+    return folderOf(cardPath) + "/." + baseOf(cardPath) + kind + FileOwner::nameTag(FileOwner::self()) + '-' +
+        QByteArray::number(counter.fetch_add(1));
+}
+
+QByteArray contentFor(const FileOwner::Owner& me)
+{
+    return QByteArray(kMagic) + "\nhost " + me.host + "\nboot " + me.boot + "\npid " + QByteArray::number(me.pid) +
+        "\nstart " + QByteArray::number(me.start) + "\nnonce " +
+        QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '\n';
+}
+
+// The lock of earlier versions (Qt's QLockFile): pid, program, host, machine id, boot id.
+// Its owner is judged the same way, so a till upgraded after a crash is not kept waiting.
+bool parseEarlierLock(const QList<QByteArray>& lines, FileOwner::Owner& owner)
+{
+    if (lines.size() < 5)
+        return false;
+    bool pidOk = false;
+    owner.pid = lines.at(0).toLongLong(&pidOk);
+    const QByteArray& host = lines.at(2);
+    const QByteArray& machine = lines.at(3);
+    owner.host = machine.isEmpty() ? host : host + '/' + machine;
+    owner.boot = lines.at(4);
+    owner.start = 0;
+    return pidOk && owner.pid > 0 && !host.isEmpty() && !owner.boot.isEmpty();
+}
+
+bool parseContent(const QByteArray& content, FileOwner::Owner& owner)
+{
+    const QList<QByteArray> lines = content.split('\n');
+    if (!lines.isEmpty() && lines.at(0) != kMagic)
+        return parseEarlierLock(lines, owner);
+    if (lines.size() < 6)
+        return false;
+    const auto value = [&](int i, const char* key) -> QByteArray {
+        const QByteArray prefix = QByteArray(key) + ' ';
+        return lines.at(i).startsWith(prefix) ? lines.at(i).mid(prefix.size()) : QByteArray();
+    };
+    owner.host = value(1, "host");
+    owner.boot = value(2, "boot");
+    bool pidOk = false;
+    bool startOk = false;
+    owner.pid = value(3, "pid").toLongLong(&pidOk);
+    owner.start = value(4, "start").toLongLong(&startOk);
+    return !owner.host.isEmpty() && !owner.boot.isEmpty() && pidOk && startOk && !value(5, "nonce").isEmpty();
+}
+
+// What sits at the lock name, read afresh.
+struct Seen
+{
+    bool exists = false;
+    bool regular = false;
+    bool readable = false;
+    QByteArray content;
+    struct stat st = {};
+};
+
+Seen look(const QByteArray& path)
+{
+    Seen seen;
+    if (::lstat(path.constData(), &seen.st) != 0) {
+        // Anything but a missing name is something we cannot look at: not ours to break.
+        seen.exists = errno != ENOENT;
+        return seen;
+    }
+    seen.exists = true;
+    seen.regular = S_ISREG(seen.st.st_mode);
+    if (!seen.regular)
+        return seen;
+    // Past the share client's caches: a lock read short through a cached size would look
+    // like someone else's, and ours would then never be let go.
+    const ReadResult read = SafeFile::readFresh(QFile::decodeName(path));
+    seen.readable = read.error == FileError::None;
+    seen.content = read.data.left(4096);
+    return seen;
+}
+
+bool writeWhole(const QByteArray& path, const QByteArray& content, int flags, struct stat* written, int& err)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | flags, 0644);
+    if (fd < 0) {
+        err = errno;
+        return false;
+    }
+    qsizetype done = 0;
+    err = 0;
+    while (done < content.size() && !err) {
+        const ssize_t n = ::write(fd, content.constData() + done, static_cast<size_t>(content.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            err = n < 0 ? errno : EIO;
+        else
+            done += n;
+    }
+    // No fsync: a lock outlives only its process, never the machine; one emptied by a
+    // power cut is broken after a few seconds like any unreadable lock.
+    if (!err && written && ::fstat(fd, written) != 0)
+        err = errno;
+    if (::close(fd) != 0 && !err && errno != EINTR)
+        err = errno;
+    if (err)
+        ::unlink(path.constData());
+    return !err;
+}
+
+// Whether a lock file found in place was left over: its owner is gone, or it is older
+// than any save takes. Ages are measured against a file we just wrote on the same folder,
+// so a file server whose clock is off does not make a live lock look old.
+bool isStale(const Seen& seen, std::time_t serverNow)
+{
+    if (!seen.regular)
+        return false;
+    const std::time_t age = serverNow - seen.st.st_mtime;
+    FileOwner::Owner owner;
+    if (!seen.readable || !parseContent(seen.content, owner))
+        return age >= CardLock::kUnreadableStaleSeconds;
+    switch (FileOwner::stateOf(owner)) {
+    case FileOwner::State::Dead:
+        return true;
+    case FileOwner::State::Alive:
+        return false;
+    case FileOwner::State::Unknown:
+        break;
+    }
+    return age > FileOwner::kLongestHoldSeconds;
+}
+
+// Moves a left-over lock out of the way. Two programs may decide to break the same lock;
+// the one that finds someone else's fresh lock under the moved name puts it back.
+void breakLock(const QByteArray& lockPath, const QByteArray& seen, const QByteArray& cardPath)
+{
+    const QByteArray aside = uniqueName(cardPath, ".lkx-");
+    if (::rename(lockPath.constData(), aside.constData()) != 0)
+        return;
+    const Seen moved = look(aside);
+    if (!moved.readable || moved.content != seen)
+        (void)::link(aside.constData(), lockPath.constData());
+    ::unlink(aside.constData());
+}
+
 } // namespace
 
 CardLock::CardLock(const QString& cardPath)
-    : m_lock(std::make_unique<QLockFile>(lockPath(cardPath)))
+    : m_cardPath(QFile::encodeName(cardPath))
+    , m_lockPath(QFile::encodeName(lockPath(cardPath)))
 {
-    m_lock->setStaleLockTime(kStaleMs);
 }
 
-CardLock::~CardLock() = default;
-
-CardLock::Result CardLock::acquire()
+CardLock::~CardLock()
 {
-    if (m_lock->tryLock(kWaitMs))
+    release();
+}
+
+CardLock::Result CardLock::acquire(int waitMs)
+{
+    if (m_held)
         return Result::Locked;
-    switch (m_lock->error()) {
-    case QLockFile::LockFailedError:
+    if (!SafeFile::nameFits(QFile::decodeName(m_cardPath)))
         return Result::Busy;
-    case QLockFile::PermissionError:
+    if (SafeFile::isFolderWriteProtected(QFile::decodeName(folderOf(m_cardPath))))
         return Result::Denied;
-    default:
-        return Result::Failed;
+
+    m_content = contentFor(FileOwner::self());
+    const QByteArray unique = uniqueName(m_cardPath, ".lk-");
+    struct stat mine;
+    int err = 0;
+    if (!writeWhole(unique, m_content, 0, &mine, err))
+        return err == ENOENT || err == ENOTDIR ? Result::Failed : Result::Busy;
+
+    const QDeadlineTimer deadline(waitMs);
+    int breaks = 0;
+    int pause = 5;
+    for (;;) {
+        const bool linked = ::link(unique.constData(), m_lockPath.constData()) == 0;
+        const int linkErr = linked ? 0 : errno;
+        const Seen seen = look(m_lockPath);
+        // The link counts only when the lock name now holds our own content: a share may
+        // report a link as failed that was made, or as made when it was not.
+        if (seen.readable && seen.content == m_content) {
+            m_held = true;
+            break;
+        }
+        if (!seen.exists && !linked &&
+            (linkErr == EPERM || linkErr == EOPNOTSUPP || linkErr == ENOSYS || linkErr == EMLINK)) {
+            // Perhaps a file system without hard links: an exclusive create, written at once.
+            int createErr = 0;
+            if (writeWhole(m_lockPath, m_content, 0, nullptr, createErr)) {
+                m_held = true;
+                break;
+            }
+        }
+        // Breaking is tried a few times whatever the wait, so that a dead till's lock never
+        // counts as busy.
+        if (breaks < 10 && isStale(seen, mine.st_mtime)) {
+            ++breaks;
+            breakLock(m_lockPath, seen.content, m_cardPath);
+            continue;
+        }
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(static_cast<unsigned long>(pause));
+        pause = qMin(pause * 2, 50);
     }
+    ::unlink(unique.constData());
+    // A till that died holding the lock may have died in the middle of a replace, leaving
+    // a full copy of the card under a hidden name. Only then is the folder searched: on
+    // every save it would cost a listing of all cards.
+    if (m_held && breaks > 0)
+        LeftoverFiles::sweepFor(QFile::decodeName(m_cardPath));
+    return m_held ? Result::Locked : Result::Busy;
+}
+
+void CardLock::release()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    // Someone may have broken a lock we held too long; theirs is not ours to remove.
+    const Seen seen = look(m_lockPath);
+    if (seen.readable && seen.content == m_content)
+        ::unlink(m_lockPath.constData());
+}
+
+bool CardLock::removeIfOwnerGone(const QString& cardPath)
+{
+    const QByteArray card = QFile::encodeName(cardPath);
+    const QByteArray lock = QFile::encodeName(lockPath(cardPath));
+    const Seen seen = look(lock);
+    FileOwner::Owner owner;
+    if (!seen.readable || !parseContent(seen.content, owner) || FileOwner::stateOf(owner) != FileOwner::State::Dead)
+        return false;
+    breakLock(lock, seen.content, card);
+    return !look(lock).exists;
 }
 
 QString CardLock::lockPath(const QString& cardPath)

@@ -1,32 +1,49 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
-#include <memory>
-
-class QLockFile;
 
 // Keeps two programs on one shared folder from writing the same card file at once: held
 // from reading the file to compare it until the new one is in place, and around appends.
+// The lock file is written whole under a name of its own and then linked to the lock
+// name, so it always names its owner; it is broken only when that owner is known to be
+// gone, or when it is older than any save can take.
 class CardLock
 {
 public:
     enum class Result {
         Locked,
-        Busy, // another program holds it and did not let go in time
-        Denied, // the folder does not let us create the lock file
-        Failed,
+        Busy, // not taken, for whatever reason: another program holds it, or the share failed
+        Denied, // the folder is write-protected: nothing can be written there at all
+        Failed, // the folder is not there: nothing to wait for
     };
 
     explicit CardLock(const QString& cardPath);
+    // Lets go of the lock if it is still ours.
     ~CardLock();
     CardLock(const CardLock&) = delete;
     CardLock& operator=(const CardLock&) = delete;
 
-    Result acquire();
+    // Waits up to waitMs for another program to let go.
+    Result acquire(int waitMs = kDefaultWaitMs);
+    bool held() const { return m_held; }
+    void release();
+
+    // Removes the card's lock when it names a process of this host that is gone; run at
+    // start-up. True when one was removed.
+    static bool removeIfOwnerGone(const QString& cardPath);
 
     // Beside the card, and not ending in ".dat", or the index would take it for a buyer.
     static QString lockPath(const QString& cardPath);
 
+    // An empty or unreadable lock file is never left by this lock; it is broken once it is
+    // this old, as a program may have died between creating and writing it.
+    static constexpr int kUnreadableStaleSeconds = 3;
+    static constexpr int kDefaultWaitMs = 2000;
+
 private:
-    std::unique_ptr<QLockFile> m_lock;
+    QByteArray m_cardPath;
+    QByteArray m_lockPath;
+    QByteArray m_content;
+    bool m_held = false;
 };

@@ -4,6 +4,9 @@
 
 #include <cerrno>
 
+// Cards are read through SafeFile::readFresh: a share's client may still hold a card as it
+// was before another till's save, and a read through its cache stops at the old size.
+
 namespace {
 
 // The errno of the call that just failed, read before anything else can change it. Only an
@@ -55,6 +58,16 @@ StoreOutcome lockFailed(CardLock::Result result, const QString& fileName)
     return out;
 }
 
+StoreOutcome nameTooLong(const QString& fileName)
+{
+    StoreOutcome out;
+    out.fileName = fileName;
+    out.status = StoreStatus::Other;
+    out.osError = ENAMETOOLONG;
+    out.nameTooLong = true;
+    return out;
+}
+
 } // namespace
 
 FileError StoreOutcome::fileError() const
@@ -88,7 +101,7 @@ void CardStore::setBazaDir(QString bazaDir)
 
 StoreOutcome CardStore::open(const QString& fileName, OpenCard& card)
 {
-    ReadResult read = SafeFile::readAll(cardPath(fileName));
+    ReadResult read = SafeFile::readFresh(cardPath(fileName));
     if (read.error != FileError::None)
         return failed(read.error, fileName, /*forOpen=*/true);
     card.m_fileName = fileName;
@@ -123,13 +136,22 @@ CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Tova
 
     const QString fileName = card.m_fileName;
     const QString path = cardPath(fileName);
+    if (card.m_data.longLine > 0) {
+        StoreOutcome out;
+        out.fileName = fileName;
+        out.status = StoreStatus::Other;
+        out.longLine = card.m_data.longLine;
+        return out;
+    }
+    if (!SafeFile::nameFits(path))
+        return nameTooLong(fileName);
     // Held from the comparison until the rename, so two tills cannot interleave.
     CardLock lock(path);
     const CardLock::Result locked = lock.acquire();
     if (locked != CardLock::Result::Locked)
         return lockFailed(locked, fileName);
 
-    const ReadResult now = SafeFile::readAll(path);
+    const ReadResult now = SafeFile::readFresh(path);
     // A file deleted meanwhile is written anew from what the caller holds, which is all it held.
     const bool vanished = now.error == FileError::NotFound;
     if (!vanished && now.error != FileError::None)
@@ -177,19 +199,21 @@ CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Tova
 StoreOutcome CardStore::append(const QString& fileName, const TovarCls& purchase)
 {
     const QString path = cardPath(fileName);
+    if (!SafeFile::nameFits(path))
+        return nameTooLong(fileName);
     // Another till may be writing this card anew right now; appending under its feet would
-    // lose the purchase. Without a lock file at all (read-only folder) no one can replace
-    // the card, so the append goes ahead and meets the protection itself.
+    // lose the purchase. Nothing is written without the lock.
     CardLock lock(path);
-    if (lock.acquire() == CardLock::Result::Busy)
-        return lockFailed(CardLock::Result::Busy, fileName);
+    const CardLock::Result locked = lock.acquire();
+    if (locked != CardLock::Result::Locked)
+        return lockFailed(locked, fileName);
 
     // A card whose last record was cut short would take the new lines as that record's
     // items, and the next save would fold them in for good; empty lines up to its count
     // make the new record a purchase of its own. A card that cannot be read is appended
     // to as it is, and the append meets the failure itself.
     QByteArray record;
-    const ReadResult before = SafeFile::readAll(path);
+    const ReadResult before = SafeFile::readFresh(path);
     if (before.error == FileError::None)
         record = QByteArray("\r\n").repeated(CardFile::linesMissingAtEnd(before.data));
     record += CardFile::encodePurchase(purchase);
@@ -202,7 +226,7 @@ StoreOutcome CardStore::append(const QString& fileName, const TovarCls& purchase
         return failed(error, fileName);
     if (m_observer) {
         // Read back while still locked, so what the indexes get is the file as it stands.
-        const ReadResult now = SafeFile::readAll(path);
+        const ReadResult now = SafeFile::readFresh(path);
         if (now.error == FileError::None)
             notify(fileName, CardFile::decode(now.data));
     }

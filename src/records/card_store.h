@@ -31,6 +31,12 @@ struct StoreOutcome
     std::vector<TovarCls> takenIn;
     // Save: the file had vanished and was written anew by exclusive create.
     bool recreated = false;
+    // Save and append refused (status Other) because the file's name leaves no room for
+    // its lock and temporary names; nothing was written.
+    bool nameTooLong = false;
+    // Save refused (status Other): the card was read with this line (1-based) cut for
+    // display, so writing it back would lose the rest of the line.
+    qsizetype longLine = 0;
 
     bool ok() const { return status == StoreStatus::Written; }
     // The kind the user-visible file messages are built from.

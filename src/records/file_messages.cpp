@@ -1,5 +1,7 @@
 #include "file_messages.h"
 
+#include "card_store.h"
+
 namespace FileMessages {
 
 QString openFailed(const QString& bareName, FileError error)
@@ -12,6 +14,25 @@ QString saveFailed(const QString& bareName, FileError error)
 {
     return QString::fromUtf16(kPrefix) + bareName +
         QString::fromUtf16(error == FileError::WriteProtected ? kWriteProtected : kCannotSave);
+}
+
+QString nameTooLong(const QString& bareName)
+{
+    return QString::fromUtf16(kPrefix) + bareName + QString::fromUtf16(kNameTooLong);
+}
+
+QString longLine(qsizetype lineNumber)
+{
+    return QString::fromUtf16(kLongLinePrefix) + QString::number(lineNumber) + QString::fromUtf16(kLongLineSuffix);
+}
+
+QString storeFailed(const StoreOutcome& out)
+{
+    if (out.nameTooLong)
+        return nameTooLong(out.fileName);
+    if (out.longLine > 0)
+        return longLine(out.longLine);
+    return saveFailed(out.fileName, out.fileError());
 }
 
 } // namespace FileMessages

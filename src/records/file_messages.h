@@ -4,6 +4,8 @@
 
 #include <QString>
 
+struct StoreOutcome;
+
 // The file messages the user sees, built in one place.
 namespace FileMessages {
 
@@ -13,9 +15,19 @@ inline constexpr char16_t kCannotOpen[] = u"\" открыть не возмож�
 inline constexpr char16_t kWriteProtected[] = u"\" защищён от записи.";
 inline constexpr char16_t kCannotSave[] = u"\" сохранить не возможно.";
 
+inline constexpr char16_t kNameTooLong[] = u"\" сохранить не возможно: имя файла слишком длинное.";
+inline constexpr char16_t kLongLinePrefix[] = u"Карточка повреждена: строка ";
+inline constexpr char16_t kLongLineSuffix[] = u" слишком длинная. Файл не изменён.";
+
 // Opening for reading: " не найден." or " открыть не возможно.".
 QString openFailed(const QString& bareName, FileError error);
 // Writing or appending: " защищён от записи." or " сохранить не возможно.".
 QString saveFailed(const QString& bareName, FileError error);
+// A name with no room left for its lock and temporary names.
+QString nameTooLong(const QString& bareName);
+// A card read with a line cut for display: it is shown, never written back.
+QString longLine(qsizetype lineNumber);
+// What a failed save or append of the card store tells the user.
+QString storeFailed(const StoreOutcome& out);
 
 } // namespace FileMessages

@@ -1,5 +1,7 @@
 #include "safe_file.h"
 
+#include "file_owner.h"
+
 #include <QFile>
 #include <atomic>
 #include <cerrno>
@@ -107,11 +109,17 @@ void syncFolder(const QByteArray& folder)
 
 // A name beside the target that no reader takes for a card or the catalogue: hidden, and
 // not ending in ".dat" or ".ini".
+// It names its owner, so that one left by a process that died can be cleaned up.
 QByteArray tempNameFor(const QByteArray& target)
 {
     static std::atomic<unsigned> counter {0};
-    return folderOf(target) + '/' + '.' + baseOf(target) + ".tmp" + QByteArray::number(::getpid()) + '-' +
+    return folderOf(target) + "/." + baseOf(target) + ".tmp-" + FileOwner::nameTag(FileOwner::self()) + '-' +
         QByteArray::number(counter.fetch_add(1));
+}
+
+bool fits(const QByteArray& path)
+{
+    return baseOf(path).size() <= SafeFile::kLongestName;
 }
 
 // Writes data into a fresh temporary file beside target, synced to disk. Returns the
@@ -205,17 +213,105 @@ ReadResult readUpTo(const QString& path, qsizetype maxBytes)
     return r;
 }
 
-// Whether the byte before `size` is a line end; when it cannot be read, we assume so and
-// change nothing.
-bool endsInLineEnd(const QByteArray& path, off_t size)
+// Reads the whole file past every cache: a share's client may keep the size (and pages)
+// from before another till's save, and a read through the cache then stops at that size.
+// Direct reads go to the server; where they are not offered, a plain read must do.
+int readFreshBytes(const QByteArray& path, QByteArray& out)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    out.clear();
+    constexpr size_t kChunk = 65536;
+    int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_DIRECT);
+    if (fd >= 0) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return EISDIR;
+        }
+        void* buf = std::aligned_alloc(4096, kChunk);
+        bool direct = buf != nullptr;
+        while (direct) {
+            const ssize_t n = ::pread(fd, buf, kChunk, static_cast<off_t>(out.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                direct = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            out.append(static_cast<const char*>(buf), n);
+            // Direct reads go on only from aligned places; a short read before the end is rare.
+            if (static_cast<size_t>(n) != kChunk && out.size() % 4096 != 0) {
+                const ssize_t more = ::pread(fd, buf, kChunk, static_cast<off_t>(out.size()));
+                if (more != 0)
+                    direct = false;
+                break;
+            }
+        }
+        std::free(buf);
+        ::close(fd);
+        if (direct)
+            return 0;
+        out.clear();
+    } else if (errno != EINVAL && errno != EOPNOTSUPP) {
+        return errno;
+    }
+    fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return true;
-    char last = '\n';
-    const bool read = ::pread(fd, &last, 1, size - 1) == 1;
+        return errno;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(out.size()));
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            out.clear();
+            return err;
+        }
+        if (n == 0)
+            break;
+        out.append(buf, n);
+    }
     ::close(fd);
-    return !read || last == '\n' || last == '\r';
+    return 0;
+}
+
+int pwriteAll(int fd, QByteArrayView data, off_t at)
+{
+    const char* p = data.data();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const size_t chunk = static_cast<size_t>(qMin<qsizetype>(left, qsizetype(1) << 30));
+        const ssize_t n = ::pwrite(fd, p, chunk, at);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        p += n;
+        at += n;
+        left -= n;
+    }
+    return 0;
+}
+
+// Whether the file, read anew, is what it was before the append followed by the record.
+bool readsBack(const QByteArray& path, const QByteArray& before, QByteArrayView data)
+{
+    QByteArray now;
+    if (readFreshBytes(path, now) != 0)
+        return false;
+    return now.size() == before.size() + data.size() && now.startsWith(before) &&
+        QByteArrayView(now).sliced(before.size()) == data;
 }
 
 } // namespace
@@ -252,13 +348,26 @@ ReadResult readHead(const QString& path, qsizetype maxBytes)
 
 bool isWriteProtected(const QString& path)
 {
-    return fileProtected(nativePath(path));
+    const QByteArray native = nativePath(path);
+    return fileProtected(native) || folderProtected(folderOf(native));
+}
+
+bool isFolderWriteProtected(const QString& folder)
+{
+    return folderProtected(nativePath(folder));
+}
+
+bool nameFits(const QString& path)
+{
+    return fits(nativePath(path));
 }
 
 FileError replace(const QString& path, QByteArrayView data)
 {
     const QByteArray target = resolveLink(nativePath(path));
     const QByteArray folder = folderOf(target);
+    if (!fits(nativePath(path)) || !fits(target))
+        return FileError::Other;
     if (fileProtected(target) || folderProtected(folder))
         return FileError::WriteProtected;
 
@@ -285,6 +394,8 @@ FileError replace(const QString& path, QByteArrayView data)
 FileError createNew(const QString& path, QByteArrayView data)
 {
     const QByteArray target = nativePath(path);
+    if (!fits(target))
+        return FileError::Other;
     struct stat st;
     if (::lstat(target.constData(), &st) == 0)
         return FileError::Exists;
@@ -303,14 +414,20 @@ FileError createNew(const QString& path, QByteArrayView data)
     ::unlink(temp.constData());
     if (linkErr == EEXIST)
         return FileError::Exists;
+    // A share answers EPERM to a link onto a name another till just took, and so does a
+    // file system without hard links; the exclusive create below tells them apart.
     if (linkErr != EPERM && linkErr != EOPNOTSUPP && linkErr != ENOSYS && linkErr != EMLINK)
         return errorFromErrno(linkErr);
 
-    // A file system without hard links: an exclusive create still never takes a name
-    // that exists, and a failed write removes what it made.
+    // An exclusive create still never takes a name that exists, and a failed write
+    // removes what it made.
     const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errorFromErrno(errno);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == EEXIST || err == EPERM)
+            return FileError::Exists;
+        return errorFromErrno(err);
+    }
     int err = writeAll(fd, data);
     if (!err)
         err = fsyncChecked(fd);
@@ -328,16 +445,18 @@ FileError createNew(const QString& path, QByteArrayView data)
 FileError append(const QString& path, QByteArrayView data, bool startOnNewLine)
 {
     const QByteArray target = nativePath(path);
-    if (fileProtected(target))
+    if (!fits(target))
+        return FileError::Other;
+    if (fileProtected(target) || folderProtected(folderOf(target)))
         return FileError::WriteProtected;
 
     bool created = false;
     int fd = -1;
     for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
-        fd = ::open(target.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+        fd = ::open(target.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0 || errno != ENOENT)
             break;
-        fd = ::open(target.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(target.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             created = true;
         else if (errno != EEXIST)
@@ -351,20 +470,29 @@ FileError append(const QString& path, QByteArrayView data, bool startOnNewLine)
         ::close(fd);
         return FileError::Other;
     }
-    const off_t oldSize = st.st_size;
-    (void)::fcntl(fd, F_SETFL, O_APPEND);
+    (void)::fcntl(fd, F_SETFL, 0);
 
+    QByteArray before;
+    if (const int err = readFreshBytes(target, before)) {
+        ::close(fd);
+        if (created)
+            ::unlink(target.constData());
+        return errorFromErrno(err);
+    }
+    const off_t oldSize = static_cast<off_t>(before.size());
     QByteArray withLineEnd;
-    if (startOnNewLine && oldSize > 0 && !endsInLineEnd(target, oldSize)) {
+    if (startOnNewLine && !before.isEmpty() && before.back() != '\n' && before.back() != '\r') {
         withLineEnd.reserve(data.size() + 2);
         withLineEnd.append("\r\n", 2).append(data.data(), data.size());
         data = withLineEnd;
     }
-    int err = writeAll(fd, data);
+    int err = pwriteAll(fd, data, oldSize);
     if (!err)
         err = fsyncChecked(fd);
+    if (!err && !readsBack(target, before, data))
+        err = EIO;
     if (err) {
-        // Never leave half a record: back to the old length, or no file at all.
+        // Never leave half a record: back to the length read above, or no file at all.
         if (created) {
             ::unlink(target.constData());
         } else {
@@ -381,6 +509,21 @@ FileError append(const QString& path, QByteArrayView data, bool startOnNewLine)
     if (created)
         syncFolder(folderOf(target));
     return FileError::None;
+}
+
+ReadResult readFresh(const QString& path)
+{
+    ReadResult r;
+    const QByteArray native = nativePath(path);
+    const int err = readFreshBytes(native, r.data);
+    if (err) {
+        r.error = err == EISDIR ? FileError::WriteProtected : errorFromErrno(err);
+        struct stat folder;
+        if (r.error == FileError::NotFound &&
+            (err == ENOTDIR || ::stat(folderOf(native).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode)))
+            r.error = FileError::Other;
+    }
+    return r;
 }
 
 bool exists(const QString& path)

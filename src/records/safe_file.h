@@ -31,9 +31,23 @@ ReadResult readAll(const QString& path);
 // Reads at most maxBytes from the start of the file.
 ReadResult readHead(const QString& path, qsizetype maxBytes);
 
+// Reads the whole file past the client's caches, as it is on the server of a share; for
+// what is read under a card's lock to compare or to append to. Slower than readAll.
+ReadResult readFresh(const QString& path);
+
 // Write-protected as the user means it: a read-only file (no owner write bit, also for
-// root), a folder in place of the file, or a folder the OS will not let us write into.
+// root), a folder in place of the file, or a folder without its owner write bit or that
+// the OS will not let us write into, whether or not the file exists.
 bool isWriteProtected(const QString& path);
+
+// The folder itself may not receive new names or changed files: no owner write bit (also
+// for root), or the OS refuses.
+bool isFolderWriteProtected(const QString& folder);
+
+// Whether the file's name leaves room for the names of its lock and temporary files;
+// a longer one is refused before anything is written (FileError::Other).
+bool nameFits(const QString& path);
+constexpr qsizetype kLongestName = 255 - 64;
 
 // Replaces the whole file atomically: temporary file in the same folder, every write
 // checked, fsync, rename, fsync of the folder. The old file's permissions are kept.
@@ -41,13 +55,18 @@ bool isWriteProtected(const QString& path);
 FileError replace(const QString& path, QByteArrayView data);
 
 // Creates a file that must not exist yet, complete with its content, atomically.
-// Returns FileError::Exists when the name is taken (also when taken meanwhile).
+// Returns FileError::Exists when the name is taken (also when taken meanwhile; a share
+// may say so with EPERM as well as EEXIST).
 FileError createNew(const QString& path, QByteArrayView data);
 
-// Appends the whole record or nothing: on any failure the file is cut back to its old
-// length. A missing file is created. With startOnNewLine, a file whose last line has no
-// line end (cut short, or edited by hand) gets a CR LF first, so the record does not run
-// into that line.
+// Appends the whole record or nothing; the caller holds the card's lock. The file is opened
+// afresh and its end found by reading it, not from the size the file system reports
+// (a share may still report the size from before another till's save); the record is
+// written there, synced, read back through a fresh open and compared. On any failure the
+// file is cut back to the length read here. A missing file is created. A write-protected
+// file or folder refuses, as a save does. With startOnNewLine, a file whose last line has
+// no line end (cut short, or edited by hand) gets a CR LF first, so the record does not
+// run into that line.
 FileError append(const QString& path, QByteArrayView data, bool startOnNewLine = false);
 
 // The size probe of the new-name rule: true when the name is taken by anything.

@@ -58,6 +58,8 @@ void frmForma::OpenFile(int row)
     CurFile = fileName;
     CardChanged = false;
     BzDTxt[0]->setFocus();
+    if (data.longLine > 0)
+        m_services.messages.error(this, FileMessages::longLine(data.longLine));
 }
 
 int frmForma::relocateBuyerRow()

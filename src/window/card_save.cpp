@@ -85,7 +85,7 @@ void frmForma::FileSave_Click()
     case StoreStatus::WriteProtected:
     case StoreStatus::NotFound:
     case StoreStatus::Other:
-        m_services.messages.error(this, FileMessages::saveFailed(out.fileName, out.fileError()));
+        m_services.messages.error(this, FileMessages::storeFailed(out));
         return;
     }
 

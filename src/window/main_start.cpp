@@ -1,10 +1,12 @@
 #include "frm_forma.h"
+#include "leftover_files.h"
 #include "search_install.h"
 #include "usr_forma.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 std::unique_ptr<frmForma> Main(Declare& declare, const Services& services)
 {
@@ -25,6 +27,12 @@ std::unique_ptr<frmForma> Main(Declare& declare, const Services& services)
     window->move(origin + QPoint(qRound(10 * scale), qRound(47 * scale)));
 
     window->show();
+    // What a till that died in the middle of a save left behind; once the window is up, as
+    // it lists the whole folder.
+    QTimer::singleShot(0, window.get(), [appDir = appDirFrom(services.programDir)] {
+        LeftoverFiles::sweepFolder(appDir + QStringLiteral("Baza"));
+        LeftoverFiles::sweepFolder(appDir);
+    });
     // Let the window paint once before the event loop takes over.
     QCoreApplication::processEvents();
     return window;

@@ -83,7 +83,7 @@ void frmForma::kOK_Click()
             return;
         }
         if (!out.ok()) {
-            const QString message = FileMessages::saveFailed(fileName, out.fileError());
+            const QString message = FileMessages::storeFailed(out);
             m_services.messages.error(this, message);
             // Still there once the box is closed.
             statusBar()->showMessage(message);

@@ -93,6 +93,8 @@ private slots:
     void sumsAreNormalisedOnRead();
     void lineEndsInsideTextsCannotShiftFields();
     void noSixteenBitLimit();
+    void longLinesAreCutAndNoted_data();
+    void longLinesAreCutAndNoted();
     void appendedPurchases_data();
     void appendedPurchases();
     void linesMissingAtEnd_data();
@@ -671,6 +673,42 @@ void TestCardFile::createNewCard()
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), sample());
     QCOMPARE(QFileInfo(taken.fileName()).size(), 0);
+}
+
+void TestCardFile::longLinesAreCutAndNoted_data()
+{
+    QTest::addColumn<int>("line"); // 1-based line made long; 0 for none
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("noted");
+    QTest::newRow("none") << 0 << 0 << 0;
+    QTest::newRow("surname at the limit") << 1 << int(CardFile::kLongestLine) << 0;
+    QTest::newRow("surname one over") << 1 << int(CardFile::kLongestLine) + 1 << 1;
+    QTest::newRow("surname of 10 MB") << 1 << 10 * 1024 * 1024 << 1;
+    QTest::newRow("birth year") << 8 << 100000 << 8;
+    QTest::newRow("goods line of the second purchase") << 20 << 100000 << 20;
+    QTest::newRow("an item line") << 15 << 100000 << 15;
+}
+
+// A line no box could show without freezing the window is cut and noted, so the card can
+// be read but never written back with the cut text.
+void TestCardFile::longLinesAreCutAndNoted()
+{
+    QFETCH(int, line);
+    QFETCH(int, length);
+    QFETCH(int, noted);
+    // 8 card lines; purchase 1 is lines 9-16 (items at 15, 16), purchase 2 from 17 (goods 20).
+    QStringList lines {u"Петров"_qs, u"Пётр"_qs,   u"Петрович"_qs, u"1"_qs,   u"2"_qs,    u"3"_qs,
+                       u" 0 "_qs,    u"1970"_qs,   u"5"_qs,        u" 2 "_qs, u"2006"_qs, u"Утюг"_qs,
+                       u"990"_qs,    u" 2 "_qs,    u"Утюг"_qs,     u"A1"_qs,  u"6"_qs,    u" 2 "_qs,
+                       u"2006"_qs,   u"Чайник"_qs, u"500"_qs,      u" 0 "_qs};
+    if (line > 0)
+        lines[line - 1] = QString(length, QLatin1Char('x'));
+    const CardData d = CardFile::decode(cp1251Lines(lines));
+    QCOMPARE(int(d.longLine), noted);
+    QCOMPARE(d.purchases.size(), size_t(2));
+    const qsizetype longest = std::max(
+        {d.card.surname.size(), d.card.birthYear.size(), d.purchases[1].Tovar.size(), d.purchases[0].List(0).size()});
+    QCOMPARE(longest, line > 0 ? std::min<qsizetype>(length, CardFile::kLongestLine) : qsizetype(6));
 }
 
 QTEST_GUILESS_MAIN(TestCardFile)

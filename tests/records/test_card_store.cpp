@@ -469,8 +469,8 @@ void TestCardStore::writeProtected_data()
     QTest::addColumn<int>("newStatus"); // -1: not tried
     const int wp = int(StoreStatus::WriteProtected);
     QTest::newRow("read-only file") << QStringLiteral("file444") << wp << -1;
-    // The card itself may still be written to; only new names are refused.
-    QTest::newRow("read-only folder") << QStringLiteral("folder555") << int(StoreStatus::Written) << wp;
+    // A purchase must not land in a card that saving would refuse to touch.
+    QTest::newRow("read-only folder") << QStringLiteral("folder555") << wp << wp;
     QTest::newRow("folder in place of the file") << QStringLiteral("folder") << wp << -1;
 }
 

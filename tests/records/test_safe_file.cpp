@@ -216,6 +216,8 @@ void TestSafeFile::writeProtection_data()
     QTest::newRow("read-only file") << QStringLiteral("file444");
     QTest::newRow("folder in place of the file") << QStringLiteral("folder");
     QTest::newRow("read-only folder, new file") << QStringLiteral("folder555");
+    // A purchase must not land in a card that saving would refuse to touch.
+    QTest::newRow("read-only folder, existing card") << QStringLiteral("card in folder555");
 }
 
 // Every write refuses, as root too, and nothing on disk changes.
@@ -230,6 +232,8 @@ void TestSafeFile::writeProtection()
     } else if (kind == QStringLiteral("folder")) {
         QVERIFY(QDir(m_baza).mkdir(QStringLiteral("00000001.dat")));
     } else {
+        if (kind.startsWith(QStringLiteral("card")))
+            QVERIFY(writeBytes(path, old));
         setMode(m_baza, 0555);
     }
     const QStringList before = entries(m_baza);
@@ -244,6 +248,8 @@ void TestSafeFile::writeProtection()
         QCOMPARE(readBytes(path), old);
         QCOMPARE(modeOf(path), 0444);
     }
+    if (kind.startsWith(QStringLiteral("card")))
+        QCOMPARE(readBytes(path), old);
     QCOMPARE(FileMessages::saveFailed(QStringLiteral("00000001.dat"), SafeFile::replace(path, "x")),
              u"Файл \"00000001.dat\" защищён от записи."_qs);
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <ctime>
+
+// Who made a lock or temporary file, so that one left by a process that died can be told
+// from one whose owner is still writing: the host, its boot, and the process with the
+// moment it started (a pid alone is reused).
+namespace FileOwner {
+
+struct Owner
+{
+    QByteArray host;
+    QByteArray boot;
+    qint64 pid = 0;
+    qint64 start = 0; // clock ticks after boot, as /proc/PID/stat counts them
+
+    bool operator==(const Owner&) const = default;
+};
+
+Owner self();
+
+enum class State {
+    Alive,
+    Dead, // this host, and the process is gone (or the host was restarted since)
+    Unknown, // another host: only the file's age can tell
+};
+
+State stateOf(const Owner& owner);
+
+// The owner as a short token for file names: 8 hex digits of the host, 8 of the boot,
+// then pid and start in hex: "3f0a9c11d2e4b700-1a2f-4c3b1".
+QByteArray nameTag(const Owner& owner);
+// The state of the owner named by a tag; Unknown when the tag cannot be read.
+State stateOfTag(QByteArrayView tag);
+
+// How long a file's owner may hold a lock or write a temporary file, as far as any save
+// can take: older than this, a file of another host's process is left over.
+constexpr std::time_t kLongestHoldSeconds = 5 * 60;
+
+} // namespace FileOwner

@@ -1,0 +1,289 @@
+#include "card_lock.h"
+#include "file_owner.h"
+#include "leftover_files.h"
+#include "safe_file.h"
+#include "test_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <ctime>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A process of this host that has certainly ended.
+qint64 deadPid()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+QByteArray lockContent(const FileOwner::Owner& o)
+{
+    return "tallyroll-lock 1\nhost " + o.host + "\nboot " + o.boot + "\npid " + QByteArray::number(o.pid) + "\nstart " +
+        QByteArray::number(o.start) + "\nnonce 1f\n";
+}
+
+void makeOld(const QString& path, int seconds)
+{
+    const std::time_t then = std::time(nullptr) - seconds;
+    const struct timeval times[2] = {{then, 0}, {then, 0}};
+    ::lutimes(QFile::encodeName(path).constData(), times);
+}
+
+} // namespace
+
+class TestCardLock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void lockNamesItsOwnerAndLeavesNothing();
+    void heldLockIsBusy();
+    void leftOverLock_data();
+    void leftOverLock();
+    void sweepRemovesOnlyWhatDeadOwnersLeft();
+    void leftOverLockSweepsItsCard();
+    void tooLongNamesAreRefusedUntouched_data();
+    void tooLongNamesAreRefusedUntouched();
+
+private:
+    QTemporaryDir* m_tmp = nullptr;
+    QString m_baza;
+    QString m_card;
+};
+
+void TestCardLock::init()
+{
+    m_tmp = new QTemporaryDir;
+    QVERIFY(m_tmp->isValid());
+    m_baza = m_tmp->path() + QStringLiteral("/Baza/");
+    QVERIFY(QDir().mkpath(m_baza));
+    m_card = m_baza + QStringLiteral("00000001.dat");
+    QVERIFY(writeBytes(m_card, "Петров\r\n"));
+}
+
+void TestCardLock::cleanup()
+{
+    delete m_tmp;
+    m_tmp = nullptr;
+}
+
+void TestCardLock::lockNamesItsOwnerAndLeavesNothing()
+{
+    {
+        CardLock lock(m_card);
+        QCOMPARE(lock.acquire(), CardLock::Result::Locked);
+        const QByteArray content = readBytes(CardLock::lockPath(m_card));
+        QVERIFY2(content.contains(QByteArray("\npid " + QByteArray::number(::getpid()) + '\n')), content.constData());
+        QVERIFY(content.contains(QByteArray("\nhost " + FileOwner::self().host + '\n')));
+        QVERIFY(content.contains(QByteArray("\nboot " + FileOwner::self().boot + '\n')));
+        // The file it was written under before the link is gone.
+        QCOMPARE(entries(m_baza), (QStringList {QStringLiteral("00000001.dat"), QStringLiteral("00000001.dat.lock")}));
+    }
+    QCOMPARE(entries(m_baza), QStringList {QStringLiteral("00000001.dat")});
+}
+
+void TestCardLock::heldLockIsBusy()
+{
+    CardLock first(m_card);
+    QCOMPARE(first.acquire(), CardLock::Result::Locked);
+    const QByteArray held = readBytes(CardLock::lockPath(m_card));
+    {
+        CardLock second(m_card);
+        QCOMPARE(second.acquire(100), CardLock::Result::Busy);
+    }
+    // The one that waited in vain leaves the holder's lock alone.
+    QCOMPARE(readBytes(CardLock::lockPath(m_card)), held);
+    QCOMPARE(entries(m_baza), (QStringList {QStringLiteral("00000001.dat"), QStringLiteral("00000001.dat.lock")}));
+    first.release();
+    CardLock third(m_card);
+    QCOMPARE(third.acquire(100), CardLock::Result::Locked);
+}
+
+void TestCardLock::leftOverLock_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("broken");
+
+    const FileOwner::Owner me = FileOwner::self();
+    FileOwner::Owner dead = me;
+    dead.pid = deadPid();
+    FileOwner::Owner reused = me;
+    reused.start = me.start + 1;
+    FileOwner::Owner rebooted = me;
+    rebooted.boot = "00000000-0000-0000-0000-000000000000";
+    FileOwner::Owner elsewhere = me;
+    elsewhere.host = "till-" + me.host;
+    // Another till that happens to have this till's name, and a boot of its own.
+    FileOwner::Owner twin = me;
+    twin.host = me.host.left(me.host.indexOf('/')) + "/0123456789abcdef0123456789abcdef";
+    twin.boot = "11111111-2222-3333-4444-555555555555";
+
+    QTest::newRow("dead process here, just made") << lockContent(dead) << 0 << true;
+    QTest::newRow("live process here, an hour old") << lockContent(me) << 3600 << false;
+    QTest::newRow("pid now used by another process") << lockContent(reused) << 0 << true;
+    QTest::newRow("this host restarted since") << lockContent(rebooted) << 0 << true;
+    // A slow save on another till, or a file server whose clock is behind.
+    QTest::newRow("another host, 11 s") << lockContent(elsewhere) << 11 << false;
+    QTest::newRow("another host, 4 minutes") << lockContent(elsewhere) << 240 << false;
+    QTest::newRow("another host of the same name, just made") << lockContent(twin) << 0 << false;
+    QTest::newRow("another host, 10 minutes") << lockContent(elsewhere) << 600 << true;
+    const QByteArray earlier = "\ntallyroll\n" + me.host.left(me.host.indexOf('/')) + '\n' +
+        me.host.mid(me.host.indexOf('/') + 1) + '\n' + me.boot + '\n';
+    QTest::newRow("earlier version's lock, dead process") << QByteArray::number(dead.pid) + earlier << 0 << true;
+    QTest::newRow("earlier version's lock, live process") << QByteArray::number(me.pid) + earlier << 0 << false;
+    QTest::newRow("empty, just made") << QByteArray() << 0 << false;
+    QTest::newRow("empty, 5 s") << QByteArray() << 5 << true;
+    QTest::newRow("foreign text, just made") << QByteArray("12345\nother program\n") << 0 << false;
+    QTest::newRow("foreign text, 5 s") << QByteArray("12345\nother program\n") << 5 << true;
+}
+
+// A lock is broken only when its owner is known to be gone or it is far older than any
+// save; one written by a process that died before writing its owner, after a few seconds.
+void TestCardLock::leftOverLock()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, broken);
+    const QString lockPath = CardLock::lockPath(m_card);
+    QVERIFY(writeBytes(lockPath, content));
+    makeOld(lockPath, ageSeconds);
+
+    CardLock lock(m_card);
+    QCOMPARE(lock.acquire(200), broken ? CardLock::Result::Locked : CardLock::Result::Busy);
+    if (!broken)
+        QCOMPARE(readBytes(lockPath), content);
+    QCOMPARE(entries(m_baza), (QStringList {QStringLiteral("00000001.dat"), QStringLiteral("00000001.dat.lock")}));
+}
+
+void TestCardLock::sweepRemovesOnlyWhatDeadOwnersLeft()
+{
+    const FileOwner::Owner me = FileOwner::self();
+    FileOwner::Owner dead = me;
+    dead.pid = deadPid();
+    FileOwner::Owner elsewhere = me;
+    elsewhere.host = "till-" + me.host;
+    const QByteArray deadTag = FileOwner::nameTag(dead);
+    const QByteArray liveTag = FileOwner::nameTag(me);
+    const QByteArray otherTag = FileOwner::nameTag(elsewhere);
+
+    struct Leftover
+    {
+        QString name;
+        QByteArray content;
+        int age;
+        bool removed;
+    };
+    const QList<Leftover> files {
+        {QString::fromLatin1(".00000001.dat.tmp-" + deadTag + "-0"), "copy", 0, true},
+        {QString::fromLatin1(".00000001.dat.lk-" + deadTag + "-1"), "lock", 0, true},
+        {QString::fromLatin1(".00000002.dat.tmp-" + deadTag + "-2"), "copy", 0, true},
+        {QString::fromLatin1(".Tovary.ini.tmp-" + deadTag + "-3"), "copy", 0, true},
+        {QString::fromLatin1(".00000001.dat.tmp-" + liveTag + "-4"), "mine", 0, false},
+        {QString::fromLatin1(".00000001.dat.tmp-" + otherTag + "-5"), "theirs", 60, false},
+        {QString::fromLatin1(".00000001.dat.tmp-" + otherTag + "-6"), "theirs", 3600, true},
+        {QStringLiteral(".00000003.dat.tmp4242-0"), "older version", 60, false},
+        {QStringLiteral(".00000003.dat.tmp4242-1"), "older version", 3600, true},
+        {QStringLiteral("00000002.dat.lock"), lockContent(dead), 0, true},
+        {QStringLiteral("00000003.dat.lock"), lockContent(me), 0, false},
+        {QStringLiteral("00000004.dat.lock"), QByteArray(), 3600, false},
+        {QStringLiteral(".notes.tmp-1-2"), "not ours", 3600, false},
+        {QStringLiteral("00000002.dat"), "card", 3600, false},
+        {QString::fromLatin1(".00000009.dat.tmpx-" + deadTag + "-7"), "not ours", 0, false},
+    };
+    QStringList kept = entries(m_baza);
+    for (const Leftover& f : files) {
+        QVERIFY(writeBytes(m_baza + f.name, f.content));
+        makeOld(m_baza + f.name, f.age);
+        if (!f.removed)
+            kept << f.name;
+    }
+    // A dead replace's temporary file may be a second name of a live card.
+    QVERIFY(QFile::link(m_card, m_baza + QString::fromLatin1(".00000001.dat.tmp-" + deadTag + "-8")));
+    QCOMPARE(::link(QFile::encodeName(m_card).constData(),
+                    QFile::encodeName(m_baza + QString::fromLatin1(".00000001.dat.tmp-" + deadTag + "-9")).constData()),
+             0);
+    kept << QString::fromLatin1(".00000001.dat.tmp-" + deadTag + "-8");
+    kept.sort();
+
+    QCOMPARE(LeftoverFiles::sweepFolder(m_baza), 8);
+    QCOMPARE(entries(m_baza), kept);
+    QCOMPARE(readBytes(m_card), QByteArray("Петров\r\n"));
+}
+
+// A till killed in the middle of a replace leaves its lock and a copy of the card; the
+// next till to take the lock removes that card's left-overs before it writes.
+void TestCardLock::leftOverLockSweepsItsCard()
+{
+    FileOwner::Owner dead = FileOwner::self();
+    dead.pid = deadPid();
+    const QString mine = QString::fromLatin1(".00000001.dat.tmp-" + FileOwner::nameTag(dead) + "-0");
+    const QString other = QString::fromLatin1(".00000002.dat.tmp-" + FileOwner::nameTag(dead) + "-0");
+    QVERIFY(writeBytes(m_baza + mine, "copy"));
+    QVERIFY(writeBytes(m_baza + other, "copy"));
+    QVERIFY(writeBytes(CardLock::lockPath(m_card), lockContent(dead)));
+    CardLock lock(m_card);
+    QCOMPARE(lock.acquire(), CardLock::Result::Locked);
+    QCOMPARE(entries(m_baza),
+             (QStringList {other, QStringLiteral("00000001.dat"), QStringLiteral("00000001.dat.lock")}));
+}
+
+void TestCardLock::tooLongNamesAreRefusedUntouched_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("longest that fits") << int(SafeFile::kLongestName) << true;
+    QTest::newRow("one more") << int(SafeFile::kLongestName) + 1 << false;
+    QTest::newRow("245 bytes") << 245 << false;
+    QTest::newRow("as long as the folder allows") << 255 << false;
+}
+
+// A name that leaves no room for the lock or temporary name is refused before anything is
+// written; one that fits works all the way through.
+void TestCardLock::tooLongNamesAreRefusedUntouched()
+{
+    QFETCH(int, length);
+    QFETCH(bool, fits);
+    const QString name = QString(length - 4, QLatin1Char('7')) + QStringLiteral(".dat");
+    const QString path = m_baza + name;
+    QVERIFY(writeBytes(path, "old\r\n"));
+    const QStringList before = entries(m_baza);
+
+    QCOMPARE(SafeFile::nameFits(path), fits);
+    CardLock lock(path);
+    QCOMPARE(lock.acquire(100), fits ? CardLock::Result::Locked : CardLock::Result::Busy);
+    const FileError expected = fits ? FileError::None : FileError::Other;
+    QCOMPARE(SafeFile::append(path, "rec\r\n"), expected);
+    QCOMPARE(SafeFile::replace(path, "new\r\n"), expected);
+    lock.release();
+    if (fits) {
+        QCOMPARE(readBytes(path), QByteArray("new\r\n"));
+    } else {
+        QCOMPARE(readBytes(path), QByteArray("old\r\n"));
+        QCOMPARE(SafeFile::createNew(m_baza + QString(length - 4, QLatin1Char('8')) + QStringLiteral(".dat"), "x"),
+                 FileError::Other);
+    }
+    QCOMPARE(entries(m_baza), before);
+}
+
+QTEST_GUILESS_MAIN(TestCardLock)
+#include "test_card_lock.moc"
