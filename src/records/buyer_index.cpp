@@ -1,6 +1,7 @@
 #include "buyer_index.h"
 
 #include "card_file.h"
+#include "card_folder.h"
 #include "collator.h"
 #include "line_scanner.h"
 
@@ -10,15 +11,10 @@
 #include <QHash>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -62,11 +58,6 @@ void runParallel(unsigned count, const std::function<void(unsigned)>& job)
         t.join();
 }
 
-bool hasDatSuffix(const char* name, size_t len)
-{
-    return len >= 4 && strncasecmp(name + len - 4, ".dat", 4) == 0;
-}
-
 bool holdsIndexLines(const char* p, size_t n)
 {
     LineScanner lines(QByteArrayView(p, static_cast<qsizetype>(n)));
@@ -78,24 +69,15 @@ bool holdsIndexLines(const char* p, size_t n)
     return false;
 }
 
-ssize_t readSome(int fd, char* buf, size_t size)
-{
-    ssize_t got;
-    do {
-        got = ::read(fd, buf, size);
-    } while (got < 0 && errno == EINTR);
-    return got;
-}
-
 // The start of a card file, up to its fifth line end or its end. A file that cannot be
 // opened or read gives no bytes: it still becomes a row, with empty fields.
-IndexFields readIndexFields(int dirFd, const char* name, std::string& spill)
+IndexFields readIndexFields(const CardFolder& folder, size_t i, std::string& spill)
 {
-    const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = folder.open(i);
     if (fd < 0)
         return {};
     char first[kFirstRead];
-    const ssize_t got = readSome(fd, first, sizeof first);
+    const ssize_t got = CardFolder::readSome(fd, first, sizeof first);
     if (got <= 0) {
         ::close(fd);
         return {};
@@ -110,7 +92,7 @@ IndexFields readIndexFields(int dirFd, const char* name, std::string& spill)
         const size_t old = spill.size();
         const size_t chunk = std::min(std::max<size_t>(old, kFirstRead), kHeadLimit - old);
         spill.resize(old + chunk);
-        const ssize_t more = readSome(fd, spill.data() + old, chunk);
+        const ssize_t more = CardFolder::readSome(fd, spill.data() + old, chunk);
         spill.resize(old + static_cast<size_t>(std::max<ssize_t>(more, 0)));
         if (more <= 0 || holdsIndexLines(spill.data(), spill.size()))
             break;
@@ -188,26 +170,6 @@ QString entryText(const BuyerEntry& e, int row)
 {
     return e.FullName + QStringLiteral("| ") + QString::number(row);
 }
-
-class DirHandle
-{
-public:
-    explicit DirHandle(const QString& path)
-        : m_dir(::opendir(QFile::encodeName(path).constData()))
-    {
-    }
-    ~DirHandle()
-    {
-        if (m_dir)
-            ::closedir(m_dir);
-    }
-    DirHandle(const DirHandle&) = delete;
-    DirHandle& operator=(const DirHandle&) = delete;
-    DIR* get() const { return m_dir; }
-
-private:
-    DIR* m_dir;
-};
 
 } // namespace
 
@@ -301,39 +263,12 @@ void BuyerIndexTable::swap(BuyerIndexTable& other) noexcept
 bool BuyerIndexTable::readRows(const QString& bazaDir)
 {
     m_count = 0;
-    DirHandle dir(bazaDir);
-    if (!dir.get())
-        return false;
-    const int dirFd = ::dirfd(dir.get());
-
     // All names first, in listing order; the rows are then read in any order into their slots.
-    std::string names;
-    std::vector<size_t> starts;
-    while (const dirent* d = ::readdir(dir.get())) {
-        const char* name = d->d_name;
-        const size_t len = std::strlen(name);
-        if (name[0] == '.' || !hasDatSuffix(name, len))
-            continue;
-        bool plain = d->d_type == DT_REG;
-        if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
-            struct stat st;
-            plain = ::fstatat(dirFd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
-        }
-        if (!plain)
-            continue;
-        // A name that does not survive the trip into text and back (bytes that are not
-        // UTF-8, from another system) could not be opened or appended to by that text:
-        // an append would make a new file without a card beside it.
-        const QByteArray raw = QByteArray::fromRawData(name, static_cast<qsizetype>(len));
-        if (QFile::encodeName(QFile::decodeName(raw)) != raw)
-            continue;
-        starts.push_back(names.size());
-        names.append(name, len + 1);
-    }
-    if (starts.empty())
+    const CardFolder folder(bazaDir);
+    if (folder.size() == 0)
         return false;
 
-    std::vector<BuyerEntry> rows(starts.size());
+    std::vector<BuyerEntry> rows(folder.size());
     constexpr size_t kBatch = 64;
     std::atomic<size_t> next {0};
     runParallel(threadsFor(rows.size(), kFilesPerThread), [&](unsigned) {
@@ -344,12 +279,11 @@ bool BuyerIndexTable::readRows(const QString& bazaDir)
                 break;
             const size_t to = std::min(rows.size(), from + kBatch);
             for (size_t i = from; i < to; ++i) {
-                const char* name = names.data() + starts[i];
-                IndexFields f = readIndexFields(dirFd, name, spill);
+                IndexFields f = readIndexFields(folder, i, spill);
                 BuyerEntry& e = rows[i];
                 e.FullName = joinFullName(f.surname, f.name, f.patronymic);
                 e.Surname = std::move(f.surname);
-                e.FileName = QFile::decodeName(name);
+                e.FileName = QFile::decodeName(folder.name(i));
                 e.HomePhone = std::move(f.homePhone);
                 e.WorkPhone = std::move(f.workPhone);
             }

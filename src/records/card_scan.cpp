@@ -1,14 +1,11 @@
 #include "card_scan.h"
 
 #include "card_file.h"
+#include "card_folder.h"
 #include "collator.h"
 
 #include <QFile>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -21,26 +18,12 @@ constexpr size_t kChunkRows = 1024;
 constexpr unsigned kMaxThreads = 8;
 constexpr size_t kHeadRead = 1 << 20;
 
-bool hasDatSuffix(const char* name, size_t len)
-{
-    return len >= 4 && strncasecmp(name + len - 4, ".dat", 4) == 0;
-}
-
-ssize_t readSome(int fd, char* buf, size_t size)
-{
-    ssize_t got;
-    do {
-        got = ::read(fd, buf, size);
-    } while (got < 0 && errno == EINTR);
-    return got;
-}
-
 // The whole file, or its start when it is too big to be a card. Empty when unreadable.
-void readCard(int dirFd, const char* name, std::string& buf, bool& whole)
+void readCard(const CardFolder& folder, size_t i, std::string& buf, bool& whole)
 {
     buf.clear();
     whole = true;
-    const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = folder.open(i);
     if (fd < 0)
         return;
     struct stat st;
@@ -55,7 +38,7 @@ void readCard(int dirFd, const char* name, std::string& buf, bool& whole)
     for (;;) {
         const size_t old = buf.size();
         buf.resize(old + want);
-        const ssize_t got = readSome(fd, buf.data() + old, want);
+        const ssize_t got = CardFolder::readSome(fd, buf.data() + old, want);
         buf.resize(old + static_cast<size_t>(std::max<ssize_t>(got, 0)));
         if (got <= 0 || !whole || buf.size() >= static_cast<size_t>(CardScan::kWholeReadLimit))
             break;
@@ -66,26 +49,6 @@ void readCard(int dirFd, const char* name, std::string& buf, bool& whole)
     ::close(fd);
 }
 
-class DirHandle
-{
-public:
-    explicit DirHandle(const QString& path)
-        : m_dir(::opendir(QFile::encodeName(path).constData()))
-    {
-    }
-    ~DirHandle()
-    {
-        if (m_dir)
-            ::closedir(m_dir);
-    }
-    DirHandle(const DirHandle&) = delete;
-    DirHandle& operator=(const DirHandle&) = delete;
-    DIR* get() const { return m_dir; }
-
-private:
-    DIR* m_dir;
-};
-
 } // namespace
 
 namespace CardScan {
@@ -95,39 +58,12 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
     Result out;
     Progress local;
     Progress& p = progress ? *progress : local;
-    DirHandle dir(bazaDir);
-    if (!dir.get()) {
+    const CardFolder folder(bazaDir);
+    if (!folder.opened()) {
         p.total = 0;
         return out;
     }
-    const int dirFd = ::dirfd(dir.get());
-
-    // The same names, in the same order, as the buyer index has always listed.
-    std::string names;
-    std::vector<size_t> starts;
-    while (const dirent* d = ::readdir(dir.get())) {
-        const char* name = d->d_name;
-        const size_t len = std::strlen(name);
-        if (name[0] == '.' || !hasDatSuffix(name, len))
-            continue;
-        bool plain = d->d_type == DT_REG;
-        if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
-            struct stat st;
-            plain = ::fstatat(dirFd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
-        }
-        if (!plain)
-            continue;
-        // A name that does not survive the trip into text and back could not be opened
-        // or appended to by that text.
-        // Plain ASCII, as every name the program gives, always does.
-        const bool ascii = std::all_of(name, name + len, [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
-        const QByteArray raw = QByteArray::fromRawData(name, static_cast<qsizetype>(len));
-        if (!ascii && QFile::encodeName(QFile::decodeName(raw)) != raw)
-            continue;
-        starts.push_back(names.size());
-        names.append(name, len + 1);
-    }
-    const size_t n = starts.size();
+    const size_t n = folder.size();
     p.total = static_cast<int>(n);
     if (n == 0)
         return out;
@@ -149,12 +85,11 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
                 break;
             const size_t to = std::min(n, (k + 1) * kChunkRows);
             for (size_t i = k * kChunkRows; i < to; ++i) {
-                const char* name = names.data() + starts[i];
                 bool whole = true;
-                readCard(dirFd, name, buf, whole);
+                readCard(folder, i, buf, whole);
                 const QByteArrayView bytes(buf.data(), static_cast<qsizetype>(buf.size()));
                 BuyerEntry& e = rows[i];
-                e.FileName = QFile::decodeName(name);
+                e.FileName = QFile::decodeName(folder.name(i));
                 // The buyer's five lines, as the buyer index has always read them.
                 IndexFields f = CardFile::decodeIndexFields(bytes);
                 e.FullName = f.surname + QLatin1Char(' ') + f.name + QLatin1Char(' ') + f.patronymic;
