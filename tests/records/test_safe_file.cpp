@@ -1,15 +1,12 @@
 #include "file_messages.h"
 #include "safe_file.h"
+#include "small_disk.h"
 #include "test_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,59 +30,6 @@ QStringList entries(const QString& dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
-
-// A folder of `kib` KiB on its own tmpfs, unmounted when done.
-class SmallDisk
-{
-public:
-    explicit SmallDisk(int kib)
-    {
-        if (::geteuid() != 0) {
-            m_why = QStringLiteral("needs root to mount a small tmpfs");
-            return;
-        }
-        const QByteArray options = "size=" + QByteArray::number(kib) + 'k';
-        if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                    options.constData()) != 0) {
-            m_why = QStringLiteral("mounting a tmpfs was refused: ") + QString::fromLocal8Bit(std::strerror(errno));
-            return;
-        }
-        m_mounted = true;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool mounted() const { return m_mounted; }
-    QString why() const { return m_why; }
-    QString path() const { return m_dir.path(); }
-
-    // Writes a filler file until the disk refuses more.
-    bool fill() const
-    {
-        const QByteArray p = QFile::encodeName(path() + QStringLiteral("/filler"));
-        const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0)
-            return false;
-        const QByteArray block(4096, 'f');
-        bool full = false;
-        for (int i = 0; i < 100000 && !full; ++i) {
-            const ssize_t n = ::write(fd, block.constData(), static_cast<size_t>(block.size()));
-            full = n < block.size();
-        }
-        ::close(fd);
-        return full;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-    QString m_why;
-};
 
 } // namespace
 
