@@ -9,25 +9,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-int envInt(const char* name, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
-
-// The till program; TALLYROLL_TILL_PROGRAM runs another build of it (an older one, to
-// compare with).
-QString tillProgram()
-{
-    const QString other = qEnvironmentVariable("TALLYROLL_TILL_PROGRAM");
-    return other.isEmpty() ? QStringLiteral(TALLYROLL_TILL) : other;
-}
-
-} // namespace
-
 class TestKillLoop : public QObject
 {
     Q_OBJECT
@@ -40,7 +21,7 @@ private slots:
 // buyers); after each kill the program starts again on the folder, as a clerk would.
 void TestKillLoop::killedTillsLeaveEveryCardOldOrNew()
 {
-    const int kills = envInt("TALLYROLL_KILLS", 200);
+    const int kills = ShareCheck::envInt("TALLYROLL_KILLS", 200);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString baza = dir.path() + QStringLiteral("/Baza/");
@@ -55,7 +36,8 @@ void TestKillLoop::killedTillsLeaveEveryCardOldOrNew()
 
     for (int k = 0; k < kills; ++k) {
         QProcess till;
-        till.start(tillProgram(), {baza, QStringLiteral("K%1").arg(k), QStringLiteral("1000000"), QString::number(k)});
+        till.start(ShareCheck::tillProgram(),
+                   {baza, QStringLiteral("K%1").arg(k), QStringLiteral("1000000"), QString::number(k)});
         QVERIFY(till.waitForStarted());
         // Killed right after it says it starts its n-th operation, so the kill lands inside it.
         const int n = 1 + static_cast<int>(rng.bounded(12u));

@@ -8,9 +8,28 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <QtGlobal>
 
 // What the tills said, and what the folder holds afterwards.
 namespace ShareCheck {
+
+// A count the run may be given from outside, a longer soak for instance.
+inline int envInt(const char* name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+#ifdef TALLYROLL_TILL
+// The till program; TALLYROLL_TILL_PROGRAM runs another build of it (an older one, to
+// compare with).
+inline QString tillProgram()
+{
+    const QString other = qEnvironmentVariable("TALLYROLL_TILL_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(TALLYROLL_TILL) : other;
+}
+#endif
 
 // The starting folder: cards with purchases every till may change or delete.
 inline void makeBaza(const QString& baza, int cards, int purchasesEach)

@@ -38,21 +38,6 @@ int freePort()
     return port;
 }
 
-int envInt(const char* name, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
-
-// The till program; TALLYROLL_TILL_PROGRAM runs another build of it (an older one, to
-// compare with).
-QString tillProgram()
-{
-    const QString other = qEnvironmentVariable("TALLYROLL_TILL_PROGRAM");
-    return other.isEmpty() ? QStringLiteral(TALLYROLL_TILL) : other;
-}
-
 } // namespace
 
 class TestShare : public QObject
@@ -255,13 +240,14 @@ void TestShare::newBuyerSkipsNameTheOtherTillTook()
 // new buyers on a few cards, so they meet often.
 void TestShare::twoTillsLoseNothing()
 {
-    const int ops = envInt("TALLYROLL_SHARE_OPS", 1000);
+    const int ops = ShareCheck::envInt("TALLYROLL_SHARE_OPS", 1000);
     ShareCheck::makeBaza(m_server, 8, 6);
     QProcess tills[2];
     const QString mounts[2] = {m_a, m_b};
     const QString names[2] = {QStringLiteral("A"), QStringLiteral("B")};
     for (int i = 0; i < 2; ++i) {
-        tills[i].start(tillProgram(), {mounts[i], names[i], QString::number(ops), QString::number(1000 + i)});
+        tills[i].start(ShareCheck::tillProgram(),
+                       {mounts[i], names[i], QString::number(ops), QString::number(1000 + i)});
         QVERIFY(tills[i].waitForStarted());
     }
     ShareCheck::Tally tally;
@@ -294,16 +280,17 @@ void TestShare::twoTillsLoseNothing()
 // restart every card can be locked within a second, and in the end nothing is lost.
 void TestShare::tillKilledOnTheShareBlocksNothing()
 {
-    const int kills = envInt("TALLYROLL_SHARE_KILLS", 40);
+    const int kills = ShareCheck::envInt("TALLYROLL_SHARE_KILLS", 40);
     ShareCheck::makeBaza(m_server, 6, 20);
     QProcess steady;
-    steady.start(tillProgram(), {m_b, QStringLiteral("B"), QStringLiteral("300"), QStringLiteral("7")});
+    steady.start(ShareCheck::tillProgram(), {m_b, QStringLiteral("B"), QStringLiteral("300"), QStringLiteral("7")});
     QVERIFY(steady.waitForStarted());
     ShareCheck::Tally tally;
     qint64 longestBlockMs = 0;
     for (int k = 0; k < kills; ++k) {
         QProcess till;
-        till.start(tillProgram(), {m_a, QStringLiteral("K%1").arg(k), QStringLiteral("1000000"), QString::number(k)});
+        till.start(ShareCheck::tillProgram(),
+                   {m_a, QStringLiteral("K%1").arg(k), QStringLiteral("1000000"), QString::number(k)});
         QVERIFY(till.waitForStarted());
         QByteArray out;
         const int n = 1 + k % 7;
