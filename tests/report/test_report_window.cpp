@@ -40,12 +40,7 @@ struct Env
     QTemporaryDir out;
     QString chosen;
 
-    Env()
-    {
-        const QString fixture = qEnvironmentVariable("TALLYROLL_TEST_DATA") + u"/sales/Baza/"_s;
-        for (const QString& name : QDir(fixture).entryList(QDir::Files))
-            f.putCard(name, readBytes(fixture + name));
-    }
+    Env() { f.putCards(u"sales/Baza"_s); }
     bool start()
     {
         if (!f.start())

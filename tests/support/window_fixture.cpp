@@ -48,6 +48,13 @@ void WindowFixture::putCard(const QString& fileName, const QByteArray& bytes) co
     writeBytesOrDie(cardPath(fileName), bytes);
 }
 
+void WindowFixture::putCards(const QString& fixtureFolder) const
+{
+    const QDir folder(qEnvironmentVariable("TALLYROLL_TEST_DATA") + QLatin1Char('/') + fixtureFolder);
+    for (const QString& name : folder.entryList(QDir::Files))
+        putCard(name, readBytes(folder.filePath(name)));
+}
+
 QByteArray WindowFixture::card(const QString& fileName) const
 {
     return readBytes(cardPath(fileName));

@@ -49,6 +49,8 @@ public:
     QString cardPath(const QString& fileName) const;
     // Writes a card file; stops the run when it cannot.
     void putCard(const QString& fileName, const QByteArray& bytes) const;
+    // Copies every file of a fixture folder under tests/data ("sales/Baza") into Baza/.
+    void putCards(const QString& fixtureFolder) const;
     // A card file's bytes, or "<unreadable>".
     QByteArray card(const QString& fileName) const;
     // Every file in Baza/, hidden ones too (lock and temporary files), sorted by name.
