@@ -19,22 +19,11 @@ namespace {
 
 constexpr char kMagic[] = "tallyroll-lock 1";
 
-QByteArray folderOf(const QByteArray& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : path.left(slash);
-}
-
-QByteArray baseOf(const QByteArray& path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
 QByteArray uniqueName(const QByteArray& cardPath, const char* kind)
 {
     static std::atomic<unsigned> counter {0};
-    return folderOf(cardPath) + "/." + baseOf(cardPath) + kind + FileOwner::nameTag(FileOwner::self()) + '-' +
-        QByteArray::number(counter.fetch_add(1));
+    return SafeFile::folderOf(cardPath) + "/." + SafeFile::baseOf(cardPath) + kind +
+        FileOwner::nameTag(FileOwner::self()) + '-' + QByteArray::number(counter.fetch_add(1));
 }
 
 QByteArray contentFor(const FileOwner::Owner& me)
@@ -193,7 +182,7 @@ CardLock::Result CardLock::acquire(int waitMs)
         return Result::Locked;
     if (!SafeFile::nameFits(QFile::decodeName(m_cardPath)))
         return Result::Busy;
-    if (SafeFile::isFolderWriteProtected(QFile::decodeName(folderOf(m_cardPath))))
+    if (SafeFile::isFolderWriteProtected(QFile::decodeName(SafeFile::folderOf(m_cardPath))))
         return Result::Denied;
 
     m_content = contentFor(FileOwner::self());

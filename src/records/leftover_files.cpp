@@ -2,6 +2,7 @@
 
 #include "card_lock.h"
 #include "file_owner.h"
+#include "safe_file.h"
 
 #include <QFile>
 #include <cerrno>
@@ -138,12 +139,6 @@ int sweep(const QByteArray& folder, QByteArrayView only)
     return removed;
 }
 
-QByteArray folderOf(const QByteArray& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : path.left(slash);
-}
-
 } // namespace
 
 namespace LeftoverFiles {
@@ -162,7 +157,7 @@ int sweepFor(const QString& path)
     const QByteArray base = native.mid(native.lastIndexOf('/') + 1);
     if (base.isEmpty())
         return 0;
-    return sweep(folderOf(native), base);
+    return sweep(SafeFile::folderOf(native), base);
 }
 
 } // namespace LeftoverFiles

@@ -12,14 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+using SafeFile::baseOf;
+using SafeFile::folderOf;
 
-QByteArray nativePath(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
-QByteArray folderOf(const QByteArray& path)
+QByteArray SafeFile::folderOf(const QByteArray& path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0)
@@ -29,9 +25,16 @@ QByteArray folderOf(const QByteArray& path)
     return path.left(slash);
 }
 
-QByteArray baseOf(const QByteArray& path)
+QByteArray SafeFile::baseOf(const QByteArray& path)
 {
     return path.mid(path.lastIndexOf('/') + 1);
+}
+
+namespace {
+
+QByteArray nativePath(const QString& path)
+{
+    return QFile::encodeName(path);
 }
 
 bool isProtectErrno(int err)
