@@ -248,6 +248,17 @@ void BuyerIndexTable::adopt(std::vector<BuyerEntry>&& rows, std::vector<QCollato
     sortView(workers);
 }
 
+BuyerEntry BuyerIndexTable::entryFrom(IndexFields&& fields, QString fileName)
+{
+    BuyerEntry e;
+    e.FullName = joinFullName(fields.surname, fields.name, fields.patronymic);
+    e.Surname = std::move(fields.surname);
+    e.FileName = std::move(fileName);
+    e.HomePhone = std::move(fields.homePhone);
+    e.WorkPhone = std::move(fields.workPhone);
+    return e;
+}
+
 QCollatorSortKey BuyerIndexTable::sortKeyOf(const QCollator& collator, const BuyerEntry& entry, int row)
 {
     return collator.sortKey(entryText(entry, row));
@@ -279,13 +290,7 @@ bool BuyerIndexTable::readRows(const QString& bazaDir)
                 break;
             const size_t to = std::min(rows.size(), from + kBatch);
             for (size_t i = from; i < to; ++i) {
-                IndexFields f = readIndexFields(folder, i, spill);
-                BuyerEntry& e = rows[i];
-                e.FullName = joinFullName(f.surname, f.name, f.patronymic);
-                e.Surname = std::move(f.surname);
-                e.FileName = QFile::decodeName(folder.name(i));
-                e.HomePhone = std::move(f.homePhone);
-                e.WorkPhone = std::move(f.workPhone);
+                rows[i] = entryFrom(readIndexFields(folder, i, spill), QFile::decodeName(folder.name(i)));
             }
         }
     });

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+struct IndexFields;
+
 // One row of the buyer index.
 struct BuyerEntry
 {
@@ -44,6 +46,8 @@ public:
     // The same with the rows' collation keys already made (sortKeyOf, one per row in row
     // order), so that a reader on several threads makes them while it reads.
     void adopt(std::vector<BuyerEntry>&& rows, std::vector<QCollatorSortKey>&& keys);
+    // A row from the five lines read at the start of the card file `fileName`.
+    static BuyerEntry entryFrom(IndexFields&& fields, QString fileName);
     // The key of a row's entry in the alphabetical view; the collator from makeCollator().
     static QCollatorSortKey sortKeyOf(const QCollator& collator, const BuyerEntry& entry, int row);
     // Trades everything with another table: a build made in the background replaces

@@ -88,19 +88,14 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
                 bool whole = true;
                 readCard(folder, i, buf, whole);
                 const QByteArrayView bytes(buf.data(), static_cast<qsizetype>(buf.size()));
-                BuyerEntry& e = rows[i];
-                e.FileName = QFile::decodeName(folder.name(i));
                 // The buyer's five lines, as the buyer index has always read them.
-                IndexFields f = CardFile::decodeIndexFields(bytes);
-                e.FullName = f.surname + QLatin1Char(' ') + f.name + QLatin1Char(' ') + f.patronymic;
-                e.Surname = std::move(f.surname);
-                e.HomePhone = std::move(f.homePhone);
-                e.WorkPhone = std::move(f.workPhone);
+                rows[i] =
+                    BuyerIndexTable::entryFrom(CardFile::decodeIndexFields(bytes), QFile::decodeName(folder.name(i)));
                 if (whole)
                     parts[k].addCardBytes(bytes);
                 else
                     parts[k].addCard(empty);
-                keys[k].push_back(BuyerIndexTable::sortKeyOf(collator, e, static_cast<int>(i)));
+                keys[k].push_back(BuyerIndexTable::sortKeyOf(collator, rows[i], static_cast<int>(i)));
             }
             // Packed here, on this thread, so that putting the chunks together costs nothing.
             parts[k].finish();
