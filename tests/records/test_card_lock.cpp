@@ -16,11 +16,6 @@
 
 namespace {
 
-QStringList entries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 // A process of this host that has certainly ended.
 qint64 deadPid()
 {
@@ -96,9 +91,10 @@ void TestCardLock::lockNamesItsOwnerAndLeavesNothing()
         QVERIFY(content.contains(QByteArray("\nhost " + FileOwner::self().host + '\n')));
         QVERIFY(content.contains(QByteArray("\nboot " + FileOwner::self().boot + '\n')));
         // The file it was written under before the link is gone.
-        QCOMPARE(entries(m_baza), (QStringList {QStringLiteral("00000001.dat"), QStringLiteral("00000001.dat.lock")}));
+        QCOMPARE(folderEntries(m_baza),
+                 (QStringList {QStringLiteral("00000001.dat"), QStringLiteral("00000001.dat.lock")}));
     }
-    QCOMPARE(entries(m_baza), QStringList {QStringLiteral("00000001.dat")});
+    QCOMPARE(folderEntries(m_baza), QStringList {QStringLiteral("00000001.dat")});
 }
 
 void TestCardLock::heldLockIsBusy()
@@ -112,7 +108,8 @@ void TestCardLock::heldLockIsBusy()
     }
     // The one that waited in vain leaves the holder's lock alone.
     QCOMPARE(readBytes(CardLock::lockPath(m_card)), held);
-    QCOMPARE(entries(m_baza), (QStringList {QStringLiteral("00000001.dat"), QStringLiteral("00000001.dat.lock")}));
+    QCOMPARE(folderEntries(m_baza),
+             (QStringList {QStringLiteral("00000001.dat"), QStringLiteral("00000001.dat.lock")}));
     first.release();
     CardLock third(m_card);
     QCOMPARE(third.acquire(100), CardLock::Result::Locked);
@@ -172,7 +169,8 @@ void TestCardLock::leftOverLock()
     QCOMPARE(lock.acquire(200), broken ? CardLock::Result::Locked : CardLock::Result::Busy);
     if (!broken)
         QCOMPARE(readBytes(lockPath), content);
-    QCOMPARE(entries(m_baza), (QStringList {QStringLiteral("00000001.dat"), QStringLiteral("00000001.dat.lock")}));
+    QCOMPARE(folderEntries(m_baza),
+             (QStringList {QStringLiteral("00000001.dat"), QStringLiteral("00000001.dat.lock")}));
 }
 
 void TestCardLock::sweepRemovesOnlyWhatDeadOwnersLeft()
@@ -210,7 +208,7 @@ void TestCardLock::sweepRemovesOnlyWhatDeadOwnersLeft()
         {QStringLiteral("00000002.dat"), "card", 3600, false},
         {QString::fromLatin1(".00000009.dat.tmpx-" + deadTag + "-7"), "not ours", 0, false},
     };
-    QStringList kept = entries(m_baza);
+    QStringList kept = folderEntries(m_baza);
     for (const Leftover& f : files) {
         QVERIFY(writeBytes(m_baza + f.name, f.content));
         makeOld(m_baza + f.name, f.age);
@@ -226,7 +224,7 @@ void TestCardLock::sweepRemovesOnlyWhatDeadOwnersLeft()
     kept.sort();
 
     QCOMPARE(LeftoverFiles::sweepFolder(m_baza), 8);
-    QCOMPARE(entries(m_baza), kept);
+    QCOMPARE(folderEntries(m_baza), kept);
     QCOMPARE(readBytes(m_card), QByteArray("Петров\r\n"));
 }
 
@@ -243,7 +241,7 @@ void TestCardLock::leftOverLockSweepsItsCard()
     QVERIFY(writeBytes(CardLock::lockPath(m_card), lockContent(dead)));
     CardLock lock(m_card);
     QCOMPARE(lock.acquire(), CardLock::Result::Locked);
-    QCOMPARE(entries(m_baza),
+    QCOMPARE(folderEntries(m_baza),
              (QStringList {other, QStringLiteral("00000001.dat"), QStringLiteral("00000001.dat.lock")}));
 }
 
@@ -266,7 +264,7 @@ void TestCardLock::tooLongNamesAreRefusedUntouched()
     const QString name = QString(length - 4, QLatin1Char('7')) + QStringLiteral(".dat");
     const QString path = m_baza + name;
     QVERIFY(writeBytes(path, "old\r\n"));
-    const QStringList before = entries(m_baza);
+    const QStringList before = folderEntries(m_baza);
 
     QCOMPARE(SafeFile::nameFits(path), fits);
     CardLock lock(path);
@@ -282,7 +280,7 @@ void TestCardLock::tooLongNamesAreRefusedUntouched()
         QCOMPARE(SafeFile::createNew(m_baza + QString(length - 4, QLatin1Char('8')) + QStringLiteral(".dat"), "x"),
                  FileError::Other);
     }
-    QCOMPARE(entries(m_baza), before);
+    QCOMPARE(folderEntries(m_baza), before);
 }
 
 QTEST_GUILESS_MAIN(TestCardLock)

@@ -80,12 +80,6 @@ void setMode(const QString& path, int mode)
     ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode));
 }
 
-// Everything in a folder, hidden names too, so a stray temporary or lock file shows up.
-QStringList entries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 } // namespace
 
 class TestCardStore : public QObject
@@ -140,7 +134,7 @@ void TestCardStore::init()
 void TestCardStore::cleanup()
 {
     setMode(m_baza, 0755);
-    for (const QString& e : entries(m_baza))
+    for (const QString& e : folderEntries(m_baza))
         setMode(m_baza + e, 0755);
     delete m_tmp;
     m_tmp = nullptr;
@@ -292,7 +286,7 @@ void TestCardStore::saveAfterSecondWriter()
     QCOMPARE(out.recreated, recreated);
     const std::vector<TovarCls> records {vacuum(), kettle()};
     QCOMPARE(out.takenIn, std::vector<TovarCls>(records.begin(), records.begin() + takenIn));
-    QCOMPARE(entries(m_baza), QStringList {name});
+    QCOMPARE(folderEntries(m_baza), QStringList {name});
     if (!out.ok()) {
         QCOMPARE(readBytes(path(name)), onDisk);
         QVERIFY(QFileInfo(path(name)).isSymLink() == (change == QStringLiteral("dangling link")));
@@ -415,7 +409,7 @@ void TestCardStore::newCard()
     // From now on it is that file's card: the next save writes it again, no new name.
     fields.patronymic = u"Ильич"_qs;
     QVERIFY(store.save(card, fields, {}, buyerCount + 1).ok());
-    QCOMPARE(entries(m_baza).size(), present.size() + 1);
+    QCOMPARE(folderEntries(m_baza).size(), present.size() + 1);
     QCOMPARE(CardFile::decode(readBytes(path(name))).card.patronymic, u"Ильич"_qs);
 }
 
@@ -458,7 +452,7 @@ void TestCardStore::lockHeldElsewhere()
     if (!appending)
         lines[4] = QStringLiteral("5");
     QCOMPARE(readBytes(path(name)), cp1251Lines(lines) + (appending ? vacuumRecord() : QByteArray()));
-    QCOMPARE(entries(m_baza), QStringList {name});
+    QCOMPARE(folderEntries(m_baza), QStringList {name});
     QCOMPARE(observedMismatch(name), QString());
 }
 
@@ -496,7 +490,7 @@ void TestCardStore::writeProtected()
         QVERIFY(QDir(m_baza).mkdir(name));
     }
     const QByteArray before = readBytes(path(name));
-    const QStringList names = entries(m_baza);
+    const QStringList names = folderEntries(m_baza);
 
     CardFields fields = card.data().card;
     fields.workPhone = QStringLiteral("5");
@@ -505,13 +499,13 @@ void TestCardStore::writeProtected()
     QCOMPARE(FileMessages::saveFailed(saved.fileName, saved.fileError()),
              u"Файл \"00000005.dat\" защищён от записи."_qs);
     QCOMPARE(readBytes(path(name)), before);
-    QCOMPARE(entries(m_baza), names);
+    QCOMPARE(folderEntries(m_baza), names);
     QVERIFY(m_seen.empty());
 
     const StoreOutcome appended = store.append(name, vacuum());
     QCOMPARE(int(appended.status), appendStatus);
     QCOMPARE(readBytes(path(name)), appended.ok() ? before + vacuumRecord() : before);
-    QCOMPARE(entries(m_baza), names);
+    QCOMPARE(folderEntries(m_baza), names);
 
     if (newStatus >= 0) {
         OpenCard fresh;
@@ -519,7 +513,7 @@ void TestCardStore::writeProtected()
         const StoreOutcome created = store.save(fresh, fields, {}, 5);
         QCOMPARE(int(created.status), newStatus);
         QVERIFY(fresh.isNew());
-        QCOMPARE(entries(m_baza), names);
+        QCOMPARE(folderEntries(m_baza), names);
     }
 }
 
@@ -537,7 +531,7 @@ void TestCardStore::fullDisk()
     QVERIFY(store.open(name, card).ok());
     // Room for a lock file, none for a card with a long item line.
     QVERIFY(disk.fill(8192));
-    const QStringList names = entries(disk.path());
+    const QStringList names = folderEntries(disk.path());
     TovarCls big = vacuum();
     big.NewIzdelie(QString(40000, QLatin1Char('x')));
     big.NewIzdelie(QStringLiteral("1"));
@@ -551,20 +545,20 @@ void TestCardStore::fullDisk()
              u"Файл \"00000001.dat\" сохранить не возможно."_qs);
     QCOMPARE(readBytes(baza + name), sample());
     QCOMPARE(card.bytesOnDisk(), sample());
-    QCOMPARE(entries(disk.path()), names);
+    QCOMPARE(folderEntries(disk.path()), names);
 
     const StoreOutcome appended = store.append(name, big);
     QCOMPARE(appended.status, StoreStatus::Other);
     QCOMPARE(appended.osError, ENOSPC);
     QCOMPARE(readBytes(baza + name), sample());
-    QCOMPARE(entries(disk.path()), names);
+    QCOMPARE(folderEntries(disk.path()), names);
 
     OpenCard fresh;
     const StoreOutcome created = store.save(fresh, card.data().card, {big}, 1);
     QCOMPARE(created.status, StoreStatus::Other);
     QCOMPARE(created.osError, ENOSPC);
     QVERIFY(fresh.isNew());
-    QCOMPARE(entries(disk.path()), names);
+    QCOMPARE(folderEntries(disk.path()), names);
     QVERIFY(m_seen.empty());
 }
 
@@ -612,7 +606,7 @@ void TestCardStore::append()
     QVERIFY(out.ok());
     QCOMPARE(out.fileName, name);
     QCOMPARE(readBytes(path(name)), expected);
-    QCOMPARE(entries(m_baza), QStringList {name});
+    QCOMPARE(folderEntries(m_baza), QStringList {name});
     QCOMPARE(observedMismatch(name), QString());
     // An open card of that file is left to take the record in at its next save.
     QCOMPARE(card.bytesOnDisk(), start);

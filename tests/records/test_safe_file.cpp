@@ -25,12 +25,6 @@ void setMode(const QString& path, int mode)
     ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode));
 }
 
-// Everything in a folder, hidden names too, so a stray temporary file shows up.
-QStringList entries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 } // namespace
 
 class TestSafeFile : public QObject
@@ -77,7 +71,7 @@ void TestSafeFile::cleanup()
 {
     // Give write bits back so the folder can be removed.
     setMode(m_baza, 0755);
-    for (const QString& e : entries(m_baza))
+    for (const QString& e : folderEntries(m_baza))
         setMode(m_baza + e, 0755);
     delete m_tmp;
     m_tmp = nullptr;
@@ -132,7 +126,7 @@ void TestSafeFile::replaceWritesAndKeepsPermissions()
     QCOMPARE(SafeFile::replace(path, "new\r\n"), FileError::None);
     QCOMPARE(readBytes(path), QByteArray("new\r\n"));
     QCOMPARE(modeOf(path), 0640);
-    QCOMPARE(entries(m_baza), QStringList {QStringLiteral("00000001.dat")});
+    QCOMPARE(folderEntries(m_baza), QStringList {QStringLiteral("00000001.dat")});
 }
 
 void TestSafeFile::replaceCreatesMissingFile()
@@ -180,14 +174,14 @@ void TestSafeFile::writeProtection()
             QVERIFY(writeBytes(path, old));
         setMode(m_baza, 0555);
     }
-    const QStringList before = entries(m_baza);
+    const QStringList before = folderEntries(m_baza);
 
     QVERIFY(SafeFile::isWriteProtected(path));
     QCOMPARE(SafeFile::replace(path, "new\r\n"), FileError::WriteProtected);
     QCOMPARE(SafeFile::append(path, "more\r\n"), FileError::WriteProtected);
     const FileError created = SafeFile::createNew(path, "new\r\n");
     QVERIFY(created == FileError::WriteProtected || created == FileError::Exists);
-    QCOMPARE(entries(m_baza), before);
+    QCOMPARE(folderEntries(m_baza), before);
     if (kind == QStringLiteral("file444")) {
         QCOMPARE(readBytes(path), old);
         QCOMPARE(modeOf(path), 0444);
@@ -251,7 +245,7 @@ void TestSafeFile::createNewIsExclusive()
     QCOMPARE(SafeFile::createNew(path, "first\r\n"), FileError::None);
     QCOMPARE(SafeFile::createNew(path, "second\r\n"), FileError::Exists);
     QCOMPARE(readBytes(path), QByteArray("first\r\n"));
-    QCOMPARE(entries(m_baza), QStringList {QStringLiteral("00000001.dat")});
+    QCOMPARE(folderEntries(m_baza), QStringList {QStringLiteral("00000001.dat")});
     QVERIFY(modeOf(path) & S_IWUSR);
 }
 
@@ -279,13 +273,13 @@ void TestSafeFile::fullDiskKeepsOldFile()
 
     QCOMPARE(SafeFile::replace(path, QByteArray(20000, 'n')), FileError::Other);
     QCOMPARE(readBytes(path), old);
-    QCOMPARE(entries(disk.path()), (QStringList {QStringLiteral("00000001.dat"), QStringLiteral("filler")}));
+    QCOMPARE(folderEntries(disk.path()), (QStringList {QStringLiteral("00000001.dat"), QStringLiteral("filler")}));
     QCOMPARE(FileMessages::saveFailed(QStringLiteral("00000001.dat"), FileError::Other),
              u"Файл \"00000001.dat\" сохранить не возможно."_qs);
 
     QCOMPARE(SafeFile::createNew(disk.path() + QStringLiteral("/00000002.dat"), QByteArray(20000, 'n')),
              FileError::Other);
-    QCOMPARE(entries(disk.path()), (QStringList {QStringLiteral("00000001.dat"), QStringLiteral("filler")}));
+    QCOMPARE(folderEntries(disk.path()), (QStringList {QStringLiteral("00000001.dat"), QStringLiteral("filler")}));
 }
 
 void TestSafeFile::fullDiskAppendKeepsOldLength()

@@ -3,6 +3,7 @@
 #include "cp1251.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,13 @@ inline void writeBytesOrDie(const QString& path, const QByteArray& bytes)
 {
     if (!writeBytes(path, bytes))
         qFatal("cannot write %s", qPrintable(path));
+}
+
+// Everything in a folder by name, hidden names too, so a stray temporary or lock file
+// shows up.
+inline QStringList folderEntries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Windows-1251 text of lines, each ended by CR LF, as card files and the goods catalogue
