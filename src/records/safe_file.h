@@ -20,9 +20,9 @@ struct ReadResult
 };
 
 // Reads and writes of whole files, with the error kinds the user is told about. Two
-// readers of Baza stay outside on purpose: the buyer index lists the folder and reads the
-// start of each card itself (one folder handle shared by its threads, a file it cannot
-// read is a row with empty fields), and the card lock is a QLockFile. Paths are absolute.
+// readers of Baza stay outside on purpose: the indexes list the folder and read their
+// cards through CardFolder (one folder handle shared by their threads, a file they cannot
+// read is a row with empty fields), and the card lock keeps its own files. Paths are absolute.
 namespace SafeFile {
 
 FileError errorFromErrno(int err);
