@@ -439,15 +439,46 @@ void BuyerIndexTable::sortView(unsigned slices)
                   order.begin() + static_cast<std::ptrdiff_t>(bounds[s + 1]), less);
     });
     std::vector<int> merged(n);
+    // Each pair of slices is merged in pieces cut where the merged order crosses fixed
+    // places, so that the last rounds keep every thread busy too.
+    struct Piece
+    {
+        size_t a, aEnd, b, bEnd, out;
+    };
+    std::vector<Piece> pieces;
     for (unsigned width = 1; width < slices; width *= 2) {
-        const unsigned pairs = (slices + 2 * width - 1) / (2 * width);
-        runParallel(pairs, [&](unsigned p) {
-            const unsigned lo = p * 2 * width;
-            const unsigned mid = std::min(lo + width, slices);
-            const unsigned hi = std::min(lo + 2 * width, slices);
-            const auto at = [&](unsigned s) { return order.begin() + static_cast<std::ptrdiff_t>(bounds[s]); };
-            std::merge(at(lo), at(mid), at(mid), at(hi), merged.begin() + static_cast<std::ptrdiff_t>(bounds[lo]),
-                       less);
+        pieces.clear();
+        for (unsigned lo = 0; lo < slices; lo += 2 * width) {
+            const size_t a0 = bounds[lo];
+            const size_t b0 = bounds[std::min(lo + width, slices)];
+            const size_t b1 = bounds[std::min(lo + 2 * width, slices)];
+            const size_t lenA = b0 - a0;
+            const size_t lenB = b1 - b0;
+            const size_t cuts = std::max<size_t>(1, (lenA + lenB) * slices / std::max<size_t>(n, 1));
+            size_t i = 0;
+            for (size_t c = 1; c <= cuts; ++c) {
+                const size_t d = (lenA + lenB) * c / cuts;
+                // How many of the first d merged entries come from the first slice; ties
+                // go to the first slice, as std::merge does.
+                size_t from = d > lenB ? d - lenB : 0;
+                size_t to = std::min(d, lenA);
+                while (from < to) {
+                    const size_t mid = from + (to - from) / 2;
+                    if (less(order[b0 + d - 1 - mid], order[a0 + mid]))
+                        to = mid;
+                    else
+                        from = mid + 1;
+                }
+                const size_t prevD = (lenA + lenB) * (c - 1) / cuts;
+                pieces.push_back({a0 + i, a0 + from, b0 + (prevD - i), b0 + (d - from), a0 + prevD});
+                i = from;
+            }
+        }
+        runParallel(static_cast<unsigned>(pieces.size()), [&](unsigned k) {
+            const Piece& pc = pieces[k];
+            const auto at = [&](size_t x) { return order.begin() + static_cast<std::ptrdiff_t>(x); };
+            std::merge(at(pc.a), at(pc.aEnd), at(pc.b), at(pc.bEnd),
+                       merged.begin() + static_cast<std::ptrdiff_t>(pc.out), less);
         });
         order.swap(merged);
     }
