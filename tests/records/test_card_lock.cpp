@@ -147,8 +147,11 @@ void TestCardLock::leftOverLock_data()
     QTest::newRow("another host, 4 minutes") << lockContent(elsewhere) << 240 << false;
     QTest::newRow("another host of the same name, just made") << lockContent(twin) << 0 << false;
     QTest::newRow("another host, 10 minutes") << lockContent(elsewhere) << 600 << true;
-    const QByteArray earlier = "\ntallyroll\n" + me.host.left(me.host.indexOf('/')) + '\n' +
-        me.host.mid(me.host.indexOf('/') + 1) + '\n' + me.boot + '\n';
+    // A machine without a machine id names itself by its host name alone.
+    const qsizetype slash = me.host.indexOf('/');
+    const QByteArray hostPart = slash < 0 ? me.host : me.host.left(slash);
+    const QByteArray machinePart = slash < 0 ? QByteArray() : me.host.mid(slash + 1);
+    const QByteArray earlier = "\ntallyroll\n" + hostPart + '\n' + machinePart + '\n' + me.boot + '\n';
     QTest::newRow("earlier version's lock, dead process") << QByteArray::number(dead.pid) + earlier << 0 << true;
     QTest::newRow("earlier version's lock, live process") << QByteArray::number(me.pid) + earlier << 0 << false;
     QTest::newRow("empty, just made") << QByteArray() << 0 << false;
