@@ -156,6 +156,7 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
             if (k >= chunks || p.cancel.load(std::memory_order_relaxed))
                 break;
             const size_t to = std::min(n, (k + 1) * kChunkRows);
+            keys[k].reserve(to - k * kChunkRows);
             for (size_t i = k * kChunkRows; i < to; ++i) {
                 const char* name = names.data() + starts[i];
                 bool whole = true;
