@@ -217,35 +217,27 @@ void BuyerIndexTable::adopt(std::vector<BuyerEntry>&& rows)
     buildView();
 }
 
-void BuyerIndexTable::adopt(std::vector<BuyerEntry>&& rows, std::vector<QCollatorSortKey>&& keys)
+void BuyerIndexTable::adopt(std::vector<BuyerEntry>&& rows, Prepared&& prepared)
 {
     m_rows = std::move(rows);
     m_count = static_cast<int>(m_rows.size());
+    const size_t n = m_rows.size();
     View& v = *m_view;
-    v.keys = std::move(keys);
-    if (v.keys.size() != m_rows.size()) {
+    const bool whole = prepared.keys.size() == n && prepared.surnames.size() == n && prepared.phones.size() == n &&
+        prepared.order.size() == n && !prepared.runs.empty() && prepared.runs.front() == 0 &&
+        std::is_sorted(prepared.runs.begin(), prepared.runs.end()) && prepared.runs.back() <= n;
+    if (!whole) {
         buildView();
         return;
     }
-    const size_t n = m_rows.size();
-    // The surname map, as buildView files it: keys side by side, filed in row order.
+    v.keys = std::move(prepared.keys);
+    v.order = std::move(prepared.order);
     v.surnames.clear();
-    const unsigned workers = threadsFor(n, kKeysPerThread);
-    std::vector<size_t> surnameKeys(n);
-    std::vector<quint32> phones(n);
-    runParallel(workers, [&](unsigned w) {
-        for (size_t r = n * w / workers; r < n * (w + 1) / workers; ++r) {
-            const BuyerEntry& e = m_rows[r];
-            surnameKeys[r] = surnameKey(e.Surname);
-            phones[r] = phonesHash(e.HomePhone, e.WorkPhone);
-        }
-    });
     for (size_t r = 0; r < n; ++r)
-        fileSurname(v.surnames, surnameKeys[r], {static_cast<int>(r), phones[r]});
-    v.order.resize(n);
-    for (size_t r = 0; r < n; ++r)
-        v.order[r] = static_cast<int>(r);
-    sortView(workers);
+        fileSurname(v.surnames, prepared.surnames[r], {static_cast<int>(r), prepared.phones[r]});
+    std::vector<size_t> bounds = std::move(prepared.runs);
+    bounds.push_back(n);
+    mergeRuns(bounds, threadsFor(n, kKeysPerThread));
 }
 
 BuyerEntry BuyerIndexTable::entryFrom(IndexFields&& fields, QString fileName)
@@ -262,6 +254,33 @@ BuyerEntry BuyerIndexTable::entryFrom(IndexFields&& fields, QString fileName)
 QCollatorSortKey BuyerIndexTable::sortKeyOf(const QCollator& collator, const BuyerEntry& entry, int row)
 {
     return collator.sortKey(entryText(entry, row));
+}
+
+size_t BuyerIndexTable::surnameKeyOf(const BuyerEntry& entry)
+{
+    return surnameKey(entry.Surname);
+}
+
+quint32 BuyerIndexTable::phonesKeyOf(const BuyerEntry& entry)
+{
+    return phonesHash(entry.HomePhone, entry.WorkPhone);
+}
+
+bool BuyerIndexTable::viewLess(const QCollatorSortKey& keyA,
+                               const BuyerEntry& a,
+                               int rowA,
+                               const QCollatorSortKey& keyB,
+                               const BuyerEntry& b,
+                               int rowB)
+{
+    const int c = keyA.compare(keyB);
+    if (c != 0)
+        return c < 0;
+    // Entries that differ only in case: keep a fixed order all the same.
+    const int exact = QString::compare(entryText(a, rowA), entryText(b, rowB), Qt::CaseSensitive);
+    if (exact != 0)
+        return exact < 0;
+    return rowA < rowB;
 }
 
 void BuyerIndexTable::swap(BuyerIndexTable& other) noexcept
@@ -307,14 +326,9 @@ QString BuyerIndexTable::entryOf(int r) const
 bool BuyerIndexTable::entryLess(int a, int b) const
 {
     const auto& keys = m_view->keys;
-    const int c = keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
-    if (c != 0)
-        return c < 0;
-    // Entries that differ only in case: keep a fixed order all the same.
-    const int exact = QString::compare(entryOf(a), entryOf(b), Qt::CaseSensitive);
-    if (exact != 0)
-        return exact < 0;
-    return a < b;
+    const auto ua = static_cast<size_t>(a);
+    const auto ub = static_cast<size_t>(b);
+    return viewLess(keys[ua], m_rows[ua], a, keys[ub], m_rows[ub], b);
 }
 
 void BuyerIndexTable::buildView()
@@ -377,16 +391,63 @@ void BuyerIndexTable::sortView(unsigned slices)
         std::sort(order.begin() + static_cast<std::ptrdiff_t>(bounds[s]),
                   order.begin() + static_cast<std::ptrdiff_t>(bounds[s + 1]), less);
     });
+    mergeRuns(bounds, slices);
+}
+
+// Runs merged pairwise, round by round: the same order as one std::sort. Each pair is
+// merged in pieces cut where the merged order crosses fixed places, so that the last
+// rounds keep every thread busy too.
+void BuyerIndexTable::mergeRuns(const std::vector<size_t>& bounds, unsigned threads)
+{
+    auto& order = m_view->order;
+    const auto less = [this](int a, int b) { return entryLess(a, b); };
+    const size_t n = order.size();
+    const unsigned runs = static_cast<unsigned>(bounds.size() - 1);
+    if (runs <= 1 || n == 0)
+        return;
+    threads = std::max(1u, threads);
+    struct Piece
+    {
+        size_t a, aEnd, b, bEnd, out;
+    };
+    std::vector<Piece> pieces;
     std::vector<int> merged(n);
-    for (unsigned width = 1; width < slices; width *= 2) {
-        const unsigned pairs = (slices + 2 * width - 1) / (2 * width);
-        runParallel(pairs, [&](unsigned p) {
-            const unsigned lo = p * 2 * width;
-            const unsigned mid = std::min(lo + width, slices);
-            const unsigned hi = std::min(lo + 2 * width, slices);
-            const auto at = [&](unsigned s) { return order.begin() + static_cast<std::ptrdiff_t>(bounds[s]); };
-            std::merge(at(lo), at(mid), at(mid), at(hi), merged.begin() + static_cast<std::ptrdiff_t>(bounds[lo]),
-                       less);
+    for (unsigned width = 1; width < runs; width *= 2) {
+        pieces.clear();
+        for (unsigned lo = 0; lo < runs; lo += 2 * width) {
+            const size_t a0 = bounds[lo];
+            const size_t b0 = bounds[std::min(lo + width, runs)];
+            const size_t b1 = bounds[std::min(lo + 2 * width, runs)];
+            const size_t lenA = b0 - a0;
+            const size_t lenB = b1 - b0;
+            const size_t cuts = std::max<size_t>(1, (lenA + lenB) * threads / n);
+            size_t i = 0;
+            for (size_t c = 1; c <= cuts; ++c) {
+                const size_t d = (lenA + lenB) * c / cuts;
+                // How many of the first d merged entries come from the first run; ties
+                // go to the first run, as std::merge does.
+                size_t from = d > lenB ? d - lenB : 0;
+                size_t to = std::min(d, lenA);
+                while (from < to) {
+                    const size_t mid = from + (to - from) / 2;
+                    if (less(order[b0 + d - 1 - mid], order[a0 + mid]))
+                        to = mid;
+                    else
+                        from = mid + 1;
+                }
+                const size_t prevD = (lenA + lenB) * (c - 1) / cuts;
+                pieces.push_back({a0 + i, a0 + from, b0 + (prevD - i), b0 + (d - from), a0 + prevD});
+                i = from;
+            }
+        }
+        std::atomic<size_t> next {0};
+        runParallel(static_cast<unsigned>(std::min<size_t>(threads, pieces.size())), [&](unsigned) {
+            for (size_t k = next.fetch_add(1); k < pieces.size(); k = next.fetch_add(1)) {
+                const Piece& pc = pieces[k];
+                const auto at = [&](size_t x) { return order.begin() + static_cast<std::ptrdiff_t>(x); };
+                std::merge(at(pc.a), at(pc.aEnd), at(pc.b), at(pc.bEnd),
+                           merged.begin() + static_cast<std::ptrdiff_t>(pc.out), less);
+            }
         });
         order.swap(merged);
     }

@@ -43,13 +43,31 @@ public:
     bool rebuild(const QString& bazaDir, RebuildTiming& timing);
     // Takes rows read elsewhere (in listing order) and builds the view over them.
     void adopt(std::vector<BuyerEntry>&& rows);
-    // The same with the rows' collation keys already made (sortKeyOf, one per row in row
-    // order), so that a reader on several threads makes them while it reads.
-    void adopt(std::vector<BuyerEntry>&& rows, std::vector<QCollatorSortKey>&& keys);
+    // What a reader on several threads makes of each row while it reads, so that taking
+    // the rows leaves only the runs to merge and the surnames to file.
+    struct Prepared
+    {
+        std::vector<QCollatorSortKey> keys; // sortKeyOf, one per row in row order
+        std::vector<size_t> surnames; // surnameKeyOf, by row
+        std::vector<quint32> phones; // phonesKeyOf, by row
+        std::vector<int> order; // every row once, in view order within each run (viewLess)
+        std::vector<size_t> runs; // where each run of order starts: 0 first, ascending
+    };
+    // The same with the view's work already done by the reader.
+    void adopt(std::vector<BuyerEntry>&& rows, Prepared&& prepared);
     // A row from the five lines read at the start of the card file `fileName`.
     static BuyerEntry entryFrom(IndexFields&& fields, QString fileName);
     // The key of a row's entry in the alphabetical view; the collator from makeCollator().
     static QCollatorSortKey sortKeyOf(const QCollator& collator, const BuyerEntry& entry, int row);
+    static size_t surnameKeyOf(const BuyerEntry& entry);
+    static quint32 phonesKeyOf(const BuyerEntry& entry);
+    // The order of the alphabetical view between two rows, given their keys.
+    static bool viewLess(const QCollatorSortKey& keyA,
+                         const BuyerEntry& a,
+                         int rowA,
+                         const QCollatorSortKey& keyB,
+                         const BuyerEntry& b,
+                         int rowB);
     // Trades everything with another table: a build made in the background replaces
     // this one in one step.
     void swap(BuyerIndexTable& other) noexcept;
@@ -90,6 +108,7 @@ private:
     bool readRows(const QString& bazaDir);
     void buildView();
     void sortView(unsigned slices);
+    void mergeRuns(const std::vector<size_t>& bounds, unsigned threads);
     QString entryOf(int r) const;
     bool entryLess(int a, int b) const;
     void placeInView(int r);

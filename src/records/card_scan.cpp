@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -74,6 +75,13 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
     // The collation keys of the buyer view are made here too, while other threads wait
     // for the disk; chunk k holds the keys of its rows.
     std::vector<std::vector<QCollatorSortKey>> keys(chunks);
+    // And the rest of the view's work on each chunk: its rows sorted among themselves,
+    // their surnames and phones hashed for filing.
+    BuyerIndexTable::Prepared prepared;
+    prepared.surnames.resize(n);
+    prepared.phones.resize(n);
+    prepared.order.resize(n);
+    prepared.runs.resize(chunks);
     std::atomic<size_t> next {0};
     const auto work = [&] {
         std::string buf;
@@ -84,6 +92,7 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
             if (k >= chunks || p.cancel.load(std::memory_order_relaxed))
                 break;
             const size_t to = std::min(n, (k + 1) * kChunkRows);
+            keys[k].reserve(to - k * kChunkRows);
             for (size_t i = k * kChunkRows; i < to; ++i) {
                 bool whole = true;
                 readCard(folder, i, buf, whole);
@@ -96,7 +105,19 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
                 else
                     parts[k].addCard(empty);
                 keys[k].push_back(BuyerIndexTable::sortKeyOf(collator, rows[i], static_cast<int>(i)));
+                prepared.surnames[i] = BuyerIndexTable::surnameKeyOf(rows[i]);
+                prepared.phones[i] = BuyerIndexTable::phonesKeyOf(rows[i]);
             }
+            const size_t from = k * kChunkRows;
+            const auto run = prepared.order.begin() + static_cast<std::ptrdiff_t>(from);
+            std::iota(run, run + static_cast<std::ptrdiff_t>(to - from), static_cast<int>(from));
+            const auto& chunkKeys = keys[k];
+            std::sort(run, run + static_cast<std::ptrdiff_t>(to - from), [&](int a, int b) {
+                const auto ua = static_cast<size_t>(a);
+                const auto ub = static_cast<size_t>(b);
+                return BuyerIndexTable::viewLess(chunkKeys[ua - from], rows[ua], a, chunkKeys[ub - from], rows[ub], b);
+            });
+            prepared.runs[k] = from;
             // Packed here, on this thread, so that putting the chunks together costs nothing.
             parts[k].finish();
             p.done.fetch_add(static_cast<int>(to - k * kChunkRows), std::memory_order_relaxed);
@@ -125,14 +146,13 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
     for (auto& part : parts)
         out.search.append(std::move(part));
     parts.clear();
-    std::vector<QCollatorSortKey> byRow;
-    byRow.reserve(n);
+    prepared.keys.reserve(n);
     for (auto& chunk : keys) {
         for (auto& key : chunk)
-            byRow.push_back(std::move(key));
+            prepared.keys.push_back(std::move(key));
     }
     keys.clear();
-    out.buyers->adopt(std::move(rows), std::move(byRow));
+    out.buyers->adopt(std::move(rows), std::move(prepared));
     out.found = true;
     return out;
 }

@@ -1,5 +1,6 @@
 #include "buyer_index.h"
 #include "card_file.h"
+#include "collator.h"
 #include "cp1251.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -13,6 +14,7 @@
 #include <QtTest>
 #include <dirent.h>
 #include <fcntl.h>
+#include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +102,8 @@ private Q_SLOTS:
     void headBeyondFirstRead();
     void commaAndLeadingBlankCard();
     void manyFilesKeepListingOrder();
+    void largeViewMatchesOneSort_data();
+    void largeViewMatchesOneSort();
     void viewOrder_data();
     void viewOrder();
     void sameNameOrdersByRowText();
@@ -369,6 +373,50 @@ void TestBuyerIndex::manyFilesKeepListingOrder()
     checkViewSorted(t);
     QCOMPARE(t.row(t.viewRow(0)).FileName, QStringLiteral("00000001.dat"));
     QCOMPARE(t.row(t.viewRow(n - 1)).FileName, CardFile::fileNameFor(n));
+}
+
+void TestBuyerIndex::largeViewMatchesOneSort_data()
+{
+    QTest::addColumn<int>("rows");
+    // Enough rows for the view to be sorted in slices and merged; counts that split
+    // unevenly, and names that tie but for case or row.
+    QTest::newRow("even") << 32768;
+    QTest::newRow("uneven") << 20011;
+    QTest::newRow("odd slices") << 6 * 2048 + 7;
+}
+
+void TestBuyerIndex::largeViewMatchesOneSort()
+{
+    QFETCH(int, rows);
+    const QStringList pool {u"Иванов"_s, u"иванов"_s, u"ИВАНОВ"_s, u"Ёлкин"_s, u"Елкин"_s,
+                            u"Ли"_s,     u"Лиин"_s,   u"Adams"_s,  u""_s,      u"Ав|ва"_s};
+    quint32 seed = 777;
+    const auto next = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    std::vector<BuyerEntry> entries(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        BuyerEntry& e = entries[static_cast<size_t>(r)];
+        e.Surname = pool[static_cast<int>(next(10))];
+        e.FullName = e.Surname + QLatin1Char(' ') + pool[static_cast<int>(next(10))] + QLatin1Char(' ') +
+            QString::number(next(50));
+        e.FileName = CardFile::fileNameFor(r + 1);
+    }
+    const QCollator collator = makeCollator();
+    std::vector<QCollatorSortKey> keys;
+    for (int r = 0; r < rows; ++r)
+        keys.push_back(BuyerIndexTable::sortKeyOf(collator, entries[static_cast<size_t>(r)], r));
+    std::vector<int> expected(static_cast<size_t>(rows));
+    std::iota(expected.begin(), expected.end(), 0);
+    std::sort(expected.begin(), expected.end(),
+              [&](int a, int b) { return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0; });
+
+    BuyerIndexTable t;
+    t.adopt(std::move(entries));
+    checkViewSorted(t);
+    for (int k = 0; k < rows; ++k)
+        QCOMPARE(t.viewRow(k), expected[static_cast<size_t>(k)]);
 }
 
 void TestBuyerIndex::viewOrder_data()
