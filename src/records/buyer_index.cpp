@@ -4,6 +4,7 @@
 #include "card_folder.h"
 #include "collator.h"
 #include "line_scanner.h"
+#include "parallel.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -38,24 +38,6 @@ unsigned threadsFor(size_t items, size_t perThread)
         return 1;
     const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
     return static_cast<unsigned>(std::min<size_t>({wanted, hw, kMaxThreads}));
-}
-
-// Runs job(worker) on `count` threads, the calling one included. A thread that cannot be
-// started leaves its share to the others, so the work always gets done.
-void runParallel(unsigned count, const std::function<void(unsigned)>& job)
-{
-    std::vector<std::thread> threads;
-    threads.reserve(count > 0 ? count - 1 : 0);
-    for (unsigned w = 1; w < count; ++w) {
-        try {
-            threads.emplace_back(job, w);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    job(0);
-    for (auto& t : threads)
-        t.join();
 }
 
 bool holdsIndexLines(const char* p, size_t n)
@@ -301,7 +283,7 @@ bool BuyerIndexTable::readRows(const QString& bazaDir)
     std::vector<BuyerEntry> rows(folder.size());
     constexpr size_t kBatch = 64;
     std::atomic<size_t> next {0};
-    runParallel(threadsFor(rows.size(), kFilesPerThread), [&](unsigned) {
+    Parallel::run(threadsFor(rows.size(), kFilesPerThread), [&](unsigned) {
         std::string spill;
         for (;;) {
             const size_t from = next.fetch_add(kBatch, std::memory_order_relaxed);
@@ -346,7 +328,7 @@ void BuyerIndexTable::buildView()
     std::vector<std::vector<QCollatorSortKey>> slices(workers);
     std::vector<size_t> surnameKeys(n);
     std::vector<quint32> phones(n);
-    runParallel(workers, [&](unsigned w) {
+    Parallel::run(workers, [&](unsigned w) {
         const QCollator collator = makeCollator();
         const size_t from = n * w / workers;
         const size_t to = n * (w + 1) / workers;
@@ -387,7 +369,7 @@ void BuyerIndexTable::sortView(unsigned slices)
     std::vector<size_t> bounds(slices + 1);
     for (unsigned s = 0; s <= slices; ++s)
         bounds[s] = n * s / slices;
-    runParallel(slices, [&](unsigned s) {
+    Parallel::run(slices, [&](unsigned s) {
         std::sort(order.begin() + static_cast<std::ptrdiff_t>(bounds[s]),
                   order.begin() + static_cast<std::ptrdiff_t>(bounds[s + 1]), less);
     });
@@ -441,7 +423,7 @@ void BuyerIndexTable::mergeRuns(const std::vector<size_t>& bounds, unsigned thre
             }
         }
         std::atomic<size_t> next {0};
-        runParallel(static_cast<unsigned>(std::min<size_t>(threads, pieces.size())), [&](unsigned) {
+        Parallel::run(static_cast<unsigned>(std::min<size_t>(threads, pieces.size())), [&](unsigned) {
             for (size_t k = next.fetch_add(1); k < pieces.size(); k = next.fetch_add(1)) {
                 const Piece& pc = pieces[k];
                 const auto at = [&](size_t x) { return order.begin() + static_cast<std::ptrdiff_t>(x); };

@@ -19,13 +19,32 @@ bool hasDatSuffix(const char* name, size_t len)
 
 } // namespace
 
-CardFolder::CardFolder(const QString& bazaDir)
+void CardNames::add(const char* name, size_t len)
+{
+    m_starts.push_back(m_names.size());
+    m_names.append(name, len + 1);
+}
+
+CardFolder::CardFolder(const QString& bazaDir, Listing listing)
     : m_dir(::opendir(QFile::encodeName(bazaDir).constData()))
 {
     if (!m_dir)
         return;
     m_fd = ::dirfd(m_dir);
-    while (const dirent* d = ::readdir(m_dir)) {
+    if (listing == Listing::Whole)
+        listMore(m_listed, static_cast<size_t>(-1));
+}
+
+bool CardFolder::listMore(CardNames& out, size_t count)
+{
+    if (!m_dir || m_ended)
+        return false;
+    for (size_t added = 0; added < count;) {
+        const dirent* d = ::readdir(m_dir);
+        if (!d) {
+            m_ended = true;
+            return false;
+        }
         const char* name = d->d_name;
         const size_t len = std::strlen(name);
         if (name[0] == '.' || !hasDatSuffix(name, len))
@@ -45,9 +64,10 @@ CardFolder::CardFolder(const QString& bazaDir)
         const QByteArray raw = QByteArray::fromRawData(name, static_cast<qsizetype>(len));
         if (!ascii && QFile::encodeName(QFile::decodeName(raw)) != raw)
             continue;
-        m_starts.push_back(m_names.size());
-        m_names.append(name, len + 1);
+        out.add(name, len);
+        ++added;
     }
+    return true;
 }
 
 CardFolder::~CardFolder()
@@ -56,9 +76,9 @@ CardFolder::~CardFolder()
         ::closedir(m_dir);
 }
 
-int CardFolder::open(size_t i) const
+int CardFolder::openName(const char* name) const
 {
-    return ::openat(m_fd, name(i), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    return ::openat(m_fd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
 ssize_t CardFolder::readSome(int fd, char* buf, size_t size)

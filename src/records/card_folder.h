@@ -6,23 +6,46 @@
 #include <sys/types.h>
 #include <vector>
 
-// The card files of a folder, listed once in the folder's own order: plain files (or links
-// to them) named *.dat, whose names survive the trip into text and back. The folder stays
-// open, so the cards are opened relative to it while the listing is read.
+// Names of card files back to back, in the order they were listed.
+class CardNames
+{
+public:
+    size_t size() const { return m_starts.size(); }
+    const char* name(size_t i) const { return m_names.data() + m_starts[i]; }
+    void add(const char* name, size_t len);
+
+private:
+    std::string m_names; // every name with its NUL
+    std::vector<size_t> m_starts;
+};
+
+// The card files of a folder, in the folder's own order: plain files (or links to them)
+// named *.dat, whose names survive the trip into text and back. The folder stays open, so
+// the cards are opened relative to it while the listing is read.
 class CardFolder
 {
 public:
-    explicit CardFolder(const QString& bazaDir);
+    enum class Listing {
+        Whole, // listed in the constructor
+        InParts // listed by listMore, so that cards can be read while the rest is listed
+    };
+    explicit CardFolder(const QString& bazaDir, Listing listing = Listing::Whole);
     ~CardFolder();
     CardFolder(const CardFolder&) = delete;
     CardFolder& operator=(const CardFolder&) = delete;
 
     // False when the folder could not be opened; the listing is then empty.
     bool opened() const { return m_dir != nullptr; }
-    size_t size() const { return m_starts.size(); }
-    const char* name(size_t i) const { return m_names.data() + m_starts[i]; }
-    // A descriptor for reading card i, or -1.
-    int open(size_t i) const;
+    // The whole listing (empty with Listing::InParts).
+    size_t size() const { return m_listed.size(); }
+    const char* name(size_t i) const { return m_listed.name(i); }
+    int open(size_t i) const { return openName(name(i)); }
+
+    // The next card files of the listing, up to `count` of them, added to `out`; false
+    // once the listing is over. One thread at a time; others may open cards meanwhile.
+    bool listMore(CardNames& out, size_t count);
+    // A descriptor for reading the card of that name, or -1.
+    int openName(const char* name) const;
 
     // read(2), tried again when a signal breaks in.
     static ssize_t readSome(int fd, char* buf, size_t size);
@@ -30,6 +53,6 @@ public:
 private:
     DIR* m_dir;
     int m_fd = -1;
-    std::string m_names; // every name with its NUL, back to back
-    std::vector<size_t> m_starts;
+    bool m_ended = false;
+    CardNames m_listed;
 };

@@ -3,6 +3,7 @@
 #include "card_file.h"
 #include "cp1251.h"
 #include "line_scanner.h"
+#include "parallel.h"
 #include "search_keys.h"
 
 #include <QByteArray>
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #if defined(__SSE2__)
@@ -197,7 +197,7 @@ qint32 dateKeyOf(std::string_view day, int month, std::string_view year)
 template <class F>
 auto onNumberLine(std::string_view line, F read)
 {
-    std::array<char16_t, 64> wide {};
+    std::array<char16_t, 64> wide; // only the first line.size() are set and read
     if (line.size() > wide.size())
         return read(QStringView(Cp1251::decode(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())))));
     for (size_t i = 0; i < line.size(); ++i)
@@ -798,7 +798,6 @@ SearchIndex::Found SearchIndex::find(QStringView query, int limit) const
             std::min<size_t>({chunks, static_cast<size_t>(m_cardCount / kCardsPerSearchThread),
                               std::max(1u, std::thread::hardware_concurrency()), kMaxSearchThreads}));
     std::vector<std::vector<Ranked>> parts(threads);
-    std::vector<std::thread> pool;
     const size_t keep = static_cast<size_t>(std::max(limit, 0));
     std::vector<size_t> totals(threads, 0);
     // Each thread keeps its best `keep` only, so that a query matching half the shop does
@@ -812,20 +811,7 @@ SearchIndex::Found SearchIndex::find(QStringView query, int limit) const
             mine.resize(keep);
         }
     };
-    const auto job = [&](unsigned t) { scanAndKeep(t); };
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(job, t);
-        } catch (const std::system_error&) {
-            // Its share is done below, on this thread.
-            for (unsigned rest = t; rest < threads; ++rest)
-                scanAndKeep(rest);
-            break;
-        }
-    }
-    job(0);
-    for (auto& th : pool)
-        th.join();
+    Parallel::run(threads, scanAndKeep);
     std::vector<Ranked> found = std::move(parts[0]);
     for (size_t t = 1; t < parts.size(); ++t)
         found.insert(found.end(), parts[t].begin(), parts[t].end());
