@@ -1,5 +1,6 @@
 #include "card_file.h"
 #include "cp1251.h"
+#include "line_scanner.h"
 #include "test_data.h"
 #include "test_files.h"
 
@@ -79,6 +80,8 @@ private slots:
     void readAndWriteIsByteIdentical();
     void lineEndsAllReadTheSame_data();
     void lineEndsAllReadTheSame();
+    void lineEndsAtEveryPlace_data();
+    void lineEndsAtEveryPlace();
     void malformedFiles_data();
     void malformedFiles();
     void everyPrefixReadsWithoutOverrun();
@@ -222,6 +225,68 @@ void TestCardFile::lineEndsAllReadTheSame()
     const CardData got = CardFile::decode(bytes);
     QCOMPARE(got.card, want.card);
     QCOMPARE(got.purchases, want.purchases);
+}
+
+// Line ends are looked for sixteen bytes at a time: an end at any place of a block, a CR LF
+// split between two blocks and bytes above 0x7F must split as a byte-by-byte walk does.
+void TestCardFile::lineEndsAtEveryPlace_data()
+{
+    QTest::addColumn<QByteArray>("end");
+    QTest::addColumn<char>("filler");
+    QTest::newRow("CR LF") << QByteArray("\r\n") << 'x';
+    QTest::newRow("lone CR") << QByteArray("\r") << 'x';
+    QTest::newRow("LF") << QByteArray("\n") << 'x';
+    QTest::newRow("CR CR LF") << QByteArray("\r\r\n") << 'x';
+    QTest::newRow("LF CR, Cyrillic bytes") << QByteArray("\n\r") << '\xE9';
+    QTest::newRow("CR LF, bytes 0x8A and 0x8D") << QByteArray("\r\n") << '\x8D';
+}
+
+void TestCardFile::lineEndsAtEveryPlace()
+{
+    QFETCH(QByteArray, end);
+    QFETCH(char, filler);
+    struct Line
+    {
+        qsizetype start, length;
+        LineScanner::End end;
+        bool operator==(const Line&) const = default;
+    };
+    const auto byteByByte = [](const QByteArray& b) {
+        std::vector<Line> out;
+        qsizetype pos = 0;
+        while (pos < b.size()) {
+            qsizetype i = pos;
+            while (i < b.size() && b[i] != '\r' && b[i] != '\n')
+                ++i;
+            LineScanner::End e = LineScanner::End::None;
+            qsizetype next = i;
+            if (i < b.size() && b[i] == '\n') {
+                e = LineScanner::End::Lf;
+                next = i + 1;
+            } else if (i + 1 < b.size() && b[i] == '\r' && b[i + 1] == '\n') {
+                e = LineScanner::End::CrLf;
+                next = i + 2;
+            } else if (i < b.size()) {
+                e = LineScanner::End::Cr;
+                next = i + 1;
+            }
+            out.push_back({pos, i - pos, e});
+            pos = next;
+        }
+        return out;
+    };
+    // The end at every place of the first three blocks, followed by nothing, by one byte
+    // and by a last line without an end that crosses blocks.
+    for (qsizetype at = 0; at <= 40; ++at) {
+        for (qsizetype tail : {0, 1, 30}) {
+            const QByteArray bytes = QByteArray(at, filler) + end + QByteArray(tail, filler);
+            std::vector<Line> got;
+            LineScanner lines(bytes);
+            while (lines.next())
+                got.push_back({lines.start(), lines.length(), lines.end()});
+            QVERIFY2(got == byteByByte(bytes), qPrintable(QStringLiteral("end at %1, %2 bytes after").arg(at).arg(tail)));
+        }
+    }
 }
 
 void TestCardFile::malformedFiles_data()

@@ -89,6 +89,7 @@ private Q_SLOTS:
     void bigIndexSearchedInPiecesRanksAsOne();
     void lineShowsWhatTheClerkReads();
     void forEachPurchaseInRowAndFileOrder();
+    void buildMatchesBuyerIndexRebuild_data();
     void buildMatchesBuyerIndexRebuild();
     void emptyOrMissingFolder();
     void saveUpdatesBothIndexes();
@@ -334,23 +335,38 @@ void TestSearchIndex::forEachPurchaseInRowAndFileOrder()
                            u"2/0 1.13.2001 Чайник 10,5 []"_s}));
 }
 
+void TestSearchIndex::buildMatchesBuyerIndexRebuild_data()
+{
+    QTest::addColumn<unsigned>("threads");
+    QTest::newRow("one thread, every chunk merged on it") << 1u;
+    QTest::newRow("four threads") << 4u;
+    QTest::newRow("eight threads") << 8u;
+}
+
 void TestSearchIndex::buildMatchesBuyerIndexRebuild()
 {
     // The one pass gives the buyer index exactly what its own rebuild gives, on several
-    // threads and in chunks.
+    // threads and in chunks read while the folder is still listed. Some buyers share a
+    // name across chunks, and entries that are not cards sit among the cards.
+    QFETCH(unsigned, threads);
     QTemporaryDir dir;
     const QString baza = dir.path() + u"/Baza/"_s;
     QDir().mkpath(baza);
-    for (int i = 1; i <= 2100; ++i) {
+    for (int i = 1; i <= 3300; ++i) {
         const QString n = QString::number(i);
+        const QString surname = i % 7 == 0 ? u"Дубль"_s : u"Фам"_s + n;
         writeBytesOrDie(
             baza + CardFile::fileNameFor(i),
-            cp1251Lines({u"Фам"_s + n, u"Имя, с запятой"_s, u""_s, n, u""_s, u"1"_s, u" 0 "_s, u"1970"_s, u"1"_s,
+            cp1251Lines({surname, u"Имя, с запятой"_s, u""_s, n, u""_s, u"1"_s, u" 0 "_s, u"1970"_s, u"1"_s,
                          u" 1 "_s, u"2005"_s, u"Утюг"_s, u"100"_s, u" 2 "_s, u"Утюг"_s, u"SER-"_s + n}));
+        if (i % 500 == 0) {
+            writeBytesOrDie(baza + u"note"_s + n + u".txt"_s, "not a card\r\n");
+            QDir().mkpath(baza + u"folder"_s + n + u".dat"_s);
+        }
     }
     BuyerIndexTable direct;
     QVERIFY(direct.rebuild(baza));
-    CardScan::Result scan = CardScan::build(baza, nullptr, 4);
+    CardScan::Result scan = CardScan::build(baza, nullptr, threads);
     QVERIFY(scan.found);
     QCOMPARE(scan.buyers->BuyerCount(), direct.BuyerCount());
     QCOMPARE(scan.search.cardCount(), direct.BuyerCount());
@@ -372,6 +388,7 @@ void TestSearchIndex::buildMatchesBuyerIndexRebuild()
     const SearchIndex::Found f = scan.search.find(u"ser2077"_s, 10);
     QCOMPARE(f.hits.size(), size_t(1));
     QCOMPARE(scan.buyers->row(f.hits.front().row).Surname, u"Фам2077"_s);
+    QCOMPARE(scan.buyers->row(scan.search.find(u"ser2079"_s, 10).hits.front().row).FileName, CardFile::fileNameFor(2079));
 }
 
 void TestSearchIndex::emptyOrMissingFolder()
