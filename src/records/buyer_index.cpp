@@ -214,12 +214,26 @@ void BuyerIndexTable::adopt(std::vector<BuyerEntry>&& rows, Prepared&& prepared)
     }
     v.keys = std::move(prepared.keys);
     v.order = std::move(prepared.order);
-    v.surnames.clear();
-    for (size_t r = 0; r < n; ++r)
-        fileSurname(v.surnames, prepared.surnames[r], {static_cast<int>(r), prepared.phones[r]});
     std::vector<size_t> bounds = std::move(prepared.runs);
     bounds.push_back(n);
-    mergeRuns(bounds, threadsFor(n, kKeysPerThread));
+    const auto fileSurnames = [&] {
+        v.surnames.clear();
+        for (size_t r = 0; r < n; ++r)
+            fileSurname(v.surnames, prepared.surnames[r], {static_cast<int>(r), prepared.phones[r]});
+    };
+    const unsigned threads = threadsFor(n, kKeysPerThread);
+    if (threads <= 1) {
+        mergeRuns(bounds, 1);
+        fileSurnames();
+        return;
+    }
+    // The surnames are filed on one of the threads while the others merge the runs.
+    Parallel::run(2, [&](unsigned job) {
+        if (job == 0)
+            mergeRuns(bounds, threads - 1);
+        else
+            fileSurnames();
+    });
 }
 
 BuyerEntry BuyerIndexTable::entryFrom(IndexFields&& fields, QString fileName)

@@ -137,10 +137,14 @@ const char* findBytes(const char* hay, size_t n, const char* needle, size_t m)
 void appendSerialKey(std::string& out, std::string_view text)
 {
     const ByteKeys& k = byteKeys();
+    const size_t start = out.size();
+    out.resize(start + text.size());
+    char* to = out.data() + start;
     for (const char c : text) {
-        if (!k.serialSkip[u8(c)])
-            out.push_back(k.serial[u8(c)]);
+        *to = k.serial[u8(c)];
+        to += k.serialSkip[u8(c)] ? 0 : 1;
     }
+    out.resize(static_cast<size_t>(to - out.data()));
 }
 
 // Appends the words of text, each after one blank.

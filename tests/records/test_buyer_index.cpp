@@ -403,14 +403,16 @@ void TestBuyerIndex::largeViewMatchesOneSort()
             QString::number(next(50));
         e.FileName = CardFile::fileNameFor(r + 1);
     }
+    // Expected from QCollator itself, on the entry texts.
     const QCollator collator = makeCollator();
-    std::vector<QCollatorSortKey> keys;
+    std::vector<QString> texts;
     for (int r = 0; r < rows; ++r)
-        keys.push_back(BuyerIndexTable::sortKeyOf(collator, entries[static_cast<size_t>(r)], r));
+        texts.push_back(entries[static_cast<size_t>(r)].FullName + u"| "_s + QString::number(r));
     std::vector<int> expected(static_cast<size_t>(rows));
     std::iota(expected.begin(), expected.end(), 0);
-    std::sort(expected.begin(), expected.end(),
-              [&](int a, int b) { return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0; });
+    std::sort(expected.begin(), expected.end(), [&](int a, int b) {
+        return collator.compare(texts[static_cast<size_t>(a)], texts[static_cast<size_t>(b)]) < 0;
+    });
 
     BuyerIndexTable t;
     t.adopt(std::move(entries));
