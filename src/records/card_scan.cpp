@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -20,8 +22,11 @@
 
 namespace {
 
-// Rows per search chunk, and so per unit of work handed to a thread.
+// Rows per search chunk, and so per unit of work handed to a thread; the last chunks of the
+// listing are cut into pieces, so that the threads run out of work at about the same time.
 constexpr size_t kChunkRows = 1024;
+constexpr size_t kPieceRows = 128;
+static_assert(kChunkRows % kPieceRows == 0);
 constexpr unsigned kMaxThreads = 8;
 constexpr size_t kHeadRead = 1 << 20;
 
@@ -145,10 +150,12 @@ class ThreadRun
 public:
     void add(Batch& b)
     {
-        const size_t chunk = b.first / kChunkRows;
-        if (m_chunks.size() <= chunk)
-            m_chunks.resize(chunk + 1, nullptr);
-        m_chunks[chunk] = &b;
+        const size_t from = b.first / kPieceRows;
+        const size_t to = from + (b.names.size() + kPieceRows - 1) / kPieceRows;
+        if (m_chunks.size() < to)
+            m_chunks.resize(to, nullptr);
+        std::fill(m_chunks.begin() + static_cast<std::ptrdiff_t>(from), m_chunks.begin() + static_cast<std::ptrdiff_t>(to),
+                  &b);
         std::vector<int> run(b.names.size());
         std::iota(run.begin(), run.end(), static_cast<int>(b.first));
         std::sort(run.begin(), run.end(), [this](int x, int y) { return less(x, y); });
@@ -168,8 +175,8 @@ public:
 private:
     bool less(int x, int y) const
     {
-        const Batch& bx = *m_chunks[static_cast<size_t>(x) / kChunkRows];
-        const Batch& by = *m_chunks[static_cast<size_t>(y) / kChunkRows];
+        const Batch& bx = *m_chunks[static_cast<size_t>(x) / kPieceRows];
+        const Batch& by = *m_chunks[static_cast<size_t>(y) / kPieceRows];
         const size_t lx = static_cast<size_t>(x) - bx.first;
         const size_t ly = static_cast<size_t>(y) - by.first;
         return BuyerIndexTable::viewLess(bx.keys[lx], bx.rows[lx], x, by.keys[ly], by.rows[ly], y);
@@ -184,7 +191,7 @@ private:
         a = std::move(merged);
     }
 
-    std::vector<const Batch*> m_chunks; // by chunk of the listing, those of this thread
+    std::vector<const Batch*> m_chunks; // by piece of the listing, those of this thread
     std::vector<std::vector<int>> m_runs; // each longer than the next
 };
 
@@ -228,12 +235,30 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
         if (w == 0) {
             // The cards are read while the rest of the folder is listed: in a big folder
             // the listing alone is a good part of the whole.
+            // Once every thread has a chunk, the last `count` chunks listed are held back,
+            // and handed out in pieces when the listing ends.
+            std::deque<std::unique_ptr<Batch>> held;
+            size_t handed = 0;
             for (bool more = true; more && !p.cancel.load(std::memory_order_relaxed);) {
                 auto b = std::make_unique<Batch>();
                 more = folder.listMore(b->names, kChunkRows);
                 if (b->names.size() > 0)
-                    batches.put(std::move(b));
+                    held.push_back(std::move(b));
+                while (!held.empty() && (handed < count || held.size() > count)) {
+                    batches.put(std::move(held.front()));
+                    held.pop_front();
+                    ++handed;
+                }
             }
+            for (const auto& chunk : held) {
+                for (size_t from = 0; from < chunk->names.size(); from += kPieceRows) {
+                    auto piece = std::make_unique<Batch>();
+                    for (size_t j = from; j < std::min(chunk->names.size(), from + kPieceRows); ++j)
+                        piece->names.add(chunk->names.name(j), std::strlen(chunk->names.name(j)));
+                    batches.put(std::move(piece));
+                }
+            }
+            held.clear();
             batches.end();
             const size_t n = batches.listed();
             p.total = static_cast<int>(n);

@@ -339,6 +339,7 @@ void TestSearchIndex::buildMatchesBuyerIndexRebuild_data()
 {
     QTest::addColumn<unsigned>("threads");
     QTest::newRow("one thread, every chunk merged on it") << 1u;
+    QTest::newRow("two threads, the last chunks cut in pieces") << 2u;
     QTest::newRow("four threads") << 4u;
     QTest::newRow("eight threads") << 8u;
 }
