@@ -1,14 +1,14 @@
 #!/bin/bash
 # The search figures: both indexes built against the floor (every card read whole on the
 # same threads), warm and cold, queries of each kind, resident size, and the window's first
-# map under Xvfb against an empty Baza. Medians of 5, the programs taking turns in one run.
+# map under Xvfb against an empty Baza. Medians of 5 (or RUNS), the programs taking turns in one run.
 #   bench/search_figures.sh BUILD_DIR [CARDS...]     (run as root for the cold figures)
 set -euo pipefail
 build=${1:?usage: search_figures.sh BUILD_DIR [CARDS...]}
 shift
 sizes=("${@:-100000 300000}")
 bin=$build/bin
-runs=5
+runs=${RUNS:-5} # more for a steadier median on a busy machine
 root=$(mktemp -d /tmp/tallyroll-figures.XXXXXX)
 trap 'rm -rf "$root"' EXIT
 
