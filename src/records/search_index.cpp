@@ -806,9 +806,14 @@ SearchIndex::Found SearchIndex::find(QStringView query, int limit) const
     std::vector<size_t> totals(threads, 0);
     // Each thread keeps its best `keep` only, so that a query matching half the shop does
     // not gather it all in one place.
+    // Shared out by rows, not chunks: chunks differ in size.
+    const auto chunkFrom = [&](unsigned t) {
+        const auto row = static_cast<int>(static_cast<qint64>(m_cardCount) * t / threads);
+        return static_cast<size_t>(std::lower_bound(m_firstRows.begin(), m_firstRows.end(), row) - m_firstRows.begin());
+    };
     const auto scanAndKeep = [&](unsigned t) {
         std::vector<Ranked>& mine = parts[t];
-        scanChunks(chunks * t / threads, chunks * (t + 1) / threads, mine);
+        scanChunks(chunkFrom(t), t + 1 == threads ? chunks : chunkFrom(t + 1), mine);
         totals[t] = mine.size();
         if (mine.size() > keep) {
             std::nth_element(mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(keep), mine.end(), better);

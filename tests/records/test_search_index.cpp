@@ -217,7 +217,8 @@ void TestSearchIndex::limitKeepsTheBest()
 
 void TestSearchIndex::bigIndexSearchedInPiecesRanksAsOne()
 {
-    // Enough cards to be searched on several threads, in runs of rows as a build makes them.
+    // Enough cards to be searched on several threads, in runs of rows as a build makes them:
+    // chunks of 1024 rows, then the small pieces of the listing's end.
     constexpr int kCards = 40000;
     SearchIndex index;
     SearchIndex::Part part;
@@ -236,7 +237,7 @@ void TestSearchIndex::bigIndexSearchedInPiecesRanksAsOne()
         part.addCardBytes(cp1251Lines({u"Фам"_s, u"Имя"_s, u""_s, u""_s, u""_s, u"1"_s, u" 0 "_s, u"1970"_s,
                                        QString::number(day), u" "_s + QString::number(month) + u" "_s,
                                        QString::number(year), u"Утюг"_s, u"100"_s, u" 2 "_s, u"Утюг"_s, serial}));
-        if (part.cardCount() == 1024) {
+        if (part.cardCount() == (i < 30000 ? 1024 : 128)) {
             index.append(std::move(part));
             part = SearchIndex::Part();
         }
