@@ -75,6 +75,21 @@ void loadNow(Declare& d)
     loader.wait();
 }
 
+// The fixture cards read as the program reads them at start-up; the loader stays, so the
+// card store's writes reach the index.
+struct LoadedFixture
+{
+    FixtureFolder folder;
+    Declare d;
+    IndexLoader loader {d};
+    LoadedFixture()
+    {
+        d.AppDir = folder.appDir();
+        loader.start();
+        loader.wait();
+    }
+};
+
 } // namespace
 
 class TestSearchIndex : public QObject
@@ -190,10 +205,8 @@ void TestSearchIndex::find()
 {
     QFETCH(QString, query);
     QFETCH(QStringList, expected);
-    FixtureFolder folder;
-    Declare d;
-    d.AppDir = folder.appDir();
-    loadNow(d);
+    LoadedFixture fixture;
+    Declare& d = fixture.d;
     QCOMPARE(d.Search.cardCount(), 4);
     const SearchIndex::Found found = d.Search.find(query, 500);
     QCOMPARE(describe(d, found), expected);
@@ -202,10 +215,8 @@ void TestSearchIndex::find()
 
 void TestSearchIndex::limitKeepsTheBest()
 {
-    FixtureFolder folder;
-    Declare d;
-    d.AppDir = folder.appDir();
-    loadNow(d);
+    LoadedFixture fixture;
+    Declare& d = fixture.d;
     // "1" is inside serials and phones alike: the limit keeps the serials, newest first.
     const SearchIndex::Found all = d.Search.find(u"1"_s, 500);
     const SearchIndex::Found two = d.Search.find(u"1"_s, 2);
@@ -272,10 +283,8 @@ void TestSearchIndex::bigIndexSearchedInPiecesRanksAsOne()
 
 void TestSearchIndex::lineShowsWhatTheClerkReads()
 {
-    FixtureFolder folder;
-    Declare d;
-    d.AppDir = folder.appDir();
-    loadNow(d);
+    LoadedFixture fixture;
+    Declare& d = fixture.d;
     const SearchIndex::Found f = d.Search.find(u"wm5001"_s, 10);
     QCOMPARE(f.hits.size(), size_t(1));
     const SearchIndex::Line l = d.Search.line(f.hits.front());
@@ -409,12 +418,8 @@ void TestSearchIndex::emptyOrMissingFolder()
 
 void TestSearchIndex::saveUpdatesBothIndexes()
 {
-    FixtureFolder folder;
-    Declare d;
-    d.AppDir = folder.appDir();
-    IndexLoader loader(d);
-    loader.start();
-    loader.wait();
+    LoadedFixture fixture;
+    Declare& d = fixture.d;
     const int row = d.BuyerIndex.findFile(u"00000001.dat"_s);
     OpenCard card;
     QVERIFY(d.cardStore().open(u"00000001.dat"_s, card).ok());
@@ -436,12 +441,8 @@ void TestSearchIndex::saveUpdatesBothIndexes()
 
 void TestSearchIndex::appendedPurchaseIsFound()
 {
-    FixtureFolder folder;
-    Declare d;
-    d.AppDir = folder.appDir();
-    IndexLoader loader(d);
-    loader.start();
-    loader.wait();
+    LoadedFixture fixture;
+    Declare& d = fixture.d;
     TovarCls p;
     p.Day = u"2"_s;
     p.Mesac = 2;
@@ -459,12 +460,8 @@ void TestSearchIndex::appendedPurchaseIsFound()
 
 void TestSearchIndex::deletedPurchaseIsGone()
 {
-    FixtureFolder folder;
-    Declare d;
-    d.AppDir = folder.appDir();
-    IndexLoader loader(d);
-    loader.start();
-    loader.wait();
+    LoadedFixture fixture;
+    Declare& d = fixture.d;
     OpenCard card;
     QVERIFY(d.cardStore().open(u"00000002.dat"_s, card).ok());
     std::vector<TovarCls> purchases = card.data().purchases;
@@ -480,12 +477,8 @@ void TestSearchIndex::deletedPurchaseIsGone()
 
 void TestSearchIndex::newCardGetsARow()
 {
-    FixtureFolder folder;
-    Declare d;
-    d.AppDir = folder.appDir();
-    IndexLoader loader(d);
-    loader.start();
-    loader.wait();
+    LoadedFixture fixture;
+    Declare& d = fixture.d;
     OpenCard card;
     CardFields fields;
     fields.surname = u"Новиков"_s;
@@ -503,12 +496,9 @@ void TestSearchIndex::newCardGetsARow()
 
 void TestSearchIndex::writeDuringRebuildSurvivesTheSwap()
 {
-    FixtureFolder folder;
-    Declare d;
-    d.AppDir = folder.appDir();
-    IndexLoader loader(d);
-    loader.start();
-    loader.wait();
+    LoadedFixture fixture;
+    Declare& d = fixture.d;
+    IndexLoader& loader = fixture.loader;
     QVERIFY(loader.ready());
 
     // The rebuild may read the file before or after our write; the write is what must hold.
