@@ -147,27 +147,27 @@ CardFields CardGenerator::nextCard()
     return c;
 }
 
-TovarCls CardGenerator::nextPurchase()
+Purchase CardGenerator::nextPurchase()
 {
-    TovarCls t;
+    Purchase t;
     const Goods& g = kGoods[static_cast<size_t>(below(kGoods.size()))];
-    t.Day = QString::number(1 + below(28));
-    t.Mesac = below(12);
-    t.God = QString::number(2000 + below(7));
-    t.Tovar = str(g.name);
-    t.Summa = QString::number(g.minSum + below(g.maxSum - g.minSum + 1));
+    t.day = QString::number(1 + below(28));
+    t.month = below(12);
+    t.year = QString::number(2000 + below(7));
+    t.goods = str(g.name);
+    t.sum = QString::number(g.minSum + below(g.maxSum - g.minSum + 1));
     const int items = below(4);
     for (int i = 0; i < items; ++i) {
-        t.NewIzdelie(i == 0 ? t.Tovar : str(kItems[static_cast<size_t>(below(kItems.size()))]));
-        t.NewIzdelie(serial());
+        t.addItemLine(i == 0 ? t.goods : str(kItems[static_cast<size_t>(below(kItems.size()))]));
+        t.addItemLine(serial());
     }
     return t;
 }
 
-std::vector<TovarCls> CardGenerator::nextPurchases(int maxPurchases)
+std::vector<Purchase> CardGenerator::nextPurchases(int maxPurchases)
 {
-    std::vector<TovarCls> out(static_cast<size_t>(below(maxPurchases + 1)));
-    for (TovarCls& t : out)
+    std::vector<Purchase> out(static_cast<size_t>(below(maxPurchases + 1)));
+    for (Purchase& t : out)
         t = nextPurchase();
     return out;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "card_file.h"
+#include "card_format.h"
 
 #include <QString>
 #include <cstdint>
@@ -14,8 +14,8 @@ public:
 
     CardFields nextCard();
     // 0 to maxPurchases purchases of 0 to 3 items each.
-    std::vector<TovarCls> nextPurchases(int maxPurchases = 6);
-    TovarCls nextPurchase();
+    std::vector<Purchase> nextPurchases(int maxPurchases = 6);
+    Purchase nextPurchase();
 
 private:
     std::uint64_t next();

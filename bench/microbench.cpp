@@ -2,7 +2,7 @@
 // generated cards: TALLYROLL_BENCH_DIR names a folder holding Baza/ from
 // "tallyroll-bench generate", otherwise the cards are written to a temporary folder first.
 #include "buyer_index.h"
-#include "card_file.h"
+#include "card_format.h"
 #include "card_generator.h"
 #include "card_lock.h"
 #include "card_store.h"
@@ -71,7 +71,7 @@ BENCHMARK(BM_MoveOneEntryAfterSave)->Unit(benchmark::kMicrosecond);
 struct BigCard
 {
     CardFields card;
-    std::vector<TovarCls> purchases;
+    std::vector<Purchase> purchases;
     QByteArray bytes;
 };
 
@@ -122,7 +122,7 @@ void appendToBigCard(benchmark::State& state, Append append)
     const QString baza = tmp.path() + QStringLiteral("/");
     const QString name = QStringLiteral("00000001.dat");
     CardGenerator gen(11);
-    const TovarCls purchase = gen.nextPurchase();
+    const Purchase purchase = gen.nextPurchase();
     for (auto _ : state) {
         state.PauseTiming();
         if (SafeFile::replace(baza + name, c.bytes) != FileError::None)
@@ -136,7 +136,7 @@ void appendToBigCard(benchmark::State& state, Append append)
 
 void BM_StoreAppendTo1000Purchases(benchmark::State& state)
 {
-    appendToBigCard(state, [](const QString& baza, const QString& name, const TovarCls& p) {
+    appendToBigCard(state, [](const QString& baza, const QString& name, const Purchase& p) {
         CardStore store(baza);
         return store.append(name, p).ok();
     });
@@ -145,7 +145,7 @@ BENCHMARK(BM_StoreAppendTo1000Purchases)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainAppendTo1000Purchases(benchmark::State& state)
 {
-    appendToBigCard(state, [](const QString& baza, const QString& name, const TovarCls& p) {
+    appendToBigCard(state, [](const QString& baza, const QString& name, const Purchase& p) {
         CardLock lock(baza + name);
         lock.acquire();
         return SafeFile::append(baza + name, CardFile::encodePurchase(p), true) == FileError::None;

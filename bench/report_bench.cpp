@@ -24,8 +24,8 @@ const std::vector<IndexedPurchase>& purchases()
         for (int r = 0; r < kCards; ++r) {
             gen.nextCard();
             int number = 0;
-            for (const TovarCls& t : gen.nextPurchases()) {
-                out.push_back({r, number++, t.Day, t.Mesac, t.God, t.Tovar, t.Summa, t.itemLines()});
+            for (const Purchase& t : gen.nextPurchases()) {
+                out.push_back({r, number++, t.day, t.month, t.year, t.goods, t.sum, t.itemLines()});
             }
         }
         return out;

@@ -23,8 +23,8 @@ struct Folder
     QString baza;
     QString name = QStringLiteral("00000001.dat");
     CardFields card;
-    std::vector<TovarCls> purchases;
-    TovarCls purchase;
+    std::vector<Purchase> purchases;
+    Purchase purchase;
 
     Folder()
         : dir(qEnvironmentVariable("TALLYROLL_BENCH_DIR", QDir::tempPath()) + QStringLiteral("/share-bench-XXXXXX"))

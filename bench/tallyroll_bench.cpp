@@ -6,7 +6,7 @@
 #include "buyer_index.h"
 #include "card_generator.h"
 #include "card_scan.h"
-#include "declare.h"
+#include "shop.h"
 #include "index_loader.h"
 #include "search_index.h"
 
@@ -93,7 +93,7 @@ int search(const QString& baza, int argc, char** argv)
 // old ones go; each line is the resident size once a build is in place.
 int memory(const QString& programDir)
 {
-    Declare d;
+    Shop d;
     d.AppDir = appDirFrom(programDir);
     IndexLoader loader(d);
     std::printf("rss_start_mb %.1f\n", rssMb());

@@ -5,8 +5,8 @@
 // the old findBuyer scan over all rows, and the list's own keyboard search.
 #include "buyer_index.h"
 #include "card_generator.h"
-#include "declare.h"
-#include "usr_forma.h"
+#include "shop.h"
+#include "buyer_list_panel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,17 +19,17 @@
 
 namespace {
 
-struct Shop
+struct Bench
 {
     std::unique_ptr<QTemporaryDir> tmp;
     QString programDir;
-    Declare declare;
-    std::unique_ptr<UsrForma> panel;
+    Shop declare;
+    std::unique_ptr<BuyerListPanel> panel;
 };
 
-Shop& shop()
+Bench& shop()
 {
-    static Shop s;
+    static Bench s;
     if (s.panel)
         return s;
     s.programDir = qEnvironmentVariable("TALLYROLL_BENCH_DIR");
@@ -44,7 +44,7 @@ Shop& shop()
         if (!writeCards(s.programDir + QStringLiteral("/Baza"), n))
             qFatal("cannot write the benchmark cards");
     }
-    s.panel = std::make_unique<UsrForma>(s.declare, s.programDir);
+    s.panel = std::make_unique<BuyerListPanel>(s.declare, s.programDir);
     s.panel->show();
     // Painting needs a window on screen.
     s.panel->windowHandle()->requestActivate();

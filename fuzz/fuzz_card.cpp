@@ -1,6 +1,6 @@
 // Card files come from outside (copied, hand-edited, torn by a crash): the readers must take
 // any bytes, and what they read must write back and read again the same.
-#include "card_file.h"
+#include "card_format.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,16 +31,16 @@ QByteArray completed(QByteArrayView bytes)
     return out;
 }
 
-TovarCls probe()
+Purchase probe()
 {
-    TovarCls p;
-    p.Day = QStringLiteral("2");
-    p.Mesac = 2;
-    p.God = QStringLiteral("2006");
-    p.Tovar = QStringLiteral("Probe");
-    p.Summa = QStringLiteral("10");
-    p.NewIzdelie(QStringLiteral("A"));
-    p.NewIzdelie(QStringLiteral("1"));
+    Purchase p;
+    p.day = QStringLiteral("2");
+    p.month = 2;
+    p.year = QStringLiteral("2006");
+    p.goods = QStringLiteral("Probe");
+    p.sum = QStringLiteral("10");
+    p.addItemLine(QStringLiteral("A"));
+    p.addItemLine(QStringLiteral("1"));
     return p;
 }
 
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (const auto added = CardFile::appendedPurchases(before, bytes)) {
         // A torn last record reads with the empty lines that completed it for an append.
         const CardData old = CardFile::decode(before.size() == bytes.size() ? before.toByteArray() : completed(before));
-        std::vector<TovarCls> joined = old.purchases;
+        std::vector<Purchase> joined = old.purchases;
         joined.insert(joined.end(), added->begin(), added->end());
         check(old.card == card.card);
         check(joined == card.purchases);

@@ -1,13 +1,13 @@
-#include "declare.h"
+#include "shop.h"
 #include "export_menu.h"
-#include "frm_forma.h"
+#include "main_window.h"
 #include "receipt_menu.h"
 #include "report_menu.h"
 #include "services.h"
 #include "settings_file.h"
 #include "settings_menu.h"
 #include "shop_purchases.h"
-#include "usr_forma.h"
+#include "buyer_list_panel.h"
 
 #include <QApplication>
 #include <QFile>
@@ -50,7 +50,7 @@ int main(int argc, char* argv[])
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
 
-    Declare declare;
+    Shop declare;
     // The window comes up at once; the cards are read behind it.
     declare.LoadInBackground = true;
     QtMessageService messages;
@@ -63,7 +63,7 @@ int main(int argc, char* argv[])
     // The menu items of the modules, in the menu's order. The export and the report read the
     // shop's purchases from the index the buyer list reads.
     installReceiptPrinting(*window, declare, settings, services);
-    const auto* panel = window->findChild<UsrForma*>(QStringLiteral("UsrForma1"));
+    const auto* panel = window->findChild<BuyerListPanel*>(QStringLiteral("UsrForma1"));
     const PurchaseSource purchases = shopPurchases(declare, panel->indexLoader());
     ExportMenu::install(window.get(), services, {declare.BuyerIndex, purchases});
     ReportMenu::install(window.get(), services, {purchases});

@@ -1,6 +1,6 @@
 #include "card_folder_source.h"
 
-#include "card_file.h"
+#include "card_format.h"
 #include "safe_file.h"
 
 PurchaseSource cardFolderPurchases(const BuyerIndexTable& buyers, QString bazaDir)
@@ -13,15 +13,15 @@ PurchaseSource cardFolderPurchases(const BuyerIndexTable& buyers, QString bazaDi
                 continue;
             const CardData card = CardFile::decode(file.data);
             int number = 0;
-            for (const TovarCls& t : card.purchases) {
+            for (const Purchase& t : card.purchases) {
                 IndexedPurchase p;
                 p.row = r;
                 p.number = number++;
-                p.day = t.Day;
-                p.month = t.Mesac;
-                p.year = t.God;
-                p.tovar = t.Tovar;
-                p.summa = t.Summa;
+                p.day = t.day;
+                p.month = t.month;
+                p.year = t.year;
+                p.tovar = t.goods;
+                p.summa = t.sum;
                 p.itemLines = t.itemLines();
                 visit(p);
             }

@@ -1,12 +1,12 @@
 #include "shop_purchases.h"
 
-#include "declare.h"
+#include "shop.h"
 #include "index_loader.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 
-PurchaseSource shopPurchases(const Declare& declare, IndexLoader& loader)
+PurchaseSource shopPurchases(const Shop& declare, IndexLoader& loader)
 {
     return [&declare, &loader](const PurchaseVisitor& visit) {
         if (!loader.ready() && loader.running()) {

@@ -1,6 +1,6 @@
 #include "money.h"
 
-#include "card_file.h"
+#include "card_format.h"
 
 #include <array>
 

@@ -45,7 +45,7 @@ Receipt make(const AppSettings& shop,
              const CardFields& buyer,
              const QString& fileName,
              int purchaseNumber,
-             const TovarCls& purchase)
+             const Purchase& purchase)
 {
     Receipt r;
     if (!shop.shopName.trimmed().isEmpty())
@@ -59,7 +59,7 @@ Receipt make(const AppSettings& shop,
 
     r.title = s(ReceiptTexts::kTitle)
                   .arg(cardNumber(fileName), QString::number(purchaseNumber),
-                       date(purchase.Day, purchase.Mesac, purchase.God));
+                       date(purchase.day, purchase.month, purchase.year));
 
     QStringList name;
     for (const QString& part : {buyer.surname, buyer.name, buyer.patronymic})
@@ -73,12 +73,12 @@ Receipt make(const AppSettings& shop,
     if (!phones.isEmpty())
         r.buyerPhone = s(ReceiptTexts::kBuyerPhone) + phones.join(QStringLiteral(", "));
 
-    const Money money = MoneyText::parse(purchase.Summa);
-    r.goods = s(ReceiptTexts::kGoods) + purchase.Tovar;
+    const Money money = MoneyText::parse(purchase.sum);
+    r.goods = s(ReceiptTexts::kGoods) + purchase.goods;
     r.sum = s(ReceiptTexts::kSum) + roubles(money);
     // A stray odd last line has no partner, as on the purchase panel.
-    for (int k = 0; k < purchase.ListCount() / 2; ++k)
-        r.items.emplace_back(purchase.List(2 * k), purchase.List(2 * k + 1));
+    for (int k = 0; k < purchase.itemLineCount() / 2; ++k)
+        r.items.emplace_back(purchase.itemLine(2 * k), purchase.itemLine(2 * k + 1));
     r.total = s(ReceiptTexts::kTotal) + roubles(money);
     r.words = MoneyText::words(money);
     return r;

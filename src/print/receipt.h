@@ -1,9 +1,9 @@
 #pragma once
 
-#include "card_file.h"
+#include "card_format.h"
 #include "money.h"
 #include "settings_values.h"
-#include "tovar.h"
+#include "purchase.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +37,6 @@ Receipt make(const AppSettings& shop,
              const CardFields& buyer,
              const QString& fileName,
              int purchaseNumber,
-             const TovarCls& purchase);
+             const Purchase& purchase);
 
 } // namespace ReceiptText

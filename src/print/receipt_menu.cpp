@@ -1,8 +1,8 @@
 #include "receipt_menu.h"
 
-#include "card_file.h"
+#include "card_format.h"
 #include "file_messages.h"
-#include "frm_forma.h"
+#include "main_window.h"
 #include "receipt.h"
 #include "receipt_document.h"
 #include "receipt_texts.h"
@@ -19,10 +19,10 @@
 
 namespace {
 
-bool sameRecord(const TovarCls& onDisk, const TovarCls& written)
+bool sameRecord(const Purchase& onDisk, const Purchase& written)
 {
-    return onDisk.Day == written.Day && onDisk.Mesac == written.Mesac && onDisk.God == written.God &&
-        onDisk.Tovar == written.Tovar && onDisk.Summa == CardFile::normaliseSumma(written.Summa) &&
+    return onDisk.day == written.day && onDisk.month == written.month && onDisk.year == written.year &&
+        onDisk.goods == written.goods && onDisk.sum == CardFile::normaliseSumma(written.sum) &&
         onDisk.itemLines() == written.itemLines();
 }
 
@@ -77,7 +77,7 @@ void addSavePdf(QPrintPreviewDialog& dlg,
     });
 }
 
-void showPreview(frmForma& window, Declare& declare, const AppSettings& settings, const Services& services)
+void showPreview(MainWindow& window, Shop& declare, const AppSettings& settings, const Services& services)
 {
     const std::optional<PrintablePurchase> p = window.printablePurchase();
     if (!p)
@@ -107,7 +107,7 @@ void showPreview(frmForma& window, Declare& declare, const AppSettings& settings
 
 } // namespace
 
-void installReceiptPrinting(frmForma& window, Declare& declare, const AppSettings& settings, const Services& services)
+void installReceiptPrinting(MainWindow& window, Shop& declare, const AppSettings& settings, const Services& services)
 {
     auto* exit = window.findChild<QAction*>(QStringLiteral("FileExit"));
     auto* menu = window.findChild<QMenu*>(QStringLiteral("File"));
@@ -122,7 +122,7 @@ void installReceiptPrinting(frmForma& window, Declare& declare, const AppSetting
 
     const auto update = [&window, action] { action->setEnabled(window.printablePurchase().has_value()); };
     update();
-    QObject::connect(&window, &frmForma::printablePurchaseChanged, action, update);
+    QObject::connect(&window, &MainWindow::printablePurchaseChanged, action, update);
     QObject::connect(action, &QAction::triggered, &window,
                      [&window, &declare, &settings, services] { showPreview(window, declare, settings, services); });
 }

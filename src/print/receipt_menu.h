@@ -1,12 +1,12 @@
 #pragma once
 
-#include "declare.h"
+#include "shop.h"
 #include "services.h"
 #include "settings_values.h"
 
-class frmForma;
+class MainWindow;
 
 // Adds Файл -> "Печать чека…" (Ctrl+P) in front of the item "FileExit". It is enabled
 // while the window has a purchase to print, and opens the print preview of its receipt
 // with the shop's details and paper from `settings`.
-void installReceiptPrinting(frmForma& window, Declare& declare, const AppSettings& settings, const Services& services);
+void installReceiptPrinting(MainWindow& window, Shop& declare, const AppSettings& settings, const Services& services);

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QStatusBar>
 
-void installSearch(QMainWindow& window, Declare& declare, IndexLoader& loader, SearchWindow::OpenPurchase open)
+void installSearch(QMainWindow& window, Shop& declare, IndexLoader& loader, SearchWindow::OpenPurchase open)
 {
     auto* progress = new QLabel(&window);
     progress->setObjectName(QStringLiteral("LoadProgress"));

@@ -1,6 +1,6 @@
 #include "search_window.h"
 
-#include "declare.h"
+#include "shop.h"
 #include "index_loader.h"
 #include "load_texts.h"
 #include "search_keys.h"
@@ -25,7 +25,7 @@ QString text(const char16_t* s)
 
 } // namespace
 
-SearchWindow::SearchWindow(Declare& declare, IndexLoader& loader, OpenPurchase open, QWidget* parent)
+SearchWindow::SearchWindow(Shop& declare, IndexLoader& loader, OpenPurchase open, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_d(declare)
     , m_loader(loader)

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-struct Declare;
+struct Shop;
 class IndexLoader;
 class QLabel;
 class QLineEdit;
@@ -22,7 +22,7 @@ public:
     // (purchase or item -1: none).
     using OpenPurchase = std::function<void(int row, int purchase, int item)>;
 
-    SearchWindow(Declare& declare, IndexLoader& loader, OpenPurchase open, QWidget* parent = nullptr);
+    SearchWindow(Shop& declare, IndexLoader& loader, OpenPurchase open, QWidget* parent = nullptr);
     ~SearchWindow() override;
 
     // Shows the window with the query selected, and the results of the index as it is now.
@@ -40,7 +40,7 @@ private:
     void showReadAt();
     void placeBesideMain();
 
-    Declare& m_d;
+    Shop& m_d;
     IndexLoader& m_loader;
     OpenPurchase m_open;
     SearchModel* m_model = nullptr;

@@ -1,13 +1,13 @@
 #include "card_store.h"
 #include "file_messages.h"
-#include "frm_forma.h"
-#include "usr_forma.h"
+#include "main_window.h"
+#include "buyer_list_panel.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 
-void frmForma::OpenFile(int row)
+void MainWindow::OpenFile(int row)
 {
     // The new purchase being typed survives the change of buyer.
     if (!NewPurchaseMode) {
@@ -49,7 +49,7 @@ void frmForma::OpenFile(int row)
         m_d.Purchases.resize(1);
     PokupkiLst->clear();
     for (size_t k = 0; k < data.purchases.size(); ++k)
-        PokupkiLst->addItem(purchaseLine(static_cast<int>(k) + 1, data.purchases[k].Tovar));
+        PokupkiLst->addItem(purchaseLine(static_cast<int>(k) + 1, data.purchases[k].goods));
 
     NewPurchaseMode = true;
     PurchaseRow = PokupkiLst->count();
@@ -62,7 +62,7 @@ void frmForma::OpenFile(int row)
         m_services.messages.error(this, FileMessages::longLine(data.longLine));
 }
 
-int frmForma::relocateBuyerRow()
+int MainWindow::relocateBuyerRow()
 {
     if (CurFile.isEmpty())
         return -1;
@@ -74,7 +74,7 @@ int frmForma::relocateBuyerRow()
     return found;
 }
 
-void frmForma::showFoundPurchase(int row, int purchase, int item)
+void MainWindow::showFoundPurchase(int row, int purchase, int item)
 {
     OpenFile(row);
     if (row < 0 || row >= m_d.BuyerCount() || CurFile != m_d.BuyerIndex.row(row).FileName)

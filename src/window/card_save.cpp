@@ -1,7 +1,7 @@
 #include "card_store.h"
 #include "file_messages.h"
-#include "frm_forma.h"
-#include "usr_forma.h"
+#include "main_window.h"
+#include "buyer_list_panel.h"
 #include "window_texts.h"
 
 #include <QComboBox>
@@ -17,7 +17,7 @@ QString text(const char16_t* utf16)
 
 } // namespace
 
-CardFields frmForma::cardFromBoxes() const
+CardFields MainWindow::cardFromBoxes() const
 {
     CardFields card;
     card.surname = BzDTxt[0]->text();
@@ -31,9 +31,9 @@ CardFields frmForma::cardFromBoxes() const
     return card;
 }
 
-std::vector<TovarCls> frmForma::listedPurchases()
+std::vector<Purchase> MainWindow::listedPurchases()
 {
-    std::vector<TovarCls> out;
+    std::vector<Purchase> out;
     const int n = PokupkiLst->count();
     out.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -41,7 +41,7 @@ std::vector<TovarCls> frmForma::listedPurchases()
     return out;
 }
 
-bool frmForma::CheckCard()
+bool MainWindow::CheckCard()
 {
     struct Check
     {
@@ -64,7 +64,7 @@ bool frmForma::CheckCard()
     return false;
 }
 
-void frmForma::FileSave_Click()
+void MainWindow::FileSave_Click()
 {
     // A new buyer's file name and row come from the index.
     UsrForma1->waitForIndex();
@@ -93,21 +93,21 @@ void frmForma::FileSave_Click()
     CurFile = out.fileName;
 }
 
-void frmForma::takeInAppended(const std::vector<TovarCls>& added)
+void MainWindow::takeInAppended(const std::vector<Purchase>& added)
 {
     if (added.empty())
         return;
     int n = PokupkiLst->count();
-    for (const TovarCls& purchase : added) {
+    for (const Purchase& purchase : added) {
         m_d.purchase(n) = purchase;
-        PokupkiLst->addItem(purchaseLine(n + 1, purchase.Tovar));
+        PokupkiLst->addItem(purchaseLine(n + 1, purchase.goods));
         ++n;
     }
     if (NewPurchaseMode)
         PurchaseRow = n;
 }
 
-void frmForma::updateIndexRow(const QString& name)
+void MainWindow::updateIndexRow(const QString& name)
 {
     int row = relocateBuyerRow();
     // A new file always gets its row, and so does a file whose row a rebuild dropped:
@@ -128,7 +128,7 @@ void frmForma::updateIndexRow(const QString& name)
     CardChanged = false;
 }
 
-void frmForma::FileNewKlient_Click()
+void MainWindow::FileNewKlient_Click()
 {
     // The purchase list is emptied below, so a recorded purchase on the panel would have
     // no line left to be written back to.

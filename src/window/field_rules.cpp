@@ -1,4 +1,4 @@
-#include "frm_forma.h"
+#include "main_window.h"
 #include "input_guard.h"
 
 #include <QComboBox>
@@ -19,7 +19,7 @@ bool isEnter(const QKeyEvent* event)
 
 } // namespace
 
-void frmForma::installFieldRules()
+void MainWindow::installFieldRules()
 {
     m_inputGuard = new InputGuard(this, m_services.messages);
     // Day and year take at most 2 and 4 characters, birth and purchase alike.
@@ -46,7 +46,7 @@ void frmForma::installFieldRules()
     }
 }
 
-bool frmForma::handleFieldKey(QObject* watched, QKeyEvent* event)
+bool MainWindow::handleFieldKey(QObject* watched, QKeyEvent* event)
 {
     if (isEnter(event)) {
         // The box, how many characters it needs before Enter leaves it, and where Enter goes.
@@ -110,7 +110,7 @@ bool frmForma::handleFieldKey(QObject* watched, QKeyEvent* event)
     return false;
 }
 
-void frmForma::placeCaretAtEnd(QObject* watched, QEvent* event)
+void MainWindow::placeCaretAtEnd(QObject* watched, QEvent* event)
 {
     // Let the box take the focus its own way first (a Tab would select all), then put the
     // caret at the end with nothing selected.
@@ -122,7 +122,7 @@ void frmForma::placeCaretAtEnd(QObject* watched, QEvent* event)
     }
 }
 
-bool frmForma::handleListEvent(QListWidget* list, QObject* watched, QEvent* event)
+bool MainWindow::handleListEvent(QListWidget* list, QObject* watched, QEvent* event)
 {
     const bool items = list == IzdelieLst;
     if (watched == list && event->type() == QEvent::KeyPress) {
@@ -171,7 +171,7 @@ bool frmForma::handleListEvent(QListWidget* list, QObject* watched, QEvent* even
     return false;
 }
 
-bool frmForma::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == PokupkiLst || watched == IzdelieLst || (PokupkiLst && watched == PokupkiLst->viewport()) ||
         (IzdelieLst && watched == IzdelieLst->viewport())) {

@@ -1,22 +1,22 @@
-#include "frm_forma.h"
-#include "isprav.h"
+#include "main_window.h"
+#include "item_editor.h"
 #include "window_texts.h"
 
 #include <QListWidget>
 
-int frmForma::selectedLine(const QListWidget* list)
+int MainWindow::selectedLine(const QListWidget* list)
 {
     const auto selected = list->selectedItems();
     return selected.isEmpty() ? -1 : list->row(selected.first());
 }
 
-void frmForma::resetItems()
+void MainWindow::resetItems()
 {
     IzdelieLst->clear();
     m_d.Items = QStringList {QString()};
 }
 
-void frmForma::AddIzdelie(const QString& name, const QString& serialNumber)
+void MainWindow::AddIzdelie(const QString& name, const QString& serialNumber)
 {
     const qsizetype n = IzdelieLst->count();
     // Cells past the list are leftovers; the new pair overwrites or follows them.
@@ -26,15 +26,15 @@ void frmForma::AddIzdelie(const QString& name, const QString& serialNumber)
     IzdelieLst->addItem(izdelieLine(static_cast<int>(n) + 1, name, serialNumber));
 }
 
-void frmForma::editSelectedItem()
+void MainWindow::editSelectedItem()
 {
     if (selectedLine(IzdelieLst) < 0)
         return;
-    Isprav dialog(m_d.Items, IzdelieLst, m_services.messages, this);
+    ItemEditor dialog(m_d.Items, IzdelieLst, m_services.messages, this);
     dialog.exec();
 }
 
-void frmForma::DelIzdelie1_Click()
+void MainWindow::DelIzdelie1_Click()
 {
     const int a = selectedLine(IzdelieLst);
     if (a < 0)

@@ -1,21 +1,21 @@
-#include "frm_forma.h"
+#include "main_window.h"
 #include "leftover_files.h"
 #include "search_install.h"
-#include "usr_forma.h"
+#include "buyer_list_panel.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 
-std::unique_ptr<frmForma> Main(Declare& declare, const Services& services)
+std::unique_ptr<MainWindow> Main(Shop& declare, const Services& services)
 {
     // Creating the window builds the buyer index and starts a new purchase.
-    auto window = std::make_unique<frmForma>(declare, services);
+    auto window = std::make_unique<MainWindow>(declare, services);
     window->LoadTovary();
-    frmForma* w = window.get();
+    MainWindow* w = window.get();
     // The panel reads the cards; search shows what it read.
-    UsrForma* panel = window->findChild<UsrForma*>(QStringLiteral("UsrForma1"));
+    BuyerListPanel* panel = window->findChild<BuyerListPanel*>(QStringLiteral("UsrForma1"));
     installSearch(*window, declare, panel->indexLoader(),
                   [w](int row, int purchase, int item) { w->showFoundPurchase(row, purchase, item); });
 

@@ -1,9 +1,9 @@
-#include "frm_forma.h"
+#include "main_window.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
-std::optional<PrintablePurchase> frmForma::printablePurchase() const
+std::optional<PrintablePurchase> MainWindow::printablePurchase() const
 {
     if (!NewPurchaseMode) {
         if (CurFile.isEmpty() || PurchaseRow < 0 || PurchaseRow >= static_cast<int>(m_d.Purchases.size()))
@@ -14,13 +14,13 @@ std::optional<PrintablePurchase> frmForma::printablePurchase() const
     return m_justWritten;
 }
 
-void frmForma::keepPrintable(PrintablePurchase written)
+void MainWindow::keepPrintable(PrintablePurchase written)
 {
     m_justWritten = std::move(written);
     Q_EMIT printablePurchaseChanged();
 }
 
-void frmForma::watchNextPurchase()
+void MainWindow::watchNextPurchase()
 {
     // The clerk typing or choosing anything on the emptied panel starts the next purchase;
     // the one just written is then no longer the one a receipt is for.

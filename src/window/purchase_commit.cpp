@@ -2,9 +2,9 @@
 #include "card_store.h"
 #include "catalogue_file.h"
 #include "file_messages.h"
-#include "frm_forma.h"
+#include "main_window.h"
 #include "purchase_confirmation.h"
-#include "usr_forma.h"
+#include "buyer_list_panel.h"
 #include "window_texts.h"
 
 #include <QComboBox>
@@ -33,7 +33,7 @@ bool isNumericSumma(const QString& summa)
 
 } // namespace
 
-void frmForma::kOK_Click()
+void MainWindow::kOK_Click()
 {
     UsrForma1->waitForIndex();
     const auto fail = [this](const char16_t* text, QWidget* field) {
@@ -53,7 +53,7 @@ void frmForma::kOK_Click()
     if (!isNumericSumma(PokupkaTxt[5]->text()))
         return fail(PurchaseTexts::kSummaNotNumber, PokupkaTxt[5]);
 
-    const TovarCls typed = panelPurchase();
+    const Purchase typed = panelPurchase();
 
     if (NewPurchaseMode) {
         const QString surname = PokupkaTxt[0]->text();
@@ -89,54 +89,54 @@ void frmForma::kOK_Click()
             statusBar()->showMessage(message);
             // Nothing was written: the panel keeps every box and item as typed, so the clerk
             // presses OK again once the file can be written.
-            updateCatalogue(typed.Tovar);
+            updateCatalogue(typed.goods);
             return;
         }
-        statusBar()->showMessage(purchaseConfirmation(buyer.Surname, buyer.FullName, typed.Day,
-                                                      PokupkaMesac->currentText(), typed.God, typed.Tovar,
-                                                      typed.ListCount() / 2));
-        updateCatalogue(typed.Tovar);
+        statusBar()->showMessage(purchaseConfirmation(buyer.Surname, buyer.FullName, typed.day,
+                                                      PokupkaMesac->currentText(), typed.year, typed.goods,
+                                                      typed.itemLineCount() / 2));
+        updateCatalogue(typed.goods);
         EditNewPokupka_Click();
         // Printable until the next purchase is started.
         keepPrintable(PrintablePurchase {fileName, -1, typed});
         return;
     }
 
-    TovarCls& shown = m_d.purchase(PurchaseRow);
-    const bool tovarChanged = shown.Tovar != typed.Tovar;
-    const int storedMonth = shown.Mesac;
+    Purchase& shown = m_d.purchase(PurchaseRow);
+    const bool tovarChanged = shown.goods != typed.goods;
+    const int storedMonth = shown.month;
     shown = typed;
     // A stored month outside the list shows no selection; keep it rather than write -1.
-    if (typed.Mesac < 0)
-        shown.Mesac = storedMonth;
+    if (typed.month < 0)
+        shown.month = storedMonth;
     if (tovarChanged && PurchaseRow < PokupkiLst->count()) {
         delete PokupkiLst->takeItem(PurchaseRow);
-        PokupkiLst->insertItem(PurchaseRow, purchaseLine(PurchaseRow + 1, typed.Tovar));
+        PokupkiLst->insertItem(PurchaseRow, purchaseLine(PurchaseRow + 1, typed.goods));
         // Removing the selected line leaves none selected; the list must not pick a
         // neighbour that a Delete would then remove.
         PokupkiLst->setCurrentRow(-1);
         PokupkiLst->clearSelection();
     }
     FileSave_Click();
-    updateCatalogue(typed.Tovar);
+    updateCatalogue(typed.goods);
     Back1_CLICKED();
 }
 
-TovarCls frmForma::panelPurchase() const
+Purchase MainWindow::panelPurchase() const
 {
-    TovarCls p;
-    p.Day = PokupkaTxt[3]->text();
-    p.Mesac = PokupkaMesac->currentIndex();
-    p.God = PokupkaTxt[4]->text();
-    p.Tovar = PokupkaTovar->currentText();
-    p.Summa = PokupkaTxt[5]->text();
+    Purchase p;
+    p.day = PokupkaTxt[3]->text();
+    p.month = PokupkaMesac->currentIndex();
+    p.year = PokupkaTxt[4]->text();
+    p.goods = PokupkaTovar->currentText();
+    p.sum = PokupkaTxt[5]->text();
     // A cell Items does not hold is an empty line, so the count always matches the lines.
     for (qsizetype i = 0; i < 2 * static_cast<qsizetype>(IzdelieLst->count()); ++i)
-        p.NewIzdelie(m_d.Items.value(i));
+        p.addItemLine(m_d.Items.value(i));
     return p;
 }
 
-void frmForma::updateCatalogue(const QString& tovar)
+void MainWindow::updateCatalogue(const QString& tovar)
 {
     const QString lowered = tovar.toLower();
     QStringList entries;
@@ -155,7 +155,7 @@ void frmForma::updateCatalogue(const QString& tovar)
     m_d.TovaryChanged = true;
 }
 
-void frmForma::EditNewPokupka_Click()
+void MainWindow::EditNewPokupka_Click()
 {
     m_justWritten.reset();
     Label1[1]->setText(QString::fromUtf16(WindowTexts::kNewPurchaseHeading));
@@ -179,22 +179,22 @@ void frmForma::EditNewPokupka_Click()
     Q_EMIT printablePurchaseChanged();
 }
 
-void frmForma::Back1_CLICKED()
+void MainWindow::Back1_CLICKED()
 {
     Back1->hide();
     Label1[1]->setText(QString::fromUtf16(WindowTexts::kNewPurchaseHeading));
-    const NewTovarCls& parked = NewPurchase();
-    PokupkaTxt[0]->setText(parked.Familiya);
-    PokupkaTxt[1]->setText(parked.Telephon1);
-    PokupkaTxt[2]->setText(parked.Telephon2);
-    PokupkaTxt[3]->setText(parked.Day);
-    PokupkaMesac->setCurrentIndex(parked.Mesac);
-    PokupkaTxt[4]->setText(parked.God);
-    PokupkaTovar->setEditText(parked.Tovar);
-    PokupkaTxt[5]->setText(parked.Summa);
+    const PendingPurchase& parked = NewPurchase();
+    PokupkaTxt[0]->setText(parked.surname);
+    PokupkaTxt[1]->setText(parked.homePhone);
+    PokupkaTxt[2]->setText(parked.workPhone);
+    PokupkaTxt[3]->setText(parked.day);
+    PokupkaMesac->setCurrentIndex(parked.month);
+    PokupkaTxt[4]->setText(parked.year);
+    PokupkaTovar->setEditText(parked.goods);
+    PokupkaTxt[5]->setText(parked.sum);
     resetItems();
-    for (int k = 0; k < parked.ListCount() / 2; ++k)
-        AddIzdelie(parked.List(2 * k), parked.List(2 * k + 1));
+    for (int k = 0; k < parked.itemLineCount() / 2; ++k)
+        AddIzdelie(parked.itemLine(2 * k), parked.itemLine(2 * k + 1));
     NewPurchaseMode = true;
     PokupkaTxt[0]->setFocus();
     Q_EMIT printablePurchaseChanged();

@@ -1,5 +1,5 @@
 #include "back_button.h"
-#include "frm_forma.h"
+#include "main_window.h"
 #include "window_texts.h"
 
 #include <QComboBox>
@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-void frmForma::showSelectedPurchase()
+void MainWindow::showSelectedPurchase()
 {
     const int row = selectedLine(PokupkiLst);
     if (row < 0)
@@ -15,39 +15,39 @@ void frmForma::showSelectedPurchase()
     Label1[1]->setText(QString::fromUtf16(WindowTexts::kRecordedPurchaseHeading));
     if (NewPurchaseMode) {
         Back1->show();
-        NewTovarCls& parked = NewPurchase();
-        parked.Familiya = PokupkaTxt[0]->text();
-        parked.Telephon1 = PokupkaTxt[1]->text();
-        parked.Telephon2 = PokupkaTxt[2]->text();
-        const TovarCls typed = panelPurchase();
-        parked.Day = typed.Day;
-        parked.Mesac = typed.Mesac;
-        parked.God = typed.God;
-        parked.Tovar = typed.Tovar;
-        parked.Summa = typed.Summa;
-        parked.Clear();
+        PendingPurchase& parked = NewPurchase();
+        parked.surname = PokupkaTxt[0]->text();
+        parked.homePhone = PokupkaTxt[1]->text();
+        parked.workPhone = PokupkaTxt[2]->text();
+        const Purchase typed = panelPurchase();
+        parked.day = typed.day;
+        parked.month = typed.month;
+        parked.year = typed.year;
+        parked.goods = typed.goods;
+        parked.sum = typed.sum;
+        parked.clearItems();
         for (const QString& line : typed.itemLines())
-            parked.NewIzdelie(line);
+            parked.addItemLine(line);
     }
     resetItems();
     PokupkaTxt[0]->clear();
     PokupkaTxt[1]->clear();
     PokupkaTxt[2]->clear();
-    const TovarCls shown = m_d.purchase(row);
-    PokupkaTxt[3]->setText(shown.Day);
-    PokupkaMesac->setCurrentIndex(shown.Mesac);
-    PokupkaTxt[4]->setText(shown.God);
-    PokupkaTovar->setEditText(shown.Tovar);
-    PokupkaTxt[5]->setText(shown.Summa);
+    const Purchase shown = m_d.purchase(row);
+    PokupkaTxt[3]->setText(shown.day);
+    PokupkaMesac->setCurrentIndex(shown.month);
+    PokupkaTxt[4]->setText(shown.year);
+    PokupkaTovar->setEditText(shown.goods);
+    PokupkaTxt[5]->setText(shown.sum);
     // A stray odd last line has no partner and is not shown.
-    for (int i = 0; i < shown.ListCount() / 2; ++i)
-        AddIzdelie(shown.List(2 * i), shown.List(2 * i + 1));
+    for (int i = 0; i < shown.itemLineCount() / 2; ++i)
+        AddIzdelie(shown.itemLine(2 * i), shown.itemLine(2 * i + 1));
     NewPurchaseMode = false;
     PurchaseRow = row;
     Q_EMIT printablePurchaseChanged();
 }
 
-void frmForma::DelPokupku1_Click()
+void MainWindow::DelPokupku1_Click()
 {
     const int a = selectedLine(PokupkiLst);
     if (a < 0)
@@ -60,12 +60,12 @@ void frmForma::DelPokupku1_Click()
 
     // The last element keeps a copy of its old contents and is never shown or saved again.
     for (int i = a; i <= n - 2; ++i) {
-        TovarCls next = m_d.purchase(i + 1);
+        Purchase next = m_d.purchase(i + 1);
         m_d.purchase(i) = std::move(next);
     }
     PokupkiLst->clear();
     for (int i = 0; i <= n - 2; ++i)
-        PokupkiLst->addItem(purchaseLine(i + 1, m_d.purchase(i).Tovar));
+        PokupkiLst->addItem(purchaseLine(i + 1, m_d.purchase(i).goods));
     PokupkiLst->setCurrentRow(a < n - 1 ? a : a - 1);
 
     // The purchase on the panel moves up with the lines below the deleted one, so that OK

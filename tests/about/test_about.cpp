@@ -1,5 +1,5 @@
 #include "about_settings.h"
-#include "frm_oprog.h"
+#include "about_box.h"
 #include "open_url.h"
 #include "shell_service.h"
 
@@ -124,7 +124,7 @@ void TestAbout::openUrl()
 void TestAbout::aboutBox_frame()
 {
     ProbeShell shell;
-    frmOprog dlg(shell);
+    AboutBox dlg(shell);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
 
@@ -168,7 +168,7 @@ void TestAbout::aboutBox_layout()
     QFETCH(QRect, place);
 
     ProbeShell shell;
-    frmOprog dlg(shell);
+    AboutBox dlg(shell);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     auto* control = dlg.findChild<QWidget*>(name);
@@ -206,7 +206,7 @@ void TestAbout::aboutBox_texts()
     QFETCH(QString, expected);
 
     ProbeShell shell;
-    frmOprog dlg(shell);
+    AboutBox dlg(shell);
     auto* label = dlg.findChild<QLabel*>(name);
     QVERIFY(label);
     // The default settings fit, so none of them may be shortened.
@@ -217,7 +217,7 @@ void TestAbout::aboutBox_texts()
 void TestAbout::aboutBox_logoIsBuiltIn()
 {
     ProbeShell shell;
-    frmOprog dlg(shell);
+    AboutBox dlg(shell);
     const QPixmap logo = dlg.Image1[0]->pixmap();
     QVERIFY(!logo.isNull());
     QVERIFY(logo.width() <= 71 && logo.height() <= 126);
@@ -243,7 +243,7 @@ void TestAbout::flag()
     QFETCH(QString, band);
 
     ProbeShell shell;
-    frmOprog dlg(shell);
+    AboutBox dlg(shell);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     dlg.repaint();
@@ -262,7 +262,7 @@ void TestAbout::flag()
 void TestAbout::link_look()
 {
     ProbeShell shell;
-    frmOprog dlg(shell);
+    AboutBox dlg(shell);
     QLabel* link = dlg.Label1;
     QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 192));
     QVERIFY(link->font().bold());
@@ -291,7 +291,7 @@ void TestAbout::link_click()
     QFETCH(bool, opens);
 
     ProbeShell shell;
-    frmOprog dlg(shell);
+    AboutBox dlg(shell);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     Qt::CursorShape boxDuring = Qt::BlankCursor;
@@ -336,7 +336,7 @@ void TestAbout::keys()
     QWidget mainWindow;
     mainWindow.show();
     ProbeShell shell;
-    frmOprog dlg(shell, &mainWindow);
+    AboutBox dlg(shell, &mainWindow);
     bool openAfterKey = true;
     bool keySent = false;
     QTimer::singleShot(0, &dlg, [&] {
@@ -357,7 +357,7 @@ void TestAbout::keys()
 void TestAbout::closeBox_closes()
 {
     ProbeShell shell;
-    frmOprog dlg(shell);
+    AboutBox dlg(shell);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QVERIFY(dlg.close());

@@ -1,5 +1,5 @@
 #include "buyer_index.h"
-#include "card_file.h"
+#include "card_format.h"
 #include "card_folder_source.h"
 #include "csv_reader.h"
 #include "csv_text.h"

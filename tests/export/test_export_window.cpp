@@ -1,8 +1,8 @@
 #include "csv_reader.h"
 #include "export_menu.h"
-#include "frm_forma.h"
+#include "main_window.h"
 #include "shop_purchases.h"
-#include "usr_forma.h"
+#include "buyer_list_panel.h"
 #include "when_modal.h"
 #include "window_fixture.h"
 
@@ -36,7 +36,7 @@ struct Env
     {
         if (!f.start())
             return false;
-        Declare& d = f.declare();
+        Shop& d = f.declare();
         if (!purchases)
             purchases = shopPurchases(d, f.panel()->indexLoader());
         ExportMenu::install(f.window(), f.fakes.services(f.programDir()),

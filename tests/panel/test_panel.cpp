@@ -1,8 +1,8 @@
 #include "close_button.h"
-#include "declare.h"
+#include "shop.h"
 #include "test_files.h"
 #include "test_keys.h"
-#include "usr_forma.h"
+#include "buyer_list_panel.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -121,7 +121,7 @@ private Q_SLOTS:
 
 private:
     // A shown panel on the folder; hideRequested hides it as the main window does.
-    UsrForma* makePanel(const QString& programDir);
+    BuyerListPanel* makePanel(const QString& programDir);
     template <typename T>
     T* child(const char* name)
     {
@@ -138,15 +138,15 @@ private:
     void verifyNoSelectionNoDetails();
 
     std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<Declare> m_declare;
+    std::unique_ptr<Shop> m_declare;
     std::unique_ptr<QWidget> m_host;
-    std::unique_ptr<UsrForma> m_panel;
+    std::unique_ptr<BuyerListPanel> m_panel;
 };
 
 void TestPanel::init()
 {
     m_folder = std::make_unique<ProgramFolder>();
-    m_declare = std::make_unique<Declare>();
+    m_declare = std::make_unique<Shop>();
 }
 
 void TestPanel::cleanup()
@@ -157,10 +157,10 @@ void TestPanel::cleanup()
     m_folder.reset();
 }
 
-UsrForma* TestPanel::makePanel(const QString& programDir)
+BuyerListPanel* TestPanel::makePanel(const QString& programDir)
 {
-    m_panel = std::make_unique<UsrForma>(*m_declare, programDir);
-    connect(m_panel.get(), &UsrForma::hideRequested, m_panel.get(), &QWidget::hide);
+    m_panel = std::make_unique<BuyerListPanel>(*m_declare, programDir);
+    connect(m_panel.get(), &BuyerListPanel::hideRequested, m_panel.get(), &QWidget::hide);
     m_panel->show();
     if (!QTest::qWaitForWindowExposed(m_panel.get()))
         qFatal("panel not exposed");
@@ -435,8 +435,8 @@ void TestPanel::openDoesNothingWithoutSelection()
         for (const Buyer& b : kFive)
             m_folder->addCard(b);
     makePanel(m_folder->path());
-    QSignalSpy opened(m_panel.get(), &UsrForma::openRequested);
-    QSignalSpy hidden(m_panel.get(), &UsrForma::hideRequested);
+    QSignalSpy opened(m_panel.get(), &BuyerListPanel::openRequested);
+    QSignalSpy hidden(m_panel.get(), &BuyerListPanel::hideRequested);
 
     list()->setFocus();
     if (doubleClick)
@@ -471,8 +471,8 @@ void TestPanel::openDeliversRowAfterHiding()
     makePanel(m_folder->path());
 
     QStringList events;
-    connect(m_panel.get(), &UsrForma::hideRequested, this, [&] { events.append(u"hide"_qs); });
-    connect(m_panel.get(), &UsrForma::openRequested, this, [&](int row) {
+    connect(m_panel.get(), &BuyerListPanel::hideRequested, this, [&] { events.append(u"hide"_qs); });
+    connect(m_panel.get(), &BuyerListPanel::openRequested, this, [&](int row) {
         events.append(u"open "_qs + m_declare->BuyerIndex.row(row).FileName);
         QVERIFY(!m_panel->isVisible());
     });
@@ -504,7 +504,7 @@ void TestPanel::hideKeepsContents()
         m_folder->addCard(b);
     makePanel(m_folder->path());
     selectLine(3);
-    QSignalSpy opened(m_panel.get(), &UsrForma::openRequested);
+    QSignalSpy opened(m_panel.get(), &BuyerListPanel::openRequested);
 
     if (how == u"list")
         QTest::keyClick(list(), Qt::Key_Escape);
@@ -602,8 +602,8 @@ void TestPanel::keysAfterRefill()
     // Inside a window, as the main window holds it, so hiding and showing keep the focus in that window.
     m_host = std::make_unique<QWidget>();
     m_host->resize(400, 320);
-    m_panel = std::make_unique<UsrForma>(*m_declare, m_folder->path(), m_host.get());
-    connect(m_panel.get(), &UsrForma::hideRequested, m_panel.get(), &QWidget::hide);
+    m_panel = std::make_unique<BuyerListPanel>(*m_declare, m_folder->path(), m_host.get());
+    connect(m_panel.get(), &BuyerListPanel::hideRequested, m_panel.get(), &QWidget::hide);
     m_host->show();
     m_host->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
@@ -836,7 +836,7 @@ void TestPanel::typeAheadThenEnterOpens()
     addTypeAheadBuyers(*m_folder);
     QApplication::setKeyboardInputInterval(1000000);
     makePanel(m_folder->path());
-    QSignalSpy opened(m_panel.get(), &UsrForma::openRequested);
+    QSignalSpy opened(m_panel.get(), &BuyerListPanel::openRequested);
     list()->setFocus();
     typeText(list(), u"ёлк"_qs);
     QTest::keyClick(list(), Qt::Key_Return);
@@ -882,7 +882,7 @@ void TestPanel::appDirEndsInOneSeparator()
 {
     QFETCH(QString, suffix);
     m_folder->addCard(kFive.first());
-    m_panel = std::make_unique<UsrForma>(*m_declare, m_folder->path() + suffix);
+    m_panel = std::make_unique<BuyerListPanel>(*m_declare, m_folder->path() + suffix);
 
     QCOMPARE(m_declare->AppDir, m_folder->path() + u'/');
     // The index was built from that folder.
@@ -892,7 +892,7 @@ void TestPanel::appDirEndsInOneSeparator()
 // The raised frame is drawn at the panel's size at creation and not again.
 void TestPanel::frameIsDrawnOnce()
 {
-    m_panel = std::make_unique<UsrForma>(*m_declare, m_folder->path());
+    m_panel = std::make_unique<BuyerListPanel>(*m_declare, m_folder->path());
     QCOMPARE(m_panel->size(), QSize(320, 280));
     const QPalette pal = m_panel->palette();
     const QRgb white = QColor(Qt::white).rgb();

@@ -1,4 +1,4 @@
-#include "frm_forma.h"
+#include "main_window.h"
 #include "image_button.h"
 #include "modal_dialog.h"
 #include "pdf_text.h"

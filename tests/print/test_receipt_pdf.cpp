@@ -1,4 +1,4 @@
-#include "card_file.h"
+#include "card_format.h"
 #include "pdf_text.h"
 #include "receipt.h"
 #include "receipt_document.h"
@@ -122,9 +122,9 @@ void TestReceiptPdf::sumInWords()
     QFETCH(QString, total);
     QFETCH(QString, words);
     const CardData card = petrov();
-    TovarCls purchase = card.purchases[1];
+    Purchase purchase = card.purchases[1];
     if (!summa.isNull())
-        purchase.Summa = summa;
+        purchase.sum = summa;
     const Receipt receipt = ReceiptText::make(kShop, card.card, u"00000005.dat"_s, 2, purchase);
     const QStringList pages =
         render(receipt, ReceiptPaper::A4,
@@ -144,13 +144,13 @@ void TestReceiptPdf::sixtyItemsGoOnOverPages()
 {
     QFETCH(ReceiptPaper, paper);
     const CardData card = petrov();
-    TovarCls purchase = card.purchases[0];
-    purchase.Clear();
+    Purchase purchase = card.purchases[0];
+    purchase.clearItems();
     QStringList serials;
     for (int i = 1; i <= 60; ++i) {
         serials.append(u"SN-%1"_s.arg(i, 4, 10, QLatin1Char('0')));
-        purchase.NewIzdelie(u"Лампа"_s);
-        purchase.NewIzdelie(serials.last());
+        purchase.addItemLine(u"Лампа"_s);
+        purchase.addItemLine(serials.last());
     }
     const Receipt receipt = ReceiptText::make(kShop, card.card, u"00000005.dat"_s, 1, purchase);
     const QStringList pages =

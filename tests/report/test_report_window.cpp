@@ -1,10 +1,10 @@
 #include "card_folder_source.h"
 #include "csv_reader.h"
 #include "export_menu.h"
-#include "frm_forma.h"
+#include "main_window.h"
 #include "report_menu.h"
 #include "shop_purchases.h"
-#include "usr_forma.h"
+#include "buyer_list_panel.h"
 #include "when_modal.h"
 #include "window_fixture.h"
 
@@ -45,7 +45,7 @@ struct Env
     {
         if (!f.start())
             return false;
-        Declare& d = f.declare();
+        Shop& d = f.declare();
         const PurchaseSource purchases = shopPurchases(d, f.panel()->indexLoader());
         const Services services = f.fakes.services(f.programDir());
         ExportMenu::install(f.window(), services, {d.BuyerIndex, purchases});
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QFETCH(bool, othersFirst);
         Env env;
         QVERIFY(env.f.start());
-        frmForma* w = env.f.window();
+        MainWindow* w = env.f.window();
         auto* file = w->findChild<QMenu*>(u"File"_s);
         QAction* exit = env.f.action(u"FileExit"_s);
         auto* print = new QAction(u"Печать чека…"_s, w);
@@ -147,7 +147,7 @@ private Q_SLOTS:
         if (othersFirst)
             settings();
         const Services services = env.f.fakes.services(env.f.programDir());
-        Declare& d = env.f.declare();
+        Shop& d = env.f.declare();
         ExportMenu::install(w, services, {d.BuyerIndex, cardFolderPurchases(d.BuyerIndex, d.bazaDir())});
         ReportMenu::install(w, services, {cardFolderPurchases(d.BuyerIndex, d.bazaDir())});
         if (!othersFirst)

@@ -1,8 +1,8 @@
-#include "card_file.h"
-#include "frm_forma.h"
+#include "card_format.h"
+#include "main_window.h"
 #include "index_loader.h"
 #include "search_texts.h"
-#include "usr_forma.h"
+#include "buyer_list_panel.h"
 #include "window_fixture.h"
 #include "window_texts.h"
 

@@ -1,4 +1,4 @@
-#include "frm_forma.h"
+#include "main_window.h"
 #include "modal_dialog.h"
 #include "settings_dialog.h"
 #include "settings_file.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "card_file.h"
+#include "card_format.h"
 #include "safe_file.h"
 #include "till.h"
 
@@ -42,7 +42,7 @@ inline void makeBaza(const QString& baza, int cards, int purchasesEach)
         f.birthDay = QStringLiteral("2");
         f.birthMonth = 3;
         f.birthYear = QStringLiteral("1980");
-        std::vector<TovarCls> purchases;
+        std::vector<Purchase> purchases;
         for (int p = 0; p < purchasesEach; ++p)
             purchases.push_back(Till::purchaseFor(QStringLiteral("start-%1/%2").arg(c).arg(p), p));
         QFile file(baza + CardFile::fileNameFor(c));
@@ -124,9 +124,9 @@ struct Findings
 };
 
 // `marker` is what a till wrote; the starting purchases are "start-C/P".
-inline bool recordIsWhole(const TovarCls& p)
+inline bool recordIsWhole(const Purchase& p)
 {
-    const QString& m = p.Tovar;
+    const QString& m = p.goods;
     if (m.startsWith(QStringLiteral("start-")))
         return p == Till::purchaseFor(m, m.section(QLatin1Char('/'), 1).toInt());
     const qsizetype dash = m.lastIndexOf(QLatin1Char('-'));
@@ -147,12 +147,12 @@ inline Findings checkBaza(const QString& baza, const Tally& t)
             ++f.garbled;
             f.details << name + QStringLiteral(": not a whole card");
         }
-        for (const TovarCls& p : d.purchases) {
+        for (const Purchase& p : d.purchases) {
             if (!recordIsWhole(p)) {
                 ++f.garbled;
-                f.details << name + QStringLiteral(": garbled record ") + p.Tovar.left(40);
+                f.details << name + QStringLiteral(": garbled record ") + p.goods.left(40);
             }
-            ++seen[p.Tovar];
+            ++seen[p.goods];
         }
     }
     for (auto it = seen.cbegin(); it != seen.cend(); ++it) {

@@ -1,4 +1,5 @@
-#include "card_file.h"
+#include "card_names.h"
+#include "card_format.h"
 #include "card_lock.h"
 #include "card_store.h"
 #include "leftover_files.h"
@@ -168,7 +169,7 @@ void TestShare::appendAfterTheOtherTillsSaveLandsAtTheEnd()
         QCOMPARE(lock.acquire(), CardLock::Result::Locked);
         QCOMPARE(SafeFile::replace(a, saved), FileError::None);
     }
-    const TovarCls p = Till::purchaseFor(QStringLiteral("B-1"), 1);
+    const Purchase p = Till::purchaseFor(QStringLiteral("B-1"), 1);
     if (throughStore) {
         CardStore store(m_b);
         QVERIFY(store.append(QStringLiteral("00000001.dat"), p).ok());
@@ -189,7 +190,7 @@ void TestShare::saveTakesInWhatTheOtherTillAppended()
     QVERIFY(second.open(QStringLiteral("00000001.dat")));
     const CardData opened = second.openCard();
     Till first(m_a);
-    const TovarCls p = Till::purchaseFor(QStringLiteral("A-1"), 1);
+    const Purchase p = Till::purchaseFor(QStringLiteral("A-1"), 1);
     QVERIFY(first.append(QStringLiteral("00000001.dat"), p).done);
 
     CardFields fields = opened.card;
@@ -218,7 +219,7 @@ void TestShare::newBuyerSkipsNameTheOtherTillTook()
                 // Both tills start from the same count, as two tills that have not seen
                 // each other's new buyers yet.
                 const QByteArray bytes = QByteArray::number(i) + "\r\n";
-                const CardFile::NewCard c = CardFile::createNewCard(1 + k, mounts[i], bytes);
+                const CardNames::NewCard c = CardNames::createNewCard(1 + k, mounts[i], bytes);
                 (c.error == FileError::None ? made[i] : failed[i]) << c.name;
             }
         });

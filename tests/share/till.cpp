@@ -39,12 +39,12 @@ bool Till::open(const QString& fileName)
     return m_store.open(fileName, m_card).ok();
 }
 
-Till::Outcome Till::save(const CardFields& fields, const std::vector<TovarCls>& purchases)
+Till::Outcome Till::save(const CardFields& fields, const std::vector<Purchase>& purchases)
 {
     return outcomeOf(m_store.save(m_card, fields, purchases, 0));
 }
 
-Till::Outcome Till::append(const QString& fileName, const TovarCls& purchase)
+Till::Outcome Till::append(const QString& fileName, const Purchase& purchase)
 {
     return outcomeOf(m_store.append(fileName, purchase));
 }
@@ -55,17 +55,17 @@ Till::Outcome Till::createBuyer(const CardFields& fields, int buyerCount)
     return outcomeOf(m_store.save(fresh, fields, {}, buyerCount));
 }
 
-TovarCls Till::purchaseFor(const QString& marker, int seq)
+Purchase Till::purchaseFor(const QString& marker, int seq)
 {
-    TovarCls p;
-    p.Day = QStringLiteral("5");
-    p.Mesac = 2;
-    p.God = QStringLiteral("2026");
-    p.Tovar = marker;
-    p.Summa = QString::number(seq);
+    Purchase p;
+    p.day = QStringLiteral("5");
+    p.month = 2;
+    p.year = QStringLiteral("2026");
+    p.goods = marker;
+    p.sum = QString::number(seq);
     for (int k = 0; k < 1 + seq % 3; ++k) {
-        p.NewIzdelie(QStringLiteral("Изделие ") + marker);
-        p.NewIzdelie(marker + QLatin1Char('/') + QString::number(k));
+        p.addItemLine(QStringLiteral("Изделие ") + marker);
+        p.addItemLine(marker + QLatin1Char('/') + QString::number(k));
     }
     return p;
 }

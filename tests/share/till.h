@@ -1,6 +1,6 @@
 #pragma once
 
-#include "card_file.h"
+#include "card_format.h"
 #include "card_store.h"
 
 #include <QString>
@@ -24,13 +24,13 @@ public:
     bool open(const QString& fileName);
     const CardData& openCard() const { return m_card.data(); }
     // Writes the open card anew with these fields and purchases.
-    Outcome save(const CardFields& fields, const std::vector<TovarCls>& purchases);
-    Outcome append(const QString& fileName, const TovarCls& purchase);
+    Outcome save(const CardFields& fields, const std::vector<Purchase>& purchases);
+    Outcome append(const QString& fileName, const Purchase& purchase);
     Outcome createBuyer(const CardFields& fields, int buyerCount);
 
     // The purchase a till records under a marker ("A-17"): every field follows from it, so
     // a record read back can be checked whole.
-    static TovarCls purchaseFor(const QString& marker, int seq);
+    static Purchase purchaseFor(const QString& marker, int seq);
 
 private:
     CardStore m_store;

@@ -62,7 +62,7 @@ int main(int argc, char* argv[])
         const quint32 roll = rng.bounded(100u);
         if (roll < 55) {
             say(QStringLiteral("op %1 P").arg(seq));
-            const TovarCls p = Till::purchaseFor(marker, seq);
+            const Purchase p = Till::purchaseFor(marker, seq);
             Till::Outcome o;
             // The clerk presses OK again while the card is busy at the other till.
             for (int tries = 0; tries < kTries; ++tries) {
@@ -81,12 +81,12 @@ int main(int argc, char* argv[])
                 continue;
             }
             CardFields fields = t.openCard().card;
-            std::vector<TovarCls> purchases = t.openCard().purchases;
+            std::vector<Purchase> purchases = t.openCard().purchases;
             QString removed;
             if (remove) {
                 for (size_t i = 0; i < purchases.size(); ++i) {
-                    if (purchases[i].Tovar.contains(QLatin1Char('-'))) {
-                        removed = purchases[i].Tovar;
+                    if (purchases[i].goods.contains(QLatin1Char('-'))) {
+                        removed = purchases[i].goods;
                         purchases.erase(purchases.begin() + static_cast<std::ptrdiff_t>(i));
                         break;
                     }

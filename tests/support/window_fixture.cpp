@@ -1,7 +1,7 @@
 #include "window_fixture.h"
 
-#include "frm_forma.h"
-#include "usr_forma.h"
+#include "main_window.h"
+#include "buyer_list_panel.h"
 #include "window_texts.h"
 
 #include <QAction>
@@ -160,9 +160,9 @@ QWidget* WindowFixture::backButton() const
     return widget(QStringLiteral("Back1"));
 }
 
-UsrForma* WindowFixture::panel() const
+BuyerListPanel* WindowFixture::panel() const
 {
-    return find<UsrForma>(QStringLiteral("UsrForma1"));
+    return find<BuyerListPanel>(QStringLiteral("UsrForma1"));
 }
 
 QListView* WindowFixture::buyerList() const

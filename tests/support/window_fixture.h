@@ -1,6 +1,6 @@
 #pragma once
 
-#include "declare.h"
+#include "shop.h"
 #include "fake_services.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -21,8 +21,8 @@ class QListView;
 class QListWidget;
 class QPushButton;
 class QWidget;
-class UsrForma;
-class frmForma;
+class BuyerListPanel;
+class MainWindow;
 
 // A user text from a texts header, as a QString.
 QString msg(const char16_t* text);
@@ -63,10 +63,10 @@ public:
     // Starts the program as main() does and waits until its window is active; false when
     // it never became active.
     bool start();
-    frmForma* window() const { return m_window.get(); }
+    MainWindow* window() const { return m_window.get(); }
     // The program-wide state the window was started on.
-    Declare& declare() { return m_declare; }
-    const Declare& declare() const { return m_declare; }
+    Shop& declare() { return m_declare; }
+    const Shop& declare() const { return m_declare; }
     // The message boxes shown, the answers queued, the targets opened, today's date.
     FakeServices fakes;
     FakeMessages& messages() { return fakes.messages; }
@@ -94,7 +94,7 @@ public:
     QPushButton* okButton() const; // kOK
     QLabel* purchaseHeading() const; // Label11
     QWidget* backButton() const; // Back1
-    UsrForma* panel() const; // UsrForma1
+    BuyerListPanel* panel() const; // UsrForma1
     QListView* buyerList() const; // the panel's FIOLst
     QAction* action(const QString& objectName) const;
 
@@ -144,6 +144,6 @@ private:
     QObject* root() const;
 
     QTemporaryDir m_dir;
-    Declare m_declare;
-    std::unique_ptr<frmForma> m_window;
+    Shop m_declare;
+    std::unique_ptr<MainWindow> m_window;
 };

@@ -1,5 +1,5 @@
-#include "card_file.h"
-#include "frm_forma.h"
+#include "card_format.h"
+#include "main_window.h"
 #include "window_fixture.h"
 #include "window_texts.h"
 
@@ -43,7 +43,7 @@ struct Env : WindowFixture
     // Every index row shows what its own file holds.
     QString indexMismatch() const
     {
-        const Declare& d = declare();
+        const Shop& d = declare();
         for (int r = 0; r < d.BuyerCount(); ++r) {
             const BuyerEntry& e = d.BuyerIndex.row(r);
             const IndexFields f = CardFile::decodeIndexFields(card(e.FileName));
@@ -149,11 +149,11 @@ void TestCardOpenSave::openSampleShowsEveryField()
     QCOMPARE(e.birthMonth()->currentText(), u"Марта"_s);
     QCOMPARE(e.listLines(), (QStringList {u" 1 Телевизор"_s, u" 2 Утюг"_s}));
     QCOMPARE(e.declare().Purchases.size(), size_t(2));
-    QCOMPARE(e.declare().Purchases[0].ListCount(), 4);
+    QCOMPARE(e.declare().Purchases[0].itemLineCount(), 4);
     QCOMPARE(e.declare().Purchases[0].itemLines(), (QStringList {u"Телевизор"_s, u"A100200"_s, u"Пульт"_s, u"P-17"_s}));
-    QCOMPARE(e.declare().Purchases[0].Mesac, 5);
-    QCOMPARE(e.declare().Purchases[1].ListCount(), 0);
-    QCOMPARE(e.declare().Purchases[1].Summa, u"990"_s);
+    QCOMPARE(e.declare().Purchases[0].month, 5);
+    QCOMPARE(e.declare().Purchases[1].itemLineCount(), 0);
+    QCOMPARE(e.declare().Purchases[1].sum, u"990"_s);
     QVERIFY(e.newPurchaseShown());
     QVERIFY(!e.backButton()->isVisible());
     QCOMPARE(QApplication::focusWidget(), e.cardBox(0));
@@ -244,7 +244,7 @@ void TestCardOpenSave::openShortOrOddFile()
     QVERIFY(!e.declare().Purchases.empty());
     if (lines.isEmpty()) {
         QCOMPARE(e.declare().Purchases.size(), size_t(1));
-        QCOMPARE(e.declare().Purchases[0], TovarCls());
+        QCOMPARE(e.declare().Purchases[0], Purchase());
     }
 
     if (savedAs.isEmpty())
@@ -685,12 +685,12 @@ void TestCardOpenSave::purchasesAppendedElsewhereAreKept()
     e.purchaseBox(5)->setText(u"1000"_s);
     e.clickOk();
     QCOMPARE(e.messages().texts(), QStringList());
-    const std::vector<TovarCls> onDisk = CardFile::decode(e.card(u"00000005.dat"_s)).purchases;
+    const std::vector<Purchase> onDisk = CardFile::decode(e.card(u"00000005.dat"_s)).purchases;
     QCOMPARE(onDisk.size(), size_t(2 + records));
-    QCOMPARE(onDisk[1].Tovar, u"Утюг"_s);
-    QCOMPARE(onDisk[1].Summa, u"1000"_s);
-    QCOMPARE(onDisk[2].Tovar, u"Пылесос"_s);
-    QCOMPARE(onDisk[2].Summa, u"3100"_s);
+    QCOMPARE(onDisk[1].goods, u"Утюг"_s);
+    QCOMPARE(onDisk[1].sum, u"1000"_s);
+    QCOMPARE(onDisk[2].goods, u"Пылесос"_s);
+    QCOMPARE(onDisk[2].sum, u"3100"_s);
 }
 
 void TestCardOpenSave::cardChangedElsewhereIsNotOverwritten_data()
@@ -771,7 +771,7 @@ static int newBuyerTill(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc < 4)
         return 2;
-    Declare d;
+    Shop d;
     FakeServices fake;
     const auto w = Main(d, fake.services(QString::fromLocal8Bit(argv[2])));
     const QString surname = QString::fromLocal8Bit(argv[3]);

@@ -1,5 +1,5 @@
-#include "card_file.h"
-#include "frm_forma.h"
+#include "card_format.h"
+#include "main_window.h"
 #include "window_fixture.h"
 
 #include <QAbstractItemModel>
@@ -287,14 +287,14 @@ void TestClerkMends::failedPurchaseKeepsWhatWasTyped()
     e.messages().clear();
     e.clickOk();
     QVERIFY(e.messages().shown.isEmpty());
-    TovarCls typed;
-    typed.Day = u"5"_s;
-    typed.Mesac = 4;
-    typed.God = u"2006"_s;
-    typed.Tovar = u"Телевизор"_s;
-    typed.Summa = u"15000"_s;
+    Purchase typed;
+    typed.day = u"5"_s;
+    typed.month = 4;
+    typed.year = u"2006"_s;
+    typed.goods = u"Телевизор"_s;
+    typed.sum = u"15000"_s;
     for (const QString& line : {u"Холодильник"_s, u"X1"_s, u"Полка"_s, u"П-2"_s})
-        typed.NewIzdelie(line);
+        typed.addItemLine(line);
     QCOMPARE(e.card(u"00000001.dat"_s), before + CardFile::encodePurchase(typed));
     QCOMPARE(e.p(0)->text(), QString());
     QCOMPARE(e.itemList()->count(), 0);

@@ -1,6 +1,6 @@
 #include "cp1251.h"
-#include "frm_forma.h"
-#include "isprav.h"
+#include "main_window.h"
+#include "item_editor.h"
 #include "window_fixture.h"
 #include "window_texts.h"
 
@@ -50,10 +50,10 @@ struct Env : WindowFixture
 };
 
 // Runs `inDialog` on the item editor once it is open, while the caller's exec() runs.
-void whenEditorOpens(const std::function<void(Isprav*)>& inDialog, bool* ran)
+void whenEditorOpens(const std::function<void(ItemEditor*)>& inDialog, bool* ran)
 {
     QTimer::singleShot(0, [inDialog, ran] {
-        auto* dialog = qobject_cast<Isprav*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<ItemEditor*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         *ran = true;
@@ -231,7 +231,7 @@ void TestItemsInput::editorLayout()
     e.items()->setCurrentRow(1);
     bool ran = false;
     whenEditorOpens(
-        [](Isprav* d) {
+        [](ItemEditor* d) {
             QCOMPARE(d->windowTitle(), u"Редактировать"_s);
             QCOMPARE(d->size(), QSize(194, 133));
             QCOMPARE(d->minimumSize(), d->maximumSize());
@@ -272,7 +272,7 @@ void TestItemsInput::editorRefusesUnstorableText()
     list->setCurrentRow(0);
     bool ran = false;
     whenEditorOpens(
-        [](Isprav* d) {
+        [](ItemEditor* d) {
             d->Izdelietxt->setFocus();
             d->Izdelietxt->end(false);
             typeText(d->Izdelietxt, u"✓"_s);
@@ -302,7 +302,7 @@ void TestItemsInput::editorStoresChange()
     QListWidget* list = e.items();
     bool ran = false;
     whenEditorOpens(
-        [](Isprav* d) {
+        [](ItemEditor* d) {
             d->SerNomertxt->setFocus();
             d->SerNomertxt->selectAll();
             typeText(d->SerNomertxt, u"999"_s);
@@ -327,7 +327,7 @@ void TestItemsInput::editorUnchangedTouchesNothing()
     e.items()->setCurrentRow(0);
     QSignalSpy changed(e.items()->model(), &QAbstractItemModel::dataChanged);
     bool ran = false;
-    whenEditorOpens([](Isprav* d) { d->kOK->click(); }, &ran);
+    whenEditorOpens([](ItemEditor* d) { d->kOK->click(); }, &ran);
     e.editSelected();
     QVERIFY(ran);
     QCOMPARE(changed.count(), 0);
@@ -344,7 +344,7 @@ void TestItemsInput::editorEmptyBoxStopsEnter()
     bool stayedOpen = false;
     bool defaultAgain = false;
     whenEditorOpens(
-        [&](Isprav* d) {
+        [&](ItemEditor* d) {
             d->Izdelietxt->setFocus();
             d->Izdelietxt->clear();
             QVERIFY(!d->kOK->isDefault());
@@ -381,7 +381,7 @@ void TestItemsInput::editorCancelChangesNothing()
     e.items()->setCurrentRow(0);
     bool ran = false;
     whenEditorOpens(
-        [how](Isprav* d) {
+        [how](ItemEditor* d) {
             d->Izdelietxt->setText(u"Другое"_s);
             if (how == 0)
                 d->kCancel->click();
@@ -760,7 +760,7 @@ void TestItemsInput::enterPressesFocusedButton()
     e.items()->setCurrentRow(0);
     bool ran = false;
     whenEditorOpens(
-        [](Isprav* d) {
+        [](ItemEditor* d) {
             d->Izdelietxt->setText(u"Другое"_s);
             d->kCancel->setFocus();
             QTest::keyClick(d->kCancel, Qt::Key_Return);
@@ -772,7 +772,7 @@ void TestItemsInput::enterPressesFocusedButton()
 
     ran = false;
     whenEditorOpens(
-        [](Isprav* d) {
+        [](ItemEditor* d) {
             d->SerNomertxt->clear(); // OK is no default button now, yet focused it takes Enter
             d->kOK->setFocus();
             QTest::keyClick(d->kOK, Qt::Key_Enter, Qt::KeypadModifier);

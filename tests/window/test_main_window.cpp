@@ -1,5 +1,5 @@
-#include "frm_forma.h"
-#include "usr_forma.h"
+#include "main_window.h"
+#include "buyer_list_panel.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -149,7 +149,7 @@ void TestMainWindow::windowFrame()
 {
     auto run = start();
     QVERIFY(run);
-    frmForma* w = run->window();
+    MainWindow* w = run->window();
     QCOMPARE(w->windowTitle(), u16(u"Таллирол"));
     QVERIFY(!w->windowIcon().isNull());
     QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -206,7 +206,7 @@ void TestMainWindow::captionsFullyVisible()
 {
     auto run = start();
     QVERIFY(run);
-    frmForma* w = run->window();
+    MainWindow* w = run->window();
     const auto label = [&run](const QString& objectName) { return run->find<QLabel>(objectName); };
     const int divider = run->widget(name("Line1"))->x();
     // Each label with the left edge of what lies to its right.
@@ -337,7 +337,7 @@ void TestMainWindow::menus()
 {
     auto run = start();
     QVERIFY(run);
-    frmForma* w = run->window();
+    MainWindow* w = run->window();
 
     QStringList bar;
     for (QAction* a : w->menuBar()->actions())
@@ -386,7 +386,7 @@ void TestMainWindow::popUpMenusStayOutOfTheBar()
 {
     auto run = start();
     QVERIFY(run);
-    frmForma* w = run->window();
+    MainWindow* w = run->window();
     const QList<QAction*> bar = w->menuBar()->actions();
     const std::tuple<QMenu*, const char*, const char16_t*, QAction*, const char*, const char16_t*> popUps[] = {
         {run->find<QMenu>(name("DelIzdelie0")), "DelIzdelie0", u"DEL1", run->action(name("DelIzdelie1")), "DelIzdelie1",
@@ -426,7 +426,7 @@ void TestMainWindow::shortcutsFromAnyBox()
     QFETCH(QString, action);
     auto run = start();
     QVERIFY(run);
-    frmForma* w = run->window();
+    MainWindow* w = run->window();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
 
@@ -446,10 +446,10 @@ void TestMainWindow::panelShowAndHide()
 {
     auto run = start();
     QVERIFY(run);
-    frmForma* w = run->window();
+    MainWindow* w = run->window();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    UsrForma* panel = run->panel();
+    BuyerListPanel* panel = run->panel();
     QLineEdit* surname = run->cardBox(0);
     surname->setFocus();
     QTRY_VERIFY(surname->hasFocus());
@@ -487,7 +487,7 @@ void TestMainWindow::menuWiring()
 {
     auto run = start(QByteArray(), true);
     QVERIFY(run);
-    frmForma* w = run->window();
+    MainWindow* w = run->window();
     QCOMPARE(run->declare().BuyerCount(), 1);
 
     run->trigger(name("HelpCallHelp"));

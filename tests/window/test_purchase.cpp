@@ -1,7 +1,7 @@
 #include "back_button.h"
-#include "card_file.h"
+#include "card_format.h"
 #include "card_lock.h"
-#include "frm_forma.h"
+#include "main_window.h"
 #include "window_fixture.h"
 #include "window_texts.h"
 
@@ -52,7 +52,7 @@ struct Env : WindowFixture
     }
     QLineEdit* p(int i) const { return purchaseBox(i); }
     int selectedPurchase() const { return selectedRow(purchaseList()); }
-    std::vector<TovarCls> purchasesOnDisk(const QString& name) const { return CardFile::decode(card(name)).purchases; }
+    std::vector<Purchase> purchasesOnDisk(const QString& name) const { return CardFile::decode(card(name)).purchases; }
     void back() const { Q_EMIT find<Back>(u"Back1"_s)->CLICKED(); }
 };
 
@@ -221,7 +221,7 @@ void TestPurchase::noBuyerFoundPreparesCard()
     QCOMPARE(e.cardFiles(), (QStringList {u"00000001.dat"_s, u"00000002.dat"_s}));
     const auto onDisk = e.purchasesOnDisk(u"00000002.dat"_s);
     QCOMPARE(onDisk.size(), size_t(1));
-    QCOMPARE(onDisk[0].Tovar, u"Пылесос"_s);
+    QCOMPARE(onDisk[0].goods, u"Пылесос"_s);
     QCOMPARE(onDisk[0].itemLines(), (QStringList {u"Пылесос"_s, u"V-9"_s}));
 }
 
@@ -369,7 +369,7 @@ void TestPurchase::catalogueUpdate()
     QCOMPARE(e.declare().TovaryChanged, changed);
     QCOMPARE(e.goodsBox()->currentText(), QString());
     // The purchase keeps the name as typed.
-    QCOMPARE(e.purchasesOnDisk(u"00000001.dat"_s).back().Tovar, tovar);
+    QCOMPARE(e.purchasesOnDisk(u"00000001.dat"_s).back().goods, tovar);
 }
 
 void TestPurchase::newPurchaseDate_data()
@@ -424,7 +424,7 @@ void TestPurchase::newPurchaseDate()
     QVERIFY(e.card(u"00000001.dat"_s).startsWith(before));
     const auto onDisk = e.purchasesOnDisk(u"00000001.dat"_s);
     QCOMPARE(onDisk.size(), size_t(3));
-    QCOMPARE(onDisk[2].Summa, u"5"_s);
+    QCOMPARE(onDisk[2].sum, u"5"_s);
     QCOMPARE(onDisk[2].itemLines(), (QStringList {u"Утюг"_s, u"U1"_s}));
 }
 
@@ -488,8 +488,8 @@ void TestPurchase::showParkAndRestore()
     QVERIFY2(e.messages().shown.isEmpty(), qPrintable(e.messages().last()));
     const auto onDisk = e.purchasesOnDisk(u"00000001.dat"_s);
     QCOMPARE(onDisk.size(), size_t(2));
-    QCOMPARE(onDisk[0].Summa, u"2400"_s);
-    QCOMPARE(onDisk[1].Summa, u"990"_s);
+    QCOMPARE(onDisk[0].sum, u"2400"_s);
+    QCOMPARE(onDisk[1].sum, u"990"_s);
     QVERIFY(e.newPurchaseShown());
     QCOMPARE(e.goodsBox()->currentText(), u"Холодильник"_s);
 }
@@ -548,11 +548,11 @@ void TestPurchase::recordedCommit()
     QCOMPARE(e.selectedPurchase(), rebuilt ? -1 : 0);
     const auto onDisk = e.purchasesOnDisk(u"00000002.dat"_s);
     QCOMPARE(onDisk.size(), size_t(3));
-    QCOMPARE(onDisk[0].Day, u"16"_s);
-    QCOMPARE(onDisk[0].Tovar, tovar);
-    QCOMPARE(onDisk[0].Summa, summa);
+    QCOMPARE(onDisk[0].day, u"16"_s);
+    QCOMPARE(onDisk[0].goods, tovar);
+    QCOMPARE(onDisk[0].sum, summa);
     QCOMPARE(onDisk[0].itemLines(), (QStringList {u"Телевизор"_s, u"A100"_s, u"Кабель"_s, u"C-3"_s}));
-    QCOMPARE(onDisk[1].Tovar, u"Утюг"_s);
+    QCOMPARE(onDisk[1].goods, u"Утюг"_s);
     QCOMPARE(onDisk[2].itemLines(), (QStringList {u"Чайник"_s, u"K-1"_s}));
     QCOMPARE(e.goods().contains(u"Монитор"_s), rebuilt);
     // Back to the purchase set aside.
@@ -608,13 +608,13 @@ void TestPurchase::deletePurchase()
     QCOMPARE(Env::lines(e.purchaseList()), lines);
     QCOMPARE(e.selectedPurchase(), selected);
     QStringList names;
-    for (const TovarCls& t : e.purchasesOnDisk(u"00000002.dat"_s))
-        names.append(t.Tovar);
+    for (const Purchase& t : e.purchasesOnDisk(u"00000002.dat"_s))
+        names.append(t.goods);
     QCOMPARE(names, onDisk);
     if (yes && row == 1) {
         // The moved purchase keeps its items; the old last element is a leftover copy.
         QCOMPARE(e.declare().purchase(1).itemLines(), (QStringList {u"Чайник"_s, u"K-1"_s}));
-        QCOMPARE(e.declare().purchase(2).Tovar, u"Чайник"_s);
+        QCOMPARE(e.declare().purchase(2).goods, u"Чайник"_s);
         const QByteArray expected = sidorovCard() +
             record(u"15"_s, 5, u"Телевизор"_s, u"2500"_s, {u"Телевизор"_s, u"A100"_s, u"Пульт"_s, u"P-17"_s}) +
             record(u"9"_s, 8, u"Чайник"_s, u"700"_s, {u"Чайник"_s, u"K-1"_s});
@@ -664,8 +664,8 @@ void TestPurchase::deleteShownPurchaseRestoresParked()
     QCOMPARE(e.messages().texts().size(), 2); // the two questions
     const auto onDisk = e.purchasesOnDisk(u"00000002.dat"_s);
     QCOMPARE(onDisk.size(), size_t(1));
-    QCOMPARE(onDisk[0].Tovar, u"Телевизор"_s);
-    QCOMPARE(onDisk[0].Summa, u"2400"_s);
+    QCOMPARE(onDisk[0].goods, u"Телевизор"_s);
+    QCOMPARE(onDisk[0].sum, u"2400"_s);
 }
 
 void TestPurchase::deleteAboveShownKeepsShownPurchase()
@@ -686,10 +686,10 @@ void TestPurchase::deleteAboveShownKeepsShownPurchase()
 
     const auto onDisk = e.purchasesOnDisk(u"00000002.dat"_s);
     QCOMPARE(onDisk.size(), size_t(2));
-    QCOMPARE(onDisk[0].Tovar, u"Утюг"_s);
-    QCOMPARE(onDisk[0].Summa, u"990"_s);
-    QCOMPARE(onDisk[1].Tovar, u"Чайник"_s);
-    QCOMPARE(onDisk[1].Summa, u"750"_s);
+    QCOMPARE(onDisk[0].goods, u"Утюг"_s);
+    QCOMPARE(onDisk[0].sum, u"990"_s);
+    QCOMPARE(onDisk[1].goods, u"Чайник"_s);
+    QCOMPARE(onDisk[1].sum, u"750"_s);
     QCOMPARE(Env::lines(e.purchaseList()), (QStringList {u" 1 Утюг"_s, u" 2 Чайник"_s}));
 }
 
@@ -763,14 +763,14 @@ void TestPurchase::appendToOpenCardSurvivesRewrite()
     }
     QStringList names;
     const auto onDisk = e.purchasesOnDisk(u"00000001.dat"_s);
-    for (const TovarCls& t : onDisk)
-        names.append(t.Tovar);
+    for (const Purchase& t : onDisk)
+        names.append(t.goods);
     QCOMPARE(names, expected);
     QCOMPARE(onDisk.back().itemLines(), (QStringList {u"Пылесос"_s, u"V-9"_s}));
     if (path == 0)
         QCOMPARE(CardFile::decode(e.card(u"00000001.dat"_s)).card.workPhone, u"4455"_s);
     if (path == 1)
-        QCOMPARE(onDisk[1].Summa, u"1000"_s);
+        QCOMPARE(onDisk[1].sum, u"1000"_s);
     QCOMPARE(e.purchaseList()->count(), expected.size());
 }
 
@@ -788,14 +788,14 @@ void TestPurchase::appendToCardWithoutFinalLineEnd()
     QCOMPARE(e.card(u"00000001.dat"_s).left(torn.size() + 2), torn + "\r\n");
     auto onDisk = e.purchasesOnDisk(u"00000001.dat"_s);
     QCOMPARE(onDisk.size(), size_t(3));
-    QCOMPARE(onDisk[1].Summa, u"990"_s);
-    QCOMPARE(onDisk[2].Tovar, u"Пылесос"_s);
+    QCOMPARE(onDisk[1].sum, u"990"_s);
+    QCOMPARE(onDisk[2].goods, u"Пылесос"_s);
 
     e.save();
     QCOMPARE(e.messages().texts(), QStringList());
     onDisk = e.purchasesOnDisk(u"00000001.dat"_s);
     QCOMPARE(onDisk.size(), size_t(3));
-    QCOMPARE(onDisk[2].Tovar, u"Пылесос"_s);
+    QCOMPARE(onDisk[2].goods, u"Пылесос"_s);
 }
 
 void TestPurchase::twentyThousandItems()
@@ -816,8 +816,8 @@ void TestPurchase::twentyThousandItems()
     QVERIFY(bytes.mid(before).startsWith(cp1251Lines({u"2"_s, u" 2 "_s, u"2006"_s, u"Болты"_s, u"1"_s, u" 40000 "_s})));
     QVERIFY(bytes.endsWith(cp1251Lines({u"Болт"_s, u"19999"_s})));
     const auto onDisk = e.purchasesOnDisk(u"00000001.dat"_s);
-    QCOMPARE(onDisk.back().ListCount(), 2 * kItems);
-    QCOMPARE(onDisk.back().List(2 * 16384 + 1), u"16384"_s);
+    QCOMPARE(onDisk.back().itemLineCount(), 2 * kItems);
+    QCOMPARE(onDisk.back().itemLine(2 * 16384 + 1), u"16384"_s);
 }
 
 QTEST_MAIN(TestPurchase)

@@ -1,0 +1,585 @@
+#include "buyer_index.h"
+
+#include "card_format.h"
+#include "card_folder.h"
+#include "collator.h"
+#include "line_scanner.h"
+#include "parallel.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Five lines from single-line boxes never come near this; it only keeps a huge foreign
+// file without line ends from being read whole.
+constexpr size_t kHeadLimit = 1 << 20;
+constexpr size_t kFirstRead = 4096;
+constexpr int kIndexLines = 5;
+
+// Below these sizes a thread costs more than it saves.
+constexpr size_t kFilesPerThread = 512;
+constexpr size_t kKeysPerThread = 2048;
+constexpr unsigned kMaxThreads = 8;
+
+unsigned threadsFor(size_t items, size_t perThread)
+{
+    const size_t wanted = items / perThread;
+    if (wanted <= 1)
+        return 1;
+    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::min<size_t>({wanted, hw, kMaxThreads}));
+}
+
+bool holdsIndexLines(const char* p, size_t n)
+{
+    LineScanner lines(QByteArrayView(p, static_cast<qsizetype>(n)));
+    int ends = 0;
+    while (lines.next() && lines.end() != LineScanner::End::None) {
+        if (++ends == kIndexLines)
+            return true;
+    }
+    return false;
+}
+
+// The start of a card file, up to its fifth line end or its end. A file that cannot be
+// opened or read gives no bytes: it still becomes a row, with empty fields.
+IndexFields readIndexFields(const CardFolder& folder, size_t i, std::string& spill)
+{
+    const int fd = folder.open(i);
+    if (fd < 0)
+        return {};
+    char first[kFirstRead];
+    const ssize_t got = CardFolder::readSome(fd, first, sizeof first);
+    if (got <= 0) {
+        ::close(fd);
+        return {};
+    }
+    const size_t firstSize = static_cast<size_t>(got);
+    if (holdsIndexLines(first, firstSize)) {
+        ::close(fd);
+        return CardFile::decodeIndexFields(QByteArrayView(first, static_cast<qsizetype>(firstSize)));
+    }
+    spill.assign(first, firstSize);
+    while (spill.size() < kHeadLimit) {
+        const size_t old = spill.size();
+        const size_t chunk = std::min(std::max<size_t>(old, kFirstRead), kHeadLimit - old);
+        spill.resize(old + chunk);
+        const ssize_t more = CardFolder::readSome(fd, spill.data() + old, chunk);
+        spill.resize(old + static_cast<size_t>(std::max<ssize_t>(more, 0)));
+        if (more <= 0 || holdsIndexLines(spill.data(), spill.size()))
+            break;
+    }
+    ::close(fd);
+    return CardFile::decodeIndexFields(QByteArrayView(spill.data(), static_cast<qsizetype>(spill.size())));
+}
+
+// Lets findBuyer pass over rows of the same surname without touching their texts.
+quint32 phonesHash(const QString& homePhone, const QString& workPhone)
+{
+    return static_cast<quint32>(qHash(workPhone, qHash(homePhone, size_t(0))));
+}
+
+// Where a surname is filed: a hash of its upper-cased text, so that filing a whole build
+// touches no text. Surnames that happen to share a hash share a list; findBuyer compares
+// the surname itself.
+size_t surnameKey(const QString& surname)
+{
+    return qHash(surname.toUpper(), size_t(0));
+}
+
+struct SurnameRow
+{
+    int row;
+    quint32 phones;
+};
+// The rows of each surname key in ascending order, so the first match is the first row.
+using SurnameMap = QHash<size_t, std::vector<SurnameRow>>;
+
+bool rowBefore(const SurnameRow& a, int row)
+{
+    return a.row < row;
+}
+
+void fileSurname(SurnameMap& map, size_t key, SurnameRow entry)
+{
+    auto& rows = map[key];
+    if (rows.empty() || rows.back().row < entry.row)
+        rows.push_back(entry);
+    else
+        rows.insert(std::lower_bound(rows.begin(), rows.end(), entry.row, rowBefore), entry);
+}
+
+void fileSurname(SurnameMap& map, const BuyerEntry& e, int r)
+{
+    fileSurname(map, surnameKey(e.Surname), {r, phonesHash(e.HomePhone, e.WorkPhone)});
+}
+
+void unfileSurname(SurnameMap& map, const BuyerEntry& e, int r)
+{
+    const auto it = map.find(surnameKey(e.Surname));
+    if (it == map.end())
+        return;
+    auto& rows = it.value();
+    const auto at = std::lower_bound(rows.begin(), rows.end(), r, rowBefore);
+    if (at != rows.end() && at->row == r)
+        rows.erase(at);
+    if (rows.empty())
+        map.erase(it);
+}
+
+// Case and Ё/Е set aside, as a clerk typing a name does.
+QString foldName(const QString& text)
+{
+    return text.toUpper().replace(QChar(u'Ё'), QChar(u'Е'));
+}
+
+QString joinFullName(const QString& surname, const QString& name, const QString& patronymic)
+{
+    return surname + QLatin1Char(' ') + name + QLatin1Char(' ') + patronymic;
+}
+
+QString entryText(const BuyerEntry& e, int row)
+{
+    return e.FullName + QStringLiteral("| ") + QString::number(row);
+}
+
+} // namespace
+
+struct BuyerIndexTable::View
+{
+    QCollator collator = makeCollator();
+    // By row: the collation key of the row's entry text.
+    std::vector<QCollatorSortKey> keys;
+    // The rows in alphabetical order of their entries.
+    std::vector<int> order;
+    // The rows of each surname, for findBuyer; built and swapped with the view.
+    SurnameMap surnames;
+};
+
+BuyerIndexTable::BuyerIndexTable()
+    : m_view(std::make_unique<View>())
+{
+}
+
+BuyerIndexTable::~BuyerIndexTable() = default;
+
+bool BuyerIndexTable::rebuild(const QString& bazaDir)
+{
+    RebuildTiming unused;
+    return rebuild(bazaDir, unused);
+}
+
+bool BuyerIndexTable::rebuild(const QString& bazaDir, RebuildTiming& timing)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const bool found = readRows(bazaDir);
+    const auto read = Clock::now();
+    buildView();
+    const auto done = Clock::now();
+    timing.rows = std::chrono::duration_cast<std::chrono::nanoseconds>(read - start);
+    timing.view = std::chrono::duration_cast<std::chrono::nanoseconds>(done - read);
+    return found;
+}
+
+void BuyerIndexTable::adopt(std::vector<BuyerEntry>&& rows)
+{
+    m_rows = std::move(rows);
+    m_count = static_cast<int>(m_rows.size());
+    buildView();
+}
+
+void BuyerIndexTable::adopt(std::vector<BuyerEntry>&& rows, Prepared&& prepared)
+{
+    m_rows = std::move(rows);
+    m_count = static_cast<int>(m_rows.size());
+    const size_t n = m_rows.size();
+    View& v = *m_view;
+    const bool whole = prepared.keys.size() == n && prepared.surnames.size() == n && prepared.phones.size() == n &&
+        prepared.order.size() == n && !prepared.runs.empty() && prepared.runs.front() == 0 &&
+        std::is_sorted(prepared.runs.begin(), prepared.runs.end()) && prepared.runs.back() <= n;
+    if (!whole) {
+        buildView();
+        return;
+    }
+    v.keys = std::move(prepared.keys);
+    v.order = std::move(prepared.order);
+    std::vector<size_t> bounds = std::move(prepared.runs);
+    bounds.push_back(n);
+    const auto fileSurnames = [&] {
+        v.surnames.clear();
+        for (size_t r = 0; r < n; ++r)
+            fileSurname(v.surnames, prepared.surnames[r], {static_cast<int>(r), prepared.phones[r]});
+    };
+    const unsigned threads = threadsFor(n, kKeysPerThread);
+    if (threads <= 1) {
+        mergeRuns(bounds, 1);
+        fileSurnames();
+        return;
+    }
+    // The surnames are filed on one of the threads while the others merge the runs.
+    Parallel::run(2, [&](unsigned job) {
+        if (job == 0)
+            mergeRuns(bounds, threads - 1);
+        else
+            fileSurnames();
+    });
+}
+
+BuyerEntry BuyerIndexTable::entryFrom(IndexFields&& fields, QString fileName)
+{
+    BuyerEntry e;
+    e.FullName = joinFullName(fields.surname, fields.name, fields.patronymic);
+    e.Surname = std::move(fields.surname);
+    e.FileName = std::move(fileName);
+    e.HomePhone = std::move(fields.homePhone);
+    e.WorkPhone = std::move(fields.workPhone);
+    return e;
+}
+
+QCollatorSortKey BuyerIndexTable::sortKeyOf(const QCollator& collator, const BuyerEntry& entry, int row)
+{
+    return collator.sortKey(entryText(entry, row));
+}
+
+size_t BuyerIndexTable::surnameKeyOf(const BuyerEntry& entry)
+{
+    return surnameKey(entry.Surname);
+}
+
+quint32 BuyerIndexTable::phonesKeyOf(const BuyerEntry& entry)
+{
+    return phonesHash(entry.HomePhone, entry.WorkPhone);
+}
+
+bool BuyerIndexTable::viewLess(const QCollatorSortKey& keyA,
+                               const BuyerEntry& a,
+                               int rowA,
+                               const QCollatorSortKey& keyB,
+                               const BuyerEntry& b,
+                               int rowB)
+{
+    const int c = keyA.compare(keyB);
+    if (c != 0)
+        return c < 0;
+    // Entries that differ only in case: keep a fixed order all the same.
+    const int exact = QString::compare(entryText(a, rowA), entryText(b, rowB), Qt::CaseSensitive);
+    if (exact != 0)
+        return exact < 0;
+    return rowA < rowB;
+}
+
+void BuyerIndexTable::swap(BuyerIndexTable& other) noexcept
+{
+    m_rows.swap(other.m_rows);
+    std::swap(m_count, other.m_count);
+    m_view.swap(other.m_view);
+}
+
+bool BuyerIndexTable::readRows(const QString& bazaDir)
+{
+    m_count = 0;
+    // All names first, in listing order; the rows are then read in any order into their slots.
+    const CardFolder folder(bazaDir);
+    if (folder.size() == 0)
+        return false;
+
+    std::vector<BuyerEntry> rows(folder.size());
+    constexpr size_t kBatch = 64;
+    std::atomic<size_t> next {0};
+    Parallel::run(threadsFor(rows.size(), kFilesPerThread), [&](unsigned) {
+        std::string spill;
+        for (;;) {
+            const size_t from = next.fetch_add(kBatch, std::memory_order_relaxed);
+            if (from >= rows.size())
+                break;
+            const size_t to = std::min(rows.size(), from + kBatch);
+            for (size_t i = from; i < to; ++i) {
+                rows[i] = entryFrom(readIndexFields(folder, i, spill), QFile::decodeName(folder.name(i)));
+            }
+        }
+    });
+    m_rows = std::move(rows);
+    m_count = static_cast<int>(m_rows.size());
+    return true;
+}
+
+QString BuyerIndexTable::entryOf(int r) const
+{
+    return entryText(m_rows[static_cast<size_t>(r)], r);
+}
+
+bool BuyerIndexTable::entryLess(int a, int b) const
+{
+    const auto& keys = m_view->keys;
+    const auto ua = static_cast<size_t>(a);
+    const auto ub = static_cast<size_t>(b);
+    return viewLess(keys[ua], m_rows[ua], a, keys[ub], m_rows[ub], b);
+}
+
+void BuyerIndexTable::buildView()
+{
+    View& v = *m_view;
+    v.keys.clear();
+    v.order.clear();
+    v.surnames.clear();
+    const size_t n = static_cast<size_t>(m_count);
+    if (n == 0)
+        return;
+    // Keys are computed in slices, each thread with its own collator, then put together by
+    // row; the surname keys alongside, filed in row order afterwards.
+    const unsigned workers = threadsFor(n, kKeysPerThread);
+    std::vector<std::vector<QCollatorSortKey>> slices(workers);
+    std::vector<size_t> surnameKeys(n);
+    std::vector<quint32> phones(n);
+    Parallel::run(workers, [&](unsigned w) {
+        const QCollator collator = makeCollator();
+        const size_t from = n * w / workers;
+        const size_t to = n * (w + 1) / workers;
+        auto& out = slices[w];
+        out.reserve(to - from);
+        for (size_t r = from; r < to; ++r) {
+            out.push_back(collator.sortKey(entryOf(static_cast<int>(r))));
+            const BuyerEntry& e = m_rows[r];
+            surnameKeys[r] = surnameKey(e.Surname);
+            phones[r] = phonesHash(e.HomePhone, e.WorkPhone);
+        }
+    });
+    for (size_t r = 0; r < n; ++r)
+        fileSurname(v.surnames, surnameKeys[r], {static_cast<int>(r), phones[r]});
+    v.keys.reserve(n);
+    for (auto& slice : slices) {
+        for (auto& k : slice)
+            v.keys.push_back(std::move(k));
+    }
+    slices.clear();
+
+    v.order.resize(n);
+    for (size_t r = 0; r < n; ++r)
+        v.order[r] = static_cast<int>(r);
+    sortView(workers);
+}
+
+// Slices sorted side by side, then merged pairwise: the same order as one std::sort.
+void BuyerIndexTable::sortView(unsigned slices)
+{
+    auto& order = m_view->order;
+    const auto less = [this](int a, int b) { return entryLess(a, b); };
+    const size_t n = order.size();
+    if (slices <= 1) {
+        std::sort(order.begin(), order.end(), less);
+        return;
+    }
+    std::vector<size_t> bounds(slices + 1);
+    for (unsigned s = 0; s <= slices; ++s)
+        bounds[s] = n * s / slices;
+    Parallel::run(slices, [&](unsigned s) {
+        std::sort(order.begin() + static_cast<std::ptrdiff_t>(bounds[s]),
+                  order.begin() + static_cast<std::ptrdiff_t>(bounds[s + 1]), less);
+    });
+    mergeRuns(bounds, slices);
+}
+
+// Runs merged pairwise, round by round: the same order as one std::sort. Each pair is
+// merged in pieces cut where the merged order crosses fixed places, so that the last
+// rounds keep every thread busy too.
+void BuyerIndexTable::mergeRuns(const std::vector<size_t>& bounds, unsigned threads)
+{
+    auto& order = m_view->order;
+    const auto less = [this](int a, int b) { return entryLess(a, b); };
+    const size_t n = order.size();
+    const unsigned runs = static_cast<unsigned>(bounds.size() - 1);
+    if (runs <= 1 || n == 0)
+        return;
+    threads = std::max(1u, threads);
+    struct Piece
+    {
+        size_t a, aEnd, b, bEnd, out;
+    };
+    std::vector<Piece> pieces;
+    std::vector<int> merged(n);
+    for (unsigned width = 1; width < runs; width *= 2) {
+        pieces.clear();
+        for (unsigned lo = 0; lo < runs; lo += 2 * width) {
+            const size_t a0 = bounds[lo];
+            const size_t b0 = bounds[std::min(lo + width, runs)];
+            const size_t b1 = bounds[std::min(lo + 2 * width, runs)];
+            const size_t lenA = b0 - a0;
+            const size_t lenB = b1 - b0;
+            const size_t cuts = std::max<size_t>(1, (lenA + lenB) * threads / n);
+            size_t i = 0;
+            for (size_t c = 1; c <= cuts; ++c) {
+                const size_t d = (lenA + lenB) * c / cuts;
+                // How many of the first d merged entries come from the first run; ties
+                // go to the first run, as std::merge does.
+                size_t from = d > lenB ? d - lenB : 0;
+                size_t to = std::min(d, lenA);
+                while (from < to) {
+                    const size_t mid = from + (to - from) / 2;
+                    if (less(order[b0 + d - 1 - mid], order[a0 + mid]))
+                        to = mid;
+                    else
+                        from = mid + 1;
+                }
+                const size_t prevD = (lenA + lenB) * (c - 1) / cuts;
+                pieces.push_back({a0 + i, a0 + from, b0 + (prevD - i), b0 + (d - from), a0 + prevD});
+                i = from;
+            }
+        }
+        std::atomic<size_t> next {0};
+        Parallel::run(static_cast<unsigned>(std::min<size_t>(threads, pieces.size())), [&](unsigned) {
+            for (size_t k = next.fetch_add(1); k < pieces.size(); k = next.fetch_add(1)) {
+                const Piece& pc = pieces[k];
+                const auto at = [&](size_t x) { return order.begin() + static_cast<std::ptrdiff_t>(x); };
+                std::merge(at(pc.a), at(pc.aEnd), at(pc.b), at(pc.bEnd),
+                           merged.begin() + static_cast<std::ptrdiff_t>(pc.out), less);
+            }
+        });
+        order.swap(merged);
+    }
+}
+
+void BuyerIndexTable::placeInView(int r)
+{
+    auto& order = m_view->order;
+    const auto at = std::lower_bound(order.begin(), order.end(), r, [this](int a, int b) { return entryLess(a, b); });
+    order.insert(at, r);
+}
+
+void BuyerIndexTable::takeFromView(int r)
+{
+    auto& order = m_view->order;
+    auto at = std::lower_bound(order.begin(), order.end(), r, [this](int a, int b) { return entryLess(a, b); });
+    if (at == order.end() || *at != r)
+        at = std::find(order.begin(), order.end(), r);
+    if (at != order.end())
+        order.erase(at);
+}
+
+int BuyerIndexTable::appendRow(const QString& fileName)
+{
+    // Rows past BuyerCount are left from an earlier build and never read: drop them.
+    m_rows.resize(static_cast<size_t>(m_count));
+    BuyerEntry e;
+    e.FullName = joinFullName(QString(), QString(), QString());
+    e.FileName = fileName;
+    m_rows.push_back(std::move(e));
+    const int r = m_count++;
+    m_view->keys.push_back(m_view->collator.sortKey(entryOf(r)));
+    placeInView(r);
+    fileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
+    return r;
+}
+
+void BuyerIndexTable::rewriteRow(int r,
+                                 const QString& surname,
+                                 const QString& name,
+                                 const QString& patronymic,
+                                 const QString& homePhone,
+                                 const QString& workPhone)
+{
+    if (r < 0 || r >= m_count)
+        return;
+    takeFromView(r);
+    unfileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
+    BuyerEntry& e = m_rows[static_cast<size_t>(r)];
+    e.Surname = surname;
+    e.FullName = joinFullName(surname, name, patronymic);
+    e.HomePhone = homePhone;
+    e.WorkPhone = workPhone;
+    m_view->keys[static_cast<size_t>(r)] = m_view->collator.sortKey(entryOf(r));
+    placeInView(r);
+    fileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
+}
+
+int BuyerIndexTable::findBuyer(const QString& surname, const QString& homePhone, const QString& workPhone) const
+{
+    const SurnameMap& map = m_view->surnames;
+    const QString wanted = surname.toUpper();
+    const auto it = map.constFind(qHash(wanted, size_t(0)));
+    if (it == map.cend())
+        return -1;
+    const quint32 phones = phonesHash(homePhone, workPhone);
+    for (const SurnameRow& candidate : it.value()) {
+        if (candidate.phones != phones)
+            continue;
+        const BuyerEntry& e = m_rows[static_cast<size_t>(candidate.row)];
+        if (e.HomePhone == homePhone && e.WorkPhone == workPhone && e.Surname.toUpper() == wanted)
+            return candidate.row;
+    }
+    return -1;
+}
+
+int BuyerIndexTable::findFile(const QString& fileName) const
+{
+    for (int r = 0; r < m_count; ++r) {
+        if (m_rows[static_cast<size_t>(r)].FileName == fileName)
+            return r;
+    }
+    return -1;
+}
+
+int BuyerIndexTable::viewCount() const
+{
+    return static_cast<int>(m_view->order.size());
+}
+
+QString BuyerIndexTable::alfEntry(int position) const
+{
+    const int r = viewRow(position);
+    return r < 0 ? QString() : entryOf(r);
+}
+
+QString BuyerIndexTable::viewLine(int position) const
+{
+    const int r = viewRow(position);
+    if (r < 0)
+        return QString();
+    // The name part is everything before the entry's last "|", which is FullName itself.
+    return QLatin1Char(' ') + QString::number(position + 1) + QLatin1Char(' ') +
+        m_rows[static_cast<size_t>(r)].FullName;
+}
+
+int BuyerIndexTable::viewRow(int position) const
+{
+    const auto& order = m_view->order;
+    if (position < 0 || static_cast<size_t>(position) >= order.size())
+        return -1;
+    return order[static_cast<size_t>(position)];
+}
+
+int BuyerIndexTable::firstStartingWith(const QString& text) const
+{
+    if (text.isEmpty())
+        return -1;
+    const View& v = *m_view;
+    // Case and Ё/Е differ only below the letters in the collation, so every name starting
+    // with the text sorts between the text itself and the text followed by U+FFFF, whose
+    // weight is above every letter's.
+    const QCollatorSortKey from = v.collator.sortKey(text);
+    const QCollatorSortKey to = v.collator.sortKey(text + QChar(0xFFFF));
+    const auto keyOf = [&v](int row) -> const QCollatorSortKey& { return v.keys[static_cast<size_t>(row)]; };
+    const auto first =
+        std::lower_bound(v.order.begin(), v.order.end(), from,
+                         [&](int row, const QCollatorSortKey& key) { return keyOf(row).compare(key) < 0; });
+    const auto last = std::lower_bound(
+        first, v.order.end(), to, [&](int row, const QCollatorSortKey& key) { return keyOf(row).compare(key) < 0; });
+    // Within the range only a name that differs in an accent (é for e) or holds a character
+    // the collation passes over fails to match.
+    const QString wanted = foldName(text);
+    for (auto at = first; at != last; ++at) {
+        if (foldName(m_rows[static_cast<size_t>(*at)].FullName).startsWith(wanted))
+            return static_cast<int>(at - v.order.begin());
+    }
+    return -1;
+}

@@ -1,0 +1,312 @@
+#include "card_scan.h"
+
+#include "card_format.h"
+#include "card_folder.h"
+#include "collator.h"
+#include "parallel.h"
+
+#include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Rows per search chunk, and so per unit of work handed to a thread; the last chunks of the
+// listing are cut into pieces, so that the threads run out of work at about the same time.
+constexpr size_t kChunkRows = 1024;
+constexpr size_t kPieceRows = 128;
+static_assert(kChunkRows % kPieceRows == 0);
+constexpr unsigned kMaxThreads = 8;
+constexpr size_t kHeadRead = 1 << 20;
+
+// The whole file, or its start when it is too big to be a card. Empty when unreadable.
+void readCard(const CardFolder& folder, const char* name, std::string& buf, bool& whole)
+{
+    buf.clear();
+    whole = true;
+    const int fd = folder.openName(name);
+    if (fd < 0)
+        return;
+    struct stat st;
+    size_t want = 4096;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        want = static_cast<size_t>(st.st_size) + 1;
+    if (want > static_cast<size_t>(CardScan::kWholeReadLimit)) {
+        whole = false;
+        want = kHeadRead;
+    }
+    // One read for a file of the size fstat gave; more when it grew meanwhile.
+    for (;;) {
+        const size_t old = buf.size();
+        buf.resize(old + want);
+        const ssize_t got = CardFolder::readSome(fd, buf.data() + old, want);
+        buf.resize(old + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+        if (got <= 0 || !whole || buf.size() >= static_cast<size_t>(CardScan::kWholeReadLimit))
+            break;
+        if (static_cast<size_t>(got) < want)
+            break;
+        want = std::max<size_t>(buf.size(), 4096);
+    }
+    ::close(fd);
+}
+
+// One chunk of the listing and all that is made of it on the thread that reads it.
+struct Batch
+{
+    CardNames names;
+    size_t first = 0; // the row of its first name
+    std::vector<BuyerEntry> rows;
+    std::vector<QCollatorSortKey> keys;
+    std::vector<size_t> surnames;
+    std::vector<quint32> phones;
+    SearchIndex::Part part;
+};
+
+// The listing handed out a chunk at a time, as it is read.
+class Batches
+{
+public:
+    void put(std::unique_ptr<Batch> batch)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            batch->first = m_listed;
+            m_listed += batch->names.size();
+            m_all.push_back(std::move(batch));
+        }
+        m_ready.notify_one();
+    }
+    void end()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_ended = true;
+        }
+        m_ready.notify_all();
+    }
+    // The next chunk to read, or nullptr once every one was taken.
+    Batch* take()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ready.wait(lock, [&] { return m_taken < m_all.size() || m_ended; });
+        return m_taken < m_all.size() ? m_all[m_taken++].get() : nullptr;
+    }
+    size_t listed() const { return m_listed; }
+    std::vector<std::unique_ptr<Batch>>& all() { return m_all; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::vector<std::unique_ptr<Batch>> m_all;
+    size_t m_taken = 0;
+    size_t m_listed = 0;
+    bool m_ended = false;
+};
+
+void readBatch(const CardFolder& folder, Batch& b, const QCollator& collator, std::string& buf)
+{
+    static const CardData empty;
+    const size_t count = b.names.size();
+    b.rows.resize(count);
+    b.keys.reserve(count);
+    b.surnames.resize(count);
+    b.phones.resize(count);
+    for (size_t j = 0; j < count; ++j) {
+        const char* name = b.names.name(j);
+        bool whole = true;
+        readCard(folder, name, buf, whole);
+        const QByteArrayView bytes(buf.data(), static_cast<qsizetype>(buf.size()));
+        // The buyer's five lines, as the buyer index has always read them.
+        BuyerEntry& row = b.rows[j];
+        row = BuyerIndexTable::entryFrom(CardFile::decodeIndexFields(bytes), QFile::decodeName(name));
+        if (whole)
+            b.part.addCardBytes(bytes);
+        else
+            b.part.addCard(empty);
+        b.keys.push_back(BuyerIndexTable::sortKeyOf(collator, row, static_cast<int>(b.first + j)));
+        b.surnames[j] = BuyerIndexTable::surnameKeyOf(row);
+        b.phones[j] = BuyerIndexTable::phonesKeyOf(row);
+    }
+    // Packed here, on this thread, so that putting the chunks together costs nothing.
+    b.part.finish();
+}
+
+// The rows one thread has read, kept in the view's order as they come. Each chunk is
+// sorted, then merged with the runs before it that are no longer than it, so a thread
+// hands over one run for about the compares of one sort, while its keys are still at hand.
+class ThreadRun
+{
+public:
+    void add(Batch& b)
+    {
+        const size_t from = b.first / kPieceRows;
+        const size_t to = from + (b.names.size() + kPieceRows - 1) / kPieceRows;
+        if (m_chunks.size() < to)
+            m_chunks.resize(to, nullptr);
+        std::fill(m_chunks.begin() + static_cast<std::ptrdiff_t>(from), m_chunks.begin() + static_cast<std::ptrdiff_t>(to),
+                  &b);
+        std::vector<int> run(b.names.size());
+        std::iota(run.begin(), run.end(), static_cast<int>(b.first));
+        std::sort(run.begin(), run.end(), [this](int x, int y) { return less(x, y); });
+        m_runs.push_back(std::move(run));
+        while (m_runs.size() >= 2 && m_runs[m_runs.size() - 2].size() <= m_runs.back().size())
+            mergeLastTwo();
+    }
+    std::vector<int> take()
+    {
+        while (m_runs.size() >= 2)
+            mergeLastTwo();
+        std::vector<int> out = m_runs.empty() ? std::vector<int>() : std::move(m_runs.front());
+        m_runs.clear();
+        return out;
+    }
+
+private:
+    bool less(int x, int y) const
+    {
+        const Batch& bx = *m_chunks[static_cast<size_t>(x) / kPieceRows];
+        const Batch& by = *m_chunks[static_cast<size_t>(y) / kPieceRows];
+        const size_t lx = static_cast<size_t>(x) - bx.first;
+        const size_t ly = static_cast<size_t>(y) - by.first;
+        return BuyerIndexTable::viewLess(bx.keys[lx], bx.rows[lx], x, by.keys[ly], by.rows[ly], y);
+    }
+    void mergeLastTwo()
+    {
+        std::vector<int> b = std::move(m_runs.back());
+        m_runs.pop_back();
+        std::vector<int>& a = m_runs.back();
+        std::vector<int> merged(a.size() + b.size());
+        std::merge(a.begin(), a.end(), b.begin(), b.end(), merged.begin(), [this](int x, int y) { return less(x, y); });
+        a = std::move(merged);
+    }
+
+    std::vector<const Batch*> m_chunks; // by piece of the listing, those of this thread
+    std::vector<std::vector<int>> m_runs; // each longer than the next
+};
+
+} // namespace
+
+namespace CardScan {
+
+Result build(const QString& bazaDir, Progress* progress, unsigned threads)
+{
+    Result out;
+    Progress local;
+    Progress& p = progress ? *progress : local;
+    CardFolder folder(bazaDir, CardFolder::Listing::InParts);
+    if (!folder.opened()) {
+        p.total = 0;
+        return out;
+    }
+    unsigned count = threads;
+    if (count == 0)
+        count = std::min(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
+
+    Batches batches;
+    std::vector<std::vector<int>> runs(count); // each thread's rows in view order
+    // Where the rows end up; made ready by the listing thread while the others read.
+    std::vector<BuyerEntry> rows;
+    BuyerIndexTable::Prepared prepared;
+    const auto work = [&](unsigned w) {
+        std::string buf;
+        const QCollator collator = makeCollator();
+        ThreadRun mine;
+        while (Batch* b = batches.take()) {
+            if (p.cancel.load(std::memory_order_relaxed))
+                continue; // the rest is only let go
+            readBatch(folder, *b, collator, buf);
+            mine.add(*b);
+            p.done.fetch_add(static_cast<int>(b->names.size()), std::memory_order_relaxed);
+        }
+        runs[w] = mine.take();
+    };
+    Parallel::run(count, [&](unsigned w) {
+        if (w == 0) {
+            // The cards are read while the rest of the folder is listed: in a big folder
+            // the listing alone is a good part of the whole.
+            // Once every thread has a chunk, the last `count` chunks listed are held back,
+            // and handed out in pieces when the listing ends.
+            std::deque<std::unique_ptr<Batch>> held;
+            size_t handed = 0;
+            for (bool more = true; more && !p.cancel.load(std::memory_order_relaxed);) {
+                auto b = std::make_unique<Batch>();
+                more = folder.listMore(b->names, kChunkRows);
+                if (b->names.size() > 0)
+                    held.push_back(std::move(b));
+                while (!held.empty() && (handed < count || held.size() > count)) {
+                    batches.put(std::move(held.front()));
+                    held.pop_front();
+                    ++handed;
+                }
+            }
+            for (const auto& chunk : held) {
+                for (size_t from = 0; from < chunk->names.size(); from += kPieceRows) {
+                    auto piece = std::make_unique<Batch>();
+                    for (size_t j = from; j < std::min(chunk->names.size(), from + kPieceRows); ++j)
+                        piece->names.add(chunk->names.name(j), std::strlen(chunk->names.name(j)));
+                    batches.put(std::move(piece));
+                }
+            }
+            held.clear();
+            batches.end();
+            const size_t n = batches.listed();
+            p.total = static_cast<int>(n);
+            if (n > 0) {
+                rows.resize(n);
+                // Keys cannot be made empty: each place holds the same one until filled.
+                prepared.keys.assign(n, makeCollator().sortKey(QString()));
+                prepared.surnames.resize(n);
+                prepared.phones.resize(n);
+            }
+        }
+        work(w);
+    });
+    if (p.cancel.load()) {
+        out.cancelled = true;
+        return out;
+    }
+    const size_t n = batches.listed();
+    if (n == 0)
+        return out;
+
+    auto& all = batches.all();
+    std::atomic<size_t> next {0};
+    Parallel::run(count, [&](unsigned) {
+        for (size_t k = next.fetch_add(1); k < all.size(); k = next.fetch_add(1)) {
+            Batch& b = *all[k];
+            const auto at = static_cast<std::ptrdiff_t>(b.first);
+            std::move(b.rows.begin(), b.rows.end(), rows.begin() + at);
+            std::swap_ranges(b.keys.begin(), b.keys.end(), prepared.keys.begin() + at);
+            std::copy(b.surnames.begin(), b.surnames.end(), prepared.surnames.begin() + at);
+            std::copy(b.phones.begin(), b.phones.end(), prepared.phones.begin() + at);
+        }
+    });
+    for (auto& b : all) {
+        out.search.append(std::move(b->part));
+        b.reset();
+    }
+    prepared.order.reserve(n);
+    for (auto& run : runs) {
+        if (run.empty())
+            continue;
+        prepared.runs.push_back(prepared.order.size());
+        prepared.order.insert(prepared.order.end(), run.begin(), run.end());
+    }
+    runs.clear();
+    out.buyers->adopt(std::move(rows), std::move(prepared));
+    out.found = true;
+    return out;
+}
+
+} // namespace CardScan

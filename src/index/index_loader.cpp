@@ -1,0 +1,131 @@
+#include "index_loader.h"
+
+#include "shop.h"
+
+#include <QTimer>
+#include <malloc.h>
+
+namespace {
+constexpr int kTickMs = 100;
+}
+
+IndexLoader::IndexLoader(Shop& declare, QObject* parent)
+    : QObject(parent)
+    , m_d(declare)
+    , m_tick(new QTimer(this))
+{
+    m_tick->setInterval(kTickMs);
+    connect(m_tick, &QTimer::timeout, this, [this] { Q_EMIT progressChanged(done(), total()); });
+    m_d.cardStore().setObserver([this](const QString& fileName, const CardData& now) { cardWritten(fileName, now); });
+}
+
+IndexLoader::~IndexLoader()
+{
+    m_d.cardStore().setObserver({});
+    if (m_progress)
+        m_progress->cancel = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void IndexLoader::start()
+{
+    if (running()) {
+        m_again = true;
+        return;
+    }
+    launch();
+}
+
+void IndexLoader::launch()
+{
+    m_again = false;
+    m_written.clear();
+    m_progress = std::make_unique<CardScan::Progress>();
+    m_result.reset();
+    m_startedAt = QDateTime::currentDateTime();
+    const QString baza = m_d.bazaDir();
+    CardScan::Progress* progress = m_progress.get();
+    const quint64 build = ++m_build;
+    m_thread = std::thread([this, baza, progress, build] {
+        auto result = std::make_unique<CardScan::Result>(CardScan::build(baza, progress));
+        m_result = std::move(result);
+        QMetaObject::invokeMethod(
+            this, [this, build] { finish(build); }, Qt::QueuedConnection);
+    });
+    m_tick->start();
+    Q_EMIT progressChanged(0, -1);
+}
+
+void IndexLoader::wait()
+{
+    // A request made during the build starts another one as it ends: wait for that too.
+    while (running())
+        finish(m_build);
+}
+
+void IndexLoader::finish(quint64 build)
+{
+    // Called from the queued call of its build and perhaps earlier from wait(); a call
+    // that comes late must not wait for a later build.
+    if (build != m_build || !m_thread.joinable())
+        return;
+    m_thread.join();
+    m_tick->stop();
+    std::unique_ptr<CardScan::Result> result = std::move(m_result);
+    {
+        BuyerIndexTable& now = m_d.BuyerIndex;
+        // No card file gives an empty table: a count of 0, as a rebuild leaves it.
+        now.swap(*result->buyers);
+        std::swap(m_d.Search, result->search);
+        // What we wrote while the folder was being read may have been read before or after
+        // the write; the write is what holds now.
+        const auto written = std::move(m_written);
+        m_written.clear();
+        for (const auto& [fileName, data] : written)
+            apply(fileName, data, /*replay=*/true);
+    }
+    // The old indexes go now, and their pages back to the system, so that a rebuild does
+    // not leave the program twice its size.
+    result.reset();
+    ::malloc_trim(0);
+    m_readAt = m_startedAt;
+    m_ready = true;
+    Q_EMIT progressChanged(total(), total());
+    Q_EMIT loaded();
+    if (m_again)
+        launch();
+}
+
+int IndexLoader::done() const
+{
+    return m_progress ? m_progress->done.load() : 0;
+}
+
+int IndexLoader::total() const
+{
+    return m_progress ? m_progress->total.load() : -1;
+}
+
+void IndexLoader::cardWritten(const QString& fileName, const CardData& now)
+{
+    apply(fileName, now, /*replay=*/false);
+    if (running())
+        m_written.emplace_back(fileName, now);
+}
+
+void IndexLoader::apply(const QString& fileName, const CardData& now, bool replay)
+{
+    BuyerIndexTable& buyers = m_d.BuyerIndex;
+    int row = buyers.findFile(fileName);
+    const CardFields& f = now.card;
+    // A buyer row is the window's to rewrite when it saves a changed card; a file without a
+    // row gets one at once, and a new build takes what was written while it read.
+    if (row < 0) {
+        row = buyers.appendRow(fileName);
+        buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
+    } else if (replay) {
+        buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
+    }
+    m_d.Search.setCard(row, now);
+}

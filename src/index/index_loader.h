@@ -1,0 +1,68 @@
+#pragma once
+
+#include "card_format.h"
+#include "card_scan.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
+
+struct Shop;
+class QTimer;
+
+// Builds the buyer index and the search index of the program's state off the user
+// interface thread and puts them in place in one step. Until a new build is in place the
+// old indexes answer; the program's own writes made meanwhile are applied to both the old
+// indexes and, once it is in place, the new one.
+class IndexLoader : public QObject
+{
+    Q_OBJECT
+public:
+    explicit IndexLoader(Shop& declare, QObject* parent = nullptr);
+    ~IndexLoader() override;
+
+    // Starts a build of the cards in declare.bazaDir(). While one runs, another request
+    // makes it start again once it is in place, so that nothing it listed too early is missed.
+    void start();
+    bool running() const { return m_thread.joinable(); }
+    // True once a first build is in place.
+    bool ready() const { return m_ready; }
+    // Blocks until the running build is in place (returns at once when none runs).
+    void wait();
+    // Progress of the running build: files read and files listed (-1 until listed).
+    int done() const;
+    int total() const;
+    // When the cards in place were read.
+    QDateTime readAt() const { return m_readAt; }
+
+    // A card of ours was written (the card store's observer): the search index follows at
+    // once, the buyer index gets a row for a new file, and a build in progress takes the
+    // write when it is put in place.
+    void cardWritten(const QString& fileName, const CardData& now);
+
+Q_SIGNALS:
+    void progressChanged(int done, int total);
+    // A build is in place; the buyer view is new and row numbers may have moved.
+    void loaded();
+
+private:
+    void launch();
+    void finish(quint64 build);
+    void apply(const QString& fileName, const CardData& now, bool replay);
+
+    Shop& m_d;
+    std::thread m_thread;
+    std::unique_ptr<CardScan::Progress> m_progress;
+    std::unique_ptr<CardScan::Result> m_result;
+    std::vector<std::pair<QString, CardData>> m_written;
+    QTimer* m_tick = nullptr;
+    QDateTime m_readAt;
+    QDateTime m_startedAt;
+    bool m_ready = false;
+    bool m_again = false;
+    quint64 m_build = 0;
+};

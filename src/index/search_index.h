@@ -1,0 +1,94 @@
+#pragma once
+
+#include "card_format.h"
+#include "indexed_purchase.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <vector>
+
+// Every purchase and item of every card, row by row as in the buyer index, kept compact:
+// the texts of a run of rows sit in one Windows-1251 block and the records point into it.
+// The search keys are made once, as the cards are read, and lie one after another in
+// blocks of their own, so a query is a few scans over contiguous bytes. Goods, item
+// names, days and years repeat a lot and are stored once per run.
+class SearchIndex
+{
+public:
+    enum class Kind { Serial, Phone, Name, Goods };
+
+    struct Hit
+    {
+        int row = 0;
+        int purchase = -1; // place in the card, -1 for a buyer without purchases
+        int item = -1; // 0-based item of the purchase, -1 for a purchase without items
+        Kind kind = Kind::Serial;
+        bool exactSerial = false;
+        // Found only by reading the query as typed on the other keyboard layout.
+        bool otherLayout = false;
+    };
+    struct Found
+    {
+        std::vector<Hit> hits; // the first `limit`, best first
+        qsizetype total = 0; // every match
+    };
+    // One result row as the search window shows it.
+    struct Line
+    {
+        QString buyer;
+        QString phone;
+        QString date;
+        QString tovar;
+        QString item;
+        QString serial;
+    };
+
+    struct Chunk;
+    // Consecutive rows, built on one thread and then handed to the index whole.
+    class Part
+    {
+    public:
+        Part();
+        ~Part();
+        Part(Part&&) noexcept;
+        Part& operator=(Part&&) noexcept;
+        void addCard(const CardData& card);
+        // A card file's bytes, read the way opening a card reads them.
+        void addCardBytes(QByteArrayView bytes);
+        int cardCount() const;
+        // Gives back what building needed beyond the data; append does it too.
+        void finish();
+
+    private:
+        friend class SearchIndex;
+        std::unique_ptr<Chunk> m_chunk;
+    };
+
+    SearchIndex();
+    ~SearchIndex();
+    SearchIndex(SearchIndex&&) noexcept;
+    SearchIndex& operator=(SearchIndex&&) noexcept;
+    SearchIndex(const SearchIndex&) = delete;
+    SearchIndex& operator=(const SearchIndex&) = delete;
+
+    int cardCount() const { return m_cardCount; }
+    // Rows of the part follow the rows held so far.
+    void append(Part&& part);
+    // The card of a row as now written; a row at cardCount() is a new one, and rows
+    // before it that were never set are buyers without purchases.
+    void setCard(int row, const CardData& card);
+
+    Found find(QStringView query, int limit) const;
+    Line line(const Hit& hit) const;
+    void forEachPurchase(const PurchaseVisitor& visit) const;
+
+private:
+    Chunk* chunkOf(int row, int& local);
+    const Chunk* chunkOf(int row, int& local) const;
+
+    std::vector<std::unique_ptr<Chunk>> m_chunks;
+    std::vector<int> m_firstRows; // of each chunk
+    int m_cardCount = 0;
+};

@@ -1,6 +1,0 @@
-#include "tovar.h"
-
-QString purchaseLine(int number, const QString& tovar)
-{
-    return QLatin1Char(' ') + QString::number(number) + QLatin1Char(' ') + tovar;
-}

@@ -1,0 +1,243 @@
+#include "card_store.h"
+
+#include "card_lock.h"
+#include "card_names.h"
+
+#include <cerrno>
+
+// Cards are read through SafeFile::readFresh: a share's client may still hold a card as it
+// was before another till's save, and a read through its cache stops at the old size.
+
+namespace {
+
+// The errno of the call that just failed, read before anything else can change it. Only an
+// unexplained failure carries one; the kinds the user is told about speak for themselves.
+StoreOutcome failed(FileError error, const QString& fileName, bool forOpen = false)
+{
+    const int err = errno;
+    StoreOutcome out;
+    out.fileName = fileName;
+    switch (error) {
+    case FileError::None:
+        break;
+    case FileError::NotFound:
+        // A write that finds no such path (no Baza folder) is no "not found" to the user.
+        out.status = forOpen ? StoreStatus::NotFound : StoreStatus::Other;
+        break;
+    case FileError::WriteProtected:
+        out.status = StoreStatus::WriteProtected;
+        break;
+    case FileError::Exists:
+        out.status = StoreStatus::ChangedElsewhere;
+        break;
+    case FileError::Other:
+        out.status = StoreStatus::Other;
+        break;
+    }
+    if (out.status == StoreStatus::Other)
+        out.osError = err;
+    return out;
+}
+
+StoreOutcome lockFailed(CardLock::Result result, const QString& fileName)
+{
+    StoreOutcome out;
+    out.fileName = fileName;
+    switch (result) {
+    case CardLock::Result::Locked:
+        break;
+    case CardLock::Result::Busy:
+        out.status = StoreStatus::Busy;
+        break;
+    case CardLock::Result::Denied:
+        out.status = StoreStatus::WriteProtected;
+        break;
+    case CardLock::Result::Failed:
+        out.status = StoreStatus::Other;
+        break;
+    }
+    return out;
+}
+
+StoreOutcome nameTooLong(const QString& fileName)
+{
+    StoreOutcome out;
+    out.fileName = fileName;
+    out.status = StoreStatus::Other;
+    out.osError = ENAMETOOLONG;
+    out.nameTooLong = true;
+    return out;
+}
+
+} // namespace
+
+FileError StoreOutcome::fileError() const
+{
+    switch (status) {
+    case StoreStatus::Written:
+        return FileError::None;
+    case StoreStatus::NotFound:
+        return FileError::NotFound;
+    case StoreStatus::WriteProtected:
+        return FileError::WriteProtected;
+    case StoreStatus::ChangedElsewhere:
+    case StoreStatus::Busy:
+    case StoreStatus::Other:
+        break;
+    }
+    return FileError::Other;
+}
+
+CardStore::CardStore(QString bazaDir)
+{
+    setBazaDir(std::move(bazaDir));
+}
+
+void CardStore::setBazaDir(QString bazaDir)
+{
+    if (!bazaDir.isEmpty() && !bazaDir.endsWith(QLatin1Char('/')))
+        bazaDir += QLatin1Char('/');
+    m_bazaDir = std::move(bazaDir);
+}
+
+StoreOutcome CardStore::open(const QString& fileName, OpenCard& card)
+{
+    ReadResult read = SafeFile::readFresh(cardPath(fileName));
+    if (read.error != FileError::None)
+        return failed(read.error, fileName, /*forOpen=*/true);
+    card.m_fileName = fileName;
+    card.m_data = CardFile::decode(read.data);
+    card.m_bytes = std::move(read.data);
+    StoreOutcome out;
+    out.fileName = fileName;
+    return out;
+}
+
+StoreOutcome
+CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purchase>& purchases, int buyerCount)
+{
+    if (card.isNew()) {
+        const QByteArray bytes = CardFile::encodeCard(fields, purchases);
+        const CardNames::NewCard created = CardNames::createNewCard(buyerCount, m_bazaDir, bytes);
+        if (created.error != FileError::None) {
+            StoreOutcome out = failed(created.error, created.name);
+            // Every name tried was taken: nothing of this card is anywhere yet.
+            if (out.status == StoreStatus::ChangedElsewhere)
+                out.status = StoreStatus::Other;
+            return out;
+        }
+        card.m_fileName = created.name;
+        card.m_data = CardFile::decode(bytes);
+        card.m_bytes = bytes;
+        notify(card.m_fileName, card.m_data);
+        StoreOutcome out;
+        out.fileName = created.name;
+        return out;
+    }
+
+    const QString fileName = card.m_fileName;
+    const QString path = cardPath(fileName);
+    if (card.m_data.longLine > 0) {
+        StoreOutcome out;
+        out.fileName = fileName;
+        out.status = StoreStatus::Other;
+        out.longLine = card.m_data.longLine;
+        return out;
+    }
+    if (!SafeFile::nameFits(path))
+        return nameTooLong(fileName);
+    // Held from the comparison until the rename, so two tills cannot interleave.
+    CardLock lock(path);
+    const CardLock::Result locked = lock.acquire();
+    if (locked != CardLock::Result::Locked)
+        return lockFailed(locked, fileName);
+
+    const ReadResult now = SafeFile::readFresh(path);
+    // A file deleted meanwhile is written anew from what the caller holds, which is all it held.
+    const bool vanished = now.error == FileError::NotFound;
+    if (!vanished && now.error != FileError::None)
+        return failed(now.error, fileName);
+
+    StoreOutcome out;
+    out.fileName = fileName;
+    if (!vanished && now.data != card.m_bytes) {
+        auto added = CardFile::appendedPurchases(card.m_bytes, now.data);
+        if (!added) {
+            out.status = StoreStatus::ChangedElsewhere;
+            return out;
+        }
+        out.takenIn = std::move(*added);
+    }
+
+    QByteArray bytes;
+    if (out.takenIn.empty()) {
+        bytes = CardFile::encodeCard(fields, purchases);
+    } else {
+        std::vector<Purchase> all;
+        all.reserve(purchases.size() + out.takenIn.size());
+        all.insert(all.end(), purchases.begin(), purchases.end());
+        all.insert(all.end(), out.takenIn.begin(), out.takenIn.end());
+        bytes = CardFile::encodeCard(fields, all);
+        // The card now holds what the file holds, even if the write below fails. Only now:
+        // the fields and purchases may be the card's own.
+        card.m_bytes = now.data;
+        card.m_data = CardFile::decode(now.data);
+    }
+    const FileError error = vanished ? SafeFile::createNew(path, bytes) : SafeFile::replace(path, bytes);
+    if (error != FileError::None) {
+        // Someone else's new buyer took the name of the deleted file: Exists reads as changed.
+        StoreOutcome refused = failed(error, fileName);
+        refused.takenIn = std::move(out.takenIn);
+        return refused;
+    }
+    out.recreated = vanished;
+    card.m_data = CardFile::decode(bytes);
+    card.m_bytes = std::move(bytes);
+    notify(fileName, card.m_data);
+    return out;
+}
+
+StoreOutcome CardStore::append(const QString& fileName, const Purchase& purchase)
+{
+    const QString path = cardPath(fileName);
+    if (!SafeFile::nameFits(path))
+        return nameTooLong(fileName);
+    // Another till may be writing this card anew right now; appending under its feet would
+    // lose the purchase. Nothing is written without the lock.
+    CardLock lock(path);
+    const CardLock::Result locked = lock.acquire();
+    if (locked != CardLock::Result::Locked)
+        return lockFailed(locked, fileName);
+
+    // A card whose last record was cut short would take the new lines as that record's
+    // items, and the next save would fold them in for good; empty lines up to its count
+    // make the new record a purchase of its own. A card that cannot be read is appended
+    // to as it is, and the append meets the failure itself.
+    QByteArray record;
+    const ReadResult before = SafeFile::readFresh(path);
+    if (before.error == FileError::None)
+        record = QByteArray("\r\n").repeated(CardFile::linesMissingAtEnd(before.data));
+    record += CardFile::encodePurchase(purchase);
+    // Empty lines at the end would swallow the record the same way; the reader takes them
+    // for no purchase and a save drops them, so the card is written anew without them.
+    const qsizetype emptyFrom = before.error == FileError::None ? CardFile::emptyLinesStart(before.data) : -1;
+    const FileError error = emptyFrom >= 0 ? SafeFile::replace(path, QByteArray(before.data.left(emptyFrom) + record))
+                                           : SafeFile::append(path, record, /*startOnNewLine=*/true);
+    if (error != FileError::None)
+        return failed(error, fileName);
+    if (m_observer) {
+        // Read back while still locked, so what the indexes get is the file as it stands.
+        const ReadResult now = SafeFile::readFresh(path);
+        if (now.error == FileError::None)
+            notify(fileName, CardFile::decode(now.data));
+    }
+    StoreOutcome out;
+    out.fileName = fileName;
+    return out;
+}
+
+void CardStore::notify(const QString& fileName, const CardData& now) const
+{
+    if (m_observer)
+        m_observer(fileName, now);
+}

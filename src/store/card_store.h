@@ -1,0 +1,102 @@
+#pragma once
+
+#include "card_format.h"
+#include "safe_file.h"
+#include "purchase.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <vector>
+
+// What became of one read or write of a card file.
+enum class StoreStatus {
+    Written, // the file holds what was asked (for open: it was read)
+    ChangedElsewhere, // changed other than by whole appended purchases, or a vanished file's
+                      // name taken by another new buyer: nothing written
+    Busy, // another program holds the card's lock: nothing written
+    WriteProtected, // the file or its folder may not be written: nothing written
+    NotFound, // open only: no such file
+    Other, // any other failure; osError tells which, when known
+};
+
+struct StoreOutcome
+{
+    StoreStatus status = StoreStatus::Written;
+    int osError = 0;
+    // The card's file name; for a new buyer, the name chosen (or the last one tried).
+    QString fileName;
+    // Save: purchases another program appended, in file order, taken in before writing.
+    // They belong to the card even when the write itself then failed.
+    std::vector<Purchase> takenIn;
+    // Save: the file had vanished and was written anew by exclusive create.
+    bool recreated = false;
+    // Save and append refused (status Other) because the file's name leaves no room for
+    // its lock and temporary names; nothing was written.
+    bool nameTooLong = false;
+    // Save refused (status Other): the card was read with this line (1-based) cut for
+    // display, so writing it back would lose the rest of the line.
+    qsizetype longLine = 0;
+
+    bool ok() const { return status == StoreStatus::Written; }
+    // The kind the user-visible file messages are built from.
+    FileError fileError() const;
+};
+
+// A card as the store last read or wrote it. The bytes are what the next save compares
+// the file with, to see whether another program changed it meanwhile.
+class OpenCard
+{
+public:
+    const QString& fileName() const { return m_fileName; }
+    bool isNew() const { return m_fileName.isEmpty(); }
+    const CardData& data() const { return m_data; }
+    const QByteArray& bytesOnDisk() const { return m_bytes; }
+
+private:
+    friend class CardStore;
+    QString m_fileName;
+    CardData m_data;
+    QByteArray m_bytes;
+};
+
+// Every read and write of a card file. Writes run under the card's lock; a save compares
+// the file with what was last read or written and takes in whole purchases another program
+// appended, refusing any other change.
+class CardStore
+{
+public:
+    explicit CardStore(QString bazaDir);
+
+    const QString& bazaDir() const { return m_bazaDir; }
+    // The folder follows the program folder, which is only known once the panel is made.
+    void setBazaDir(QString bazaDir);
+    QString cardPath(const QString& fileName) const { return m_bazaDir + fileName; }
+
+    // Reads the whole card. On failure `card` is left as it was.
+    StoreOutcome open(const QString& fileName, OpenCard& card);
+
+    // Writes the card anew with these fields and purchases, followed by any purchases taken
+    // in (outcome.takenIn). A new card (no file name yet) is created under the first free
+    // name of the new-name rule from buyerCount; `card` then carries that name. On success
+    // `card` holds what was written; after a take-in whose write failed, what was read.
+    StoreOutcome save(OpenCard& card, const CardFields& fields, const std::vector<Purchase>& purchases, int buyerCount);
+
+    // Appends one purchase record to a card's file, whether or not it is open here; a
+    // missing file is created. Items are the purchase's item lines, name and serial
+    // alternating. An open card is not changed: its next save takes the record in. A card
+    // whose last record is cut short gets empty lines up to that record's count first, so
+    // the new record reads back as a purchase of its own.
+    StoreOutcome append(const QString& fileName, const Purchase& purchase);
+
+    // Called after every successful write with the card's whole content as now on disk,
+    // so the indexes follow the program's own writes.
+    using Observer = std::function<void(const QString& fileName, const CardData& now)>;
+    void setObserver(Observer observer) { m_observer = std::move(observer); }
+
+private:
+    void notify(const QString& fileName, const CardData& now) const;
+
+    QString m_bazaDir;
+    Observer m_observer;
+};

@@ -1,0 +1,922 @@
+#include "buyer_index.h"
+#include "card_format.h"
+#include "collator.h"
+#include "cp1251.h"
+#include "test_data.h"
+#include "test_files.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <dirent.h>
+#include <fcntl.h>
+#include <numeric>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The names of a folder in the order the file system lists them, "." and ".." left out.
+QStringList listingOrder(const QString& dir)
+{
+    QStringList out;
+    DIR* d = opendir(QFile::encodeName(dir).constData());
+    if (!d)
+        return out;
+    while (const dirent* e = readdir(d)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (name != QStringLiteral(".") && name != QStringLiteral(".."))
+            out << name;
+    }
+    closedir(d);
+    return out;
+}
+
+QStringList viewLines(const BuyerIndexTable& t)
+{
+    QStringList out;
+    for (int k = 0; k < t.viewCount(); ++k)
+        out << t.viewLine(k);
+    return out;
+}
+
+// A table of given surnames built by appending and rewriting, as saving new buyers does.
+void fill(BuyerIndexTable& t, const QStringList& surnames)
+{
+    for (const QString& s : surnames) {
+        const int r = t.appendRow(CardFile::fileNameFor(t.BuyerCount() + 1));
+        t.rewriteRow(r, s, QStringLiteral("Иван"), QStringLiteral("Иванович"), QString(), QString());
+    }
+}
+
+// findBuyer's rule spelled out as a scan: the first row in row order.
+int scanForBuyer(const BuyerIndexTable& t, const QString& surname, const QString& home, const QString& work)
+{
+    for (int r = 0; r < t.BuyerCount(); ++r) {
+        const BuyerEntry& e = t.row(r);
+        if (e.Surname.toUpper() == surname.toUpper() && e.HomePhone == home && e.WorkPhone == work)
+            return r;
+    }
+    return -1;
+}
+
+// The view is in collation order and holds every row once.
+void checkViewSorted(const BuyerIndexTable& t)
+{
+    QCollator c {QLocale(QLocale::Russian)};
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    QCOMPARE(t.viewCount(), t.BuyerCount());
+    std::vector<bool> seen(static_cast<size_t>(t.BuyerCount()));
+    for (int k = 0; k < t.viewCount(); ++k) {
+        const int r = t.viewRow(k);
+        QVERIFY(r >= 0 && r < t.BuyerCount());
+        QVERIFY(!seen[static_cast<size_t>(r)]);
+        seen[static_cast<size_t>(r)] = true;
+        QCOMPARE(t.alfEntry(k), t.row(r).FullName + QStringLiteral("| ") + QString::number(r));
+        if (k > 0)
+            QVERIFY2(c.compare(t.alfEntry(k - 1), t.alfEntry(k)) <= 0, qPrintable(t.alfEntry(k)));
+    }
+}
+
+} // namespace
+
+class TestBuyerIndex : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void indexFields_data();
+    void indexFields();
+    void threeFilesInListingOrder();
+    void listsOnlyPlainDatFiles();
+    void missingFolderIsEmpty();
+    void shortAndEmptyFilesStillGetRows();
+    void emptyRebuildKeepsOldRows();
+    void headBeyondFirstRead_data();
+    void headBeyondFirstRead();
+    void commaAndLeadingBlankCard();
+    void manyFilesKeepListingOrder();
+    void largeViewMatchesOneSort_data();
+    void largeViewMatchesOneSort();
+    void viewOrder_data();
+    void viewOrder();
+    void sameNameOrdersByRowText();
+    void barInSurname();
+    void emptyPatronymicKeepsSpace();
+    void appendedRowMovesIntoPlace();
+    void rewrittenRowMoves();
+    void manyMovesMatchFullSort();
+    void findBuyer_data();
+    void findBuyer();
+    void findBuyerAfterChanges_data();
+    void findBuyerAfterChanges();
+    void findBuyerAfterRebuild();
+    void findBuyerMatchesScan();
+    void findFile();
+    void noSixteenBitLimit();
+    void firstStartingWith_data();
+    void firstStartingWith();
+    void firstStartingWithMatchesScan();
+    void firstStartingWithFollowsChanges();
+
+private:
+    QString newBaza(QTemporaryDir& dir)
+    {
+        const QString baza = dir.path() + QStringLiteral("/Baza");
+        QDir().mkpath(baza);
+        return baza;
+    }
+};
+
+void TestBuyerIndex::indexFields_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QStringList>("fields");
+
+    const QStringList five {QStringLiteral("Петров"), QStringLiteral("Иван"), QStringLiteral("Сергеевич"),
+                            QStringLiteral("1234567"), QString()};
+    QTest::newRow("crlf") << cp1251Lines(five + QStringList {QStringLiteral("7"), QStringLiteral(" 2 ")}) << five;
+    QTest::newRow("lone lf") << QByteArray("a\nb\nc\nd\ne\nf\n")
+                             << QStringList {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
+    QTest::newRow("lone cr") << QByteArray("a\rb\rc\rd\re\rf\r")
+                             << QStringList {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
+    QTest::newRow("mixed ends") << QByteArray("a\r\n\rc\n\r\ne") << QStringList {u"a"_s, u""_s, u"c"_s, u""_s, u"e"_s};
+    QTest::newRow("lf cr is two ends") << QByteArray("a\n\rb\r\nc\r\nd")
+                                       << QStringList {u"a"_s, u""_s, u"b"_s, u"c"_s, u"d"_s};
+    QTest::newRow("comma in phone") << QByteArray("S\r\nN\r\nP\r\n111-11-11, 222\r\n333\r\n")
+                                    << QStringList {u"S"_s, u"N"_s, u"P"_s, u"111-11-11, 222"_s, u"333"_s};
+    QTest::newRow("comma in surname") << cp1251Lines({QStringLiteral("Иванов, мл."), QStringLiteral("Пётр"),
+                                                      QStringLiteral("Ильич"), u"1"_s, u"2"_s})
+                                      << QStringList {QStringLiteral("Иванов, мл."), QStringLiteral("Пётр"),
+                                                      QStringLiteral("Ильич"), u"1"_s, u"2"_s};
+    QTest::newRow("leading blanks") << QByteArray("  S\r\n N\r\nP\r\n 1\r\n2 \r\n")
+                                    << QStringList {u"  S"_s, u" N"_s, u"P"_s, u" 1"_s, u"2 "_s};
+    QTest::newRow("quotes kept") << QByteArray("\"S,x\"\r\n\"N\r\nP\"\r\n1\r\n2\r\n")
+                                 << QStringList {u"\"S,x\""_s, u"\"N"_s, u"P\""_s, u"1"_s, u"2"_s};
+    QTest::newRow("two lines") << QByteArray("S\r\nN\r\n") << QStringList {u"S"_s, u"N"_s, u""_s, u""_s, u""_s};
+    QTest::newRow("last line without end")
+        << QByteArray("S\r\nN\r\nP") << QStringList {u"S"_s, u"N"_s, u"P"_s, u""_s, u""_s};
+    QTest::newRow("empty") << QByteArray() << QStringList {u""_s, u""_s, u""_s, u""_s, u""_s};
+    QTest::newRow("every byte") << QByteArray("\x00\xff\x98\x88\r\n", 6)
+                                << QStringList {Cp1251::decode(QByteArray("\x00\xff\x98\x88", 4)), u""_s, u""_s, u""_s,
+                                                u""_s};
+}
+
+void TestBuyerIndex::indexFields()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QStringList, fields);
+    const IndexFields f = CardFile::decodeIndexFields(head);
+    QCOMPARE((QStringList {f.surname, f.name, f.patronymic, f.homePhone, f.workPhone}), fields);
+}
+
+void TestBuyerIndex::threeFilesInListingOrder()
+{
+    QTemporaryDir tmp;
+    const QString baza = newBaza(tmp);
+    const QStringList surnames {QStringLiteral("Сидоров"), QStringLiteral("Андреев"), QStringLiteral("Петров")};
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(writeBytes(baza + QLatin1Char('/') + CardFile::fileNameFor(i + 1),
+                           cp1251Lines({surnames[i], QStringLiteral("Иван"), QStringLiteral("Иванович"),
+                                        QStringLiteral("11-%1").arg(i), QStringLiteral("22-%1").arg(i), u"1"_s,
+                                        u" 0 "_s, u"1970"_s})));
+
+    BuyerIndexTable t;
+    QVERIFY(t.rebuild(baza));
+    QCOMPARE(t.BuyerCount(), 3);
+    const QStringList order = listingOrder(baza);
+    QCOMPARE(order.size(), 3);
+    for (int r = 0; r < 3; ++r) {
+        const int i = order[r].left(8).toInt() - 1;
+        QCOMPARE(t.row(r).FileName, order[r]);
+        QCOMPARE(t.row(r).Surname, surnames[i]);
+        QCOMPARE(t.row(r).FullName, surnames[i] + QStringLiteral(" Иван Иванович"));
+        QCOMPARE(t.row(r).HomePhone, QStringLiteral("11-%1").arg(i));
+        QCOMPARE(t.row(r).WorkPhone, QStringLiteral("22-%1").arg(i));
+    }
+    QCOMPARE(viewLines(t),
+             (QStringList {QStringLiteral(" 1 Андреев Иван Иванович"), QStringLiteral(" 2 Петров Иван Иванович"),
+                           QStringLiteral(" 3 Сидоров Иван Иванович")}));
+    QCOMPARE(t.row(t.viewRow(0)).FileName, QStringLiteral("00000002.dat"));
+    QCOMPARE(t.alfEntry(0),
+             QStringLiteral("Андреев Иван Иванович| ") + QString::number(order.indexOf(u"00000002.dat"_s)));
+}
+
+void TestBuyerIndex::listsOnlyPlainDatFiles()
+{
+    QTemporaryDir tmp;
+    const QString baza = newBaza(tmp);
+    const QByteArray card = cp1251Lines({u"S"_s, u"N"_s, u"P"_s, u"1"_s, u"2"_s});
+    for (const char* name : {"00000001.dat", "00000002.DAT", "x.Dat", ".hidden.dat", ".dat", "note.txt", "a.dat.bak",
+                             "adat", "target.txt"})
+        QVERIFY(writeBytes(baza + QLatin1Char('/') + QLatin1String(name), card));
+    QVERIFY(QDir(baza).mkdir(QStringLiteral("folder.dat")));
+    QVERIFY(QFile::link(baza + QStringLiteral("/folder.dat"), baza + QStringLiteral("/dirlink.dat")));
+    QVERIFY(QFile::link(baza + QStringLiteral("/target.txt"), baza + QStringLiteral("/filelink.dat")));
+    // A pipe would block a reader that opened it: it is no card file.
+    QCOMPARE(mkfifo(QFile::encodeName(baza + QStringLiteral("/pipe.dat")).constData(), 0600), 0);
+    // "Иван.dat" in Windows-1251 bytes, copied from another system: not a name we can reach.
+    const QByteArray foreign = QFile::encodeName(baza) + "/\xc8\xe2\xe0\xed.dat";
+    const int fd = ::open(foreign.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, card.constData(), static_cast<size_t>(card.size())), ssize_t(card.size()));
+    ::close(fd);
+
+    BuyerIndexTable t;
+    QVERIFY(t.rebuild(baza));
+    QStringList names;
+    for (int r = 0; r < t.BuyerCount(); ++r)
+        names << t.row(r).FileName;
+    QStringList expected;
+    for (const QString& n : listingOrder(baza)) {
+        if (QStringList {u"00000001.dat"_s, u"00000002.DAT"_s, u"x.Dat"_s, u"filelink.dat"_s}.contains(n))
+            expected << n;
+    }
+    QCOMPARE(names, expected);
+    QCOMPARE(t.viewCount(), 4);
+}
+
+void TestBuyerIndex::missingFolderIsEmpty()
+{
+    QTemporaryDir tmp;
+    BuyerIndexTable t;
+    QVERIFY(!t.rebuild(tmp.path() + QStringLiteral("/Baza")));
+    QCOMPARE(t.BuyerCount(), 0);
+    QCOMPARE(t.viewCount(), 0);
+    QVERIFY(!t.rebuild(newBaza(tmp)));
+    QCOMPARE(t.BuyerCount(), 0);
+}
+
+void TestBuyerIndex::shortAndEmptyFilesStillGetRows()
+{
+    QTemporaryDir tmp;
+    const QString baza = newBaza(tmp);
+    QVERIFY(writeBytes(baza + QStringLiteral("/00000001.dat"), QByteArray()));
+    QVERIFY(writeBytes(baza + QStringLiteral("/00000002.dat"),
+                       cp1251Lines({QStringLiteral("Орлов"), QStringLiteral("Ян")})));
+
+    BuyerIndexTable t;
+    QVERIFY(t.rebuild(baza));
+    QCOMPARE(t.BuyerCount(), 2);
+    const int empty = t.findFile(QStringLiteral("00000001.dat"));
+    const int shortOne = t.findFile(QStringLiteral("00000002.dat"));
+    QVERIFY(empty >= 0 && shortOne >= 0);
+    QCOMPARE(t.row(empty).FullName, QStringLiteral("  "));
+    QCOMPARE(t.row(empty).Surname, QString());
+    QCOMPARE(t.row(shortOne).FullName, QStringLiteral("Орлов Ян "));
+    QCOMPARE(t.row(shortOne).HomePhone, QString());
+    QCOMPARE(t.row(shortOne).WorkPhone, QString());
+    QCOMPARE(t.viewCount(), 2);
+    QCOMPARE(t.viewLine(0), QStringLiteral(" 1   "));
+}
+
+void TestBuyerIndex::emptyRebuildKeepsOldRows()
+{
+    QTemporaryDir tmp;
+    const QString baza = newBaza(tmp);
+    QVERIFY(
+        writeBytes(baza + QStringLiteral("/00000001.dat"), cp1251Lines({u"Old"_s, u"N"_s, u"P"_s, u"1"_s, u"2"_s})));
+    BuyerIndexTable t;
+    QVERIFY(t.rebuild(baza));
+    QVERIFY(QFile::remove(baza + QStringLiteral("/00000001.dat")));
+
+    QVERIFY(!t.rebuild(baza));
+    QCOMPARE(t.BuyerCount(), 0);
+    QCOMPARE(t.viewCount(), 0);
+    QCOMPARE(t.row(0).Surname, QStringLiteral("Old"));
+    QCOMPARE(t.findFile(QStringLiteral("00000001.dat")), -1);
+    QCOMPARE(t.findBuyer(QStringLiteral("Old"), u"1"_s, u"2"_s), -1);
+
+    // A new buyer takes row 0 afresh; nothing of the stale row shows through.
+    QCOMPARE(t.appendRow(QStringLiteral("00000001.dat")), 0);
+    QCOMPARE(t.row(0).Surname, QString());
+    QCOMPARE(t.row(0).HomePhone, QString());
+    QCOMPARE(t.viewCount(), 1);
+}
+
+void TestBuyerIndex::headBeyondFirstRead_data()
+{
+    QTest::addColumn<int>("longLine");
+    QTest::addColumn<int>("length");
+    // The first read takes 4096 bytes: lines that end exactly at, or cross, that edge.
+    QTest::newRow("cr lf split at the edge") << 0 << 4095;
+    QTest::newRow("cr lf just inside") << 0 << 4094;
+    QTest::newRow("line past the edge") << 0 << 5000;
+    QTest::newRow("line of several reads") << 0 << 70000;
+    // Three whole lines fit the first read; the fourth and fifth must still be read to their ends.
+    QTest::newRow("fourth line past the edge") << 3 << 5000;
+    QTest::newRow("fifth line past the edge") << 4 << 9000;
+}
+
+void TestBuyerIndex::headBeyondFirstRead()
+{
+    QFETCH(int, longLine);
+    QFETCH(int, length);
+    QTemporaryDir tmp;
+    const QString baza = newBaza(tmp);
+    QStringList lines {u"S"_s, u"N"_s, u"P"_s, u"1"_s, u"2"_s, u"7"_s, u" 2 "_s, u"1970"_s};
+    lines[longLine] = QString(length, QLatin1Char('x'));
+    QVERIFY(writeBytes(baza + QStringLiteral("/00000001.dat"), cp1251Lines(lines)));
+    BuyerIndexTable t;
+    QVERIFY(t.rebuild(baza));
+    QCOMPARE(t.row(0).Surname, lines[0]);
+    QCOMPARE(t.row(0).FullName, lines[0] + QLatin1Char(' ') + lines[1] + QLatin1Char(' ') + lines[2]);
+    QCOMPARE(t.row(0).HomePhone, lines[3]);
+    QCOMPARE(t.row(0).WorkPhone, lines[4]);
+}
+
+void TestBuyerIndex::commaAndLeadingBlankCard()
+{
+    // The fixture: surname " Иванов, мл." and home phone "111-11-11, 222", each one whole line.
+    QTemporaryDir tmp;
+    const QString baza = newBaza(tmp);
+    QVERIFY(writeBytes(baza + QStringLiteral("/00000001.dat"), testData(QStringLiteral("index/comma_fields.dat"))));
+    BuyerIndexTable t;
+    QVERIFY(t.rebuild(baza));
+    const BuyerEntry& e = t.row(0);
+    QCOMPARE(e.Surname, QStringLiteral(" Иванов, мл."));
+    QCOMPARE(e.FullName, QStringLiteral(" Иванов, мл. Пётр Ильич"));
+    QCOMPARE(e.HomePhone, QStringLiteral("111-11-11, 222"));
+    QCOMPARE(e.WorkPhone, QStringLiteral("333-33-33"));
+    QCOMPARE(t.viewLine(0), QStringLiteral(" 1  Иванов, мл. Пётр Ильич"));
+    // After a restart the buyer is still found for a purchase with what the card shows.
+    QCOMPARE(t.findBuyer(QStringLiteral(" иванов, МЛ."), QStringLiteral("111-11-11, 222"), QStringLiteral("333-33-33")),
+             0);
+}
+
+void TestBuyerIndex::manyFilesKeepListingOrder()
+{
+    // Enough files for the rebuild to read them on several threads.
+    QTemporaryDir tmp;
+    const QString baza = newBaza(tmp);
+    const int n = 3000;
+    for (int i = 1; i <= n; ++i) {
+        const QString name = CardFile::fileNameFor(i);
+        QVERIFY(writeBytes(baza + QLatin1Char('/') + name,
+                           cp1251Lines({QStringLiteral("Фамилия") + name, u"N"_s, u"P"_s, name, u""_s})));
+    }
+    BuyerIndexTable t;
+    QVERIFY(t.rebuild(baza));
+    const QStringList order = listingOrder(baza);
+    QCOMPARE(t.BuyerCount(), n);
+    for (int r = 0; r < n; ++r) {
+        QCOMPARE(t.row(r).FileName, order[r]);
+        QCOMPARE(t.row(r).Surname, QStringLiteral("Фамилия") + order[r]);
+        QCOMPARE(t.row(r).HomePhone, order[r]);
+    }
+    checkViewSorted(t);
+    QCOMPARE(t.row(t.viewRow(0)).FileName, QStringLiteral("00000001.dat"));
+    QCOMPARE(t.row(t.viewRow(n - 1)).FileName, CardFile::fileNameFor(n));
+}
+
+void TestBuyerIndex::largeViewMatchesOneSort_data()
+{
+    QTest::addColumn<int>("rows");
+    // Enough rows for the view to be sorted in slices and merged; counts that split
+    // unevenly, and names that tie but for case or row.
+    QTest::newRow("even") << 32768;
+    QTest::newRow("uneven") << 20011;
+    QTest::newRow("odd slices") << 6 * 2048 + 7;
+}
+
+void TestBuyerIndex::largeViewMatchesOneSort()
+{
+    QFETCH(int, rows);
+    const QStringList pool {u"Иванов"_s, u"иванов"_s, u"ИВАНОВ"_s, u"Ёлкин"_s, u"Елкин"_s,
+                            u"Ли"_s,     u"Лиин"_s,   u"Adams"_s,  u""_s,      u"Ав|ва"_s};
+    quint32 seed = 777;
+    const auto next = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    std::vector<BuyerEntry> entries(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        BuyerEntry& e = entries[static_cast<size_t>(r)];
+        e.Surname = pool[static_cast<int>(next(10))];
+        e.FullName = e.Surname + QLatin1Char(' ') + pool[static_cast<int>(next(10))] + QLatin1Char(' ') +
+            QString::number(next(50));
+        e.FileName = CardFile::fileNameFor(r + 1);
+    }
+    // Expected from QCollator itself, on the entry texts.
+    const QCollator collator = makeCollator();
+    std::vector<QString> texts;
+    for (int r = 0; r < rows; ++r)
+        texts.push_back(entries[static_cast<size_t>(r)].FullName + u"| "_s + QString::number(r));
+    std::vector<int> expected(static_cast<size_t>(rows));
+    std::iota(expected.begin(), expected.end(), 0);
+    std::sort(expected.begin(), expected.end(), [&](int a, int b) {
+        return collator.compare(texts[static_cast<size_t>(a)], texts[static_cast<size_t>(b)]) < 0;
+    });
+
+    BuyerIndexTable t;
+    t.adopt(std::move(entries));
+    checkViewSorted(t);
+    for (int k = 0; k < rows; ++k)
+        QCOMPARE(t.viewRow(k), expected[static_cast<size_t>(k)]);
+}
+
+void TestBuyerIndex::viewOrder_data()
+{
+    QTest::addColumn<QStringList>("surnames");
+    QTest::addColumn<QStringList>("sorted");
+    QTest::newRow("case ignored, cyrillic") << QStringList {u"борисов"_s, u"Андреев"_s, u"ВАСИН"_s, u"андреева"_s}
+                                            << QStringList {u"Андреев"_s, u"андреева"_s, u"борисов"_s, u"ВАСИН"_s};
+    QTest::newRow("case ignored, latin") << QStringList {u"baker"_s, u"Adams"_s, u"CARTER"_s, u"adamson"_s}
+                                         << QStringList {u"Adams"_s, u"adamson"_s, u"baker"_s, u"CARTER"_s};
+    // Russian order: Cyrillic letters come before Latin ones.
+    QTest::newRow("cyrillic before latin") << QStringList {u"Яковлев"_s, u"Zorro"_s, u"Абрамов"_s, u"Adams"_s}
+                                           << QStringList {u"Абрамов"_s, u"Яковлев"_s, u"Adams"_s, u"Zorro"_s};
+    // The whole entry counts, blanks included: "Ли Иван" is a shorter surname than "Лиин".
+    QTest::newRow("blank ranks before letters") << QStringList {u"Лиин"_s, u"Ли"_s} << QStringList {u"Ли"_s, u"Лиин"_s};
+}
+
+void TestBuyerIndex::viewOrder()
+{
+    QFETCH(QStringList, surnames);
+    QFETCH(QStringList, sorted);
+    BuyerIndexTable t;
+    fill(t, surnames);
+    QStringList got;
+    for (int k = 0; k < t.viewCount(); ++k)
+        got << t.row(t.viewRow(k)).Surname;
+    QCOMPARE(got, sorted);
+    checkViewSorted(t);
+}
+
+void TestBuyerIndex::sameNameOrdersByRowText()
+{
+    BuyerIndexTable t;
+    QStringList names;
+    for (int r = 0; r < 11; ++r)
+        names << QStringLiteral("Фамилия%1").arg(QChar(u'А' + r));
+    names[2] = names[10] = QStringLiteral("Иванов");
+    fill(t, names);
+    int at2 = -1;
+    int at10 = -1;
+    for (int k = 0; k < t.viewCount(); ++k) {
+        if (t.viewRow(k) == 2)
+            at2 = k;
+        if (t.viewRow(k) == 10)
+            at10 = k;
+    }
+    QCOMPARE(at2, at10 + 1);
+    QCOMPARE(t.alfEntry(at10), QStringLiteral("Иванов Иван Иванович| 10"));
+    QCOMPARE(t.alfEntry(at2), QStringLiteral("Иванов Иван Иванович| 2"));
+}
+
+void TestBuyerIndex::barInSurname()
+{
+    BuyerIndexTable t;
+    fill(t, {QStringLiteral("Яшин"), QStringLiteral("Ав|ва"), QStringLiteral("Борисов")});
+    QCOMPARE(t.viewLine(0), QStringLiteral(" 1 Ав|ва Иван Иванович"));
+    QCOMPARE(t.alfEntry(0), QStringLiteral("Ав|ва Иван Иванович| 1"));
+    QCOMPARE(t.viewRow(0), 1);
+}
+
+void TestBuyerIndex::emptyPatronymicKeepsSpace()
+{
+    BuyerIndexTable t;
+    const int r = t.appendRow(QStringLiteral("00000001.dat"));
+    t.rewriteRow(r, QStringLiteral("Петров"), QStringLiteral("Иван"), QString(), QString(), QString());
+    QCOMPARE(t.row(r).FullName, QStringLiteral("Петров Иван "));
+    QCOMPARE(t.viewLine(0), QStringLiteral(" 1 Петров Иван "));
+    QCOMPARE(t.alfEntry(0), QStringLiteral("Петров Иван | 0"));
+}
+
+void TestBuyerIndex::appendedRowMovesIntoPlace()
+{
+    QTemporaryDir tmp;
+    const QString baza = newBaza(tmp);
+    QVERIFY(writeBytes(baza + QStringLiteral("/00000001.dat"),
+                       cp1251Lines({QStringLiteral("Сидоров"), u"A"_s, u"B"_s, u"1"_s, u"2"_s})));
+    QVERIFY(writeBytes(baza + QStringLiteral("/00000002.dat"),
+                       cp1251Lines({QStringLiteral("Андреев"), u"A"_s, u"B"_s, u"1"_s, u"2"_s})));
+    BuyerIndexTable t;
+    QVERIFY(t.rebuild(baza));
+
+    const int r = t.appendRow(QStringLiteral("00000003.dat"));
+    QCOMPARE(r, 2);
+    QCOMPARE(t.BuyerCount(), 3);
+    QCOMPARE(t.row(r).FileName, QStringLiteral("00000003.dat"));
+    t.rewriteRow(r, QStringLiteral("Петров"), u"A"_s, u"B"_s, u"5"_s, u"6"_s);
+    QCOMPARE(viewLines(t),
+             (QStringList {QStringLiteral(" 1 Андреев A B"), QStringLiteral(" 2 Петров A B"),
+                           QStringLiteral(" 3 Сидоров A B")}));
+    QCOMPARE(t.viewRow(1), 2);
+    QCOMPARE(t.row(2).FileName, QStringLiteral("00000003.dat"));
+    QCOMPARE(t.row(2).HomePhone, QStringLiteral("5"));
+}
+
+void TestBuyerIndex::rewrittenRowMoves()
+{
+    BuyerIndexTable t;
+    fill(t, {QStringLiteral("Андреев"), QStringLiteral("Борисов"), QStringLiteral("Васин")});
+    t.rewriteRow(0, QStringLiteral("Гусев"), QStringLiteral("Иван"), QStringLiteral("Иванович"), u"1"_s, u"2"_s);
+    QCOMPARE(t.row(0).FileName, QStringLiteral("00000001.dat"));
+    QCOMPARE(t.row(0).Surname, QStringLiteral("Гусев"));
+    QCOMPARE(viewLines(t),
+             (QStringList {QStringLiteral(" 1 Борисов Иван Иванович"), QStringLiteral(" 2 Васин Иван Иванович"),
+                           QStringLiteral(" 3 Гусев Иван Иванович")}));
+    QCOMPARE(t.viewRow(2), 0);
+    // Same text again and a case-only change: the entry stays one entry.
+    t.rewriteRow(0, QStringLiteral("ГУСЕВ"), QStringLiteral("Иван"), QStringLiteral("Иванович"), u"1"_s, u"2"_s);
+    t.rewriteRow(1, QStringLiteral("Борисов"), QStringLiteral("Иван"), QStringLiteral("Иванович"), u""_s, u""_s);
+    checkViewSorted(t);
+    QCOMPARE(t.viewRow(2), 0);
+}
+
+void TestBuyerIndex::manyMovesMatchFullSort()
+{
+    // Single moves must end where a fresh sort of the same rows would put them.
+    QTemporaryDir tmp;
+    const QString baza = newBaza(tmp);
+    const QStringList pool {u"Иванов"_s, u"иванов"_s, u"Петров"_s, u"Ли"_s, u"Лиин"_s,
+                            u"Ав|ва"_s,  u" Яшин"_s,  u"Adams"_s,  u""_s,   u"Ёлкин"_s};
+    BuyerIndexTable t;
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 400; ++step) {
+        if (t.BuyerCount() == 0 || next(3) == 0)
+            t.appendRow(CardFile::fileNameFor(t.BuyerCount() + 1));
+        const int r = static_cast<int>(next(static_cast<quint32>(t.BuyerCount())));
+        t.rewriteRow(r, pool[static_cast<int>(next(10))], pool[static_cast<int>(next(10))], QString(), u""_s, u""_s);
+    }
+    checkViewSorted(t);
+
+    for (int r = 0; r < t.BuyerCount(); ++r) {
+        const QString surname = t.row(r).Surname;
+        const QString rest = t.row(r).FullName.mid(surname.size() + 1);
+        const QString name = rest.left(rest.lastIndexOf(QLatin1Char(' ')));
+        QVERIFY(
+            writeBytes(baza + QLatin1Char('/') + t.row(r).FileName, cp1251Lines({surname, name, u""_s, u""_s, u""_s})));
+    }
+    BuyerIndexTable fresh;
+    QVERIFY(fresh.rebuild(baza));
+    QCOMPARE(fresh.BuyerCount(), t.BuyerCount());
+    // Rows are renumbered by listing; compare the names in view order.
+    QStringList a;
+    QStringList b;
+    for (int k = 0; k < t.viewCount(); ++k) {
+        a << t.row(t.viewRow(k)).FullName;
+        b << fresh.row(fresh.viewRow(k)).FullName;
+    }
+    // Names equal but for case may trade places with the row numbers; compare case-blind.
+    for (int k = 0; k < a.size(); ++k)
+        QCOMPARE(a[k].toUpper(), b[k].toUpper());
+}
+
+void TestBuyerIndex::findBuyer_data()
+{
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<int>("row");
+    QTest::newRow("lower case cyrillic") << QStringLiteral("иванов") << u"111"_s << u"222"_s << 1;
+    QTest::newRow("upper case cyrillic") << QStringLiteral("ИВАНОВ") << u"111"_s << u"222"_s << 1;
+    QTest::newRow("ё and Ё") << QStringLiteral("ЁЛКИН") << u""_s << u""_s << 2;
+    QTest::newRow("latin") << QStringLiteral("smith") << u"5"_s << u""_s << 3;
+    QTest::newRow("first of equal rows") << QStringLiteral("Петров") << u"1"_s << u"2"_s << 0;
+    QTest::newRow("home phone with a blank") << QStringLiteral("Иванов") << u"111 "_s << u"222"_s << -1;
+    QTest::newRow("work phone differs") << QStringLiteral("Иванов") << u"111"_s << u"22"_s << -1;
+    QTest::newRow("phones swapped") << QStringLiteral("Иванов") << u"222"_s << u"111"_s << -1;
+    QTest::newRow("surname with a blank") << QStringLiteral("Иванов ") << u"111"_s << u"222"_s << -1;
+    QTest::newRow("empty surname") << QString() << u"111"_s << u"222"_s << -1;
+}
+
+void TestBuyerIndex::findBuyer()
+{
+    QFETCH(QString, surname);
+    QFETCH(QString, home);
+    QFETCH(QString, work);
+    QFETCH(int, row);
+    BuyerIndexTable t;
+    const struct
+    {
+        const char16_t* surname;
+        const char* home;
+        const char* work;
+    } rows[] = {{u"Петров", "1", "2"},
+                {u"Иванов", "111", "222"},
+                {u"ёлкин", "", ""},
+                {u"Smith", "5", ""},
+                {u"Петров", "1", "2"}};
+    for (const auto& r : rows) {
+        const int n = t.appendRow(CardFile::fileNameFor(t.BuyerCount() + 1));
+        t.rewriteRow(n, QString::fromUtf16(r.surname), u"N"_s, u"P"_s, QLatin1String(r.home), QLatin1String(r.work));
+    }
+    QCOMPARE(t.findBuyer(surname, home, work), row);
+}
+
+void TestBuyerIndex::findBuyerAfterChanges_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<int>("row");
+    // On rows 0 Петров, 1 Иванов, 2 Петров, 3 ПЕТРОВ, 4 Сидоров, all with phones 1 and 2
+    // but Иванов's; the purchase is for петров, 1, 2.
+    QTest::newRow("as built") << QStringList() << 0;
+    QTest::newRow("first match renamed away") << QStringList {u"0 Сидоров 1 2"_s} << 2;
+    QTest::newRow("renamed away and back keeps its place") << QStringList {u"0 Сидоров 1 2"_s, u"0 Петров 1 2"_s} << 0;
+    QTest::newRow("first two renamed away, case of the third differs")
+        << QStringList {u"0 Сидоров 1 2"_s, u"2 Сидоров 1 2"_s} << 3;
+    QTest::newRow("earlier row renamed into a match") << QStringList {u"0 Сидоров 1 2"_s, u"1 пЕтров 1 2"_s} << 1;
+    QTest::newRow("later row renamed into a match") << QStringList {u"0 Сидоров 1 2"_s, u"4 Петров 1 2"_s} << 2;
+    QTest::newRow("phones of the first changed") << QStringList {u"0 Петров 1 3"_s} << 2;
+    QTest::newRow("phones of the first changed back") << QStringList {u"0 Петров 1 3"_s, u"0 Петров 1 2"_s} << 0;
+    QTest::newRow("all matches renamed away")
+        << QStringList {u"0 Сидоров 1 2"_s, u"2 Сидоров 1 2"_s, u"3 Пётров 1 2"_s} << -1;
+    QTest::newRow("appended behind a match") << QStringList {u"+ Петров 1 2"_s} << 0;
+    QTest::newRow("appended, the only match")
+        << QStringList {u"0 Сидоров 1 2"_s, u"2 Сидоров 1 2"_s, u"3 Сидоров 1 2"_s, u"+ ПЕТРОВ 1 2"_s} << 5;
+    QTest::newRow("appended, then an older row renamed into a match")
+        << QStringList {u"0 Сидоров 1 2"_s, u"2 Сидоров 1 2"_s, u"3 Сидоров 1 2"_s, u"+ Петров 1 2"_s,
+                        u"4 петров 1 2"_s}
+        << 4;
+    QTest::newRow("appended row renamed away")
+        << QStringList {u"0 Сидоров 1 2"_s, u"2 Сидоров 1 2"_s, u"3 Сидоров 1 2"_s, u"+ Петров 1 2"_s,
+                        u"5 Сидоров 1 2"_s}
+        << -1;
+}
+
+void TestBuyerIndex::findBuyerAfterChanges()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(int, row);
+    BuyerIndexTable t;
+    const auto set = [&t](int r, const QString& surname, const QString& home, const QString& work) {
+        if (r < 0)
+            r = t.appendRow(CardFile::fileNameFor(t.BuyerCount() + 1));
+        t.rewriteRow(r, surname, u"N"_s, u"P"_s, home, work);
+    };
+    set(-1, u"Петров"_s, u"1"_s, u"2"_s);
+    set(-1, u"Иванов"_s, u"111"_s, u"222"_s);
+    set(-1, u"Петров"_s, u"1"_s, u"2"_s);
+    set(-1, u"ПЕТРОВ"_s, u"1"_s, u"2"_s);
+    set(-1, u"Сидоров"_s, u"1"_s, u"2"_s);
+    for (const QString& change : changes) {
+        const QStringList f = change.split(u' ');
+        set(f[0] == u"+" ? -1 : f[0].toInt(), f[1], f[2], f[3]);
+    }
+    QCOMPARE(t.findBuyer(u"петров"_s, u"1"_s, u"2"_s), row);
+    if (!changes.join(u'|').contains(u"1 "_s))
+        QCOMPARE(t.findBuyer(u"Иванов"_s, u"111"_s, u"222"_s), 1);
+}
+
+// A rebuild renumbers the rows by listing order: the first match is the first such file
+// listed, and a card changed or removed by hand since counts as it now is.
+void TestBuyerIndex::findBuyerAfterRebuild()
+{
+    QTemporaryDir tmp;
+    const QString baza = newBaza(tmp);
+    const auto card = [&baza](int n, const QString& surname) {
+        return writeBytes(baza + QLatin1Char('/') + CardFile::fileNameFor(n),
+                          cp1251Lines({surname, u"N"_s, u"P"_s, u"1"_s, u"2"_s}));
+    };
+    for (int n = 1; n <= 40; ++n)
+        QVERIFY(card(n, n % 3 == 0 ? u"Орлов"_s : u"Попов"_s));
+    BuyerIndexTable t;
+    // A table changed in memory first: nothing of it may outlive the rebuild.
+    fill(t, {u"Орлов"_s, u"Орлов"_s});
+    t.rewriteRow(1, u"Орлов"_s, u"N"_s, u"P"_s, u"1"_s, u"2"_s);
+    QCOMPARE(t.findBuyer(u"орлов"_s, u"1"_s, u"2"_s), 1);
+
+    const auto firstListed = [&baza](const QSet<int>& numbers) {
+        const QStringList order = listingOrder(baza);
+        for (int r = 0; r < order.size(); ++r) {
+            if (numbers.contains(order[r].left(8).toInt()))
+                return r;
+        }
+        return -1;
+    };
+    QSet<int> orlovs;
+    for (int n = 3; n <= 40; n += 3)
+        orlovs.insert(n);
+    QVERIFY(t.rebuild(baza));
+    QCOMPARE(t.findBuyer(u"ОРЛОВ"_s, u"1"_s, u"2"_s), firstListed(orlovs));
+
+    // The first one listed is renamed by hand, another one removed.
+    const int first = t.row(firstListed(orlovs)).FileName.left(8).toInt();
+    QVERIFY(card(first, u"Орлова"_s));
+    orlovs.remove(first);
+    const int removed = *orlovs.begin();
+    QVERIFY(QFile::remove(baza + QLatin1Char('/') + CardFile::fileNameFor(removed)));
+    orlovs.remove(removed);
+    QVERIFY(t.rebuild(baza));
+    const int row = t.findBuyer(u"Орлов"_s, u"1"_s, u"2"_s);
+    QCOMPARE(row, firstListed(orlovs));
+    QCOMPARE(t.row(row).Surname, u"Орлов"_s);
+    QCOMPARE(t.row(t.findBuyer(u"орлова"_s, u"1"_s, u"2"_s)).FileName, CardFile::fileNameFor(first));
+
+    // A rebuild that finds nothing leaves nobody to find, and a new buyer is found afresh.
+    for (const QString& name : QDir(baza).entryList(QDir::Files))
+        QVERIFY(QFile::remove(baza + QLatin1Char('/') + name));
+    QVERIFY(!t.rebuild(baza));
+    QCOMPARE(t.findBuyer(u"Орлов"_s, u"1"_s, u"2"_s), -1);
+    QCOMPARE(t.findBuyer(u"Попов"_s, u"1"_s, u"2"_s), -1);
+    const int fresh = t.appendRow(CardFile::fileNameFor(1));
+    QCOMPARE(t.findBuyer(QString(), QString(), QString()), fresh);
+    t.rewriteRow(fresh, u"Попов"_s, u"N"_s, u"P"_s, u"1"_s, u"2"_s);
+    QCOMPARE(t.findBuyer(u"Попов"_s, u"1"_s, u"2"_s), fresh);
+    QCOMPARE(t.findBuyer(QString(), QString(), QString()), -1);
+}
+
+// Many appends, renames, phone changes and rebuilds in a fixed random order: after each,
+// every query answers as the scan over all rows would.
+void TestBuyerIndex::findBuyerMatchesScan()
+{
+    QTemporaryDir tmp;
+    const QString baza = newBaza(tmp);
+    const QStringList surnames {u"Ёлкин"_s, u"ёлкин"_s, u"Елкин"_s, u"Ким"_s, u"КИМ"_s, u"Kim"_s, QString(), u"Ли"_s};
+    const QStringList phones {QString(), u"1"_s, u"1 "_s, u"2"_s};
+    QRandomGenerator random(20061224);
+    BuyerIndexTable t;
+    const auto pick = [&random](const QStringList& from) { return from[random.bounded(from.size())]; };
+    for (int step = 0; step < 600; ++step) {
+        const int what = random.bounded(20);
+        if (what == 0) {
+            // Write every row out as its card, drop a few, and read the folder back.
+            for (const QString& name : QDir(baza).entryList(QDir::Files))
+                QVERIFY(QFile::remove(baza + QLatin1Char('/') + name));
+            for (int r = 0; r < t.BuyerCount(); ++r) {
+                if (random.bounded(8) == 0)
+                    continue;
+                const BuyerEntry& e = t.row(r);
+                QVERIFY(writeBytes(baza + QLatin1Char('/') + e.FileName,
+                                   cp1251Lines({e.Surname, u"N"_s, u"P"_s, e.HomePhone, e.WorkPhone})));
+            }
+            t.rebuild(baza);
+        } else if (what < 6 || t.BuyerCount() == 0) {
+            const int r = t.appendRow(CardFile::fileNameFor(t.BuyerCount() + 1));
+            if (random.bounded(4) != 0)
+                t.rewriteRow(r, pick(surnames), u"N"_s, u"P"_s, pick(phones), pick(phones));
+        } else {
+            t.rewriteRow(random.bounded(t.BuyerCount()), pick(surnames), u"N"_s, u"P"_s, pick(phones), pick(phones));
+        }
+        for (const QString& surname : surnames) {
+            for (const QString& home : phones) {
+                for (const QString& work : phones) {
+                    QVERIFY2(t.findBuyer(surname, home, work) == scanForBuyer(t, surname, home, work),
+                             qPrintable(u"step %1: %2 [%3] [%4]"_s.arg(step).arg(surname, home, work)));
+                }
+            }
+        }
+    }
+}
+
+void TestBuyerIndex::findFile()
+{
+    BuyerIndexTable t;
+    fill(t, {u"A"_s, u"B"_s, u"C"_s});
+    QCOMPARE(t.findFile(QStringLiteral("00000002.dat")), 1);
+    QCOMPARE(t.findFile(QStringLiteral("00000002.DAT")), -1);
+    QCOMPARE(t.findFile(QStringLiteral("00000004.dat")), -1);
+}
+
+void TestBuyerIndex::noSixteenBitLimit()
+{
+    BuyerIndexTable t;
+    const int n = 33000;
+    for (int i = 0; i < n; ++i) {
+        const int r = t.appendRow(CardFile::fileNameFor(i + 1));
+        t.rewriteRow(r, QStringLiteral("Б%1").arg(i), QString(), QString(), QString::number(i), QString());
+    }
+    QCOMPARE(t.BuyerCount(), n);
+    t.rewriteRow(32900, QStringLiteral("Аа"), QString(), QString(), QStringLiteral("x"), QString());
+    QCOMPARE(t.viewRow(0), 32900);
+    QCOMPARE(t.alfEntry(0), QStringLiteral("Аа  | 32900"));
+    QCOMPARE(t.viewLine(n - 1).left(7), QStringLiteral(" 33000 "));
+    QCOMPARE(t.findBuyer(QStringLiteral("аа"), QStringLiteral("x"), QString()), 32900);
+    QCOMPARE(t.findFile(CardFile::fileNameFor(32901)), 32900);
+}
+
+void TestBuyerIndex::firstStartingWith_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found");
+    // On the table below; found is the full name of the line jumped to, empty for none.
+    QTest::newRow("one letter, first of several") << u"и"_s << u"Иванов Андрей Петрович"_s;
+    QTest::newRow("capital letters") << u"ИВАНОВА"_s << u"Иванова Анна Ильинична"_s;
+    QTest::newRow("mixed case") << u"иВаНоВ п"_s << u"Иванов Пётр Ильич"_s;
+    QTest::newRow("blank ends the surname") << u"Иванов "_s << u"Иванов Андрей Петрович"_s;
+    QTest::newRow("е finds Ё") << u"елк"_s << u"Ёлкин Ян Ефимович"_s;
+    QTest::newRow("Ё finds Е") << u"Ёр"_s << u"Ершов Ян Юрьевич"_s;
+    QTest::newRow("ё inside") << u"иванов петр"_s << u"Иванов Пётр Ильич"_s;
+    QTest::newRow("ё typed for е") << u"ЁРШОВ"_s << u"Ершов Ян Юрьевич"_s;
+    QTest::newRow("й is not и") << u"Андреи"_s << QString();
+    QTest::newRow("й") << u"андрей"_s << u"Андрей Ли "_s;
+    QTest::newRow("latin") << u"SM"_s << u"smith John "_s;
+    QTest::newRow("hyphen") << u"Петров-в"_s << u"Петров-Водкин Кузьма Сергеевич"_s;
+    QTest::newRow("word boundary") << u"петров "_s << u"Петров Иван Иванович"_s;
+    QTest::newRow("whole name") << u"Петров Иван Иванович"_s << u"Петров Иван Иванович"_s;
+    QTest::newRow("past the whole name") << u"Петров Иван Ивановичи"_s << QString();
+    QTest::newRow("bar in the name") << u"ав|"_s << u"Ав|ва Иван Иванович"_s;
+    QTest::newRow("row number is not the name") << u"Петров Иван Иванович|"_s << QString();
+    QTest::newRow("the line number is not the name") << u" 1"_s << QString();
+    QTest::newRow("nothing starts so") << u"Ю"_s << QString();
+    QTest::newRow("after the last") << u"Я"_s << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+namespace {
+const QStringList kPrefixNames {
+    u"Петров|Иван|Иванович"_s, u"Иванова|Анна|Ильинична"_s,
+    u"Иванов|Пётр|Ильич"_s,    u"Иванов|Андрей|Петрович"_s,
+    u"Ёлкин|Ян|Ефимович"_s,    u"Елисеев|Ян|Ильич"_s,
+    u"Ершов|Ян|Юрьевич"_s,     u"Андрей|Ли|"_s,
+    u"smith|John|"_s,          u"Петров-Водкин|Кузьма|Сергеевич"_s,
+    u"Ав$ва|Иван|Иванович"_s,  u"Иванов|Пётр|Ильич"_s,
+};
+
+void fillNames(BuyerIndexTable& t, const QStringList& names)
+{
+    for (const QString& n : names) {
+        const QStringList f = n.split(u'|');
+        const int r = t.appendRow(CardFile::fileNameFor(t.BuyerCount() + 1));
+        t.rewriteRow(r, QString(f[0]).replace(u'$', u'|'), f[1], f[2], QString(), QString());
+    }
+}
+
+// The rule spelled out as a scan of the view in its order.
+int scanForPrefix(const BuyerIndexTable& t, const QString& typed)
+{
+    if (typed.isEmpty())
+        return -1;
+    const auto fold = [](const QString& s) { return s.toUpper().replace(u'Ё', u'Е'); };
+    for (int k = 0; k < t.viewCount(); ++k) {
+        if (fold(t.row(t.viewRow(k)).FullName).startsWith(fold(typed)))
+            return k;
+    }
+    return -1;
+}
+} // namespace
+
+void TestBuyerIndex::firstStartingWith()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+    BuyerIndexTable t;
+    fillNames(t, kPrefixNames);
+    const int k = t.firstStartingWith(typed);
+    QCOMPARE(k < 0 ? QString() : t.row(t.viewRow(k)).FullName, found);
+    QCOMPARE(k, scanForPrefix(t, typed));
+}
+
+// Every prefix of every name, in other cases and with Ё and Е swapped, and a letter more:
+// the binary search lands where the scan does.
+void TestBuyerIndex::firstStartingWithMatchesScan()
+{
+    BuyerIndexTable t;
+    QStringList names = kPrefixNames;
+    names << u"ЕЛКИН|ян|"_s << u"елкина|Ольга|"_s << u"Ё|Ё|Ё"_s << u"Е|е|"_s << u"Ли|Иван|"_s << u"Лиин|Ян|"_s
+          << u"  |  |"_s << u" Пробел|в начале|"_s << u"Émile|Zola|"_s << u"Emil|Nolde|"_s << u"Ivé|Ann|"_s
+          << u"Ive|Bob|"_s << u"Straße|Anna|"_s << u"Strasser|Bob|"_s << u"O'Neil|Pat|"_s << u"12|34|56"_s
+          << u"Иванов|Пётр|Ильич"_s << u"иванов|петр|ильич"_s << u"Петров|Иван|"_s;
+    fillNames(t, names);
+    QStringList typed {u"x"_s, u"Ž"_s, u"\uFFFF"_s, u"Ив\u00ad"_s};
+    for (int r = 0; r < t.BuyerCount(); ++r) {
+        const QString full = t.row(r).FullName;
+        for (int n = 1; n <= full.size(); ++n) {
+            const QString p = full.left(n);
+            typed << p << p.toLower() << p.toUpper() << QString(p).replace(u'е', u'ё').replace(u'Ё', u'Е') << p + u'а'
+                  << p + u' ';
+        }
+    }
+    for (const QString& p : typed)
+        QVERIFY2(t.firstStartingWith(p) == scanForPrefix(t, p), qPrintable(u'[' + p + u']'));
+}
+
+// The view moves with saves; the search follows it, and a rebuild starts it afresh.
+void TestBuyerIndex::firstStartingWithFollowsChanges()
+{
+    QTemporaryDir tmp;
+    const QString baza = newBaza(tmp);
+    BuyerIndexTable t;
+    fillNames(t, {u"Борисов|Ян|"_s, u"Васин|Ян|"_s});
+    QCOMPARE(t.firstStartingWith(u"в"_s), 1);
+    t.rewriteRow(0, u"Ванин"_s, u"Ян"_s, QString(), QString(), QString());
+    QCOMPARE(t.row(t.viewRow(t.firstStartingWith(u"в"_s))).FullName, u"Ванин Ян "_s);
+    QCOMPARE(t.firstStartingWith(u"б"_s), -1);
+    const int r = t.appendRow(CardFile::fileNameFor(3));
+    t.rewriteRow(r, u"Валиев"_s, u"Ян"_s, QString(), QString(), QString());
+    QCOMPARE(t.firstStartingWith(u"в"_s), 0);
+    QCOMPARE(t.viewRow(0), r);
+
+    QVERIFY(writeBytes(baza + u"/00000001.dat"_s, cp1251Lines({u"Яшин"_s, u"Лев"_s, u""_s, u""_s, u""_s})));
+    QVERIFY(t.rebuild(baza));
+    QCOMPARE(t.firstStartingWith(u"в"_s), -1);
+    QCOMPARE(t.firstStartingWith(u"яшин л"_s), 0);
+    QVERIFY(QFile::remove(baza + u"/00000001.dat"_s));
+    QVERIFY(!t.rebuild(baza));
+    QCOMPARE(t.firstStartingWith(u"я"_s), -1);
+}
+
+QTEST_GUILESS_MAIN(TestBuyerIndex)
+#include "test_buyer_index.moc"

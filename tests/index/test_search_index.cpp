@@ -1,0 +1,537 @@
+#include "card_format.h"
+#include "card_scan.h"
+#include "shop.h"
+#include "index_loader.h"
+#include "search_index.h"
+#include "search_keys.h"
+#include "test_data.h"
+#include "test_files.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kFixtureCards {u"00000001.dat"_s, u"00000002.dat"_s, u"00000003.dat"_s, u"00000004.dat"_s};
+
+// A program folder holding a copy of the search fixture's Baza.
+struct FixtureFolder
+{
+    QTemporaryDir dir;
+    FixtureFolder()
+    {
+        QDir().mkpath(baza());
+        for (const QString& name : kFixtureCards)
+            writeBytesOrDie(baza() + name, testData(u"search/Baza/"_s + name));
+    }
+    QString appDir() const { return dir.path() + u'/'; }
+    QString baza() const { return appDir() + u"Baza/"_s; }
+};
+
+QString kindName(SearchIndex::Kind k)
+{
+    switch (k) {
+    case SearchIndex::Kind::Serial:
+        return u"serial"_s;
+    case SearchIndex::Kind::Phone:
+        return u"phone"_s;
+    case SearchIndex::Kind::Name:
+        return u"name"_s;
+    case SearchIndex::Kind::Goods:
+        return u"goods"_s;
+    }
+    return {};
+}
+
+// "00000001.dat 0 1 serial", with " exact" and " other" where they apply; rows by file
+// name, since rows follow the folder's own listing order.
+QStringList describe(const Shop& d, const SearchIndex::Found& found)
+{
+    QStringList out;
+    for (const SearchIndex::Hit& h : found.hits) {
+        QString s = d.BuyerIndex.row(h.row).FileName + u' ' + QString::number(h.purchase) + u' ' +
+            QString::number(h.item) + u' ' + kindName(h.kind);
+        if (h.exactSerial)
+            s += u" exact"_s;
+        if (h.otherLayout)
+            s += u" other"_s;
+        out << s;
+    }
+    return out;
+}
+
+CardData cardOf(const Shop& d, const QString& fileName)
+{
+    return CardFile::decode(readBytes(d.cardPath(fileName)));
+}
+
+void loadNow(Shop& d)
+{
+    IndexLoader loader(d);
+    loader.start();
+    loader.wait();
+}
+
+// The fixture cards read as the program reads them at start-up; the loader stays, so the
+// card store's writes reach the index.
+struct LoadedFixture
+{
+    FixtureFolder folder;
+    Shop d;
+    IndexLoader loader {d};
+    LoadedFixture()
+    {
+        d.AppDir = folder.appDir();
+        loader.start();
+        loader.wait();
+    }
+};
+
+} // namespace
+
+class TestSearchIndex : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void keys_data();
+    void keys();
+    void find_data();
+    void find();
+    void limitKeepsTheBest();
+    void bigIndexSearchedInPiecesRanksAsOne();
+    void lineShowsWhatTheClerkReads();
+    void forEachPurchaseInRowAndFileOrder();
+    void buildMatchesBuyerIndexRebuild_data();
+    void buildMatchesBuyerIndexRebuild();
+    void emptyOrMissingFolder();
+    void saveUpdatesBothIndexes();
+    void appendedPurchaseIsFound();
+    void deletedPurchaseIsGone();
+    void newCardGetsARow();
+    void writeDuringRebuildSurvivesTheSwap();
+};
+
+void TestSearchIndex::keys_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("serial separators and case") << u"serial"_s << u"sn-123/а"_s << u"SN123A"_s;
+    QTest::newRow("serial blanks and dots") << u"serial"_s << u" wm 500.1 "_s << u"WM5001"_s;
+    QTest::newRow("serial look-alikes") << u"serial"_s << u"АВЕКМНОРСТХ"_s << u"ABEKMHOPCTX"_s;
+    QTest::newRow("serial other Cyrillic stays") << u"serial"_s << u"жё-1"_s << u"ЖE1"_s;
+    QTest::newRow("phone 8 is +7") << u"phone"_s << u"8 (912) 123-45-67"_s << u"79121234567"_s;
+    QTest::newRow("phone +7") << u"phone"_s << u"+7 912 123 45 67"_s << u"79121234567"_s;
+    QTest::newRow("phone short 8 stays") << u"phone"_s << u"8-12-34"_s << u"81234"_s;
+    QTest::newRow("phone 8 at 10 digits stays") << u"phone"_s << u"8912123456"_s << u"8912123456"_s;
+    QTest::newRow("words yo and case") << u"words"_s << u"Семёнова  Алёна-Мария"_s << u" СЕМЕНОВА АЛЕНА МАРИЯ"_s;
+    QTest::newRow("layout ru to en") << u"layout"_s << u"ыт123"_s << u"sn123"_s;
+    QTest::newRow("layout en to ru") << u"layout"_s << u"ghjd"_s << u"пров"_s;
+    QTest::newRow("layout capitals and keys") << u"layout"_s << u"Ntktdbpjh,."_s << u"Телевизорбю"_s;
+}
+
+void TestSearchIndex::keys()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    if (kind == u"serial"_s)
+        QCOMPARE(SearchKeys::serialKey(text), key);
+    else if (kind == u"phone"_s)
+        QCOMPARE(SearchKeys::phoneKey(text), key);
+    else if (kind == u"words"_s)
+        QCOMPARE(SearchKeys::wordsKey(text), key);
+    else
+        QCOMPARE(SearchKeys::switchLayout(text), key);
+}
+
+void TestSearchIndex::find_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("serial typed loosely, Cyrillic а")
+        << u"sn-123/а"_s << QStringList {u"00000001.dat 0 0 serial exact"_s};
+    QTest::newRow("exact serial first, then newest")
+        << u"SN123"_s
+        << QStringList {u"00000004.dat 0 0 serial exact"_s, u"00000002.dat 1 1 serial"_s, u"00000001.dat 0 0 serial"_s};
+    QTest::newRow("wrong layout, marked")
+        << u"ыт123"_s
+        << QStringList {u"00000004.dat 0 0 serial exact other"_s, u"00000002.dat 1 1 serial other"_s,
+                        u"00000001.dat 0 0 serial other"_s};
+    QTest::newRow("stored serial with Cyrillic look-alikes")
+        << u"ab777k"_s << QStringList {u"00000002.dat 0 0 serial exact"_s};
+    QTest::newRow("Cyrillic query for Latin serial") << u"Р17"_s << QStringList {u"00000001.dat 0 1 serial exact"_s};
+    QTest::newRow("serial before phone") << u"777"_s
+                                         << QStringList {u"00000002.dat 0 0 serial"_s, u"00000004.dat 0 0 phone"_s};
+    QTest::newRow("phone with 8 finds +7, newest first")
+        << u"8 912 76"_s
+        << QStringList {u"00000002.dat 1 0 phone"_s, u"00000002.dat 1 1 phone"_s, u"00000002.dat 0 0 phone"_s};
+    QTest::newRow("8 and +7 numbers together, newest first")
+        << u"8912"_s
+        << QStringList {u"00000002.dat 1 0 phone"_s, u"00000002.dat 1 1 phone"_s, u"00000001.dat 1 -1 phone"_s,
+                        u"00000001.dat 0 0 phone"_s, u"00000001.dat 0 1 phone"_s, u"00000002.dat 0 0 phone"_s};
+    QTest::newRow("phone digits anywhere")
+        << u"(912) 123"_s
+        << QStringList {u"00000001.dat 1 -1 phone"_s, u"00000001.dat 0 0 phone"_s, u"00000001.dat 0 1 phone"_s};
+    QTest::newRow("whole number +7 against 8")
+        << u"+7 912 123-45-67"_s
+        << QStringList {u"00000001.dat 1 -1 phone"_s, u"00000001.dat 0 0 phone"_s, u"00000001.dat 0 1 phone"_s};
+    QTest::newRow("work phone, buyer without purchases is one row")
+        << u"555 1"_s << QStringList {u"00000003.dat -1 -1 phone"_s};
+    QTest::newRow("two digits are no phone") << u"55"_s << QStringList {};
+    QTest::newRow("name words start words, Ё as Е")
+        << u"пет ив"_s
+        << QStringList {u"00000001.dat 1 -1 name"_s, u"00000001.dat 0 0 name"_s, u"00000001.dat 0 1 name"_s,
+                        u"00000003.dat -1 -1 name"_s};
+    QTest::newRow("name with Ё typed as Е")
+        << u"семенова ален"_s
+        << QStringList {u"00000002.dat 1 0 name"_s, u"00000002.dat 1 1 name"_s, u"00000002.dat 0 0 name"_s};
+    QTest::newRow("name word inside is no match") << u"етров"_s << QStringList {};
+    QTest::newRow("goods name gives every item")
+        << u"стир маш"_s << QStringList {u"00000002.dat 1 0 goods"_s, u"00000002.dat 1 1 goods"_s};
+    QTest::newRow("item name gives its item") << u"пульт"_s << QStringList {u"00000001.dat 0 1 goods"_s};
+    QTest::newRow("goods without items") << u"утю"_s << QStringList {u"00000001.dat 1 -1 goods"_s};
+    QTest::newRow("goods in the wrong layout")
+        << u"ntktd"_s << QStringList {u"00000001.dat 0 0 goods other"_s, u"00000001.dat 0 1 goods other"_s};
+    QTest::newRow("nothing") << u"zzzz"_s << QStringList {};
+    QTest::newRow("blank query") << u"  "_s << QStringList {};
+    QTest::newRow("not Windows-1251") << u"✓"_s << QStringList {};
+}
+
+void TestSearchIndex::find()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, expected);
+    LoadedFixture fixture;
+    Shop& d = fixture.d;
+    QCOMPARE(d.Search.cardCount(), 4);
+    const SearchIndex::Found found = d.Search.find(query, 500);
+    QCOMPARE(describe(d, found), expected);
+    QCOMPARE(found.total, expected.size());
+}
+
+void TestSearchIndex::limitKeepsTheBest()
+{
+    LoadedFixture fixture;
+    Shop& d = fixture.d;
+    // "1" is inside serials and phones alike: the limit keeps the serials, newest first.
+    const SearchIndex::Found all = d.Search.find(u"1"_s, 500);
+    const SearchIndex::Found two = d.Search.find(u"1"_s, 2);
+    QVERIFY(all.total > 2);
+    QCOMPARE(two.total, all.total);
+    QCOMPARE(describe(d, two), describe(d, all).mid(0, 2));
+    QCOMPARE(describe(d, two), (QStringList {u"00000002.dat 1 0 serial"_s, u"00000002.dat 1 1 serial"_s}));
+}
+
+void TestSearchIndex::bigIndexSearchedInPiecesRanksAsOne()
+{
+    // Enough cards to be searched on several threads, in runs of rows as a build makes them:
+    // chunks of 1024 rows, then the small pieces of the listing's end.
+    constexpr int kCards = 40000;
+    SearchIndex index;
+    SearchIndex::Part part;
+    struct Expect
+    {
+        int row;
+        bool exact;
+        int date;
+    };
+    std::vector<Expect> expected;
+    for (int i = 0; i < kCards; ++i) {
+        const int year = 2000 + i % 7;
+        const int month = i % 12;
+        const int day = 1 + i % 28;
+        const QString serial = u"SN-"_s + QString::number(i);
+        part.addCardBytes(cp1251Lines({u"Фам"_s, u"Имя"_s, u""_s, u""_s, u""_s, u"1"_s, u" 0 "_s, u"1970"_s,
+                                       QString::number(day), u" "_s + QString::number(month) + u" "_s,
+                                       QString::number(year), u"Утюг"_s, u"100"_s, u" 2 "_s, u"Утюг"_s, serial}));
+        if (part.cardCount() == (i < 30000 ? 1024 : 128)) {
+            index.append(std::move(part));
+            part = SearchIndex::Part();
+        }
+        if (serial.mid(3).contains(u"1999"_s) && serial.mid(3).startsWith(u"1999"_s))
+            expected.push_back({i, serial == u"SN-1999"_s, year * 10000 + (month + 1) * 100 + day});
+    }
+    index.append(std::move(part));
+    QCOMPARE(index.cardCount(), kCards);
+    std::sort(expected.begin(), expected.end(), [](const Expect& a, const Expect& b) {
+        if (a.exact != b.exact)
+            return a.exact;
+        if (a.date != b.date)
+            return a.date > b.date;
+        return a.row < b.row;
+    });
+    const auto rows = [](const SearchIndex::Found& f) {
+        QList<int> out;
+        for (const SearchIndex::Hit& h : f.hits)
+            out << h.row;
+        return out;
+    };
+    QList<int> want;
+    for (const Expect& e : expected)
+        want << e.row;
+    const SearchIndex::Found all = index.find(u"sn-1999"_s, 500);
+    QCOMPARE(all.total, qsizetype(want.size()));
+    QCOMPARE(rows(all), want);
+    const SearchIndex::Found few = index.find(u"sn-1999"_s, 3);
+    QCOMPARE(few.total, all.total);
+    QCOMPARE(rows(few), want.mid(0, 3));
+}
+
+void TestSearchIndex::lineShowsWhatTheClerkReads()
+{
+    LoadedFixture fixture;
+    Shop& d = fixture.d;
+    const SearchIndex::Found f = d.Search.find(u"wm5001"_s, 10);
+    QCOMPARE(f.hits.size(), size_t(1));
+    const SearchIndex::Line l = d.Search.line(f.hits.front());
+    QCOMPARE(l.buyer, u"Семёнова Алёна Петровна"_s);
+    QCOMPARE(l.phone, u"+7 912 765-43-21, 222-33-44"_s);
+    QCOMPARE(l.date, u"20.12.2006"_s);
+    QCOMPARE(l.tovar, u"Стиральная машина"_s);
+    QCOMPARE(l.item, u"Стиральная машина"_s);
+    QCOMPARE(l.serial, u"WM-500.1"_s);
+
+    const SearchIndex::Found none = d.Search.find(u"555"_s, 10);
+    QCOMPARE(none.hits.size(), size_t(1));
+    const SearchIndex::Line empty = d.Search.line(none.hits.front());
+    QCOMPARE(empty.buyer, u"Иванов Пётр Ильич"_s);
+    QCOMPARE(empty.date, QString());
+    QCOMPARE(empty.tovar, QString());
+    QCOMPARE(empty.serial, QString());
+}
+
+void TestSearchIndex::forEachPurchaseInRowAndFileOrder()
+{
+    // An odd last item line (a name without its serial) comes back as stored.
+    SearchIndex::Part part;
+    CardData a;
+    a.card.surname = u"А"_s;
+    Purchase t1;
+    t1.day = u"1"_s;
+    t1.month = 13;
+    t1.year = u"2001"_s;
+    t1.goods = u"Утюг"_s;
+    t1.sum = u"10,5"_s;
+    t1.addItemLine(u"Утюг"_s);
+    t1.addItemLine(u"U-1"_s);
+    t1.addItemLine(u"Шнур"_s);
+    Purchase t2 = t1;
+    t2.clearItems();
+    t2.goods = u"Чайник"_s;
+    a.purchases = {t1, t2};
+    part.addCard(a);
+    part.addCard(CardData {});
+    CardData c;
+    c.purchases = {t2};
+    part.addCard(c);
+    SearchIndex index;
+    index.append(std::move(part));
+
+    QStringList seen;
+    index.forEachPurchase([&](const IndexedPurchase& p) {
+        seen << QStringLiteral("%1/%2 %3.%4.%5 %6 %7 [%8]")
+                    .arg(p.row)
+                    .arg(p.number)
+                    .arg(p.day)
+                    .arg(p.month)
+                    .arg(p.year, p.tovar, p.summa, p.itemLines.join(u'|'));
+    });
+    QCOMPARE(seen,
+             (QStringList {u"0/0 1.13.2001 Утюг 10,5 [Утюг|U-1|Шнур]"_s, u"0/1 1.13.2001 Чайник 10,5 []"_s,
+                           u"2/0 1.13.2001 Чайник 10,5 []"_s}));
+}
+
+void TestSearchIndex::buildMatchesBuyerIndexRebuild_data()
+{
+    QTest::addColumn<unsigned>("threads");
+    QTest::newRow("one thread, every chunk merged on it") << 1u;
+    QTest::newRow("two threads, the last chunks cut in pieces") << 2u;
+    QTest::newRow("four threads") << 4u;
+    QTest::newRow("eight threads") << 8u;
+}
+
+void TestSearchIndex::buildMatchesBuyerIndexRebuild()
+{
+    // The one pass gives the buyer index exactly what its own rebuild gives, on several
+    // threads and in chunks read while the folder is still listed. Some buyers share a
+    // name across chunks, and entries that are not cards sit among the cards.
+    QFETCH(unsigned, threads);
+    QTemporaryDir dir;
+    const QString baza = dir.path() + u"/Baza/"_s;
+    QDir().mkpath(baza);
+    for (int i = 1; i <= 3300; ++i) {
+        const QString n = QString::number(i);
+        const QString surname = i % 7 == 0 ? u"Дубль"_s : u"Фам"_s + n;
+        writeBytesOrDie(
+            baza + CardFile::fileNameFor(i),
+            cp1251Lines({surname, u"Имя, с запятой"_s, u""_s, n, u""_s, u"1"_s, u" 0 "_s, u"1970"_s, u"1"_s,
+                         u" 1 "_s, u"2005"_s, u"Утюг"_s, u"100"_s, u" 2 "_s, u"Утюг"_s, u"SER-"_s + n}));
+        if (i % 500 == 0) {
+            writeBytesOrDie(baza + u"note"_s + n + u".txt"_s, "not a card\r\n");
+            QDir().mkpath(baza + u"folder"_s + n + u".dat"_s);
+        }
+    }
+    BuyerIndexTable direct;
+    QVERIFY(direct.rebuild(baza));
+    CardScan::Result scan = CardScan::build(baza, nullptr, threads);
+    QVERIFY(scan.found);
+    QCOMPARE(scan.buyers->BuyerCount(), direct.BuyerCount());
+    QCOMPARE(scan.search.cardCount(), direct.BuyerCount());
+    for (int r = 0; r < direct.BuyerCount(); ++r) {
+        QCOMPARE(scan.buyers->row(r).FileName, direct.row(r).FileName);
+        QCOMPARE(scan.buyers->row(r).FullName, direct.row(r).FullName);
+        QCOMPARE(scan.buyers->row(r).HomePhone, direct.row(r).HomePhone);
+    }
+    for (int k = 0; k < direct.viewCount(); ++k)
+        QCOMPARE(scan.buyers->viewLine(k), direct.viewLine(k));
+    // And it finds buyers for a purchase the same way.
+    for (int r = 0; r < direct.BuyerCount(); r += 97) {
+        const BuyerEntry& e = direct.row(r);
+        QCOMPARE(scan.buyers->findBuyer(e.Surname.toLower(), e.HomePhone, e.WorkPhone),
+                 direct.findBuyer(e.Surname.toLower(), e.HomePhone, e.WorkPhone));
+        QVERIFY(scan.buyers->findBuyer(e.Surname, e.HomePhone, e.WorkPhone) >= 0);
+    }
+    // Each search row belongs to the buyer row of the same number.
+    const SearchIndex::Found f = scan.search.find(u"ser2077"_s, 10);
+    QCOMPARE(f.hits.size(), size_t(1));
+    QCOMPARE(scan.buyers->row(f.hits.front().row).Surname, u"Фам2077"_s);
+    QCOMPARE(scan.buyers->row(scan.search.find(u"ser2079"_s, 10).hits.front().row).FileName, CardFile::fileNameFor(2079));
+}
+
+void TestSearchIndex::emptyOrMissingFolder()
+{
+    QTemporaryDir dir;
+    Shop d;
+    d.AppDir = dir.path() + u'/';
+    loadNow(d);
+    QCOMPARE(d.BuyerCount(), 0);
+    QCOMPARE(d.Search.cardCount(), 0);
+    QCOMPARE(d.Search.find(u"sn"_s, 500).total, 0);
+    QDir().mkpath(d.bazaDir());
+    loadNow(d);
+    QCOMPARE(d.BuyerCount(), 0);
+}
+
+void TestSearchIndex::saveUpdatesBothIndexes()
+{
+    LoadedFixture fixture;
+    Shop& d = fixture.d;
+    const int row = d.BuyerIndex.findFile(u"00000001.dat"_s);
+    OpenCard card;
+    QVERIFY(d.cardStore().open(u"00000001.dat"_s, card).ok());
+    CardFields fields = card.data().card;
+    fields.surname = u"Орлов"_s;
+    std::vector<Purchase> purchases = card.data().purchases;
+    purchases[0].addItemLine(u"Кронштейн"_s);
+    purchases[0].addItemLine(u"KR-9"_s);
+    QVERIFY(d.cardStore().save(card, fields, purchases, d.BuyerCount()).ok());
+
+    QCOMPARE(d.BuyerIndex.findFile(u"00000001.dat"_s), row);
+    QCOMPARE(d.BuyerCount(), 4);
+    QCOMPARE(describe(d, d.Search.find(u"орл"_s, 500)).size(), 4);
+    QCOMPARE(describe(d, d.Search.find(u"петров ив"_s, 500)), QStringList {});
+    QCOMPARE(describe(d, d.Search.find(u"kr9"_s, 500)), QStringList {u"00000001.dat 0 2 serial exact"_s});
+    // The rest of the index is as it was.
+    QCOMPARE(describe(d, d.Search.find(u"ab777k"_s, 500)), QStringList {u"00000002.dat 0 0 serial exact"_s});
+}
+
+void TestSearchIndex::appendedPurchaseIsFound()
+{
+    LoadedFixture fixture;
+    Shop& d = fixture.d;
+    Purchase p;
+    p.day = u"2"_s;
+    p.month = 2;
+    p.year = u"2007"_s;
+    p.goods = u"Магнитола"_s;
+    p.sum = u"900"_s;
+    p.addItemLine(u"Магнитола"_s);
+    p.addItemLine(u"MG-1"_s);
+    QVERIFY(d.cardStore().append(u"00000003.dat"_s, p).ok());
+    QCOMPARE(describe(d, d.Search.find(u"mg1"_s, 500)), QStringList {u"00000003.dat 0 0 serial exact"_s});
+    // The buyer is no longer one row without purchases.
+    QCOMPARE(describe(d, d.Search.find(u"555"_s, 500)), QStringList {u"00000003.dat 0 0 phone"_s});
+    QCOMPARE(d.BuyerCount(), 4);
+}
+
+void TestSearchIndex::deletedPurchaseIsGone()
+{
+    LoadedFixture fixture;
+    Shop& d = fixture.d;
+    OpenCard card;
+    QVERIFY(d.cardStore().open(u"00000002.dat"_s, card).ok());
+    std::vector<Purchase> purchases = card.data().purchases;
+    purchases.erase(purchases.begin());
+    QVERIFY(d.cardStore().save(card, card.data().card, purchases, d.BuyerCount()).ok());
+    QCOMPARE(d.Search.find(u"ab777k"_s, 500).total, 0);
+    // The purchase after it moved up to place 0.
+    QCOMPARE(describe(d, d.Search.find(u"sn1234"_s, 500)), QStringList {u"00000002.dat 0 1 serial exact"_s});
+    int visited = 0;
+    d.Search.forEachPurchase([&](const IndexedPurchase&) { ++visited; });
+    QCOMPARE(visited, 4);
+}
+
+void TestSearchIndex::newCardGetsARow()
+{
+    LoadedFixture fixture;
+    Shop& d = fixture.d;
+    OpenCard card;
+    CardFields fields;
+    fields.surname = u"Новиков"_s;
+    fields.homePhone = u"4445566"_s;
+    const StoreOutcome out = d.cardStore().save(card, fields, {}, d.BuyerCount());
+    QVERIFY(out.ok());
+    QCOMPARE(out.fileName, u"00000005.dat"_s);
+    QCOMPARE(d.BuyerCount(), 5);
+    QCOMPARE(d.Search.cardCount(), 5);
+    QCOMPARE(d.BuyerIndex.row(4).FileName, u"00000005.dat"_s);
+    QCOMPARE(d.BuyerIndex.row(4).Surname, u"Новиков"_s);
+    QCOMPARE(describe(d, d.Search.find(u"444"_s, 500)), QStringList {u"00000005.dat -1 -1 phone"_s});
+    QCOMPARE(describe(d, d.Search.find(u"новик"_s, 500)), QStringList {u"00000005.dat -1 -1 name"_s});
+}
+
+void TestSearchIndex::writeDuringRebuildSurvivesTheSwap()
+{
+    LoadedFixture fixture;
+    Shop& d = fixture.d;
+    IndexLoader& loader = fixture.loader;
+    QVERIFY(loader.ready());
+
+    // The rebuild may read the file before or after our write; the write is what must hold.
+    // So it does when the rebuild read the old file: the loader is told of a write it never
+    // saw on disk.
+    loader.start();
+    QVERIFY(loader.running());
+    CardData now = cardOf(d, u"00000004.dat"_s);
+    now.card.surname = u"Степанов"_s;
+    now.purchases[0].addItemLine(u"Фильтр"_s);
+    now.purchases[0].addItemLine(u"FL-42"_s);
+    loader.cardWritten(u"00000004.dat"_s, now);
+    // The old index answers meanwhile, already with the write.
+    QCOMPARE(d.Search.find(u"fl42"_s, 500).total, 1);
+    QSignalSpy loaded(&loader, &IndexLoader::loaded);
+    QVERIFY(loaded.wait());
+    QVERIFY(!loader.running());
+    QCOMPARE(describe(d, d.Search.find(u"fl42"_s, 500)), QStringList {u"00000004.dat 0 1 serial exact"_s});
+    const int row = d.BuyerIndex.findFile(u"00000004.dat"_s);
+    QCOMPARE(d.BuyerIndex.row(row).Surname, u"Степанов"_s);
+    QCOMPARE(d.BuyerCount(), 4);
+
+    // And a new card saved during a rebuild is in the new index too.
+    loader.start();
+    OpenCard card;
+    CardFields fields;
+    fields.surname = u"Новиков"_s;
+    QVERIFY(d.cardStore().save(card, fields, {}, d.BuyerCount()).ok());
+    loader.wait();
+    QCOMPARE(d.BuyerCount(), 5);
+    QCOMPARE(d.Search.cardCount(), 5);
+    QCOMPARE(describe(d, d.Search.find(u"новик"_s, 500)), QStringList {u"00000005.dat -1 -1 name"_s});
+}
+
+QTEST_GUILESS_MAIN(TestSearchIndex)
+#include "test_search_index.moc"
