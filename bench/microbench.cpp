@@ -17,10 +17,10 @@ namespace {
 
 constexpr int kBuyers = 100000;
 
-BuyerIndexTable& sharedIndex()
+BuyerIndex& sharedIndex()
 {
     static std::unique_ptr<QTemporaryDir> tmp;
-    static std::unique_ptr<BuyerIndexTable> table = [] {
+    static std::unique_ptr<BuyerIndex> table = [] {
         QString dir = qEnvironmentVariable("TALLYROLL_BENCH_DIR");
         if (dir.isEmpty()) {
             tmp = std::make_unique<QTemporaryDir>();
@@ -29,7 +29,7 @@ BuyerIndexTable& sharedIndex()
             if (!writeCards(dir + QStringLiteral("/Baza"), kBuyers))
                 qFatal("cannot write the benchmark cards");
         }
-        auto t = std::make_unique<BuyerIndexTable>();
+        auto t = std::make_unique<BuyerIndex>();
         t->rebuild(dir + QStringLiteral("/Baza"));
         return t;
     }();
@@ -38,33 +38,33 @@ BuyerIndexTable& sharedIndex()
 
 void BM_FindBuyerLastRow(benchmark::State& state)
 {
-    const BuyerIndexTable& t = sharedIndex();
-    const BuyerEntry& last = t.row(t.BuyerCount() - 1);
-    const QString surname = last.Surname.toLower();
+    const BuyerIndex& t = sharedIndex();
+    const BuyerEntry& last = t.row(t.buyerCount() - 1);
+    const QString surname = last.surname.toLower();
     int found = -1;
     for (auto _ : state) {
-        found = t.findBuyer(surname, last.HomePhone, last.WorkPhone);
+        found = t.findBuyer(surname, last.homePhone, last.workPhone);
         benchmark::DoNotOptimize(found);
     }
-    state.counters["buyers"] = t.BuyerCount();
+    state.counters["buyers"] = t.buyerCount();
     state.counters["row"] = found;
 }
 BENCHMARK(BM_FindBuyerLastRow)->Unit(benchmark::kMicrosecond);
 
 void BM_MoveOneEntryAfterSave(benchmark::State& state)
 {
-    BuyerIndexTable& t = sharedIndex();
-    const int r = t.BuyerCount() / 2;
+    BuyerIndex& t = sharedIndex();
+    const int r = t.buyerCount() / 2;
     const BuyerEntry keep = t.row(r);
     // Between the two ends of the alphabet, so every save moves the entry across the view.
     const QString names[2] = {QStringLiteral("Аабрамов"), QStringLiteral("Яшин")};
     int i = 0;
     for (auto _ : state) {
-        t.rewriteRow(r, names[i ^= 1], QStringLiteral("Иван"), QStringLiteral("Иванович"), keep.HomePhone,
-                     keep.WorkPhone);
+        t.rewriteRow(r, names[i ^= 1], QStringLiteral("Иван"), QStringLiteral("Иванович"), keep.homePhone,
+                     keep.workPhone);
     }
-    t.rewriteRow(r, keep.Surname, QString(), QString(), keep.HomePhone, keep.WorkPhone);
-    state.counters["buyers"] = t.BuyerCount();
+    t.rewriteRow(r, keep.surname, QString(), QString(), keep.homePhone, keep.workPhone);
+    state.counters["buyers"] = t.buyerCount();
 }
 BENCHMARK(BM_MoveOneEntryAfterSave)->Unit(benchmark::kMicrosecond);
 

@@ -47,7 +47,7 @@ struct StoredPurchase
 {
     int row;
     int month;
-    QByteArray day, year, tovar, summa;
+    QByteArray day, year, goods, sum;
     std::vector<QByteArray> lines;
 };
 
@@ -60,8 +60,8 @@ const std::vector<StoredPurchase>& stored()
                               p.month,
                               Cp1251::encode(p.day),
                               Cp1251::encode(p.year),
-                              Cp1251::encode(p.tovar),
-                              Cp1251::encode(p.summa),
+                              Cp1251::encode(p.goods),
+                              Cp1251::encode(p.sum),
                               {}};
             for (const QString& line : p.itemLines)
                 s.lines.push_back(Cp1251::encode(line));
@@ -81,8 +81,8 @@ PurchaseSource decodingSource()
             out.month = s.month;
             out.day = Cp1251::decode(s.day);
             out.year = Cp1251::decode(s.year);
-            out.tovar = Cp1251::decode(s.tovar);
-            out.summa = Cp1251::decode(s.summa);
+            out.goods = Cp1251::decode(s.goods);
+            out.sum = Cp1251::decode(s.sum);
             out.itemLines.clear();
             for (const QByteArray& line : s.lines)
                 out.itemLines.append(Cp1251::decode(line));
@@ -96,7 +96,7 @@ void BM_DecodingVisit(benchmark::State& state)
     const PurchaseSource all = decodingSource();
     for (auto _ : state) {
         qint64 lines = 0;
-        all([&](const IndexedPurchase& p) { lines += p.itemLines.size() + p.summa.size(); });
+        all([&](const IndexedPurchase& p) { lines += p.itemLines.size() + p.sum.size(); });
         benchmark::DoNotOptimize(lines);
     }
 }
@@ -134,7 +134,7 @@ void BM_IndexVisit(benchmark::State& state)
     const SearchIndex& index = searchIndex();
     for (auto _ : state) {
         qint64 lines = 0;
-        index.forEachPurchase([&](const IndexedPurchase& p) { lines += p.itemLines.size() + p.summa.size(); });
+        index.forEachPurchase([&](const IndexedPurchase& p) { lines += p.itemLines.size() + p.sum.size(); });
         benchmark::DoNotOptimize(lines);
     }
 }
@@ -154,7 +154,7 @@ void BM_PlainVisit(benchmark::State& state)
     const PurchaseSource all = source();
     for (auto _ : state) {
         qint64 lines = 0;
-        all([&](const IndexedPurchase& p) { lines += p.itemLines.size() + p.summa.size(); });
+        all([&](const IndexedPurchase& p) { lines += p.itemLines.size() + p.sum.size(); });
         benchmark::DoNotOptimize(lines);
     }
     state.counters["purchases"] = static_cast<double>(purchases().size());
@@ -181,7 +181,7 @@ void BM_ReportOneYear(benchmark::State& state)
 void BM_ExportAllYears(benchmark::State& state)
 {
     const PurchaseSource all = source();
-    BuyerIndexTable buyers; // no rows: the buyer fields stay empty, the rows are all written
+    BuyerIndex buyers; // no rows: the buyer fields stay empty, the rows are all written
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("export.csv"));
     for (auto _ : state) {

@@ -94,14 +94,14 @@ int search(const QString& baza, int argc, char** argv)
 int memory(const QString& programDir)
 {
     Shop d;
-    d.AppDir = appDirFrom(programDir);
+    d.appDir = appDirFrom(programDir);
     IndexLoader loader(d);
     std::printf("rss_start_mb %.1f\n", rssMb());
     for (int build = 0; build < 4; ++build) {
         const auto t = Clock::now();
         loader.start();
         loader.wait();
-        std::printf("build %d cards %d ms %.1f rss_mb %.1f peak_rss_mb %.1f\n", build, d.BuyerCount(), msSince(t),
+        std::printf("build %d cards %d ms %.1f rss_mb %.1f peak_rss_mb %.1f\n", build, d.buyerCount(), msSince(t),
                     rssMb(), peakRssMb());
     }
     return 0;
@@ -125,10 +125,10 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "rebuild") == 0) {
         const QString baza = QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("Baza"));
-        BuyerIndexTable table;
-        BuyerIndexTable::RebuildTiming timing;
+        BuyerIndex table;
+        BuyerIndex::RebuildTiming timing;
         table.rebuild(baza, timing);
-        std::printf("buyers %d rebuild_ms %.1f view_ms %.1f peak_rss_mb %.1f\n", table.BuyerCount(), ms(timing.rows),
+        std::printf("buyers %d rebuild_ms %.1f view_ms %.1f peak_rss_mb %.1f\n", table.buyerCount(), ms(timing.rows),
                     ms(timing.view), peakRssMb());
         return 0;
     }

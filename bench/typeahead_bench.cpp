@@ -23,7 +23,7 @@ struct Bench
 {
     std::unique_ptr<QTemporaryDir> tmp;
     QString programDir;
-    Shop declare;
+    Shop shop;
     std::unique_ptr<BuyerListPanel> panel;
 };
 
@@ -44,7 +44,7 @@ Bench& shop()
         if (!writeCards(s.programDir + QStringLiteral("/Baza"), n))
             qFatal("cannot write the benchmark cards");
     }
-    s.panel = std::make_unique<BuyerListPanel>(s.declare, s.programDir);
+    s.panel = std::make_unique<BuyerListPanel>(s.shop, s.programDir);
     s.panel->show();
     // Painting needs a window on screen.
     s.panel->windowHandle()->requestActivate();
@@ -54,18 +54,18 @@ Bench& shop()
     return s;
 }
 
-const BuyerIndexTable& table()
+const BuyerIndex& table()
 {
-    return shop().declare.BuyerIndex;
+    return shop().shop.buyers;
 }
 
 // findBuyer as it was: every row in order, the phones first.
-int scanForBuyer(const BuyerIndexTable& t, const QString& surname, const QString& home, const QString& work)
+int scanForBuyer(const BuyerIndex& t, const QString& surname, const QString& home, const QString& work)
 {
     const QString wanted = surname.toUpper();
-    for (int r = 0; r < t.BuyerCount(); ++r) {
+    for (int r = 0; r < t.buyerCount(); ++r) {
         const BuyerEntry& e = t.row(r);
-        if (e.HomePhone == home && e.WorkPhone == work && e.Surname.toUpper() == wanted)
+        if (e.homePhone == home && e.workPhone == work && e.surname.toUpper() == wanted)
             return r;
     }
     return -1;
@@ -82,27 +82,27 @@ struct Query
 // surname is looked at; 2: a surname nobody has.
 Query query(int which)
 {
-    const BuyerIndexTable& t = table();
-    const BuyerEntry& last = t.row(t.BuyerCount() - 1);
+    const BuyerIndex& t = table();
+    const BuyerEntry& last = t.row(t.buyerCount() - 1);
     switch (which) {
     case 0:
-        return {last.Surname.toLower(), last.HomePhone, last.WorkPhone};
+        return {last.surname.toLower(), last.homePhone, last.workPhone};
     case 1:
-        return {last.Surname, QStringLiteral("0000000"), QStringLiteral("x")};
+        return {last.surname, QStringLiteral("0000000"), QStringLiteral("x")};
     default:
-        return {QStringLiteral("Нетакого"), last.HomePhone, last.WorkPhone};
+        return {QStringLiteral("Нетакого"), last.homePhone, last.workPhone};
     }
 }
 
 void setCounters(benchmark::State& state, int found)
 {
-    state.counters["buyers"] = table().BuyerCount();
+    state.counters["buyers"] = table().buyerCount();
     state.counters["row"] = found;
 }
 
 void BM_FindBuyer(benchmark::State& state)
 {
-    const BuyerIndexTable& t = table();
+    const BuyerIndex& t = table();
     const Query q = query(static_cast<int>(state.range(0)));
     int found = -1;
     for (auto _ : state) {
@@ -117,7 +117,7 @@ BENCHMARK(BM_FindBuyer)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_FindBuyerScanYardstick(benchmark::State& state)
 {
-    const BuyerIndexTable& t = table();
+    const BuyerIndex& t = table();
     const Query q = query(static_cast<int>(state.range(0)));
     int found = -1;
     for (auto _ : state) {
@@ -138,7 +138,7 @@ const QStringList& prefixes()
 
 void BM_FirstStartingWith(benchmark::State& state)
 {
-    const BuyerIndexTable& t = table();
+    const BuyerIndex& t = table();
     const QString text = prefixes()[static_cast<int>(state.range(0))];
     int found = -1;
     for (auto _ : state) {
@@ -146,7 +146,7 @@ void BM_FirstStartingWith(benchmark::State& state)
         benchmark::DoNotOptimize(found);
     }
     state.SetLabel(text.toStdString());
-    state.counters["buyers"] = t.BuyerCount();
+    state.counters["buyers"] = t.buyerCount();
     state.counters["line"] = found;
 }
 BENCHMARK(BM_FirstStartingWith)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
@@ -179,7 +179,7 @@ void pressPageDown(QListView* list)
 
 void setListCounters(benchmark::State& state, const QListView* list)
 {
-    state.counters["buyers"] = table().BuyerCount();
+    state.counters["buyers"] = table().buyerCount();
     state.counters["line"] = list->currentIndex().row();
 }
 

@@ -50,22 +50,22 @@ int main(int argc, char* argv[])
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
 
-    Shop declare;
+    Shop shop;
     // The window comes up at once; the cards are read behind it.
-    declare.LoadInBackground = true;
+    shop.loadInBackground = true;
     QtMessageService messages;
     QtShellService shell;
     SystemClock clock;
     // The data lives beside the program, whatever the working folder.
     const Services services {messages, shell, clock, QCoreApplication::applicationDirPath()};
 
-    const auto window = Main(declare, services);
+    const auto window = Main(shop, services);
     // The menu items of the modules, in the menu's order. The export and the report read the
     // shop's purchases from the index the buyer list reads.
-    installReceiptPrinting(*window, declare, settings, services);
+    installReceiptPrinting(*window, shop, settings, services);
     const auto* panel = window->findChild<BuyerListPanel*>(QStringLiteral("UsrForma1"));
-    const PurchaseSource purchases = shopPurchases(declare, panel->indexLoader());
-    ExportMenu::install(window.get(), services, {declare.BuyerIndex, purchases});
+    const PurchaseSource purchases = shopPurchases(shop, panel->indexLoader());
+    ExportMenu::install(window.get(), services, {shop.buyers, purchases});
     ReportMenu::install(window.get(), services, {purchases});
     installSettingsMenu(*window, settings, services);
     return app.exec();

@@ -3,12 +3,12 @@
 #include "card_format.h"
 #include "safe_file.h"
 
-PurchaseSource cardFolderPurchases(const BuyerIndexTable& buyers, QString bazaDir)
+PurchaseSource cardFolderPurchases(const BuyerIndex& buyers, QString bazaDir)
 {
     return [&buyers, bazaDir = std::move(bazaDir)](const PurchaseVisitor& visit) {
-        for (int r = 0; r < buyers.BuyerCount(); ++r) {
+        for (int r = 0; r < buyers.buyerCount(); ++r) {
             // A card that cannot be read has no purchases to tell of.
-            const ReadResult file = SafeFile::readAll(bazaDir + buyers.row(r).FileName);
+            const ReadResult file = SafeFile::readAll(bazaDir + buyers.row(r).fileName);
             if (file.error != FileError::None)
                 continue;
             const CardData card = CardFile::decode(file.data);
@@ -20,8 +20,8 @@ PurchaseSource cardFolderPurchases(const BuyerIndexTable& buyers, QString bazaDi
                 p.day = t.day;
                 p.month = t.month;
                 p.year = t.year;
-                p.tovar = t.goods;
-                p.summa = t.sum;
+                p.goods = t.goods;
+                p.sum = t.sum;
                 p.itemLines = t.itemLines();
                 visit(p);
             }

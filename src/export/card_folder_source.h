@@ -8,4 +8,4 @@
 // Every purchase of the buyer index's cards, read from their files at each visit: row
 // order, file order within a card. Stands in wherever the background index is not at hand.
 // `buyers` must outlive the source.
-PurchaseSource cardFolderPurchases(const BuyerIndexTable& buyers, QString bazaDir);
+PurchaseSource cardFolderPurchases(const BuyerIndex& buyers, QString bazaDir);

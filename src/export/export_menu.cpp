@@ -48,7 +48,7 @@ void run(QWidget* parent, const Services& services, const Setup& setup)
         return;
 
     QProgressDialog progress(QString::fromUtf16(ExportTexts::kProgress), QString::fromUtf16(ExportTexts::kCancel), 0,
-                             qMax(1, setup.buyers.BuyerCount()), parent);
+                             qMax(1, setup.buyers.buyerCount()), parent);
     progress.setObjectName(QStringLiteral("ExportProgress"));
     progress.setWindowTitle(title);
     progress.setWindowModality(Qt::WindowModal);
@@ -57,7 +57,7 @@ void run(QWidget* parent, const Services& services, const Setup& setup)
     // A short export comes and goes without a flash of the bar.
     progress.setMinimumDuration(500);
     // Small steps would spend the time on drawing the bar.
-    const int step = qMax(1, setup.buyers.BuyerCount() / 200);
+    const int step = qMax(1, setup.buyers.buyerCount() / 200);
     int shown = 0;
     const PurchaseExport::Result result =
         PurchaseExport::write(path, setup.buyers, setup.purchases, period, [&](int row) {

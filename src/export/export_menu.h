@@ -15,7 +15,7 @@ namespace ExportMenu {
 
 struct Setup
 {
-    const BuyerIndexTable& buyers;
+    const BuyerIndex& buyers;
     PurchaseSource purchases;
     FileChooser chooseFile = FileChoosers::nativeCsv;
 };

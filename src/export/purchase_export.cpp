@@ -39,20 +39,20 @@ void appendPurchase(QByteArray& out, const BuyerEntry& buyer, const IndexedPurch
 {
     const QString when =
         date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString::fromUtf16(Sales::kUndated);
-    const QString sum = Sales::formatMoney(Sales::summaKopecks(purchase.summa));
+    const QString sum = Sales::formatMoney(Sales::summaKopecks(purchase.sum));
     const QStringList& lines = purchase.itemLines;
     const qsizetype items = Sales::itemCount(lines);
     for (qsizetype k = 0; k < qMax<qsizetype>(items, 1); ++k) {
         const QString name = lines.value(2 * k);
         const QString serial = lines.value(2 * k + 1);
         appendFields(out,
-                     {buyer.FullName, buyer.HomePhone, buyer.WorkPhone, buyer.FileName, when, purchase.tovar,
+                     {buyer.fullName, buyer.homePhone, buyer.workPhone, buyer.fileName, when, purchase.goods,
                       k == 0 ? QStringView(sum) : QStringView(), name, serial});
     }
 }
 
 Result write(const QString& path,
-             const BuyerIndexTable& buyers,
+             const BuyerIndex& buyers,
              const PurchaseSource& source,
              const Sales::Period& period,
              const Progress& progress)
@@ -80,7 +80,7 @@ Result write(const QString& path,
         const QDate date = Sales::purchaseDate(p.day, p.month, p.year);
         if (date.isValid() && !period.contains(date))
             return;
-        const bool known = p.row >= 0 && p.row < buyers.BuyerCount();
+        const bool known = p.row >= 0 && p.row < buyers.buyerCount();
         appendPurchase(out, known ? buyers.row(p.row) : noBuyer, p, date);
         ++result.counts.purchases;
         result.counts.items += Sales::itemCount(p.itemLines);

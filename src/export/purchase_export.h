@@ -39,7 +39,7 @@ using Progress = std::function<bool(int row)>;
 // Writes the file through a temporary one renamed at the end, so a cancel or a failure
 // leaves nothing half-written (and an older file of that name untouched).
 Result write(const QString& path,
-             const BuyerIndexTable& buyers,
+             const BuyerIndex& buyers,
              const PurchaseSource& source,
              const Sales::Period& period,
              const Progress& progress = {});

@@ -6,14 +6,14 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-PurchaseSource shopPurchases(const Shop& declare, IndexLoader& loader)
+PurchaseSource shopPurchases(const Shop& shop, IndexLoader& loader)
 {
-    return [&declare, &loader](const PurchaseVisitor& visit) {
+    return [&shop, &loader](const PurchaseVisitor& visit) {
         if (!loader.ready() && loader.running()) {
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
             loader.wait();
             QGuiApplication::restoreOverrideCursor();
         }
-        declare.Search.forEachPurchase(visit);
+        shop.search.forEachPurchase(visit);
     };
 }

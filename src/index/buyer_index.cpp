@@ -121,12 +121,12 @@ void fileSurname(SurnameMap& map, size_t key, SurnameRow entry)
 
 void fileSurname(SurnameMap& map, const BuyerEntry& e, int r)
 {
-    fileSurname(map, surnameKey(e.Surname), {r, phonesHash(e.HomePhone, e.WorkPhone)});
+    fileSurname(map, surnameKey(e.surname), {r, phonesHash(e.homePhone, e.workPhone)});
 }
 
 void unfileSurname(SurnameMap& map, const BuyerEntry& e, int r)
 {
-    const auto it = map.find(surnameKey(e.Surname));
+    const auto it = map.find(surnameKey(e.surname));
     if (it == map.end())
         return;
     auto& rows = it.value();
@@ -150,12 +150,12 @@ QString joinFullName(const QString& surname, const QString& name, const QString&
 
 QString entryText(const BuyerEntry& e, int row)
 {
-    return e.FullName + QStringLiteral("| ") + QString::number(row);
+    return e.fullName + QStringLiteral("| ") + QString::number(row);
 }
 
 } // namespace
 
-struct BuyerIndexTable::View
+struct BuyerIndex::View
 {
     QCollator collator = makeCollator();
     // By row: the collation key of the row's entry text.
@@ -166,20 +166,20 @@ struct BuyerIndexTable::View
     SurnameMap surnames;
 };
 
-BuyerIndexTable::BuyerIndexTable()
+BuyerIndex::BuyerIndex()
     : m_view(std::make_unique<View>())
 {
 }
 
-BuyerIndexTable::~BuyerIndexTable() = default;
+BuyerIndex::~BuyerIndex() = default;
 
-bool BuyerIndexTable::rebuild(const QString& bazaDir)
+bool BuyerIndex::rebuild(const QString& bazaDir)
 {
     RebuildTiming unused;
     return rebuild(bazaDir, unused);
 }
 
-bool BuyerIndexTable::rebuild(const QString& bazaDir, RebuildTiming& timing)
+bool BuyerIndex::rebuild(const QString& bazaDir, RebuildTiming& timing)
 {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
@@ -192,14 +192,14 @@ bool BuyerIndexTable::rebuild(const QString& bazaDir, RebuildTiming& timing)
     return found;
 }
 
-void BuyerIndexTable::adopt(std::vector<BuyerEntry>&& rows)
+void BuyerIndex::adopt(std::vector<BuyerEntry>&& rows)
 {
     m_rows = std::move(rows);
     m_count = static_cast<int>(m_rows.size());
     buildView();
 }
 
-void BuyerIndexTable::adopt(std::vector<BuyerEntry>&& rows, Prepared&& prepared)
+void BuyerIndex::adopt(std::vector<BuyerEntry>&& rows, Prepared&& prepared)
 {
     m_rows = std::move(rows);
     m_count = static_cast<int>(m_rows.size());
@@ -236,33 +236,33 @@ void BuyerIndexTable::adopt(std::vector<BuyerEntry>&& rows, Prepared&& prepared)
     });
 }
 
-BuyerEntry BuyerIndexTable::entryFrom(IndexFields&& fields, QString fileName)
+BuyerEntry BuyerIndex::entryFrom(IndexFields&& fields, QString fileName)
 {
     BuyerEntry e;
-    e.FullName = joinFullName(fields.surname, fields.name, fields.patronymic);
-    e.Surname = std::move(fields.surname);
-    e.FileName = std::move(fileName);
-    e.HomePhone = std::move(fields.homePhone);
-    e.WorkPhone = std::move(fields.workPhone);
+    e.fullName = joinFullName(fields.surname, fields.name, fields.patronymic);
+    e.surname = std::move(fields.surname);
+    e.fileName = std::move(fileName);
+    e.homePhone = std::move(fields.homePhone);
+    e.workPhone = std::move(fields.workPhone);
     return e;
 }
 
-QCollatorSortKey BuyerIndexTable::sortKeyOf(const QCollator& collator, const BuyerEntry& entry, int row)
+QCollatorSortKey BuyerIndex::sortKeyOf(const QCollator& collator, const BuyerEntry& entry, int row)
 {
     return collator.sortKey(entryText(entry, row));
 }
 
-size_t BuyerIndexTable::surnameKeyOf(const BuyerEntry& entry)
+size_t BuyerIndex::surnameKeyOf(const BuyerEntry& entry)
 {
-    return surnameKey(entry.Surname);
+    return surnameKey(entry.surname);
 }
 
-quint32 BuyerIndexTable::phonesKeyOf(const BuyerEntry& entry)
+quint32 BuyerIndex::phonesKeyOf(const BuyerEntry& entry)
 {
-    return phonesHash(entry.HomePhone, entry.WorkPhone);
+    return phonesHash(entry.homePhone, entry.workPhone);
 }
 
-bool BuyerIndexTable::viewLess(const QCollatorSortKey& keyA,
+bool BuyerIndex::viewLess(const QCollatorSortKey& keyA,
                                const BuyerEntry& a,
                                int rowA,
                                const QCollatorSortKey& keyB,
@@ -279,14 +279,14 @@ bool BuyerIndexTable::viewLess(const QCollatorSortKey& keyA,
     return rowA < rowB;
 }
 
-void BuyerIndexTable::swap(BuyerIndexTable& other) noexcept
+void BuyerIndex::swap(BuyerIndex& other) noexcept
 {
     m_rows.swap(other.m_rows);
     std::swap(m_count, other.m_count);
     m_view.swap(other.m_view);
 }
 
-bool BuyerIndexTable::readRows(const QString& bazaDir)
+bool BuyerIndex::readRows(const QString& bazaDir)
 {
     m_count = 0;
     // All names first, in listing order; the rows are then read in any order into their slots.
@@ -314,12 +314,12 @@ bool BuyerIndexTable::readRows(const QString& bazaDir)
     return true;
 }
 
-QString BuyerIndexTable::entryOf(int r) const
+QString BuyerIndex::entryOf(int r) const
 {
     return entryText(m_rows[static_cast<size_t>(r)], r);
 }
 
-bool BuyerIndexTable::entryLess(int a, int b) const
+bool BuyerIndex::entryLess(int a, int b) const
 {
     const auto& keys = m_view->keys;
     const auto ua = static_cast<size_t>(a);
@@ -327,7 +327,7 @@ bool BuyerIndexTable::entryLess(int a, int b) const
     return viewLess(keys[ua], m_rows[ua], a, keys[ub], m_rows[ub], b);
 }
 
-void BuyerIndexTable::buildView()
+void BuyerIndex::buildView()
 {
     View& v = *m_view;
     v.keys.clear();
@@ -351,8 +351,8 @@ void BuyerIndexTable::buildView()
         for (size_t r = from; r < to; ++r) {
             out.push_back(collator.sortKey(entryOf(static_cast<int>(r))));
             const BuyerEntry& e = m_rows[r];
-            surnameKeys[r] = surnameKey(e.Surname);
-            phones[r] = phonesHash(e.HomePhone, e.WorkPhone);
+            surnameKeys[r] = surnameKey(e.surname);
+            phones[r] = phonesHash(e.homePhone, e.workPhone);
         }
     });
     for (size_t r = 0; r < n; ++r)
@@ -371,7 +371,7 @@ void BuyerIndexTable::buildView()
 }
 
 // Slices sorted side by side, then merged pairwise: the same order as one std::sort.
-void BuyerIndexTable::sortView(unsigned slices)
+void BuyerIndex::sortView(unsigned slices)
 {
     auto& order = m_view->order;
     const auto less = [this](int a, int b) { return entryLess(a, b); };
@@ -393,7 +393,7 @@ void BuyerIndexTable::sortView(unsigned slices)
 // Runs merged pairwise, round by round: the same order as one std::sort. Each pair is
 // merged in pieces cut where the merged order crosses fixed places, so that the last
 // rounds keep every thread busy too.
-void BuyerIndexTable::mergeRuns(const std::vector<size_t>& bounds, unsigned threads)
+void BuyerIndex::mergeRuns(const std::vector<size_t>& bounds, unsigned threads)
 {
     auto& order = m_view->order;
     const auto less = [this](int a, int b) { return entryLess(a, b); };
@@ -449,14 +449,14 @@ void BuyerIndexTable::mergeRuns(const std::vector<size_t>& bounds, unsigned thre
     }
 }
 
-void BuyerIndexTable::placeInView(int r)
+void BuyerIndex::placeInView(int r)
 {
     auto& order = m_view->order;
     const auto at = std::lower_bound(order.begin(), order.end(), r, [this](int a, int b) { return entryLess(a, b); });
     order.insert(at, r);
 }
 
-void BuyerIndexTable::takeFromView(int r)
+void BuyerIndex::takeFromView(int r)
 {
     auto& order = m_view->order;
     auto at = std::lower_bound(order.begin(), order.end(), r, [this](int a, int b) { return entryLess(a, b); });
@@ -466,13 +466,13 @@ void BuyerIndexTable::takeFromView(int r)
         order.erase(at);
 }
 
-int BuyerIndexTable::appendRow(const QString& fileName)
+int BuyerIndex::appendRow(const QString& fileName)
 {
     // Rows past BuyerCount are left from an earlier build and never read: drop them.
     m_rows.resize(static_cast<size_t>(m_count));
     BuyerEntry e;
-    e.FullName = joinFullName(QString(), QString(), QString());
-    e.FileName = fileName;
+    e.fullName = joinFullName(QString(), QString(), QString());
+    e.fileName = fileName;
     m_rows.push_back(std::move(e));
     const int r = m_count++;
     m_view->keys.push_back(m_view->collator.sortKey(entryOf(r)));
@@ -481,7 +481,7 @@ int BuyerIndexTable::appendRow(const QString& fileName)
     return r;
 }
 
-void BuyerIndexTable::rewriteRow(int r,
+void BuyerIndex::rewriteRow(int r,
                                  const QString& surname,
                                  const QString& name,
                                  const QString& patronymic,
@@ -493,16 +493,16 @@ void BuyerIndexTable::rewriteRow(int r,
     takeFromView(r);
     unfileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
     BuyerEntry& e = m_rows[static_cast<size_t>(r)];
-    e.Surname = surname;
-    e.FullName = joinFullName(surname, name, patronymic);
-    e.HomePhone = homePhone;
-    e.WorkPhone = workPhone;
+    e.surname = surname;
+    e.fullName = joinFullName(surname, name, patronymic);
+    e.homePhone = homePhone;
+    e.workPhone = workPhone;
     m_view->keys[static_cast<size_t>(r)] = m_view->collator.sortKey(entryOf(r));
     placeInView(r);
     fileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
 }
 
-int BuyerIndexTable::findBuyer(const QString& surname, const QString& homePhone, const QString& workPhone) const
+int BuyerIndex::findBuyer(const QString& surname, const QString& homePhone, const QString& workPhone) const
 {
     const SurnameMap& map = m_view->surnames;
     const QString wanted = surname.toUpper();
@@ -514,43 +514,43 @@ int BuyerIndexTable::findBuyer(const QString& surname, const QString& homePhone,
         if (candidate.phones != phones)
             continue;
         const BuyerEntry& e = m_rows[static_cast<size_t>(candidate.row)];
-        if (e.HomePhone == homePhone && e.WorkPhone == workPhone && e.Surname.toUpper() == wanted)
+        if (e.homePhone == homePhone && e.workPhone == workPhone && e.surname.toUpper() == wanted)
             return candidate.row;
     }
     return -1;
 }
 
-int BuyerIndexTable::findFile(const QString& fileName) const
+int BuyerIndex::findFile(const QString& fileName) const
 {
     for (int r = 0; r < m_count; ++r) {
-        if (m_rows[static_cast<size_t>(r)].FileName == fileName)
+        if (m_rows[static_cast<size_t>(r)].fileName == fileName)
             return r;
     }
     return -1;
 }
 
-int BuyerIndexTable::viewCount() const
+int BuyerIndex::viewCount() const
 {
     return static_cast<int>(m_view->order.size());
 }
 
-QString BuyerIndexTable::alfEntry(int position) const
+QString BuyerIndex::alfEntry(int position) const
 {
     const int r = viewRow(position);
     return r < 0 ? QString() : entryOf(r);
 }
 
-QString BuyerIndexTable::viewLine(int position) const
+QString BuyerIndex::viewLine(int position) const
 {
     const int r = viewRow(position);
     if (r < 0)
         return QString();
     // The name part is everything before the entry's last "|", which is FullName itself.
     return QLatin1Char(' ') + QString::number(position + 1) + QLatin1Char(' ') +
-        m_rows[static_cast<size_t>(r)].FullName;
+        m_rows[static_cast<size_t>(r)].fullName;
 }
 
-int BuyerIndexTable::viewRow(int position) const
+int BuyerIndex::viewRow(int position) const
 {
     const auto& order = m_view->order;
     if (position < 0 || static_cast<size_t>(position) >= order.size())
@@ -558,7 +558,7 @@ int BuyerIndexTable::viewRow(int position) const
     return order[static_cast<size_t>(position)];
 }
 
-int BuyerIndexTable::firstStartingWith(const QString& text) const
+int BuyerIndex::firstStartingWith(const QString& text) const
 {
     if (text.isEmpty())
         return -1;
@@ -578,7 +578,7 @@ int BuyerIndexTable::firstStartingWith(const QString& text) const
     // the collation passes over fails to match.
     const QString wanted = foldName(text);
     for (auto at = first; at != last; ++at) {
-        if (foldName(m_rows[static_cast<size_t>(*at)].FullName).startsWith(wanted))
+        if (foldName(m_rows[static_cast<size_t>(*at)].fullName).startsWith(wanted))
             return static_cast<int>(at - v.order.begin());
     }
     return -1;

@@ -11,24 +11,24 @@ struct IndexFields;
 // One row of the buyer index.
 struct BuyerEntry
 {
-    QString Surname;
-    QString FullName; // surname, first name and patronymic joined by single blanks
-    QString FileName; // bare name inside Baza, such as 00000005.dat
-    QString HomePhone;
-    QString WorkPhone;
+    QString surname;
+    QString fullName; // surname, first name and patronymic joined by single blanks
+    QString fileName; // bare name inside Baza, such as 00000005.dat
+    QString homePhone;
+    QString workPhone;
 };
 
 // The in-memory table of all buyer cards and its alphabetical view. Rows are numbered by
 // folder listing order at each rebuild; between rebuilds rows are only appended or
 // rewritten in place. The view is sorted once per rebuild and then kept in order by
 // moving single entries.
-class BuyerIndexTable
+class BuyerIndex
 {
 public:
-    BuyerIndexTable();
-    ~BuyerIndexTable();
-    BuyerIndexTable(const BuyerIndexTable&) = delete;
-    BuyerIndexTable& operator=(const BuyerIndexTable&) = delete;
+    BuyerIndex();
+    ~BuyerIndex();
+    BuyerIndex(const BuyerIndex&) = delete;
+    BuyerIndex& operator=(const BuyerIndex&) = delete;
 
     // Rebuilds from the *.dat files of bazaDir (".DAT" too), rows in listing order.
     // Returns false when no card file was found: BuyerCount is then 0 and the old rows
@@ -70,9 +70,9 @@ public:
                          int rowB);
     // Trades everything with another table: a build made in the background replaces
     // this one in one step.
-    void swap(BuyerIndexTable& other) noexcept;
+    void swap(BuyerIndex& other) noexcept;
 
-    int BuyerCount() const { return m_count; }
+    int buyerCount() const { return m_count; }
     const BuyerEntry& row(int r) const { return m_rows[static_cast<size_t>(r)]; }
 
     // Appends a row for a new card file; returns its row number. The other fields are

@@ -129,14 +129,14 @@ void readBatch(const CardFolder& folder, Batch& b, const QCollator& collator, st
         const QByteArrayView bytes(buf.data(), static_cast<qsizetype>(buf.size()));
         // The buyer's five lines, as the buyer index has always read them.
         BuyerEntry& row = b.rows[j];
-        row = BuyerIndexTable::entryFrom(CardFile::decodeIndexFields(bytes), QFile::decodeName(name));
+        row = BuyerIndex::entryFrom(CardFile::decodeIndexFields(bytes), QFile::decodeName(name));
         if (whole)
             b.part.addCardBytes(bytes);
         else
             b.part.addCard(empty);
-        b.keys.push_back(BuyerIndexTable::sortKeyOf(collator, row, static_cast<int>(b.first + j)));
-        b.surnames[j] = BuyerIndexTable::surnameKeyOf(row);
-        b.phones[j] = BuyerIndexTable::phonesKeyOf(row);
+        b.keys.push_back(BuyerIndex::sortKeyOf(collator, row, static_cast<int>(b.first + j)));
+        b.surnames[j] = BuyerIndex::surnameKeyOf(row);
+        b.phones[j] = BuyerIndex::phonesKeyOf(row);
     }
     // Packed here, on this thread, so that putting the chunks together costs nothing.
     b.part.finish();
@@ -179,7 +179,7 @@ private:
         const Batch& by = *m_chunks[static_cast<size_t>(y) / kPieceRows];
         const size_t lx = static_cast<size_t>(x) - bx.first;
         const size_t ly = static_cast<size_t>(y) - by.first;
-        return BuyerIndexTable::viewLess(bx.keys[lx], bx.rows[lx], x, by.keys[ly], by.rows[ly], y);
+        return BuyerIndex::viewLess(bx.keys[lx], bx.rows[lx], x, by.keys[ly], by.rows[ly], y);
     }
     void mergeLastTwo()
     {
@@ -217,7 +217,7 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
     std::vector<std::vector<int>> runs(count); // each thread's rows in view order
     // Where the rows end up; made ready by the listing thread while the others read.
     std::vector<BuyerEntry> rows;
-    BuyerIndexTable::Prepared prepared;
+    BuyerIndex::Prepared prepared;
     const auto work = [&](unsigned w) {
         std::string buf;
         const QCollator collator = makeCollator();

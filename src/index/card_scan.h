@@ -20,7 +20,7 @@ struct Progress
 
 struct Result
 {
-    std::unique_ptr<BuyerIndexTable> buyers = std::make_unique<BuyerIndexTable>();
+    std::unique_ptr<BuyerIndex> buyers = std::make_unique<BuyerIndex>();
     SearchIndex search;
     // False when no card file was found (the buyer index is then left empty).
     bool found = false;

@@ -9,9 +9,9 @@ namespace {
 constexpr int kTickMs = 100;
 }
 
-IndexLoader::IndexLoader(Shop& declare, QObject* parent)
+IndexLoader::IndexLoader(Shop& shop, QObject* parent)
     : QObject(parent)
-    , m_d(declare)
+    , m_d(shop)
     , m_tick(new QTimer(this))
 {
     m_tick->setInterval(kTickMs);
@@ -74,10 +74,10 @@ void IndexLoader::finish(quint64 build)
     m_tick->stop();
     std::unique_ptr<CardScan::Result> result = std::move(m_result);
     {
-        BuyerIndexTable& now = m_d.BuyerIndex;
+        BuyerIndex& now = m_d.buyers;
         // No card file gives an empty table: a count of 0, as a rebuild leaves it.
         now.swap(*result->buyers);
-        std::swap(m_d.Search, result->search);
+        std::swap(m_d.search, result->search);
         // What we wrote while the folder was being read may have been read before or after
         // the write; the write is what holds now.
         const auto written = std::move(m_written);
@@ -116,7 +116,7 @@ void IndexLoader::cardWritten(const QString& fileName, const CardData& now)
 
 void IndexLoader::apply(const QString& fileName, const CardData& now, bool replay)
 {
-    BuyerIndexTable& buyers = m_d.BuyerIndex;
+    BuyerIndex& buyers = m_d.buyers;
     int row = buyers.findFile(fileName);
     const CardFields& f = now.card;
     // A buyer row is the window's to rewrite when it saves a changed card; a file without a
@@ -127,5 +127,5 @@ void IndexLoader::apply(const QString& fileName, const CardData& now, bool repla
     } else if (replay) {
         buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
     }
-    m_d.Search.setCard(row, now);
+    m_d.search.setCard(row, now);
 }

@@ -22,10 +22,10 @@ class IndexLoader : public QObject
 {
     Q_OBJECT
 public:
-    explicit IndexLoader(Shop& declare, QObject* parent = nullptr);
+    explicit IndexLoader(Shop& shop, QObject* parent = nullptr);
     ~IndexLoader() override;
 
-    // Starts a build of the cards in declare.bazaDir(). While one runs, another request
+    // Starts a build of the cards in shop.bazaDir(). While one runs, another request
     // makes it start again once it is in place, so that nothing it listed too early is missed.
     void start();
     bool running() const { return m_thread.joinable(); }

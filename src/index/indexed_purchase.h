@@ -13,8 +13,8 @@ struct IndexedPurchase
     QString day;
     int month = 0; // 0-based, as stored; may lie outside 0..11 in a damaged card
     QString year;
-    QString tovar;
-    QString summa; // as stored
+    QString goods;
+    QString sum; // as stored
     QStringList itemLines; // name and serial number alternating
 };
 

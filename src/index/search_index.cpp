@@ -47,8 +47,8 @@ struct DictEntry
 
 struct PurchaseRec
 {
-    quint32 day = 0, year = 0, tovar = 0; // dictionary entries
-    Ref summa;
+    quint32 day = 0, year = 0, goods = 0; // dictionary entries
+    Ref sum;
     qint32 month = 0;
     qint32 dateKey = 0;
     quint32 firstItem = 0;
@@ -433,15 +433,15 @@ struct SearchIndex::Chunk
             const std::string_view summa = pos < count ? lines[pos++] : std::string_view();
             // The sum as opening the card shows it.
             if (isPlainSum(summa)) {
-                p.summa = put(summa);
+                p.sum = put(summa);
             } else {
                 const QString shown = CardFile::normaliseSumma(
                     Cp1251::decode(QByteArrayView(summa.data(), static_cast<qsizetype>(summa.size()))));
-                p.summa = put(needleOf(Cp1251::encode(shown)));
+                p.sum = put(needleOf(Cp1251::encode(shown)));
             }
             p.day = entry(day, false);
             p.year = entry(year, false);
-            p.tovar = entry(tovar, true);
+            p.goods = entry(tovar, true);
             p.dateKey = dateKeyOf(day, p.month, year);
             p.firstItem = static_cast<quint32>(items.size());
             qint64 n = pos < count ? onNumberLine(lines[pos++], CardFile::itemCountOf) : 0;
@@ -758,8 +758,8 @@ SearchIndex::Found SearchIndex::find(QStringView query, int limit) const
                 for (quint32 pi = 0; pi < card.purchaseCount; ++pi) {
                     const PurchaseRec& p = c.purchases[card.firstPurchase + pi];
                     const int purchase = static_cast<int>(pi);
-                    const quint32 tovarDirect = direct.wordsOk ? directGoods[p.tovar] : 0;
-                    const quint32 tovarOther = anyOther && other.wordsOk ? otherGoods[p.tovar] : 0;
+                    const quint32 tovarDirect = direct.wordsOk ? directGoods[p.goods] : 0;
+                    const quint32 tovarOther = anyOther && other.wordsOk ? otherGoods[p.goods] : 0;
                     const quint32 n = itemCountOf(p);
                     if (n == 0) {
                         if (cm.match)
@@ -868,7 +868,7 @@ SearchIndex::Line SearchIndex::line(const Hit& hit) const
                                                         : QStringLiteral("??");
     out.date = (day.size() == 1 ? QLatin1Char('0') + day : day) + QLatin1Char('.') + month + QLatin1Char('.') +
         c->string(c->dict[p.year].text);
-    out.tovar = c->string(c->dict[p.tovar].text);
+    out.goods = c->string(c->dict[p.goods].text);
     if (hit.item < 0 || static_cast<quint32>(hit.item) >= itemCountOf(p))
         return out;
     const ItemRec& item = c->items[p.firstItem + static_cast<quint32>(hit.item)];
@@ -891,8 +891,8 @@ void SearchIndex::forEachPurchase(const PurchaseVisitor& visit) const
                 out.day = c.string(c.dict[p.day].text);
                 out.month = p.month;
                 out.year = c.string(c.dict[p.year].text);
-                out.tovar = c.string(c.dict[p.tovar].text);
-                out.summa = c.string(p.summa);
+                out.goods = c.string(c.dict[p.goods].text);
+                out.sum = c.string(p.sum);
                 out.itemLines.clear();
                 for (quint32 line = 0; line < p.lineCount; ++line) {
                     const ItemRec& item = c.items[p.firstItem + line / 2];

@@ -40,7 +40,7 @@ public:
         QString buyer;
         QString phone;
         QString date;
-        QString tovar;
+        QString goods;
         QString item;
         QString serial;
     };

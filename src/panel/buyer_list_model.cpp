@@ -2,7 +2,7 @@
 
 #include "buyer_index.h"
 
-BuyerListModel::BuyerListModel(const BuyerIndexTable& index, QObject* parent)
+BuyerListModel::BuyerListModel(const BuyerIndex& index, QObject* parent)
     : QAbstractListModel(parent)
     , m_index(index)
 {

@@ -2,7 +2,7 @@
 
 #include <QAbstractListModel>
 
-class BuyerIndexTable;
+class BuyerIndex;
 
 // The visible buyer lines, read from the index's alphabetical view only when the list
 // paints them, so a hundred thousand buyers cost nothing until they scroll into sight.
@@ -10,7 +10,7 @@ class BuyerListModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    explicit BuyerListModel(const BuyerIndexTable& index, QObject* parent = nullptr);
+    explicit BuyerListModel(const BuyerIndex& index, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -19,7 +19,7 @@ public:
     void refill(int count);
 
 private:
-    const BuyerIndexTable& m_index;
+    const BuyerIndex& m_index;
     // Held from one refill to the next: the index may grow before the next refill, and
     // the list must not see rows it was never told about.
     int m_count = 0;

@@ -40,9 +40,9 @@ void drawLine(QImage& image, int x1, int y1, int x2, int y2, const QColor& colou
 
 } // namespace
 
-BuyerListPanel::BuyerListPanel(Shop& declare, const QString& programDir, QWidget* parent)
+BuyerListPanel::BuyerListPanel(Shop& shop, const QString& programDir, QWidget* parent)
     : QWidget(parent)
-    , m_d(declare)
+    , m_d(shop)
 {
     setObjectName(QStringLiteral("UsrForma"));
     // The panel lies over the main window's controls, so it paints all of its area.
@@ -52,7 +52,7 @@ BuyerListPanel::BuyerListPanel(Shop& declare, const QString& programDir, QWidget
     resize(kDesignedWidth, kDesignedHeight);
     drawFrame();
 
-    m_d.AppDir = appDirFrom(programDir);
+    m_d.appDir = appDirFrom(programDir);
     m_loader = new IndexLoader(m_d, this);
     connect(m_loader, &IndexLoader::progressChanged, this, &BuyerListPanel::showProgress);
     connect(m_loader, &IndexLoader::loaded, this, &BuyerListPanel::indexLoaded);
@@ -78,7 +78,7 @@ void BuyerListPanel::createControls()
     Close1->setGeometry(296, 4, 22, 20);
     connect(Close1, &ImageButton::CLICKED, this, &BuyerListPanel::hideRequested);
 
-    m_model = new BuyerListModel(m_d.BuyerIndex, this);
+    m_model = new BuyerListModel(m_d.buyers, this);
     FIOLst = new QListView(this);
     FIOLst->setObjectName(QStringLiteral("FIOLst"));
     FIOLst->setGeometry(8, 26, 305, 180);
@@ -181,7 +181,7 @@ void BuyerListPanel::resizeEvent(QResizeEvent* event)
 void BuyerListPanel::LoadBaza()
 {
     m_loader->start();
-    if (!m_d.LoadInBackground)
+    if (!m_d.loadInBackground)
         m_loader->wait();
 }
 
@@ -210,12 +210,12 @@ void BuyerListPanel::indexLoaded()
 
 void BuyerListPanel::ReFIO()
 {
-    showList(m_d.BuyerIndex.viewCount());
+    showList(m_d.buyers.viewCount());
 }
 
 void BuyerListPanel::showList(int count)
 {
-    setLabel(VsegoLbl, QLatin1Char(' ') + QString::number(m_d.BuyerCount()));
+    setLabel(VsegoLbl, QLatin1Char(' ') + QString::number(m_d.buyerCount()));
     clearDetails();
     m_model->refill(count);
 }
@@ -242,15 +242,15 @@ int BuyerListPanel::selectedPosition() const
 void BuyerListPanel::showDetails()
 {
     const int position = selectedPosition();
-    const int row = position < 0 ? -1 : m_d.BuyerIndex.viewRow(position);
-    if (row < 0 || row >= m_d.BuyerCount()) {
+    const int row = position < 0 ? -1 : m_d.buyers.viewRow(position);
+    if (row < 0 || row >= m_d.buyerCount()) {
         clearDetails();
         return;
     }
-    const BuyerEntry& entry = m_d.BuyerIndex.row(row);
-    setLabel(TelTxt1, entry.HomePhone);
-    setLabel(TelTxt2, entry.WorkPhone);
-    setLabel(FileTxt, entry.FileName);
+    const BuyerEntry& entry = m_d.buyers.row(row);
+    setLabel(TelTxt1, entry.homePhone);
+    setLabel(TelTxt2, entry.workPhone);
+    setLabel(FileTxt, entry.fileName);
 }
 
 void BuyerListPanel::openSelected()
@@ -258,8 +258,8 @@ void BuyerListPanel::openSelected()
     const int position = selectedPosition();
     if (position < 0)
         return;
-    const int row = m_d.BuyerIndex.viewRow(position);
-    if (row < 0 || row >= m_d.BuyerCount())
+    const int row = m_d.buyers.viewRow(position);
+    if (row < 0 || row >= m_d.buyerCount())
         return;
     // Hidden first, so the card's own messages show over the main window alone.
     Q_EMIT hideRequested();
@@ -293,7 +293,7 @@ bool BuyerListPanel::stepList(int key)
 
 void BuyerListPanel::jumpTo(const QString& typed)
 {
-    const int position = m_d.BuyerIndex.firstStartingWith(typed);
+    const int position = m_d.buyers.firstStartingWith(typed);
     // Lines past the last refill are not in the list yet.
     if (position >= 0 && position < m_model->rowCount()) {
         showLine(position);

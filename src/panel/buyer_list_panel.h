@@ -19,8 +19,8 @@ class BuyerListPanel : public QWidget
 {
     Q_OBJECT
 public:
-    // Sets declare.AppDir from programDir and builds the index while still hidden.
-    BuyerListPanel(Shop& declare, const QString& programDir, QWidget* parent = nullptr);
+    // Sets shop.appDir from programDir and builds the index while still hidden.
+    BuyerListPanel(Shop& shop, const QString& programDir, QWidget* parent = nullptr);
     ~BuyerListPanel() override;
 
     // Starts reading the cards; with Shop::LoadInBackground the old index answers

@@ -77,14 +77,14 @@ void addSavePdf(QPrintPreviewDialog& dlg,
     });
 }
 
-void showPreview(MainWindow& window, Shop& declare, const AppSettings& settings, const Services& services)
+void showPreview(MainWindow& window, Shop& shop, const AppSettings& settings, const Services& services)
 {
     const std::optional<PrintablePurchase> p = window.printablePurchase();
     if (!p)
         return;
     // The buyer as the card on disk names them, whatever is typed in the boxes.
     OpenCard opened;
-    const StoreOutcome read = declare.cardStore().open(p->fileName, opened);
+    const StoreOutcome read = shop.cardStore().open(p->fileName, opened);
     if (!read.ok()) {
         services.messages.error(&window, FileMessages::openFailed(p->fileName, read.fileError()));
         return;
@@ -107,7 +107,7 @@ void showPreview(MainWindow& window, Shop& declare, const AppSettings& settings,
 
 } // namespace
 
-void installReceiptPrinting(MainWindow& window, Shop& declare, const AppSettings& settings, const Services& services)
+void installReceiptPrinting(MainWindow& window, Shop& shop, const AppSettings& settings, const Services& services)
 {
     auto* exit = window.findChild<QAction*>(QStringLiteral("FileExit"));
     auto* menu = window.findChild<QMenu*>(QStringLiteral("File"));
@@ -124,5 +124,5 @@ void installReceiptPrinting(MainWindow& window, Shop& declare, const AppSettings
     update();
     QObject::connect(&window, &MainWindow::printablePurchaseChanged, action, update);
     QObject::connect(action, &QAction::triggered, &window,
-                     [&window, &declare, &settings, services] { showPreview(window, declare, settings, services); });
+                     [&window, &shop, &settings, services] { showPreview(window, shop, settings, services); });
 }

@@ -9,4 +9,4 @@ class MainWindow;
 // Adds Файл -> "Печать чека…" (Ctrl+P) in front of the item "FileExit". It is enabled
 // while the window has a purchase to print, and opens the print preview of its receipt
 // with the shop's details and paper from `settings`.
-void installReceiptPrinting(MainWindow& window, Shop& declare, const AppSettings& settings, const Services& services);
+void installReceiptPrinting(MainWindow& window, Shop& shop, const AppSettings& settings, const Services& services);

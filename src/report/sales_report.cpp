@@ -68,25 +68,25 @@ SalesReport SalesReport::build(const PurchaseSource& source, const Sales::Period
         if (key < firstKey || key > lastKey)
             return;
         const qint64 items = Sales::itemCount(p.itemLines);
-        const qint64 kopecks = Sales::summaKopecks(p.summa);
+        const qint64 kopecks = Sales::summaKopecks(p.sum);
         add(report.total, items, kopecks);
         add(report.months[static_cast<size_t>(monthIndexOfKey(key) - firstMonth)].figures, items, kopecks);
 
-        auto spelled = bySpelling.constFind(p.tovar);
+        auto spelled = bySpelling.constFind(p.goods);
         int g = 0;
         if (spelled != bySpelling.constEnd()) {
             g = *spelled;
         } else {
-            const QString folded = p.tovar.toLower();
+            const QString folded = p.goods.toLower();
             auto known = byFolded.constFind(folded);
             if (known != byFolded.constEnd()) {
                 g = *known;
             } else {
                 g = static_cast<int>(report.goods.size());
-                report.goods.push_back({p.tovar, {}});
+                report.goods.push_back({p.goods, {}});
                 byFolded.insert(folded, g);
             }
-            bySpelling.insert(p.tovar, g);
+            bySpelling.insert(p.goods, g);
         }
         add(report.goods[static_cast<size_t>(g)].figures, items, kopecks);
     });

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QStatusBar>
 
-void installSearch(QMainWindow& window, Shop& declare, IndexLoader& loader, SearchWindow::OpenPurchase open)
+void installSearch(QMainWindow& window, Shop& shop, IndexLoader& loader, SearchWindow::OpenPurchase open)
 {
     auto* progress = new QLabel(&window);
     progress->setObjectName(QStringLiteral("LoadProgress"));
@@ -23,7 +23,7 @@ void installSearch(QMainWindow& window, Shop& declare, IndexLoader& loader, Sear
                      [show, &loader] { show(loader.total(), loader.total()); });
     show(loader.done(), loader.total());
 
-    auto* search = new SearchWindow(declare, loader, std::move(open), &window);
+    auto* search = new SearchWindow(shop, loader, std::move(open), &window);
     search->hide();
 
     QAction* found = window.findChild<QAction*>(QStringLiteral("EditFound"));

@@ -39,7 +39,7 @@ QVariant SearchModel::data(const QModelIndex& index, int role) const
         case 2:
             return r.line.date;
         case 3:
-            return r.line.tovar;
+            return r.line.goods;
         case 4:
             return r.line.item;
         case 5:

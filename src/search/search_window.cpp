@@ -25,9 +25,9 @@ QString text(const char16_t* s)
 
 } // namespace
 
-SearchWindow::SearchWindow(Shop& declare, IndexLoader& loader, OpenPurchase open, QWidget* parent)
+SearchWindow::SearchWindow(Shop& shop, IndexLoader& loader, OpenPurchase open, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_d(declare)
+    , m_d(shop)
     , m_loader(loader)
     , m_open(std::move(open))
 {
@@ -139,7 +139,7 @@ void SearchWindow::runQuery()
 {
     const QString query = m_query->text();
     if (query.trimmed().isEmpty()) {
-        m_model->show(m_d.Search, {}, QString());
+        m_model->show(m_d.search, {}, QString());
         m_count->clear();
         return;
     }
@@ -149,8 +149,8 @@ void SearchWindow::runQuery()
         m_loader.wait();
         QGuiApplication::restoreOverrideCursor();
     }
-    const SearchIndex::Found found = m_d.Search.find(query, kLimit);
-    m_model->show(m_d.Search, found, SearchKeys::switchLayout(query));
+    const SearchIndex::Found found = m_d.search.find(query, kLimit);
+    m_model->show(m_d.search, found, SearchKeys::switchLayout(query));
     if (found.total == 0)
         m_count->setText(text(SearchTexts::kNothingFound));
     else if (found.total <= kLimit)

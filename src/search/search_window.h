@@ -22,7 +22,7 @@ public:
     // (purchase or item -1: none).
     using OpenPurchase = std::function<void(int row, int purchase, int item)>;
 
-    SearchWindow(Shop& declare, IndexLoader& loader, OpenPurchase open, QWidget* parent = nullptr);
+    SearchWindow(Shop& shop, IndexLoader& loader, OpenPurchase open, QWidget* parent = nullptr);
     ~SearchWindow() override;
 
     // Shows the window with the query selected, and the results of the index as it is now.

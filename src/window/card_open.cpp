@@ -16,9 +16,9 @@ void MainWindow::OpenFile(int row)
     }
 
     UsrForma1->waitForIndex();
-    if (row < 0 || row >= m_d.BuyerCount())
+    if (row < 0 || row >= m_d.buyerCount())
         return;
-    const QString fileName = m_d.BuyerIndex.row(row).FileName;
+    const QString fileName = m_d.buyers.row(row).fileName;
     // On failure the open card stays as it was.
     const StoreOutcome read = m_d.cardStore().open(fileName, m_card);
     if (!read.ok()) {
@@ -66,9 +66,9 @@ int MainWindow::relocateBuyerRow()
 {
     if (CurFile.isEmpty())
         return -1;
-    if (BuyerRow >= 0 && BuyerRow < m_d.BuyerCount() && m_d.BuyerIndex.row(BuyerRow).FileName == CurFile)
+    if (BuyerRow >= 0 && BuyerRow < m_d.buyerCount() && m_d.buyers.row(BuyerRow).fileName == CurFile)
         return BuyerRow;
-    const int found = m_d.BuyerIndex.findFile(CurFile);
+    const int found = m_d.buyers.findFile(CurFile);
     if (found >= 0)
         BuyerRow = found;
     return found;
@@ -77,7 +77,7 @@ int MainWindow::relocateBuyerRow()
 void MainWindow::showFoundPurchase(int row, int purchase, int item)
 {
     OpenFile(row);
-    if (row < 0 || row >= m_d.BuyerCount() || CurFile != m_d.BuyerIndex.row(row).FileName)
+    if (row < 0 || row >= m_d.buyerCount() || CurFile != m_d.buyers.row(row).fileName)
         return;
     if (purchase < 0 || purchase >= PokupkiLst->count())
         return;

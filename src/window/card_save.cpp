@@ -71,7 +71,7 @@ void MainWindow::FileSave_Click()
     if (CheckCard())
         return;
 
-    const StoreOutcome out = m_d.cardStore().save(m_card, cardFromBoxes(), listedPurchases(), m_d.BuyerCount());
+    const StoreOutcome out = m_d.cardStore().save(m_card, cardFromBoxes(), listedPurchases(), m_d.buyerCount());
     takeInAppended(out.takenIn);
     switch (out.status) {
     case StoreStatus::Written:
@@ -115,14 +115,14 @@ void MainWindow::updateIndexRow(const QString& name)
     // observer may have given it one already.
     const bool placed = row < 0;
     if (placed) {
-        row = m_d.BuyerIndex.findFile(name);
+        row = m_d.buyers.findFile(name);
         if (row < 0)
-            row = m_d.BuyerIndex.appendRow(name);
+            row = m_d.buyers.appendRow(name);
         BuyerRow = row;
     }
     if (!placed && !CardChanged)
         return;
-    m_d.BuyerIndex.rewriteRow(row, BzDTxt[0]->text(), BzDTxt[1]->text(), BzDTxt[2]->text(), BzDTxt[5]->text(),
+    m_d.buyers.rewriteRow(row, BzDTxt[0]->text(), BzDTxt[1]->text(), BzDTxt[2]->text(), BzDTxt[5]->text(),
                               BzDTxt[6]->text());
     UsrForma1->ReFIO();
     CardChanged = false;

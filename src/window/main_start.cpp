@@ -8,15 +8,15 @@
 #include <QScreen>
 #include <QTimer>
 
-std::unique_ptr<MainWindow> Main(Shop& declare, const Services& services)
+std::unique_ptr<MainWindow> Main(Shop& shop, const Services& services)
 {
     // Creating the window builds the buyer index and starts a new purchase.
-    auto window = std::make_unique<MainWindow>(declare, services);
+    auto window = std::make_unique<MainWindow>(shop, services);
     window->LoadTovary();
     MainWindow* w = window.get();
     // The panel reads the cards; search shows what it read.
     BuyerListPanel* panel = window->findChild<BuyerListPanel*>(QStringLiteral("UsrForma1"));
-    installSearch(*window, declare, panel->indexLoader(),
+    installSearch(*window, shop, panel->indexLoader(),
                   [w](int row, int purchase, int item) { w->showFoundPurchase(row, purchase, item); });
 
     // First placed 150, 705 twips from the screen's top-left corner.

@@ -155,11 +155,11 @@ QString programFolder(const QString& appDir)
 
 } // namespace
 
-MainWindow::MainWindow(Shop& declare, const Services& services, QWidget* parent)
+MainWindow::MainWindow(Shop& shop, const Services& services, QWidget* parent)
     : QMainWindow(parent,
                   Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                       Qt::WindowCloseButtonHint)
-    , m_d(declare)
+    , m_d(shop)
     , m_services(services)
 {
     setObjectName(QStringLiteral("frmForma"));
@@ -401,7 +401,7 @@ void MainWindow::LoadTovary()
 {
     BzDMesac->setCurrentIndex(0);
 
-    QStringList names = CatalogueFile::load(m_d.AppDir + text(WindowTexts::kCatalogueName));
+    QStringList names = CatalogueFile::load(m_d.appDir + text(WindowTexts::kCatalogueName));
     CatalogueFile::sortEntries(names);
     // Filling the list must not put its first name into the goods text.
     const QString typed = PokupkaTovar->currentText();
@@ -419,19 +419,19 @@ void MainWindow::SaveTovary()
     for (int i = 0; i < PokupkaTovar->count(); ++i)
         names.append(PokupkaTovar->itemText(i));
     const QString name = text(WindowTexts::kCatalogueName);
-    const FileError error = CatalogueFile::save(m_d.AppDir + name, names);
+    const FileError error = CatalogueFile::save(m_d.appDir + name, names);
     if (error != FileError::None)
         m_services.messages.error(this, FileMessages::saveFailed(name, error));
 }
 
 void MainWindow::HelpCallHelp_Click()
 {
-    OpenURL(m_services.shell, this, m_d.AppDir + text(WindowTexts::kHelpName), programFolder(m_d.AppDir));
+    OpenURL(m_services.shell, this, m_d.appDir + text(WindowTexts::kHelpName), programFolder(m_d.appDir));
 }
 
 void MainWindow::HelpAbout_Click()
 {
-    AboutBox dlg(m_services.shell, this, programFolder(m_d.AppDir));
+    AboutBox dlg(m_services.shell, this, programFolder(m_d.appDir));
     dlg.exec();
 }
 

@@ -41,7 +41,7 @@ class MainWindow : public QMainWindow
 public:
     // Creates the controls; creating the panel sets AppDir and builds the buyer index.
     // Then runs the load handler (a new purchase with today's date).
-    MainWindow(Shop& declare, const Services& services, QWidget* parent = nullptr);
+    MainWindow(Shop& shop, const Services& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Selects "Января" as the birth month, then fills the goods box from Tovary.ini.
@@ -188,6 +188,6 @@ private:
     QAction* DelPokupku1 = nullptr;
 };
 
-// Start-up: builds the window on `declare`, fills the goods box, shows the window.
+// Start-up: builds the window on `shop`, fills the goods box, shows the window.
 // The caller keeps the window alive and runs the event loop.
-std::unique_ptr<MainWindow> Main(Shop& declare, const Services& services);
+std::unique_ptr<MainWindow> Main(Shop& shop, const Services& services);

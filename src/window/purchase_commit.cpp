@@ -59,7 +59,7 @@ void MainWindow::kOK_Click()
         const QString surname = PokupkaTxt[0]->text();
         const QString homePhone = PokupkaTxt[1]->text();
         const QString workPhone = PokupkaTxt[2]->text();
-        const int row = m_d.BuyerIndex.findBuyer(surname, homePhone, workPhone);
+        const int row = m_d.buyers.findBuyer(surname, homePhone, workPhone);
         if (row < 0) {
             m_services.messages.error(this,
                                       QString::fromUtf16(PurchaseTexts::kBuyerPrefix) + surname +
@@ -74,8 +74,8 @@ void MainWindow::kOK_Click()
         // Appended to the file only; when this is the open card, the card's save takes the
         // record in before it writes the file anew.
         // Taken before the write, which the indexes follow.
-        const BuyerEntry buyer = m_d.BuyerIndex.row(row);
-        const QString fileName = buyer.FileName;
+        const BuyerEntry buyer = m_d.buyers.row(row);
+        const QString fileName = buyer.fileName;
         const StoreOutcome out = m_d.cardStore().append(fileName, typed);
         // Another till is writing this card anew: the clerk keeps the panel and presses OK again.
         if (out.status == StoreStatus::Busy) {
@@ -92,7 +92,7 @@ void MainWindow::kOK_Click()
             updateCatalogue(typed.goods);
             return;
         }
-        statusBar()->showMessage(purchaseConfirmation(buyer.Surname, buyer.FullName, typed.day,
+        statusBar()->showMessage(purchaseConfirmation(buyer.surname, buyer.fullName, typed.day,
                                                       PokupkaMesac->currentText(), typed.year, typed.goods,
                                                       typed.itemLineCount() / 2));
         updateCatalogue(typed.goods);

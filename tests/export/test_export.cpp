@@ -40,8 +40,8 @@ PurchaseSource manyPurchases(int rows, int perRow)
                 p.day = QString::number(1 + n % 28);
                 p.month = n % 12;
                 p.year = u"2006"_s;
-                p.tovar = u"Товар; №%1"_s.arg(n);
-                p.summa = u"10,05"_s;
+                p.goods = u"Товар; №%1"_s.arg(n);
+                p.sum = u"10,05"_s;
                 p.itemLines = {u"Изделие"_s, u"S\"%1\""_s.arg(r)};
                 visit(p);
             }
@@ -174,7 +174,7 @@ private Q_SLOTS:
 
     void fixtureFolder()
     {
-        BuyerIndexTable buyers;
+        BuyerIndex buyers;
         QVERIFY(buyers.rebuild(fixtureBaza()));
         QTemporaryDir out;
         const QString path = out.filePath(u"Продажи.csv"_s);
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QFETCH(QDate, from);
         QFETCH(QDate, to);
         QFETCH(qint64, purchases);
-        BuyerIndexTable buyers;
+        BuyerIndex buyers;
         QVERIFY(buyers.rebuild(fixtureBaza()));
         QTemporaryDir out;
         const QString path = out.filePath(u"p.csv"_s);
@@ -271,7 +271,7 @@ private Q_SLOTS:
     void manyRowsPastOneChunk()
     {
         // More than the piece written at a time, so the file is put together from several.
-        BuyerIndexTable buyers;
+        BuyerIndex buyers;
         QTemporaryDir out;
         const QString path = out.filePath(u"big.csv"_s);
         const int rows = 3000;
@@ -295,7 +295,7 @@ private Q_SLOTS:
 
     void cancelKeepsTheOldFile()
     {
-        BuyerIndexTable buyers;
+        BuyerIndex buyers;
         QTemporaryDir out;
         const QString path = out.filePath(u"p.csv"_s);
         QVERIFY(writeBytes(path, "old"));
@@ -312,7 +312,7 @@ private Q_SLOTS:
 
     void replacingKeepsPermissions()
     {
-        BuyerIndexTable buyers;
+        BuyerIndex buyers;
         QTemporaryDir out;
         const QString path = out.filePath(u"p.csv"_s);
         QVERIFY(writeBytes(path, "old"));
@@ -327,7 +327,7 @@ private Q_SLOTS:
 
     void writeProtectedFolder()
     {
-        BuyerIndexTable buyers;
+        BuyerIndex buyers;
         QTemporaryDir out;
         QVERIFY(QFile::setPermissions(out.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         const auto result = PurchaseExport::write(out.filePath(u"p.csv"_s), buyers, manyPurchases(1, 1), k2006,
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(writeBytes(path, "old"));
         QVERIFY(disk.fill());
         const QStringList before = entriesOf(disk.path());
-        BuyerIndexTable buyers;
+        BuyerIndex buyers;
         // Megabytes of rows, written in pieces: the disk fills up on one of them.
         const auto result = PurchaseExport::write(path, buyers, manyPurchases(3000, 12), k2006);
         QCOMPARE(result.error, FileError::Other);
@@ -358,7 +358,7 @@ private Q_SLOTS:
 
     void folderInPlaceOfTheFile()
     {
-        BuyerIndexTable buyers;
+        BuyerIndex buyers;
         QTemporaryDir out;
         QVERIFY(QDir(out.path()).mkdir(u"p.csv"_s));
         const auto result = PurchaseExport::write(out.filePath(u"p.csv"_s), buyers, manyPurchases(1, 1), k2006);

@@ -36,11 +36,11 @@ struct Env
     {
         if (!f.start())
             return false;
-        Shop& d = f.declare();
+        Shop& d = f.shop();
         if (!purchases)
             purchases = shopPurchases(d, f.panel()->indexLoader());
         ExportMenu::install(f.window(), f.fakes.services(f.programDir()),
-                            {d.BuyerIndex, purchases, [this](QWidget*, const QString&, const QString&) {
+                            {d.buyers, purchases, [this](QWidget*, const QString&, const QString&) {
                                  ++choices;
                                  return chosen;
                              }});
@@ -231,8 +231,8 @@ private Q_SLOTS:
                 p.row = r;
                 p.day = u"1"_s;
                 p.year = u"2006"_s;
-                p.tovar = u"Утюг"_s;
-                p.summa = u"1"_s;
+                p.goods = u"Утюг"_s;
+                p.sum = u"1"_s;
                 visit(p);
             }
         };

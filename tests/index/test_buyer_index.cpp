@@ -38,7 +38,7 @@ QStringList listingOrder(const QString& dir)
     return out;
 }
 
-QStringList viewLines(const BuyerIndexTable& t)
+QStringList viewLines(const BuyerIndex& t)
 {
     QStringList out;
     for (int k = 0; k < t.viewCount(); ++k)
@@ -47,38 +47,38 @@ QStringList viewLines(const BuyerIndexTable& t)
 }
 
 // A table of given surnames built by appending and rewriting, as saving new buyers does.
-void fill(BuyerIndexTable& t, const QStringList& surnames)
+void fill(BuyerIndex& t, const QStringList& surnames)
 {
     for (const QString& s : surnames) {
-        const int r = t.appendRow(CardFile::fileNameFor(t.BuyerCount() + 1));
+        const int r = t.appendRow(CardFile::fileNameFor(t.buyerCount() + 1));
         t.rewriteRow(r, s, QStringLiteral("Иван"), QStringLiteral("Иванович"), QString(), QString());
     }
 }
 
 // findBuyer's rule spelled out as a scan: the first row in row order.
-int scanForBuyer(const BuyerIndexTable& t, const QString& surname, const QString& home, const QString& work)
+int scanForBuyer(const BuyerIndex& t, const QString& surname, const QString& home, const QString& work)
 {
-    for (int r = 0; r < t.BuyerCount(); ++r) {
+    for (int r = 0; r < t.buyerCount(); ++r) {
         const BuyerEntry& e = t.row(r);
-        if (e.Surname.toUpper() == surname.toUpper() && e.HomePhone == home && e.WorkPhone == work)
+        if (e.surname.toUpper() == surname.toUpper() && e.homePhone == home && e.workPhone == work)
             return r;
     }
     return -1;
 }
 
 // The view is in collation order and holds every row once.
-void checkViewSorted(const BuyerIndexTable& t)
+void checkViewSorted(const BuyerIndex& t)
 {
     QCollator c {QLocale(QLocale::Russian)};
     c.setCaseSensitivity(Qt::CaseInsensitive);
-    QCOMPARE(t.viewCount(), t.BuyerCount());
-    std::vector<bool> seen(static_cast<size_t>(t.BuyerCount()));
+    QCOMPARE(t.viewCount(), t.buyerCount());
+    std::vector<bool> seen(static_cast<size_t>(t.buyerCount()));
     for (int k = 0; k < t.viewCount(); ++k) {
         const int r = t.viewRow(k);
-        QVERIFY(r >= 0 && r < t.BuyerCount());
+        QVERIFY(r >= 0 && r < t.buyerCount());
         QVERIFY(!seen[static_cast<size_t>(r)]);
         seen[static_cast<size_t>(r)] = true;
-        QCOMPARE(t.alfEntry(k), t.row(r).FullName + QStringLiteral("| ") + QString::number(r));
+        QCOMPARE(t.alfEntry(k), t.row(r).fullName + QStringLiteral("| ") + QString::number(r));
         if (k > 0)
             QVERIFY2(c.compare(t.alfEntry(k - 1), t.alfEntry(k)) <= 0, qPrintable(t.alfEntry(k)));
     }
@@ -187,23 +187,23 @@ void TestBuyerIndex::threeFilesInListingOrder()
                                         QStringLiteral("11-%1").arg(i), QStringLiteral("22-%1").arg(i), u"1"_s,
                                         u" 0 "_s, u"1970"_s})));
 
-    BuyerIndexTable t;
+    BuyerIndex t;
     QVERIFY(t.rebuild(baza));
-    QCOMPARE(t.BuyerCount(), 3);
+    QCOMPARE(t.buyerCount(), 3);
     const QStringList order = listingOrder(baza);
     QCOMPARE(order.size(), 3);
     for (int r = 0; r < 3; ++r) {
         const int i = order[r].left(8).toInt() - 1;
-        QCOMPARE(t.row(r).FileName, order[r]);
-        QCOMPARE(t.row(r).Surname, surnames[i]);
-        QCOMPARE(t.row(r).FullName, surnames[i] + QStringLiteral(" Иван Иванович"));
-        QCOMPARE(t.row(r).HomePhone, QStringLiteral("11-%1").arg(i));
-        QCOMPARE(t.row(r).WorkPhone, QStringLiteral("22-%1").arg(i));
+        QCOMPARE(t.row(r).fileName, order[r]);
+        QCOMPARE(t.row(r).surname, surnames[i]);
+        QCOMPARE(t.row(r).fullName, surnames[i] + QStringLiteral(" Иван Иванович"));
+        QCOMPARE(t.row(r).homePhone, QStringLiteral("11-%1").arg(i));
+        QCOMPARE(t.row(r).workPhone, QStringLiteral("22-%1").arg(i));
     }
     QCOMPARE(viewLines(t),
              (QStringList {QStringLiteral(" 1 Андреев Иван Иванович"), QStringLiteral(" 2 Петров Иван Иванович"),
                            QStringLiteral(" 3 Сидоров Иван Иванович")}));
-    QCOMPARE(t.row(t.viewRow(0)).FileName, QStringLiteral("00000002.dat"));
+    QCOMPARE(t.row(t.viewRow(0)).fileName, QStringLiteral("00000002.dat"));
     QCOMPARE(t.alfEntry(0),
              QStringLiteral("Андреев Иван Иванович| ") + QString::number(order.indexOf(u"00000002.dat"_s)));
 }
@@ -228,11 +228,11 @@ void TestBuyerIndex::listsOnlyPlainDatFiles()
     QCOMPARE(::write(fd, card.constData(), static_cast<size_t>(card.size())), ssize_t(card.size()));
     ::close(fd);
 
-    BuyerIndexTable t;
+    BuyerIndex t;
     QVERIFY(t.rebuild(baza));
     QStringList names;
-    for (int r = 0; r < t.BuyerCount(); ++r)
-        names << t.row(r).FileName;
+    for (int r = 0; r < t.buyerCount(); ++r)
+        names << t.row(r).fileName;
     QStringList expected;
     for (const QString& n : listingOrder(baza)) {
         if (QStringList {u"00000001.dat"_s, u"00000002.DAT"_s, u"x.Dat"_s, u"filelink.dat"_s}.contains(n))
@@ -245,12 +245,12 @@ void TestBuyerIndex::listsOnlyPlainDatFiles()
 void TestBuyerIndex::missingFolderIsEmpty()
 {
     QTemporaryDir tmp;
-    BuyerIndexTable t;
+    BuyerIndex t;
     QVERIFY(!t.rebuild(tmp.path() + QStringLiteral("/Baza")));
-    QCOMPARE(t.BuyerCount(), 0);
+    QCOMPARE(t.buyerCount(), 0);
     QCOMPARE(t.viewCount(), 0);
     QVERIFY(!t.rebuild(newBaza(tmp)));
-    QCOMPARE(t.BuyerCount(), 0);
+    QCOMPARE(t.buyerCount(), 0);
 }
 
 void TestBuyerIndex::shortAndEmptyFilesStillGetRows()
@@ -261,17 +261,17 @@ void TestBuyerIndex::shortAndEmptyFilesStillGetRows()
     QVERIFY(writeBytes(baza + QStringLiteral("/00000002.dat"),
                        cp1251Lines({QStringLiteral("Орлов"), QStringLiteral("Ян")})));
 
-    BuyerIndexTable t;
+    BuyerIndex t;
     QVERIFY(t.rebuild(baza));
-    QCOMPARE(t.BuyerCount(), 2);
+    QCOMPARE(t.buyerCount(), 2);
     const int empty = t.findFile(QStringLiteral("00000001.dat"));
     const int shortOne = t.findFile(QStringLiteral("00000002.dat"));
     QVERIFY(empty >= 0 && shortOne >= 0);
-    QCOMPARE(t.row(empty).FullName, QStringLiteral("  "));
-    QCOMPARE(t.row(empty).Surname, QString());
-    QCOMPARE(t.row(shortOne).FullName, QStringLiteral("Орлов Ян "));
-    QCOMPARE(t.row(shortOne).HomePhone, QString());
-    QCOMPARE(t.row(shortOne).WorkPhone, QString());
+    QCOMPARE(t.row(empty).fullName, QStringLiteral("  "));
+    QCOMPARE(t.row(empty).surname, QString());
+    QCOMPARE(t.row(shortOne).fullName, QStringLiteral("Орлов Ян "));
+    QCOMPARE(t.row(shortOne).homePhone, QString());
+    QCOMPARE(t.row(shortOne).workPhone, QString());
     QCOMPARE(t.viewCount(), 2);
     QCOMPARE(t.viewLine(0), QStringLiteral(" 1   "));
 }
@@ -282,21 +282,21 @@ void TestBuyerIndex::emptyRebuildKeepsOldRows()
     const QString baza = newBaza(tmp);
     QVERIFY(
         writeBytes(baza + QStringLiteral("/00000001.dat"), cp1251Lines({u"Old"_s, u"N"_s, u"P"_s, u"1"_s, u"2"_s})));
-    BuyerIndexTable t;
+    BuyerIndex t;
     QVERIFY(t.rebuild(baza));
     QVERIFY(QFile::remove(baza + QStringLiteral("/00000001.dat")));
 
     QVERIFY(!t.rebuild(baza));
-    QCOMPARE(t.BuyerCount(), 0);
+    QCOMPARE(t.buyerCount(), 0);
     QCOMPARE(t.viewCount(), 0);
-    QCOMPARE(t.row(0).Surname, QStringLiteral("Old"));
+    QCOMPARE(t.row(0).surname, QStringLiteral("Old"));
     QCOMPARE(t.findFile(QStringLiteral("00000001.dat")), -1);
     QCOMPARE(t.findBuyer(QStringLiteral("Old"), u"1"_s, u"2"_s), -1);
 
     // A new buyer takes row 0 afresh; nothing of the stale row shows through.
     QCOMPARE(t.appendRow(QStringLiteral("00000001.dat")), 0);
-    QCOMPARE(t.row(0).Surname, QString());
-    QCOMPARE(t.row(0).HomePhone, QString());
+    QCOMPARE(t.row(0).surname, QString());
+    QCOMPARE(t.row(0).homePhone, QString());
     QCOMPARE(t.viewCount(), 1);
 }
 
@@ -323,12 +323,12 @@ void TestBuyerIndex::headBeyondFirstRead()
     QStringList lines {u"S"_s, u"N"_s, u"P"_s, u"1"_s, u"2"_s, u"7"_s, u" 2 "_s, u"1970"_s};
     lines[longLine] = QString(length, QLatin1Char('x'));
     QVERIFY(writeBytes(baza + QStringLiteral("/00000001.dat"), cp1251Lines(lines)));
-    BuyerIndexTable t;
+    BuyerIndex t;
     QVERIFY(t.rebuild(baza));
-    QCOMPARE(t.row(0).Surname, lines[0]);
-    QCOMPARE(t.row(0).FullName, lines[0] + QLatin1Char(' ') + lines[1] + QLatin1Char(' ') + lines[2]);
-    QCOMPARE(t.row(0).HomePhone, lines[3]);
-    QCOMPARE(t.row(0).WorkPhone, lines[4]);
+    QCOMPARE(t.row(0).surname, lines[0]);
+    QCOMPARE(t.row(0).fullName, lines[0] + QLatin1Char(' ') + lines[1] + QLatin1Char(' ') + lines[2]);
+    QCOMPARE(t.row(0).homePhone, lines[3]);
+    QCOMPARE(t.row(0).workPhone, lines[4]);
 }
 
 void TestBuyerIndex::commaAndLeadingBlankCard()
@@ -337,13 +337,13 @@ void TestBuyerIndex::commaAndLeadingBlankCard()
     QTemporaryDir tmp;
     const QString baza = newBaza(tmp);
     QVERIFY(writeBytes(baza + QStringLiteral("/00000001.dat"), testData(QStringLiteral("index/comma_fields.dat"))));
-    BuyerIndexTable t;
+    BuyerIndex t;
     QVERIFY(t.rebuild(baza));
     const BuyerEntry& e = t.row(0);
-    QCOMPARE(e.Surname, QStringLiteral(" Иванов, мл."));
-    QCOMPARE(e.FullName, QStringLiteral(" Иванов, мл. Пётр Ильич"));
-    QCOMPARE(e.HomePhone, QStringLiteral("111-11-11, 222"));
-    QCOMPARE(e.WorkPhone, QStringLiteral("333-33-33"));
+    QCOMPARE(e.surname, QStringLiteral(" Иванов, мл."));
+    QCOMPARE(e.fullName, QStringLiteral(" Иванов, мл. Пётр Ильич"));
+    QCOMPARE(e.homePhone, QStringLiteral("111-11-11, 222"));
+    QCOMPARE(e.workPhone, QStringLiteral("333-33-33"));
     QCOMPARE(t.viewLine(0), QStringLiteral(" 1  Иванов, мл. Пётр Ильич"));
     // After a restart the buyer is still found for a purchase with what the card shows.
     QCOMPARE(t.findBuyer(QStringLiteral(" иванов, МЛ."), QStringLiteral("111-11-11, 222"), QStringLiteral("333-33-33")),
@@ -361,18 +361,18 @@ void TestBuyerIndex::manyFilesKeepListingOrder()
         QVERIFY(writeBytes(baza + QLatin1Char('/') + name,
                            cp1251Lines({QStringLiteral("Фамилия") + name, u"N"_s, u"P"_s, name, u""_s})));
     }
-    BuyerIndexTable t;
+    BuyerIndex t;
     QVERIFY(t.rebuild(baza));
     const QStringList order = listingOrder(baza);
-    QCOMPARE(t.BuyerCount(), n);
+    QCOMPARE(t.buyerCount(), n);
     for (int r = 0; r < n; ++r) {
-        QCOMPARE(t.row(r).FileName, order[r]);
-        QCOMPARE(t.row(r).Surname, QStringLiteral("Фамилия") + order[r]);
-        QCOMPARE(t.row(r).HomePhone, order[r]);
+        QCOMPARE(t.row(r).fileName, order[r]);
+        QCOMPARE(t.row(r).surname, QStringLiteral("Фамилия") + order[r]);
+        QCOMPARE(t.row(r).homePhone, order[r]);
     }
     checkViewSorted(t);
-    QCOMPARE(t.row(t.viewRow(0)).FileName, QStringLiteral("00000001.dat"));
-    QCOMPARE(t.row(t.viewRow(n - 1)).FileName, CardFile::fileNameFor(n));
+    QCOMPARE(t.row(t.viewRow(0)).fileName, QStringLiteral("00000001.dat"));
+    QCOMPARE(t.row(t.viewRow(n - 1)).fileName, CardFile::fileNameFor(n));
 }
 
 void TestBuyerIndex::largeViewMatchesOneSort_data()
@@ -398,23 +398,23 @@ void TestBuyerIndex::largeViewMatchesOneSort()
     std::vector<BuyerEntry> entries(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r) {
         BuyerEntry& e = entries[static_cast<size_t>(r)];
-        e.Surname = pool[static_cast<int>(next(10))];
-        e.FullName = e.Surname + QLatin1Char(' ') + pool[static_cast<int>(next(10))] + QLatin1Char(' ') +
+        e.surname = pool[static_cast<int>(next(10))];
+        e.fullName = e.surname + QLatin1Char(' ') + pool[static_cast<int>(next(10))] + QLatin1Char(' ') +
             QString::number(next(50));
-        e.FileName = CardFile::fileNameFor(r + 1);
+        e.fileName = CardFile::fileNameFor(r + 1);
     }
     // Expected from QCollator itself, on the entry texts.
     const QCollator collator = makeCollator();
     std::vector<QString> texts;
     for (int r = 0; r < rows; ++r)
-        texts.push_back(entries[static_cast<size_t>(r)].FullName + u"| "_s + QString::number(r));
+        texts.push_back(entries[static_cast<size_t>(r)].fullName + u"| "_s + QString::number(r));
     std::vector<int> expected(static_cast<size_t>(rows));
     std::iota(expected.begin(), expected.end(), 0);
     std::sort(expected.begin(), expected.end(), [&](int a, int b) {
         return collator.compare(texts[static_cast<size_t>(a)], texts[static_cast<size_t>(b)]) < 0;
     });
 
-    BuyerIndexTable t;
+    BuyerIndex t;
     t.adopt(std::move(entries));
     checkViewSorted(t);
     for (int k = 0; k < rows; ++k)
@@ -440,18 +440,18 @@ void TestBuyerIndex::viewOrder()
 {
     QFETCH(QStringList, surnames);
     QFETCH(QStringList, sorted);
-    BuyerIndexTable t;
+    BuyerIndex t;
     fill(t, surnames);
     QStringList got;
     for (int k = 0; k < t.viewCount(); ++k)
-        got << t.row(t.viewRow(k)).Surname;
+        got << t.row(t.viewRow(k)).surname;
     QCOMPARE(got, sorted);
     checkViewSorted(t);
 }
 
 void TestBuyerIndex::sameNameOrdersByRowText()
 {
-    BuyerIndexTable t;
+    BuyerIndex t;
     QStringList names;
     for (int r = 0; r < 11; ++r)
         names << QStringLiteral("Фамилия%1").arg(QChar(u'А' + r));
@@ -472,7 +472,7 @@ void TestBuyerIndex::sameNameOrdersByRowText()
 
 void TestBuyerIndex::barInSurname()
 {
-    BuyerIndexTable t;
+    BuyerIndex t;
     fill(t, {QStringLiteral("Яшин"), QStringLiteral("Ав|ва"), QStringLiteral("Борисов")});
     QCOMPARE(t.viewLine(0), QStringLiteral(" 1 Ав|ва Иван Иванович"));
     QCOMPARE(t.alfEntry(0), QStringLiteral("Ав|ва Иван Иванович| 1"));
@@ -481,10 +481,10 @@ void TestBuyerIndex::barInSurname()
 
 void TestBuyerIndex::emptyPatronymicKeepsSpace()
 {
-    BuyerIndexTable t;
+    BuyerIndex t;
     const int r = t.appendRow(QStringLiteral("00000001.dat"));
     t.rewriteRow(r, QStringLiteral("Петров"), QStringLiteral("Иван"), QString(), QString(), QString());
-    QCOMPARE(t.row(r).FullName, QStringLiteral("Петров Иван "));
+    QCOMPARE(t.row(r).fullName, QStringLiteral("Петров Иван "));
     QCOMPARE(t.viewLine(0), QStringLiteral(" 1 Петров Иван "));
     QCOMPARE(t.alfEntry(0), QStringLiteral("Петров Иван | 0"));
 }
@@ -497,29 +497,29 @@ void TestBuyerIndex::appendedRowMovesIntoPlace()
                        cp1251Lines({QStringLiteral("Сидоров"), u"A"_s, u"B"_s, u"1"_s, u"2"_s})));
     QVERIFY(writeBytes(baza + QStringLiteral("/00000002.dat"),
                        cp1251Lines({QStringLiteral("Андреев"), u"A"_s, u"B"_s, u"1"_s, u"2"_s})));
-    BuyerIndexTable t;
+    BuyerIndex t;
     QVERIFY(t.rebuild(baza));
 
     const int r = t.appendRow(QStringLiteral("00000003.dat"));
     QCOMPARE(r, 2);
-    QCOMPARE(t.BuyerCount(), 3);
-    QCOMPARE(t.row(r).FileName, QStringLiteral("00000003.dat"));
+    QCOMPARE(t.buyerCount(), 3);
+    QCOMPARE(t.row(r).fileName, QStringLiteral("00000003.dat"));
     t.rewriteRow(r, QStringLiteral("Петров"), u"A"_s, u"B"_s, u"5"_s, u"6"_s);
     QCOMPARE(viewLines(t),
              (QStringList {QStringLiteral(" 1 Андреев A B"), QStringLiteral(" 2 Петров A B"),
                            QStringLiteral(" 3 Сидоров A B")}));
     QCOMPARE(t.viewRow(1), 2);
-    QCOMPARE(t.row(2).FileName, QStringLiteral("00000003.dat"));
-    QCOMPARE(t.row(2).HomePhone, QStringLiteral("5"));
+    QCOMPARE(t.row(2).fileName, QStringLiteral("00000003.dat"));
+    QCOMPARE(t.row(2).homePhone, QStringLiteral("5"));
 }
 
 void TestBuyerIndex::rewrittenRowMoves()
 {
-    BuyerIndexTable t;
+    BuyerIndex t;
     fill(t, {QStringLiteral("Андреев"), QStringLiteral("Борисов"), QStringLiteral("Васин")});
     t.rewriteRow(0, QStringLiteral("Гусев"), QStringLiteral("Иван"), QStringLiteral("Иванович"), u"1"_s, u"2"_s);
-    QCOMPARE(t.row(0).FileName, QStringLiteral("00000001.dat"));
-    QCOMPARE(t.row(0).Surname, QStringLiteral("Гусев"));
+    QCOMPARE(t.row(0).fileName, QStringLiteral("00000001.dat"));
+    QCOMPARE(t.row(0).surname, QStringLiteral("Гусев"));
     QCOMPARE(viewLines(t),
              (QStringList {QStringLiteral(" 1 Борисов Иван Иванович"), QStringLiteral(" 2 Васин Иван Иванович"),
                            QStringLiteral(" 3 Гусев Иван Иванович")}));
@@ -538,36 +538,36 @@ void TestBuyerIndex::manyMovesMatchFullSort()
     const QString baza = newBaza(tmp);
     const QStringList pool {u"Иванов"_s, u"иванов"_s, u"Петров"_s, u"Ли"_s, u"Лиин"_s,
                             u"Ав|ва"_s,  u" Яшин"_s,  u"Adams"_s,  u""_s,   u"Ёлкин"_s};
-    BuyerIndexTable t;
+    BuyerIndex t;
     quint32 seed = 12345;
     const auto next = [&seed](quint32 n) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % n;
     };
     for (int step = 0; step < 400; ++step) {
-        if (t.BuyerCount() == 0 || next(3) == 0)
-            t.appendRow(CardFile::fileNameFor(t.BuyerCount() + 1));
-        const int r = static_cast<int>(next(static_cast<quint32>(t.BuyerCount())));
+        if (t.buyerCount() == 0 || next(3) == 0)
+            t.appendRow(CardFile::fileNameFor(t.buyerCount() + 1));
+        const int r = static_cast<int>(next(static_cast<quint32>(t.buyerCount())));
         t.rewriteRow(r, pool[static_cast<int>(next(10))], pool[static_cast<int>(next(10))], QString(), u""_s, u""_s);
     }
     checkViewSorted(t);
 
-    for (int r = 0; r < t.BuyerCount(); ++r) {
-        const QString surname = t.row(r).Surname;
-        const QString rest = t.row(r).FullName.mid(surname.size() + 1);
+    for (int r = 0; r < t.buyerCount(); ++r) {
+        const QString surname = t.row(r).surname;
+        const QString rest = t.row(r).fullName.mid(surname.size() + 1);
         const QString name = rest.left(rest.lastIndexOf(QLatin1Char(' ')));
         QVERIFY(
-            writeBytes(baza + QLatin1Char('/') + t.row(r).FileName, cp1251Lines({surname, name, u""_s, u""_s, u""_s})));
+            writeBytes(baza + QLatin1Char('/') + t.row(r).fileName, cp1251Lines({surname, name, u""_s, u""_s, u""_s})));
     }
-    BuyerIndexTable fresh;
+    BuyerIndex fresh;
     QVERIFY(fresh.rebuild(baza));
-    QCOMPARE(fresh.BuyerCount(), t.BuyerCount());
+    QCOMPARE(fresh.buyerCount(), t.buyerCount());
     // Rows are renumbered by listing; compare the names in view order.
     QStringList a;
     QStringList b;
     for (int k = 0; k < t.viewCount(); ++k) {
-        a << t.row(t.viewRow(k)).FullName;
-        b << fresh.row(fresh.viewRow(k)).FullName;
+        a << t.row(t.viewRow(k)).fullName;
+        b << fresh.row(fresh.viewRow(k)).fullName;
     }
     // Names equal but for case may trade places with the row numbers; compare case-blind.
     for (int k = 0; k < a.size(); ++k)
@@ -598,7 +598,7 @@ void TestBuyerIndex::findBuyer()
     QFETCH(QString, home);
     QFETCH(QString, work);
     QFETCH(int, row);
-    BuyerIndexTable t;
+    BuyerIndex t;
     const struct
     {
         const char16_t* surname;
@@ -610,7 +610,7 @@ void TestBuyerIndex::findBuyer()
                 {u"Smith", "5", ""},
                 {u"Петров", "1", "2"}};
     for (const auto& r : rows) {
-        const int n = t.appendRow(CardFile::fileNameFor(t.BuyerCount() + 1));
+        const int n = t.appendRow(CardFile::fileNameFor(t.buyerCount() + 1));
         t.rewriteRow(n, QString::fromUtf16(r.surname), u"N"_s, u"P"_s, QLatin1String(r.home), QLatin1String(r.work));
     }
     QCOMPARE(t.findBuyer(surname, home, work), row);
@@ -650,10 +650,10 @@ void TestBuyerIndex::findBuyerAfterChanges()
 {
     QFETCH(QStringList, changes);
     QFETCH(int, row);
-    BuyerIndexTable t;
+    BuyerIndex t;
     const auto set = [&t](int r, const QString& surname, const QString& home, const QString& work) {
         if (r < 0)
-            r = t.appendRow(CardFile::fileNameFor(t.BuyerCount() + 1));
+            r = t.appendRow(CardFile::fileNameFor(t.buyerCount() + 1));
         t.rewriteRow(r, surname, u"N"_s, u"P"_s, home, work);
     };
     set(-1, u"Петров"_s, u"1"_s, u"2"_s);
@@ -682,7 +682,7 @@ void TestBuyerIndex::findBuyerAfterRebuild()
     };
     for (int n = 1; n <= 40; ++n)
         QVERIFY(card(n, n % 3 == 0 ? u"Орлов"_s : u"Попов"_s));
-    BuyerIndexTable t;
+    BuyerIndex t;
     // A table changed in memory first: nothing of it may outlive the rebuild.
     fill(t, {u"Орлов"_s, u"Орлов"_s});
     t.rewriteRow(1, u"Орлов"_s, u"N"_s, u"P"_s, u"1"_s, u"2"_s);
@@ -703,7 +703,7 @@ void TestBuyerIndex::findBuyerAfterRebuild()
     QCOMPARE(t.findBuyer(u"ОРЛОВ"_s, u"1"_s, u"2"_s), firstListed(orlovs));
 
     // The first one listed is renamed by hand, another one removed.
-    const int first = t.row(firstListed(orlovs)).FileName.left(8).toInt();
+    const int first = t.row(firstListed(orlovs)).fileName.left(8).toInt();
     QVERIFY(card(first, u"Орлова"_s));
     orlovs.remove(first);
     const int removed = *orlovs.begin();
@@ -712,8 +712,8 @@ void TestBuyerIndex::findBuyerAfterRebuild()
     QVERIFY(t.rebuild(baza));
     const int row = t.findBuyer(u"Орлов"_s, u"1"_s, u"2"_s);
     QCOMPARE(row, firstListed(orlovs));
-    QCOMPARE(t.row(row).Surname, u"Орлов"_s);
-    QCOMPARE(t.row(t.findBuyer(u"орлова"_s, u"1"_s, u"2"_s)).FileName, CardFile::fileNameFor(first));
+    QCOMPARE(t.row(row).surname, u"Орлов"_s);
+    QCOMPARE(t.row(t.findBuyer(u"орлова"_s, u"1"_s, u"2"_s)).fileName, CardFile::fileNameFor(first));
 
     // A rebuild that finds nothing leaves nobody to find, and a new buyer is found afresh.
     for (const QString& name : QDir(baza).entryList(QDir::Files))
@@ -737,7 +737,7 @@ void TestBuyerIndex::findBuyerMatchesScan()
     const QStringList surnames {u"Ёлкин"_s, u"ёлкин"_s, u"Елкин"_s, u"Ким"_s, u"КИМ"_s, u"Kim"_s, QString(), u"Ли"_s};
     const QStringList phones {QString(), u"1"_s, u"1 "_s, u"2"_s};
     QRandomGenerator random(20061224);
-    BuyerIndexTable t;
+    BuyerIndex t;
     const auto pick = [&random](const QStringList& from) { return from[random.bounded(from.size())]; };
     for (int step = 0; step < 600; ++step) {
         const int what = random.bounded(20);
@@ -745,20 +745,20 @@ void TestBuyerIndex::findBuyerMatchesScan()
             // Write every row out as its card, drop a few, and read the folder back.
             for (const QString& name : QDir(baza).entryList(QDir::Files))
                 QVERIFY(QFile::remove(baza + QLatin1Char('/') + name));
-            for (int r = 0; r < t.BuyerCount(); ++r) {
+            for (int r = 0; r < t.buyerCount(); ++r) {
                 if (random.bounded(8) == 0)
                     continue;
                 const BuyerEntry& e = t.row(r);
-                QVERIFY(writeBytes(baza + QLatin1Char('/') + e.FileName,
-                                   cp1251Lines({e.Surname, u"N"_s, u"P"_s, e.HomePhone, e.WorkPhone})));
+                QVERIFY(writeBytes(baza + QLatin1Char('/') + e.fileName,
+                                   cp1251Lines({e.surname, u"N"_s, u"P"_s, e.homePhone, e.workPhone})));
             }
             t.rebuild(baza);
-        } else if (what < 6 || t.BuyerCount() == 0) {
-            const int r = t.appendRow(CardFile::fileNameFor(t.BuyerCount() + 1));
+        } else if (what < 6 || t.buyerCount() == 0) {
+            const int r = t.appendRow(CardFile::fileNameFor(t.buyerCount() + 1));
             if (random.bounded(4) != 0)
                 t.rewriteRow(r, pick(surnames), u"N"_s, u"P"_s, pick(phones), pick(phones));
         } else {
-            t.rewriteRow(random.bounded(t.BuyerCount()), pick(surnames), u"N"_s, u"P"_s, pick(phones), pick(phones));
+            t.rewriteRow(random.bounded(t.buyerCount()), pick(surnames), u"N"_s, u"P"_s, pick(phones), pick(phones));
         }
         for (const QString& surname : surnames) {
             for (const QString& home : phones) {
@@ -773,7 +773,7 @@ void TestBuyerIndex::findBuyerMatchesScan()
 
 void TestBuyerIndex::findFile()
 {
-    BuyerIndexTable t;
+    BuyerIndex t;
     fill(t, {u"A"_s, u"B"_s, u"C"_s});
     QCOMPARE(t.findFile(QStringLiteral("00000002.dat")), 1);
     QCOMPARE(t.findFile(QStringLiteral("00000002.DAT")), -1);
@@ -782,13 +782,13 @@ void TestBuyerIndex::findFile()
 
 void TestBuyerIndex::noSixteenBitLimit()
 {
-    BuyerIndexTable t;
+    BuyerIndex t;
     const int n = 33000;
     for (int i = 0; i < n; ++i) {
         const int r = t.appendRow(CardFile::fileNameFor(i + 1));
         t.rewriteRow(r, QStringLiteral("Б%1").arg(i), QString(), QString(), QString::number(i), QString());
     }
-    QCOMPARE(t.BuyerCount(), n);
+    QCOMPARE(t.buyerCount(), n);
     t.rewriteRow(32900, QStringLiteral("Аа"), QString(), QString(), QStringLiteral("x"), QString());
     QCOMPARE(t.viewRow(0), 32900);
     QCOMPARE(t.alfEntry(0), QStringLiteral("Аа  | 32900"));
@@ -835,23 +835,23 @@ const QStringList kPrefixNames {
     u"Ав$ва|Иван|Иванович"_s,  u"Иванов|Пётр|Ильич"_s,
 };
 
-void fillNames(BuyerIndexTable& t, const QStringList& names)
+void fillNames(BuyerIndex& t, const QStringList& names)
 {
     for (const QString& n : names) {
         const QStringList f = n.split(u'|');
-        const int r = t.appendRow(CardFile::fileNameFor(t.BuyerCount() + 1));
+        const int r = t.appendRow(CardFile::fileNameFor(t.buyerCount() + 1));
         t.rewriteRow(r, QString(f[0]).replace(u'$', u'|'), f[1], f[2], QString(), QString());
     }
 }
 
 // The rule spelled out as a scan of the view in its order.
-int scanForPrefix(const BuyerIndexTable& t, const QString& typed)
+int scanForPrefix(const BuyerIndex& t, const QString& typed)
 {
     if (typed.isEmpty())
         return -1;
     const auto fold = [](const QString& s) { return s.toUpper().replace(u'Ё', u'Е'); };
     for (int k = 0; k < t.viewCount(); ++k) {
-        if (fold(t.row(t.viewRow(k)).FullName).startsWith(fold(typed)))
+        if (fold(t.row(t.viewRow(k)).fullName).startsWith(fold(typed)))
             return k;
     }
     return -1;
@@ -862,10 +862,10 @@ void TestBuyerIndex::firstStartingWith()
 {
     QFETCH(QString, typed);
     QFETCH(QString, found);
-    BuyerIndexTable t;
+    BuyerIndex t;
     fillNames(t, kPrefixNames);
     const int k = t.firstStartingWith(typed);
-    QCOMPARE(k < 0 ? QString() : t.row(t.viewRow(k)).FullName, found);
+    QCOMPARE(k < 0 ? QString() : t.row(t.viewRow(k)).fullName, found);
     QCOMPARE(k, scanForPrefix(t, typed));
 }
 
@@ -873,7 +873,7 @@ void TestBuyerIndex::firstStartingWith()
 // the binary search lands where the scan does.
 void TestBuyerIndex::firstStartingWithMatchesScan()
 {
-    BuyerIndexTable t;
+    BuyerIndex t;
     QStringList names = kPrefixNames;
     names << u"ЕЛКИН|ян|"_s << u"елкина|Ольга|"_s << u"Ё|Ё|Ё"_s << u"Е|е|"_s << u"Ли|Иван|"_s << u"Лиин|Ян|"_s
           << u"  |  |"_s << u" Пробел|в начале|"_s << u"Émile|Zola|"_s << u"Emil|Nolde|"_s << u"Ivé|Ann|"_s
@@ -881,8 +881,8 @@ void TestBuyerIndex::firstStartingWithMatchesScan()
           << u"Иванов|Пётр|Ильич"_s << u"иванов|петр|ильич"_s << u"Петров|Иван|"_s;
     fillNames(t, names);
     QStringList typed {u"x"_s, u"Ž"_s, u"\uFFFF"_s, u"Ив\u00ad"_s};
-    for (int r = 0; r < t.BuyerCount(); ++r) {
-        const QString full = t.row(r).FullName;
+    for (int r = 0; r < t.buyerCount(); ++r) {
+        const QString full = t.row(r).fullName;
         for (int n = 1; n <= full.size(); ++n) {
             const QString p = full.left(n);
             typed << p << p.toLower() << p.toUpper() << QString(p).replace(u'е', u'ё').replace(u'Ё', u'Е') << p + u'а'
@@ -898,11 +898,11 @@ void TestBuyerIndex::firstStartingWithFollowsChanges()
 {
     QTemporaryDir tmp;
     const QString baza = newBaza(tmp);
-    BuyerIndexTable t;
+    BuyerIndex t;
     fillNames(t, {u"Борисов|Ян|"_s, u"Васин|Ян|"_s});
     QCOMPARE(t.firstStartingWith(u"в"_s), 1);
     t.rewriteRow(0, u"Ванин"_s, u"Ян"_s, QString(), QString(), QString());
-    QCOMPARE(t.row(t.viewRow(t.firstStartingWith(u"в"_s))).FullName, u"Ванин Ян "_s);
+    QCOMPARE(t.row(t.viewRow(t.firstStartingWith(u"в"_s))).fullName, u"Ванин Ян "_s);
     QCOMPARE(t.firstStartingWith(u"б"_s), -1);
     const int r = t.appendRow(CardFile::fileNameFor(3));
     t.rewriteRow(r, u"Валиев"_s, u"Ян"_s, QString(), QString(), QString());

@@ -52,7 +52,7 @@ QStringList describe(const Shop& d, const SearchIndex::Found& found)
 {
     QStringList out;
     for (const SearchIndex::Hit& h : found.hits) {
-        QString s = d.BuyerIndex.row(h.row).FileName + u' ' + QString::number(h.purchase) + u' ' +
+        QString s = d.buyers.row(h.row).fileName + u' ' + QString::number(h.purchase) + u' ' +
             QString::number(h.item) + u' ' + kindName(h.kind);
         if (h.exactSerial)
             s += u" exact"_s;
@@ -84,7 +84,7 @@ struct LoadedFixture
     IndexLoader loader {d};
     LoadedFixture()
     {
-        d.AppDir = folder.appDir();
+        d.appDir = folder.appDir();
         loader.start();
         loader.wait();
     }
@@ -207,8 +207,8 @@ void TestSearchIndex::find()
     QFETCH(QStringList, expected);
     LoadedFixture fixture;
     Shop& d = fixture.d;
-    QCOMPARE(d.Search.cardCount(), 4);
-    const SearchIndex::Found found = d.Search.find(query, 500);
+    QCOMPARE(d.search.cardCount(), 4);
+    const SearchIndex::Found found = d.search.find(query, 500);
     QCOMPARE(describe(d, found), expected);
     QCOMPARE(found.total, expected.size());
 }
@@ -218,8 +218,8 @@ void TestSearchIndex::limitKeepsTheBest()
     LoadedFixture fixture;
     Shop& d = fixture.d;
     // "1" is inside serials and phones alike: the limit keeps the serials, newest first.
-    const SearchIndex::Found all = d.Search.find(u"1"_s, 500);
-    const SearchIndex::Found two = d.Search.find(u"1"_s, 2);
+    const SearchIndex::Found all = d.search.find(u"1"_s, 500);
+    const SearchIndex::Found two = d.search.find(u"1"_s, 2);
     QVERIFY(all.total > 2);
     QCOMPARE(two.total, all.total);
     QCOMPARE(describe(d, two), describe(d, all).mid(0, 2));
@@ -285,22 +285,22 @@ void TestSearchIndex::lineShowsWhatTheClerkReads()
 {
     LoadedFixture fixture;
     Shop& d = fixture.d;
-    const SearchIndex::Found f = d.Search.find(u"wm5001"_s, 10);
+    const SearchIndex::Found f = d.search.find(u"wm5001"_s, 10);
     QCOMPARE(f.hits.size(), size_t(1));
-    const SearchIndex::Line l = d.Search.line(f.hits.front());
+    const SearchIndex::Line l = d.search.line(f.hits.front());
     QCOMPARE(l.buyer, u"Семёнова Алёна Петровна"_s);
     QCOMPARE(l.phone, u"+7 912 765-43-21, 222-33-44"_s);
     QCOMPARE(l.date, u"20.12.2006"_s);
-    QCOMPARE(l.tovar, u"Стиральная машина"_s);
+    QCOMPARE(l.goods, u"Стиральная машина"_s);
     QCOMPARE(l.item, u"Стиральная машина"_s);
     QCOMPARE(l.serial, u"WM-500.1"_s);
 
-    const SearchIndex::Found none = d.Search.find(u"555"_s, 10);
+    const SearchIndex::Found none = d.search.find(u"555"_s, 10);
     QCOMPARE(none.hits.size(), size_t(1));
-    const SearchIndex::Line empty = d.Search.line(none.hits.front());
+    const SearchIndex::Line empty = d.search.line(none.hits.front());
     QCOMPARE(empty.buyer, u"Иванов Пётр Ильич"_s);
     QCOMPARE(empty.date, QString());
-    QCOMPARE(empty.tovar, QString());
+    QCOMPARE(empty.goods, QString());
     QCOMPARE(empty.serial, QString());
 }
 
@@ -338,7 +338,7 @@ void TestSearchIndex::forEachPurchaseInRowAndFileOrder()
                     .arg(p.number)
                     .arg(p.day)
                     .arg(p.month)
-                    .arg(p.year, p.tovar, p.summa, p.itemLines.join(u'|'));
+                    .arg(p.year, p.goods, p.sum, p.itemLines.join(u'|'));
     });
     QCOMPARE(seen,
              (QStringList {u"0/0 1.13.2001 Утюг 10,5 [Утюг|U-1|Шнур]"_s, u"0/1 1.13.2001 Чайник 10,5 []"_s,
@@ -375,52 +375,52 @@ void TestSearchIndex::buildMatchesBuyerIndexRebuild()
             QDir().mkpath(baza + u"folder"_s + n + u".dat"_s);
         }
     }
-    BuyerIndexTable direct;
+    BuyerIndex direct;
     QVERIFY(direct.rebuild(baza));
     CardScan::Result scan = CardScan::build(baza, nullptr, threads);
     QVERIFY(scan.found);
-    QCOMPARE(scan.buyers->BuyerCount(), direct.BuyerCount());
-    QCOMPARE(scan.search.cardCount(), direct.BuyerCount());
-    for (int r = 0; r < direct.BuyerCount(); ++r) {
-        QCOMPARE(scan.buyers->row(r).FileName, direct.row(r).FileName);
-        QCOMPARE(scan.buyers->row(r).FullName, direct.row(r).FullName);
-        QCOMPARE(scan.buyers->row(r).HomePhone, direct.row(r).HomePhone);
+    QCOMPARE(scan.buyers->buyerCount(), direct.buyerCount());
+    QCOMPARE(scan.search.cardCount(), direct.buyerCount());
+    for (int r = 0; r < direct.buyerCount(); ++r) {
+        QCOMPARE(scan.buyers->row(r).fileName, direct.row(r).fileName);
+        QCOMPARE(scan.buyers->row(r).fullName, direct.row(r).fullName);
+        QCOMPARE(scan.buyers->row(r).homePhone, direct.row(r).homePhone);
     }
     for (int k = 0; k < direct.viewCount(); ++k)
         QCOMPARE(scan.buyers->viewLine(k), direct.viewLine(k));
     // And it finds buyers for a purchase the same way.
-    for (int r = 0; r < direct.BuyerCount(); r += 97) {
+    for (int r = 0; r < direct.buyerCount(); r += 97) {
         const BuyerEntry& e = direct.row(r);
-        QCOMPARE(scan.buyers->findBuyer(e.Surname.toLower(), e.HomePhone, e.WorkPhone),
-                 direct.findBuyer(e.Surname.toLower(), e.HomePhone, e.WorkPhone));
-        QVERIFY(scan.buyers->findBuyer(e.Surname, e.HomePhone, e.WorkPhone) >= 0);
+        QCOMPARE(scan.buyers->findBuyer(e.surname.toLower(), e.homePhone, e.workPhone),
+                 direct.findBuyer(e.surname.toLower(), e.homePhone, e.workPhone));
+        QVERIFY(scan.buyers->findBuyer(e.surname, e.homePhone, e.workPhone) >= 0);
     }
     // Each search row belongs to the buyer row of the same number.
     const SearchIndex::Found f = scan.search.find(u"ser2077"_s, 10);
     QCOMPARE(f.hits.size(), size_t(1));
-    QCOMPARE(scan.buyers->row(f.hits.front().row).Surname, u"Фам2077"_s);
-    QCOMPARE(scan.buyers->row(scan.search.find(u"ser2079"_s, 10).hits.front().row).FileName, CardFile::fileNameFor(2079));
+    QCOMPARE(scan.buyers->row(f.hits.front().row).surname, u"Фам2077"_s);
+    QCOMPARE(scan.buyers->row(scan.search.find(u"ser2079"_s, 10).hits.front().row).fileName, CardFile::fileNameFor(2079));
 }
 
 void TestSearchIndex::emptyOrMissingFolder()
 {
     QTemporaryDir dir;
     Shop d;
-    d.AppDir = dir.path() + u'/';
+    d.appDir = dir.path() + u'/';
     loadNow(d);
-    QCOMPARE(d.BuyerCount(), 0);
-    QCOMPARE(d.Search.cardCount(), 0);
-    QCOMPARE(d.Search.find(u"sn"_s, 500).total, 0);
+    QCOMPARE(d.buyerCount(), 0);
+    QCOMPARE(d.search.cardCount(), 0);
+    QCOMPARE(d.search.find(u"sn"_s, 500).total, 0);
     QDir().mkpath(d.bazaDir());
     loadNow(d);
-    QCOMPARE(d.BuyerCount(), 0);
+    QCOMPARE(d.buyerCount(), 0);
 }
 
 void TestSearchIndex::saveUpdatesBothIndexes()
 {
     LoadedFixture fixture;
     Shop& d = fixture.d;
-    const int row = d.BuyerIndex.findFile(u"00000001.dat"_s);
+    const int row = d.buyers.findFile(u"00000001.dat"_s);
     OpenCard card;
     QVERIFY(d.cardStore().open(u"00000001.dat"_s, card).ok());
     CardFields fields = card.data().card;
@@ -428,15 +428,15 @@ void TestSearchIndex::saveUpdatesBothIndexes()
     std::vector<Purchase> purchases = card.data().purchases;
     purchases[0].addItemLine(u"Кронштейн"_s);
     purchases[0].addItemLine(u"KR-9"_s);
-    QVERIFY(d.cardStore().save(card, fields, purchases, d.BuyerCount()).ok());
+    QVERIFY(d.cardStore().save(card, fields, purchases, d.buyerCount()).ok());
 
-    QCOMPARE(d.BuyerIndex.findFile(u"00000001.dat"_s), row);
-    QCOMPARE(d.BuyerCount(), 4);
-    QCOMPARE(describe(d, d.Search.find(u"орл"_s, 500)).size(), 4);
-    QCOMPARE(describe(d, d.Search.find(u"петров ив"_s, 500)), QStringList {});
-    QCOMPARE(describe(d, d.Search.find(u"kr9"_s, 500)), QStringList {u"00000001.dat 0 2 serial exact"_s});
+    QCOMPARE(d.buyers.findFile(u"00000001.dat"_s), row);
+    QCOMPARE(d.buyerCount(), 4);
+    QCOMPARE(describe(d, d.search.find(u"орл"_s, 500)).size(), 4);
+    QCOMPARE(describe(d, d.search.find(u"петров ив"_s, 500)), QStringList {});
+    QCOMPARE(describe(d, d.search.find(u"kr9"_s, 500)), QStringList {u"00000001.dat 0 2 serial exact"_s});
     // The rest of the index is as it was.
-    QCOMPARE(describe(d, d.Search.find(u"ab777k"_s, 500)), QStringList {u"00000002.dat 0 0 serial exact"_s});
+    QCOMPARE(describe(d, d.search.find(u"ab777k"_s, 500)), QStringList {u"00000002.dat 0 0 serial exact"_s});
 }
 
 void TestSearchIndex::appendedPurchaseIsFound()
@@ -452,10 +452,10 @@ void TestSearchIndex::appendedPurchaseIsFound()
     p.addItemLine(u"Магнитола"_s);
     p.addItemLine(u"MG-1"_s);
     QVERIFY(d.cardStore().append(u"00000003.dat"_s, p).ok());
-    QCOMPARE(describe(d, d.Search.find(u"mg1"_s, 500)), QStringList {u"00000003.dat 0 0 serial exact"_s});
+    QCOMPARE(describe(d, d.search.find(u"mg1"_s, 500)), QStringList {u"00000003.dat 0 0 serial exact"_s});
     // The buyer is no longer one row without purchases.
-    QCOMPARE(describe(d, d.Search.find(u"555"_s, 500)), QStringList {u"00000003.dat 0 0 phone"_s});
-    QCOMPARE(d.BuyerCount(), 4);
+    QCOMPARE(describe(d, d.search.find(u"555"_s, 500)), QStringList {u"00000003.dat 0 0 phone"_s});
+    QCOMPARE(d.buyerCount(), 4);
 }
 
 void TestSearchIndex::deletedPurchaseIsGone()
@@ -466,12 +466,12 @@ void TestSearchIndex::deletedPurchaseIsGone()
     QVERIFY(d.cardStore().open(u"00000002.dat"_s, card).ok());
     std::vector<Purchase> purchases = card.data().purchases;
     purchases.erase(purchases.begin());
-    QVERIFY(d.cardStore().save(card, card.data().card, purchases, d.BuyerCount()).ok());
-    QCOMPARE(d.Search.find(u"ab777k"_s, 500).total, 0);
+    QVERIFY(d.cardStore().save(card, card.data().card, purchases, d.buyerCount()).ok());
+    QCOMPARE(d.search.find(u"ab777k"_s, 500).total, 0);
     // The purchase after it moved up to place 0.
-    QCOMPARE(describe(d, d.Search.find(u"sn1234"_s, 500)), QStringList {u"00000002.dat 0 1 serial exact"_s});
+    QCOMPARE(describe(d, d.search.find(u"sn1234"_s, 500)), QStringList {u"00000002.dat 0 1 serial exact"_s});
     int visited = 0;
-    d.Search.forEachPurchase([&](const IndexedPurchase&) { ++visited; });
+    d.search.forEachPurchase([&](const IndexedPurchase&) { ++visited; });
     QCOMPARE(visited, 4);
 }
 
@@ -483,15 +483,15 @@ void TestSearchIndex::newCardGetsARow()
     CardFields fields;
     fields.surname = u"Новиков"_s;
     fields.homePhone = u"4445566"_s;
-    const StoreOutcome out = d.cardStore().save(card, fields, {}, d.BuyerCount());
+    const StoreOutcome out = d.cardStore().save(card, fields, {}, d.buyerCount());
     QVERIFY(out.ok());
     QCOMPARE(out.fileName, u"00000005.dat"_s);
-    QCOMPARE(d.BuyerCount(), 5);
-    QCOMPARE(d.Search.cardCount(), 5);
-    QCOMPARE(d.BuyerIndex.row(4).FileName, u"00000005.dat"_s);
-    QCOMPARE(d.BuyerIndex.row(4).Surname, u"Новиков"_s);
-    QCOMPARE(describe(d, d.Search.find(u"444"_s, 500)), QStringList {u"00000005.dat -1 -1 phone"_s});
-    QCOMPARE(describe(d, d.Search.find(u"новик"_s, 500)), QStringList {u"00000005.dat -1 -1 name"_s});
+    QCOMPARE(d.buyerCount(), 5);
+    QCOMPARE(d.search.cardCount(), 5);
+    QCOMPARE(d.buyers.row(4).fileName, u"00000005.dat"_s);
+    QCOMPARE(d.buyers.row(4).surname, u"Новиков"_s);
+    QCOMPARE(describe(d, d.search.find(u"444"_s, 500)), QStringList {u"00000005.dat -1 -1 phone"_s});
+    QCOMPARE(describe(d, d.search.find(u"новик"_s, 500)), QStringList {u"00000005.dat -1 -1 name"_s});
 }
 
 void TestSearchIndex::writeDuringRebuildSurvivesTheSwap()
@@ -512,25 +512,25 @@ void TestSearchIndex::writeDuringRebuildSurvivesTheSwap()
     now.purchases[0].addItemLine(u"FL-42"_s);
     loader.cardWritten(u"00000004.dat"_s, now);
     // The old index answers meanwhile, already with the write.
-    QCOMPARE(d.Search.find(u"fl42"_s, 500).total, 1);
+    QCOMPARE(d.search.find(u"fl42"_s, 500).total, 1);
     QSignalSpy loaded(&loader, &IndexLoader::loaded);
     QVERIFY(loaded.wait());
     QVERIFY(!loader.running());
-    QCOMPARE(describe(d, d.Search.find(u"fl42"_s, 500)), QStringList {u"00000004.dat 0 1 serial exact"_s});
-    const int row = d.BuyerIndex.findFile(u"00000004.dat"_s);
-    QCOMPARE(d.BuyerIndex.row(row).Surname, u"Степанов"_s);
-    QCOMPARE(d.BuyerCount(), 4);
+    QCOMPARE(describe(d, d.search.find(u"fl42"_s, 500)), QStringList {u"00000004.dat 0 1 serial exact"_s});
+    const int row = d.buyers.findFile(u"00000004.dat"_s);
+    QCOMPARE(d.buyers.row(row).surname, u"Степанов"_s);
+    QCOMPARE(d.buyerCount(), 4);
 
     // And a new card saved during a rebuild is in the new index too.
     loader.start();
     OpenCard card;
     CardFields fields;
     fields.surname = u"Новиков"_s;
-    QVERIFY(d.cardStore().save(card, fields, {}, d.BuyerCount()).ok());
+    QVERIFY(d.cardStore().save(card, fields, {}, d.buyerCount()).ok());
     loader.wait();
-    QCOMPARE(d.BuyerCount(), 5);
-    QCOMPARE(d.Search.cardCount(), 5);
-    QCOMPARE(describe(d, d.Search.find(u"новик"_s, 500)), QStringList {u"00000005.dat -1 -1 name"_s});
+    QCOMPARE(d.buyerCount(), 5);
+    QCOMPARE(d.search.cardCount(), 5);
+    QCOMPARE(describe(d, d.search.find(u"новик"_s, 500)), QStringList {u"00000005.dat -1 -1 name"_s});
 }
 
 QTEST_GUILESS_MAIN(TestSearchIndex)

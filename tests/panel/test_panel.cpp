@@ -138,7 +138,7 @@ private:
     void verifyNoSelectionNoDetails();
 
     std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<Shop> m_declare;
+    std::unique_ptr<Shop> m_shop;
     std::unique_ptr<QWidget> m_host;
     std::unique_ptr<BuyerListPanel> m_panel;
 };
@@ -146,20 +146,20 @@ private:
 void TestPanel::init()
 {
     m_folder = std::make_unique<ProgramFolder>();
-    m_declare = std::make_unique<Shop>();
+    m_shop = std::make_unique<Shop>();
 }
 
 void TestPanel::cleanup()
 {
     m_panel.reset();
     m_host.reset();
-    m_declare.reset();
+    m_shop.reset();
     m_folder.reset();
 }
 
 BuyerListPanel* TestPanel::makePanel(const QString& programDir)
 {
-    m_panel = std::make_unique<BuyerListPanel>(*m_declare, programDir);
+    m_panel = std::make_unique<BuyerListPanel>(*m_shop, programDir);
     connect(m_panel.get(), &BuyerListPanel::hideRequested, m_panel.get(), &QWidget::hide);
     m_panel->show();
     if (!QTest::qWaitForWindowExposed(m_panel.get()))
@@ -473,7 +473,7 @@ void TestPanel::openDeliversRowAfterHiding()
     QStringList events;
     connect(m_panel.get(), &BuyerListPanel::hideRequested, this, [&] { events.append(u"hide"_qs); });
     connect(m_panel.get(), &BuyerListPanel::openRequested, this, [&](int row) {
-        events.append(u"open "_qs + m_declare->BuyerIndex.row(row).FileName);
+        events.append(u"open "_qs + m_shop->buyers.row(row).fileName);
         QVERIFY(!m_panel->isVisible());
     });
 
@@ -531,7 +531,7 @@ void TestPanel::refillAfterIndexChange()
     makePanel(m_folder->path());
     selectLine(0);
 
-    BuyerIndexTable& index = m_declare->BuyerIndex;
+    BuyerIndex& index = m_shop->buyers;
     const int row = index.appendRow(u"00000006.dat"_qs);
     index.rewriteRow(row, u"Виноградов"_qs, u"Лев"_qs, u"Ефимович"_qs, u"7"_qs, u"8"_qs);
     m_panel->ReFIO();
@@ -602,7 +602,7 @@ void TestPanel::keysAfterRefill()
     // Inside a window, as the main window holds it, so hiding and showing keep the focus in that window.
     m_host = std::make_unique<QWidget>();
     m_host->resize(400, 320);
-    m_panel = std::make_unique<BuyerListPanel>(*m_declare, m_folder->path(), m_host.get());
+    m_panel = std::make_unique<BuyerListPanel>(*m_shop, m_folder->path(), m_host.get());
     connect(m_panel.get(), &BuyerListPanel::hideRequested, m_panel.get(), &QWidget::hide);
     m_host->show();
     m_host->activateWindow();
@@ -623,7 +623,7 @@ void TestPanel::keysAfterRefill()
         QTest::keyClick(view, Qt::Key_Escape);
         QVERIFY(!m_panel->isVisible());
         m_folder->addCard({u"00000060.dat"_qs, u"Фамилия000"_qs, u"Имя"_qs, u"Отчество"_qs, u"60"_qs, QString()});
-        BuyerIndexTable& index = m_declare->BuyerIndex;
+        BuyerIndex& index = m_shop->buyers;
         const int row = index.appendRow(u"00000060.dat"_qs);
         index.rewriteRow(row, u"Фамилия000"_qs, u"Имя"_qs, u"Отчество"_qs, u"60"_qs, QString());
         m_panel->ReFIO();
@@ -662,7 +662,7 @@ void TestPanel::keysAfterRefill()
                                 .arg(shown.y())
                                 .arg(shown.width())
                                 .arg(shown.height())));
-        QCOMPARE(text("TelTxt1"), m_declare->BuyerIndex.row(m_declare->BuyerIndex.viewRow(line)).HomePhone);
+        QCOMPARE(text("TelTxt1"), m_shop->buyers.row(m_shop->buyers.viewRow(line)).homePhone);
     }
 }
 
@@ -748,10 +748,10 @@ void TestPanel::typeAhead()
         QCOMPARE(view->selectionModel()->selectedIndexes().size(), 1);
         QCOMPARE(view->selectionModel()->selectedIndexes().first().row(), line);
         QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
-        const BuyerEntry& e = m_declare->BuyerIndex.row(m_declare->BuyerIndex.viewRow(line));
-        QCOMPARE(e.FullName, name);
-        QCOMPARE(text("FileTxt"), e.FileName);
-        QCOMPARE(text("TelTxt1"), e.HomePhone);
+        const BuyerEntry& e = m_shop->buyers.row(m_shop->buyers.viewRow(line));
+        QCOMPARE(e.fullName, name);
+        QCOMPARE(text("FileTxt"), e.fileName);
+        QCOMPARE(text("TelTxt1"), e.homePhone);
     }
     QCOMPARE(QApplication::focusWidget(), view);
     QVERIFY(m_panel->isVisible());
@@ -841,7 +841,7 @@ void TestPanel::typeAheadThenEnterOpens()
     typeText(list(), u"ёлк"_qs);
     QTest::keyClick(list(), Qt::Key_Return);
     QCOMPARE(opened.count(), 1);
-    QCOMPARE(m_declare->BuyerIndex.row(opened.first().first().toInt()).FullName, u"Ёлкин Ян Ефимович"_qs);
+    QCOMPARE(m_shop->buyers.row(opened.first().first().toInt()).fullName, u"Ёлкин Ян Ефимович"_qs);
     QVERIFY(!m_panel->isVisible());
 }
 
@@ -882,9 +882,9 @@ void TestPanel::appDirEndsInOneSeparator()
 {
     QFETCH(QString, suffix);
     m_folder->addCard(kFive.first());
-    m_panel = std::make_unique<BuyerListPanel>(*m_declare, m_folder->path() + suffix);
+    m_panel = std::make_unique<BuyerListPanel>(*m_shop, m_folder->path() + suffix);
 
-    QCOMPARE(m_declare->AppDir, m_folder->path() + u'/');
+    QCOMPARE(m_shop->appDir, m_folder->path() + u'/');
     // The index was built from that folder.
     QCOMPARE(child<QLabel>("VsegoLbl")->text(), u" 1"_qs);
 }
@@ -892,7 +892,7 @@ void TestPanel::appDirEndsInOneSeparator()
 // The raised frame is drawn at the panel's size at creation and not again.
 void TestPanel::frameIsDrawnOnce()
 {
-    m_panel = std::make_unique<BuyerListPanel>(*m_declare, m_folder->path());
+    m_panel = std::make_unique<BuyerListPanel>(*m_shop, m_folder->path());
     QCOMPARE(m_panel->size(), QSize(320, 280));
     const QPalette pal = m_panel->palette();
     const QRgb white = QColor(Qt::white).rgb();

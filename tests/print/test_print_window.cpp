@@ -50,7 +50,7 @@ struct PrintEnv
         f.putCard(u"00000005.dat"_s, testData(u"print/card_three_items.dat"_s));
         if (!f.start())
             return false;
-        installReceiptPrinting(*f.window(), f.declare(), settings, f.fakes.services(f.programDir()));
+        installReceiptPrinting(*f.window(), f.shop(), settings, f.fakes.services(f.programDir()));
         installSettingsMenu(*f.window(), settings, f.fakes.services(f.programDir()));
         return true;
     }

@@ -44,8 +44,8 @@ purchase(const QString& day, int month, const QString& year, const QString& tova
     p.day = day;
     p.month = month;
     p.year = year;
-    p.tovar = tovar;
-    p.summa = summa;
+    p.goods = tovar;
+    p.sum = summa;
     for (int i = 0; i < items; ++i)
         p.itemLines << u"Изделие"_s << QString::number(i);
     return p;
@@ -67,7 +67,7 @@ class TestReport : public QObject
 {
     Q_OBJECT
 
-    BuyerIndexTable m_buyers;
+    BuyerIndex m_buyers;
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_buyers.rebuild(fixtureBaza())); }

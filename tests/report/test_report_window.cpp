@@ -45,10 +45,10 @@ struct Env
     {
         if (!f.start())
             return false;
-        Shop& d = f.declare();
+        Shop& d = f.shop();
         const PurchaseSource purchases = shopPurchases(d, f.panel()->indexLoader());
         const Services services = f.fakes.services(f.programDir());
-        ExportMenu::install(f.window(), services, {d.BuyerIndex, purchases});
+        ExportMenu::install(f.window(), services, {d.buyers, purchases});
         ReportMenu::install(f.window(), services,
                             {purchases, [this](QWidget*, const QString&, const QString&) { return chosen; }});
         return true;
@@ -147,9 +147,9 @@ private Q_SLOTS:
         if (othersFirst)
             settings();
         const Services services = env.f.fakes.services(env.f.programDir());
-        Shop& d = env.f.declare();
-        ExportMenu::install(w, services, {d.BuyerIndex, cardFolderPurchases(d.BuyerIndex, d.bazaDir())});
-        ReportMenu::install(w, services, {cardFolderPurchases(d.BuyerIndex, d.bazaDir())});
+        Shop& d = env.f.shop();
+        ExportMenu::install(w, services, {d.buyers, cardFolderPurchases(d.buyers, d.bazaDir())});
+        ReportMenu::install(w, services, {cardFolderPurchases(d.buyers, d.bazaDir())});
         if (!othersFirst)
             settings();
         QStringList texts;

@@ -31,7 +31,7 @@ std::unique_ptr<WindowFixture> start(bool withCards = true, bool inBackground = 
         for (const QString& name : kFixtureCards)
             run->putCard(name, testData(u"search/Baza/"_s + name));
     }
-    run->declare().LoadInBackground = inBackground;
+    run->shop().loadInBackground = inBackground;
     if (!run->start())
         return nullptr;
     return run;

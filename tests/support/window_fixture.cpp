@@ -89,7 +89,7 @@ QObject* WindowFixture::root() const
 
 bool WindowFixture::start()
 {
-    m_window = Main(m_declare, fakes.services(m_dir.path()));
+    m_window = Main(m_shop, fakes.services(m_dir.path()));
     return QTest::qWaitForWindowActive(m_window.get());
 }
 
@@ -250,7 +250,7 @@ bool WindowFixture::openRow(int row) const
     QListView* list = buyerList();
     const int shown = list->model()->rowCount();
     for (int position = 0; position < shown; ++position) {
-        if (m_declare.BuyerIndex.viewRow(position) != row)
+        if (m_shop.buyers.viewRow(position) != row)
             continue;
         list->setCurrentIndex(list->model()->index(position, 0));
         enter(list);
@@ -261,7 +261,7 @@ bool WindowFixture::openRow(int row) const
 
 bool WindowFixture::openCard(const QString& fileName) const
 {
-    const int row = m_declare.BuyerIndex.findFile(fileName);
+    const int row = m_shop.buyers.findFile(fileName);
     return row >= 0 && openRow(row);
 }
 

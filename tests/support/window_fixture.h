@@ -65,8 +65,8 @@ public:
     bool start();
     MainWindow* window() const { return m_window.get(); }
     // The program-wide state the window was started on.
-    Shop& declare() { return m_declare; }
-    const Shop& declare() const { return m_declare; }
+    Shop& shop() { return m_shop; }
+    const Shop& shop() const { return m_shop; }
     // The message boxes shown, the answers queued, the targets opened, today's date.
     FakeServices fakes;
     FakeMessages& messages() { return fakes.messages; }
@@ -144,6 +144,6 @@ private:
     QObject* root() const;
 
     QTemporaryDir m_dir;
-    Shop m_declare;
+    Shop m_shop;
     std::unique_ptr<MainWindow> m_window;
 };

@@ -158,9 +158,9 @@ void TestTypeAheadWindow::purchaseFindsBuyerAfterRename()
     for (int n = 1; n <= 3; ++n)
         run.putCard(CardFile::fileNameFor(n), cardBytes(u"Орлов"_s, u"Ян"_s, u"5"_s));
     QVERIFY(run.start());
-    const int first = run.declare().BuyerIndex.findBuyer(u"орлов"_s, u"5"_s, QString());
+    const int first = run.shop().buyers.findBuyer(u"орлов"_s, u"5"_s, QString());
     QVERIFY(first >= 0);
-    const QString firstFile = run.declare().BuyerIndex.row(first).FileName;
+    const QString firstFile = run.shop().buyers.row(first).fileName;
 
     // The first one found is renamed: the next in row order takes the purchase.
     QVERIFY(run.openCard(firstFile));
@@ -174,10 +174,10 @@ void TestTypeAheadWindow::purchaseFindsBuyerAfterRename()
     run.clickOk();
     QCOMPARE(run.messages().texts(), QStringList());
     QString second;
-    for (int r = 0; r < run.declare().BuyerCount(); ++r) {
-        const BuyerEntry& e = run.declare().BuyerIndex.row(r);
-        if (e.Surname == u"Орлов"_s) {
-            second = e.FileName;
+    for (int r = 0; r < run.shop().buyerCount(); ++r) {
+        const BuyerEntry& e = run.shop().buyers.row(r);
+        if (e.surname == u"Орлов"_s) {
+            second = e.fileName;
             break;
         }
     }

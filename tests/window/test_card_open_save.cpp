@@ -43,13 +43,13 @@ struct Env : WindowFixture
     // Every index row shows what its own file holds.
     QString indexMismatch() const
     {
-        const Shop& d = declare();
-        for (int r = 0; r < d.BuyerCount(); ++r) {
-            const BuyerEntry& e = d.BuyerIndex.row(r);
-            const IndexFields f = CardFile::decodeIndexFields(card(e.FileName));
-            if (e.Surname != f.surname || e.FullName != f.surname + u' ' + f.name + u' ' + f.patronymic ||
-                e.HomePhone != f.homePhone || e.WorkPhone != f.workPhone)
-                return e.FileName + u": "_s + e.FullName;
+        const Shop& d = shop();
+        for (int r = 0; r < d.buyerCount(); ++r) {
+            const BuyerEntry& e = d.buyers.row(r);
+            const IndexFields f = CardFile::decodeIndexFields(card(e.fileName));
+            if (e.surname != f.surname || e.fullName != f.surname + u' ' + f.name + u' ' + f.patronymic ||
+                e.homePhone != f.homePhone || e.workPhone != f.workPhone)
+                return e.fileName + u": "_s + e.fullName;
         }
         return {};
     }
@@ -113,17 +113,17 @@ void TestCardOpenSave::typedCardIsWrittenExactly()
     QCOMPARE(e.cardFiles(), QStringList {u"00000001.dat"_s});
     QCOMPARE(e.card(u"00000001.dat"_s),
              cp1251Lines({u"Сидоров"_s, u"Пётр"_s, u"Ильич"_s, u"1234567"_s, QString(), u"5"_s, u" 4 "_s, u"1980"_s}));
-    QCOMPARE(e.declare().BuyerCount(), 1);
-    QCOMPARE(e.declare().BuyerIndex.row(0).FullName, u"Сидоров Пётр Ильич"_s);
-    QCOMPARE(e.declare().BuyerIndex.row(0).HomePhone, u"1234567"_s);
+    QCOMPARE(e.shop().buyerCount(), 1);
+    QCOMPARE(e.shop().buyers.row(0).fullName, u"Сидоров Пётр Ильич"_s);
+    QCOMPARE(e.shop().buyers.row(0).homePhone, u"1234567"_s);
     QCOMPARE(e.buyerLines(), QStringList {u" 1 Сидоров Пётр Ильич"_s});
 
     // The second save rewrites the same file and adds no row.
     typeText(e.cardBox(6), u"55"_s);
     e.save();
     QCOMPARE(e.cardFiles(), QStringList {u"00000001.dat"_s});
-    QCOMPARE(e.declare().BuyerCount(), 1);
-    QCOMPARE(e.declare().BuyerIndex.row(0).WorkPhone, u"55"_s);
+    QCOMPARE(e.shop().buyerCount(), 1);
+    QCOMPARE(e.shop().buyers.row(0).workPhone, u"55"_s);
     QCOMPARE(e.card(u"00000001.dat"_s),
              cp1251Lines({u"Сидоров"_s, u"Пётр"_s, u"Ильич"_s, u"1234567"_s, u"55"_s, u"5"_s, u" 4 "_s, u"1980"_s}));
 }
@@ -138,7 +138,7 @@ void TestCardOpenSave::openSampleShowsEveryField()
     e.putCard(u"00000005.dat"_s, sample);
     QVERIFY(e.start());
     e.cardBox(1)->setFocus();
-    const int row = e.declare().BuyerIndex.findFile(u"00000005.dat"_s);
+    const int row = e.shop().buyers.findFile(u"00000005.dat"_s);
     QVERIFY(e.openRow(row));
 
     QCOMPARE(e.messages().texts(), QStringList());
@@ -148,22 +148,22 @@ void TestCardOpenSave::openSampleShowsEveryField()
     QCOMPARE(e.birthMonth()->currentIndex(), 2);
     QCOMPARE(e.birthMonth()->currentText(), u"Марта"_s);
     QCOMPARE(e.listLines(), (QStringList {u" 1 Телевизор"_s, u" 2 Утюг"_s}));
-    QCOMPARE(e.declare().Purchases.size(), size_t(2));
-    QCOMPARE(e.declare().Purchases[0].itemLineCount(), 4);
-    QCOMPARE(e.declare().Purchases[0].itemLines(), (QStringList {u"Телевизор"_s, u"A100200"_s, u"Пульт"_s, u"P-17"_s}));
-    QCOMPARE(e.declare().Purchases[0].month, 5);
-    QCOMPARE(e.declare().Purchases[1].itemLineCount(), 0);
-    QCOMPARE(e.declare().Purchases[1].sum, u"990"_s);
+    QCOMPARE(e.shop().Purchases.size(), size_t(2));
+    QCOMPARE(e.shop().Purchases[0].itemLineCount(), 4);
+    QCOMPARE(e.shop().Purchases[0].itemLines(), (QStringList {u"Телевизор"_s, u"A100200"_s, u"Пульт"_s, u"P-17"_s}));
+    QCOMPARE(e.shop().Purchases[0].month, 5);
+    QCOMPARE(e.shop().Purchases[1].itemLineCount(), 0);
+    QCOMPARE(e.shop().Purchases[1].sum, u"990"_s);
     QVERIFY(e.newPurchaseShown());
     QVERIFY(!e.backButton()->isVisible());
     QCOMPARE(QApplication::focusWidget(), e.cardBox(0));
 
     // Saved untouched: the same bytes, and the index is left alone.
-    const QString indexed = e.declare().BuyerIndex.row(row).FullName;
+    const QString indexed = e.shop().buyers.row(row).fullName;
     e.save();
     QCOMPARE(e.card(u"00000005.dat"_s), sample);
-    QCOMPARE(e.declare().BuyerCount(), 2);
-    QCOMPARE(e.declare().BuyerIndex.row(row).FullName, indexed);
+    QCOMPARE(e.shop().buyerCount(), 2);
+    QCOMPARE(e.shop().buyers.row(row).fullName, indexed);
 
     // Only the work phone edited: the whole file again with that line changed.
     typeText(e.cardBox(6), u"7654321"_s);
@@ -171,8 +171,8 @@ void TestCardOpenSave::openSampleShowsEveryField()
     QStringList changed = petrovLines();
     changed[4] = u"7654321"_s;
     QCOMPARE(e.card(u"00000005.dat"_s), cp1251Lines(changed));
-    QCOMPARE(e.declare().BuyerIndex.row(row).WorkPhone, u"7654321"_s);
-    QCOMPARE(e.declare().BuyerIndex.row(row).FileName, u"00000005.dat"_s);
+    QCOMPARE(e.shop().buyers.row(row).workPhone, u"7654321"_s);
+    QCOMPARE(e.shop().buyers.row(row).fileName, u"00000005.dat"_s);
     QCOMPARE(e.cardFiles(), (QStringList {u"00000003.dat"_s, u"00000005.dat"_s}));
 }
 
@@ -241,10 +241,10 @@ void TestCardOpenSave::openShortOrOddFile()
     QCOMPARE(e.birthMonth()->currentIndex(), month);
     QCOMPARE(e.listLines(), lines);
     QVERIFY(e.newPurchaseShown());
-    QVERIFY(!e.declare().Purchases.empty());
+    QVERIFY(!e.shop().Purchases.empty());
     if (lines.isEmpty()) {
-        QCOMPARE(e.declare().Purchases.size(), size_t(1));
-        QCOMPARE(e.declare().Purchases[0], Purchase());
+        QCOMPARE(e.shop().Purchases.size(), size_t(1));
+        QCOMPARE(e.shop().Purchases[0], Purchase());
     }
 
     if (savedAs.isEmpty())
@@ -281,13 +281,13 @@ void TestCardOpenSave::vanishedFileKeepsCardAndPurchases()
               cp1251Lines({u"Ушёл"_s, u"Ян"_s, QString(), QString(), QString(), u"1"_s, u" 0 "_s, u"1950"_s}));
     QVERIFY(e.start());
     QVERIFY(e.openCard(u"00000005.dat"_s));
-    const int gone = e.declare().BuyerIndex.findFile(u"00000006.dat"_s);
+    const int gone = e.shop().buyers.findFile(u"00000006.dat"_s);
     QVERIFY(QFile::remove(e.cardPath(u"00000006.dat"_s)));
 
     QVERIFY(e.openRow(gone));
     QCOMPARE(e.messages().texts(), QStringList {u"Файл \"00000006.dat\" не найден."_s});
-    QCOMPARE(e.declare().BuyerCount(), 1);
-    QCOMPARE(e.declare().BuyerIndex.findFile(u"00000006.dat"_s), -1);
+    QCOMPARE(e.shop().buyerCount(), 1);
+    QCOMPARE(e.shop().buyers.findFile(u"00000006.dat"_s), -1);
     QCOMPARE(e.cardBox(0)->text(), u"Петров"_s);
     QCOMPARE(e.listLines(), (QStringList {u" 1 Телевизор"_s, u" 2 Утюг"_s}));
 
@@ -317,7 +317,7 @@ void TestCardOpenSave::cannotOpen()
     Env e;
     e.putCard(u"00000005.dat"_s, cp1251Lines(petrovLines()));
     QVERIFY(e.start());
-    const int row = e.declare().BuyerIndex.findFile(u"00000005.dat"_s);
+    const int row = e.shop().buyers.findFile(u"00000005.dat"_s);
     QVERIFY(QFile::remove(e.cardPath(u"00000005.dat"_s)));
     if (how == u"no Baza"_s)
         QVERIFY(QDir(e.programDir()).rmdir(u"Baza"_s));
@@ -326,7 +326,7 @@ void TestCardOpenSave::cannotOpen()
 
     QVERIFY(e.openRow(row));
     QCOMPARE(e.messages().texts(), QStringList {u"Файл \"00000005.dat\" открыть не возможно."_s});
-    QCOMPARE(e.declare().BuyerCount(), buyersAfter);
+    QCOMPARE(e.shop().buyerCount(), buyersAfter);
     QVERIFY(e.cardBox(0)->text().isEmpty());
 
     // No card is open: a save writes a new file, not the one that could not be opened.
@@ -368,8 +368,8 @@ void TestCardOpenSave::writeFailures()
         QVERIFY(e.openCard(u"00000005.dat"_s));
     else
         e.newBuyer();
-    const int rows = e.declare().BuyerCount();
-    const QString indexed = opened ? e.declare().BuyerIndex.row(0).FullName : QString();
+    const int rows = e.shop().buyerCount();
+    const QString indexed = opened ? e.shop().buyers.row(0).fullName : QString();
 
     e.retype(0, u"Кузнецов"_s);
     e.retype(1, u"Илья"_s);
@@ -386,9 +386,9 @@ void TestCardOpenSave::writeFailures()
     e.save();
 
     QCOMPARE(e.messages().texts(), QStringList {message});
-    QCOMPARE(e.declare().BuyerCount(), rows);
+    QCOMPARE(e.shop().buyerCount(), rows);
     if (opened)
-        QCOMPARE(e.declare().BuyerIndex.row(0).FullName, indexed);
+        QCOMPARE(e.shop().buyers.row(0).fullName, indexed);
     if (how == u"chmod 444"_s) {
         QCOMPARE(e.card(u"00000005.dat"_s), petrov);
         QCOMPARE(e.cardFiles(), QStringList {u"00000005.dat"_s});
@@ -451,7 +451,7 @@ void TestCardOpenSave::checkCard()
     QCOMPARE(e.messages().texts(), QStringList {message});
     QCOMPARE(QApplication::focusWidget(), e.cardBox(focus));
     QCOMPARE(e.cardFiles(), QStringList());
-    QCOMPARE(e.declare().BuyerCount(), 0);
+    QCOMPARE(e.shop().buyerCount(), 0);
 }
 
 void TestCardOpenSave::newNameSkipsTakenFiles()
@@ -460,7 +460,7 @@ void TestCardOpenSave::newNameSkipsTakenFiles()
     for (int i = 1; i <= 5; ++i)
         e.putCard(CardFile::fileNameFor(i), cp1251Lines({u"Buyer"_s + QString::number(i), u"N"_s}));
     QVERIFY(e.start());
-    QCOMPARE(e.declare().BuyerCount(), 5);
+    QCOMPARE(e.shop().buyerCount(), 5);
     // A sixth file that the index does not know yet.
     e.putCard(u"00000006.dat"_s, cp1251Lines({u"Late"_s}));
     e.retype(0, u"Новиков"_s);
@@ -470,9 +470,9 @@ void TestCardOpenSave::newNameSkipsTakenFiles()
 
     QCOMPARE(e.messages().texts(), QStringList());
     QCOMPARE(e.cardFiles().last(), u"00000007.dat"_s);
-    QCOMPARE(e.declare().BuyerCount(), 6);
-    QCOMPARE(e.declare().BuyerIndex.row(5).FileName, u"00000007.dat"_s);
-    QCOMPARE(e.declare().BuyerIndex.row(5).Surname, u"Новиков"_s);
+    QCOMPARE(e.shop().buyerCount(), 6);
+    QCOMPARE(e.shop().buyers.row(5).fileName, u"00000007.dat"_s);
+    QCOMPARE(e.shop().buyers.row(5).surname, u"Новиков"_s);
     QCOMPARE(e.card(u"00000006.dat"_s), cp1251Lines({u"Late"_s}));
     QCOMPARE(e.card(u"00000007.dat"_s),
              cp1251Lines({u"Новиков"_s, u"Пётр"_s, QString(), QString(), QString(), u"1"_s, u" 0 "_s, u"19"_s}));
@@ -492,7 +492,7 @@ void TestCardOpenSave::newBuyerStartsEmpty()
     QCOMPARE(e.birthMonth()->currentIndex(), 0);
     QCOMPARE(QApplication::focusWidget(), e.cardBox(0));
     QCOMPARE(e.purchaseList()->count(), 0);
-    QVERIFY(e.declare().Purchases.empty());
+    QVERIFY(e.shop().Purchases.empty());
     QVERIFY(e.newPurchaseShown());
 
     e.retype(0, u"Новиков"_s);
@@ -515,29 +515,29 @@ void TestCardOpenSave::staleRowAfterRebuildIsFoundAgain()
                                u"1"_s, u" 0 "_s, u"1970"_s}));
     QVERIFY(e.start());
     // The card listed last is opened; the rebuild below renumbers the rows.
-    const QString opened = e.declare().BuyerIndex.row(3).FileName;
+    const QString opened = e.shop().buyers.row(3).fileName;
     QVERIFY(e.openRow(3));
-    QCOMPARE(e.cardBox(0)->text(), e.declare().BuyerIndex.row(3).Surname);
-    const QString gone = e.declare().BuyerIndex.row(0).FileName;
+    QCOMPARE(e.cardBox(0)->text(), e.shop().buyers.row(3).surname);
+    const QString gone = e.shop().buyers.row(0).fileName;
     QVERIFY(QFile::remove(e.cardPath(gone)));
     e.putCard(u"00000009.dat"_s, cp1251Lines({u"Новый"_s, u"Сосед"_s}));
     // A failed open rebuilds the index.
     QVERIFY(e.openRow(0));
     QCOMPARE(e.messages().texts(), QStringList {u"Файл \""_s + gone + u"\" не найден."_s});
-    QCOMPARE(e.declare().BuyerCount(), 4);
+    QCOMPARE(e.shop().buyerCount(), 4);
 
     // The save finds the card's row again: that row shows the change, no other.
     e.retype(0, u"Изменён"_s);
     e.save();
     QCOMPARE(e.indexMismatch(), QString());
-    QCOMPARE(e.declare().BuyerIndex.row(e.declare().BuyerIndex.findFile(opened)).Surname, u"Изменён"_s);
+    QCOMPARE(e.shop().buyers.row(e.shop().buyers.findFile(opened)).surname, u"Изменён"_s);
 
     // The panel's reload (F5) renumbers without telling the window.
     QVERIFY(QFile::remove(e.cardPath(u"00000009.dat"_s)));
     e.reloadList();
     e.retype(0, u"Ещё раз"_s);
     e.save();
-    QCOMPARE(e.declare().BuyerCount(), 3);
+    QCOMPARE(e.shop().buyerCount(), 3);
     QCOMPARE(e.indexMismatch(), QString());
 }
 
@@ -554,14 +554,14 @@ void TestCardOpenSave::newCardAfterAnOpenedOneGetsItsOwnRow()
     e.retype(3, u"2"_s);
     e.save();
     QCOMPARE(e.cardFiles(), (QStringList {u"00000001.dat"_s, u"00000002.dat"_s}));
-    QCOMPARE(e.declare().BuyerCount(), 2);
-    QCOMPARE(e.declare().BuyerIndex.row(1).FileName, u"00000002.dat"_s);
+    QCOMPARE(e.shop().buyerCount(), 2);
+    QCOMPARE(e.shop().buyers.row(1).fileName, u"00000002.dat"_s);
     QCOMPARE(e.indexMismatch(), QString());
 
     e.retype(0, u"Третий"_s);
     e.save();
-    QCOMPARE(e.declare().BuyerIndex.row(0).Surname, u"Первый"_s);
-    QCOMPARE(e.declare().BuyerIndex.row(1).Surname, u"Третий"_s);
+    QCOMPARE(e.shop().buyers.row(0).surname, u"Первый"_s);
+    QCOMPARE(e.shop().buyers.row(1).surname, u"Третий"_s);
     QCOMPARE(e.indexMismatch(), QString());
 }
 
@@ -665,7 +665,7 @@ void TestCardOpenSave::purchasesAppendedElsewhereAreKept()
     QCOMPARE(e.card(u"00000005.dat"_s), cp1251Lines(expected) + added);
     QCOMPARE(e.purchaseList()->count(), 2 + records);
     QCOMPARE(e.purchaseList()->item(2)->text(), u" 3 Пылесос"_s);
-    QCOMPARE(e.declare().purchase(2).itemLines(), (QStringList {u"Пылесос"_s, u"V-9"_s}));
+    QCOMPARE(e.shop().purchase(2).itemLines(), (QStringList {u"Пылесос"_s, u"V-9"_s}));
 
     // The next save does not take them in twice.
     e.retype(6, u"6"_s);
@@ -755,13 +755,13 @@ void TestCardOpenSave::deletedWhileOpenIsWrittenAgain()
     QVERIFY(e.openCard(u"00000005.dat"_s));
     QVERIFY(QFile::remove(e.cardPath(u"00000005.dat"_s)));
     e.reloadList();
-    QCOMPARE(e.declare().BuyerCount(), 0);
+    QCOMPARE(e.shop().buyerCount(), 0);
     e.save();
     QCOMPARE(e.messages().texts(), QStringList());
     QCOMPARE(e.card(u"00000005.dat"_s), cp1251Lines(petrovLines()));
     // Its row is back, so the buyer does not vanish from the list.
-    QCOMPARE(e.declare().BuyerCount(), 1);
-    QCOMPARE(e.declare().BuyerIndex.row(0).FileName, u"00000005.dat"_s);
+    QCOMPARE(e.shop().buyerCount(), 1);
+    QCOMPARE(e.shop().buyers.row(0).fileName, u"00000005.dat"_s);
     QCOMPARE(e.indexMismatch(), QString());
 }
 

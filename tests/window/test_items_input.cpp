@@ -108,9 +108,9 @@ private Q_SLOTS:
 void TestItemsInput::addToEmptyList()
 {
     Env e;
-    QCOMPARE(e.declare().Items, QStringList {QString()});
+    QCOMPARE(e.shop().Items, QStringList {QString()});
     e.addItem(u"Монитор"_s, u"123"_s);
-    QCOMPARE(e.declare().Items, (QStringList {u"Монитор"_s, u"123"_s}));
+    QCOMPARE(e.shop().Items, (QStringList {u"Монитор"_s, u"123"_s}));
     QCOMPARE(e.itemLines(), QStringList {u" 1 Монитор №123"_s});
     QCOMPARE(e.selected(), -1);
     // The numero sign in a name is just text.
@@ -125,9 +125,9 @@ void TestItemsInput::addAfterDeleteOverwritesLeftovers()
     e.items()->setCurrentRow(2);
     e.messages().setNextAnswer(true);
     e.trigger(u"DelIzdelie1"_s);
-    QCOMPARE(e.declare().Items.size(), 6); // the old third pair stays behind
+    QCOMPARE(e.shop().Items.size(), 6); // the old third pair stays behind
     e.addItem(u"Г"_s, u"444"_s);
-    QCOMPARE(e.declare().Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s, u"Г"_s, u"444"_s}));
+    QCOMPARE(e.shop().Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s, u"Г"_s, u"444"_s}));
     QCOMPARE(e.itemLines().last(), u" 3 Г №444"_s);
 }
 
@@ -184,7 +184,7 @@ void TestItemsInput::deleteItem()
     QCOMPARE(e.messages().last(), prompt);
     QCOMPARE(e.itemLines(), lines);
     QCOMPARE(e.selected(), selected);
-    QCOMPARE(e.declare().Items, cells);
+    QCOMPARE(e.shop().Items, cells);
 }
 
 void TestItemsInput::noSelectionDoesNothing()
@@ -289,7 +289,7 @@ void TestItemsInput::editorRefusesUnstorableText()
         &ran);
     e.editSelected();
     QVERIFY(ran);
-    QCOMPARE(e.declare().Items.mid(0, 2), (QStringList {u"А"_s, u"111-7"_s}));
+    QCOMPARE(e.shop().Items.mid(0, 2), (QStringList {u"А"_s, u"111-7"_s}));
     QCOMPARE(e.itemLines(), QStringList {u" 1 А №111-7"_s});
     QCOMPARE(e.messages().texts(), QStringList {msg(PurchaseTexts::kNotStorable)});
 }
@@ -317,7 +317,7 @@ void TestItemsInput::editorStoresChange()
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(e.itemLines(), (QStringList {u" 1 А №111"_s, u" 2 Б №999"_s, u" 3 В №333"_s}));
     QCOMPARE(e.selected(), 1);
-    QCOMPARE(e.declare().Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"999"_s, u"В"_s, u"333"_s}));
+    QCOMPARE(e.shop().Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"999"_s, u"В"_s, u"333"_s}));
 }
 
 void TestItemsInput::editorUnchangedTouchesNothing()
@@ -332,7 +332,7 @@ void TestItemsInput::editorUnchangedTouchesNothing()
     QVERIFY(ran);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(e.selected(), 0);
-    QCOMPARE(e.declare().Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s}));
+    QCOMPARE(e.shop().Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s}));
 }
 
 void TestItemsInput::editorEmptyBoxStopsEnter()
@@ -362,7 +362,7 @@ void TestItemsInput::editorEmptyBoxStopsEnter()
     QVERIFY(stayedOpen);
     QVERIFY(defaultAgain);
     QCOMPARE(e.itemLines().at(1), u" 2  №222"_s);
-    QCOMPARE(e.declare().Items.at(2), QString());
+    QCOMPARE(e.shop().Items.at(2), QString());
 }
 
 void TestItemsInput::editorCancelChangesNothing_data()
@@ -395,7 +395,7 @@ void TestItemsInput::editorCancelChangesNothing()
     QVERIFY(ran);
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(e.itemLines(), (QStringList {u" 1 А №111"_s, u" 2 Б №222"_s}));
-    QCOMPARE(e.declare().Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s}));
+    QCOMPARE(e.shop().Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s}));
 }
 
 void TestItemsInput::enterOrder_data()

@@ -110,7 +110,7 @@ void TestMainWindow::startUpState()
     QVERIFY(run);
 
     QVERIFY(run->window()->isVisible());
-    QCOMPARE(run->declare().AppDir, run->programDir() + QLatin1Char('/'));
+    QCOMPARE(run->shop().appDir, run->programDir() + QLatin1Char('/'));
     for (int i : {0, 1, 2, 3, 5, 6})
         QVERIFY2(run->cardBox(i)->text().isEmpty(), qPrintable(QString::number(i)));
     QCOMPARE(run->cardBox(4)->text(), name("19"));
@@ -128,7 +128,7 @@ void TestMainWindow::startUpState()
 
     QCOMPARE(run->goodsBox()->count(), 0);
     QVERIFY(run->goodsBox()->currentText().isEmpty());
-    QVERIFY(!run->declare().TovaryChanged);
+    QVERIFY(!run->shop().TovaryChanged);
     QVERIFY(!run->panel()->isVisible());
     QVERIFY(!run->backButton()->isVisible());
     QVERIFY(run->messages().shown.isEmpty());
@@ -488,10 +488,10 @@ void TestMainWindow::menuWiring()
     auto run = start(QByteArray(), true);
     QVERIFY(run);
     MainWindow* w = run->window();
-    QCOMPARE(run->declare().BuyerCount(), 1);
+    QCOMPARE(run->shop().buyerCount(), 1);
 
     run->trigger(name("HelpCallHelp"));
-    QCOMPARE(run->fakes.shell.opened, QStringList {run->declare().AppDir + name("Help.htm")});
+    QCOMPARE(run->fakes.shell.opened, QStringList {run->shop().appDir + name("Help.htm")});
 
     // The panel's request opens the card of that row; a save writes that card's own file.
     const QByteArray petrov = run->card(name("00000001.dat"));
@@ -656,7 +656,7 @@ void TestMainWindow::typingInGoodsBoxAddsNothing()
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(run->goods(), (QStringList {u16(u"Телевизор"), u16(u"Утюг"), u16(u"Чайник")}));
     QCOMPARE(run->goodsBox()->currentText(), u16(u"Пылесос"));
-    QVERIFY(!run->declare().TovaryChanged);
+    QVERIFY(!run->shop().TovaryChanged);
 }
 
 void TestMainWindow::exitWithoutNewNameLeavesCatalogue()
@@ -690,7 +690,7 @@ void TestMainWindow::newNameWrittenSortedAtExit()
     QVERIFY(run);
     recordPurchase(*run, u16(u"Пылесос"));
     QVERIFY2(run->messages().shown.isEmpty(), qPrintable(run->messages().last()));
-    QVERIFY(run->declare().TovaryChanged);
+    QVERIFY(run->shop().TovaryChanged);
 
     QVERIFY(run->window()->close());
     QCOMPARE(readBytes(run->cataloguePath()), expected);
@@ -704,7 +704,7 @@ void TestMainWindow::readOnlyCatalogueKeepsItsBytes()
     QVERIFY(run);
     QVERIFY(QFile::setPermissions(run->cataloguePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     recordPurchase(*run, u16(u"Пылесос"));
-    QVERIFY(run->declare().TovaryChanged);
+    QVERIFY(run->shop().TovaryChanged);
     run->messages().clear();
 
     // The program ends all the same.
