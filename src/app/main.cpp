@@ -1,13 +1,8 @@
-#include "shop.h"
-#include "export_menu.h"
 #include "main_window.h"
-#include "receipt_menu.h"
-#include "report_menu.h"
+#include "modules.h"
 #include "services.h"
 #include "settings_file.h"
-#include "settings_menu.h"
-#include "shop_purchases.h"
-#include "buyer_list_panel.h"
+#include "shop.h"
 
 #include <QApplication>
 #include <QFile>
@@ -60,13 +55,6 @@ int main(int argc, char* argv[])
     const Services services {messages, shell, clock, QCoreApplication::applicationDirPath()};
 
     const auto window = Main(shop, services);
-    // The menu items of the modules, in the menu's order. The export and the report read the
-    // shop's purchases from the index the buyer list reads.
-    installReceiptPrinting(*window, shop, settings, services);
-    const auto* panel = window->findChild<BuyerListPanel*>(QStringLiteral("UsrForma1"));
-    const PurchaseSource purchases = shopPurchases(shop, panel->indexLoader());
-    ExportMenu::install(window.get(), services, {shop.buyers, purchases});
-    ReportMenu::install(window.get(), services, {purchases});
-    installSettingsMenu(*window, settings, services);
+    installModules(*window, shop, settings, services);
     return app.exec();
 }

@@ -1,25 +1,23 @@
 #include "export_menu.h"
 
 #include "export_texts.h"
-#include "file_menu.h"
 #include "file_messages.h"
 #include "period_dialog.h"
 #include "purchase_export.h"
+#include "window_host.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFileInfo>
-#include <QMainWindow>
 #include <QProgressDialog>
-#include <QStandardPaths>
 
 namespace ExportMenu {
 
-QAction* install(QMainWindow* window, const Services& services, Setup setup)
+QAction* install(WindowHost& host, const Services& services, Setup setup)
 {
+    QWidget* window = host.widget();
     auto* action = new QAction(QString::fromUtf16(ExportTexts::kMenuItem), window);
     action->setObjectName(QStringLiteral("FileExportCsv"));
-    FileMenu::insertReportAction(window, action);
+    host.addMenuAction(MenuGroup::FileOutput, action);
     QObject::connect(action, &QAction::triggered, window,
                      [window, services, setup = std::move(setup)] { run(window, services, setup); });
     return action;
@@ -38,11 +36,8 @@ void run(QWidget* parent, const Services& services, const Setup& setup)
         period = dialog.period();
     }
 
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
     const QString suggested =
-        QDir(folder).filePath(QString::fromUtf16(ExportTexts::kDefaultName).arg(period.from.year()));
+        FileChoosers::inDocuments(QString::fromUtf16(ExportTexts::kDefaultName).arg(period.from.year()));
     const QString path = FileChoosers::withCsvSuffix(setup.chooseFile(parent, title, suggested));
     if (path.isEmpty())
         return;

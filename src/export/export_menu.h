@@ -6,8 +6,8 @@
 #include "services.h"
 
 class QAction;
-class QMainWindow;
 class QWidget;
+class WindowHost;
 
 // File -> "Выгрузить в CSV…": the period, the file, then every purchase of the period
 // written for the accountant.
@@ -20,8 +20,9 @@ struct Setup
     FileChooser chooseFile = FileChoosers::nativeCsv;
 };
 
-// Adds the menu item (objectName "FileExportCsv") above "Выход"; the window owns it.
-QAction* install(QMainWindow* window, const Services& services, Setup setup);
+// Adds the menu item (objectName "FileExportCsv") to the File menu's output group; the
+// window owns it.
+QAction* install(WindowHost& host, const Services& services, Setup setup);
 
 // What the menu item does.
 void run(QWidget* parent, const Services& services, const Setup& setup);

@@ -8,7 +8,6 @@ inline constexpr char16_t kFrom[] = u"с";
 inline constexpr char16_t kTo[] = u"по";
 inline constexpr char16_t kPeriod[] = u"Покупки за период";
 inline constexpr char16_t kChooseFile[] = u"Выгрузить в файл";
-inline constexpr char16_t kFilter[] = u"Таблица CSV (*.csv)";
 inline constexpr char16_t kProgress[] = u"Выгрузка покупок…";
 inline constexpr char16_t kCancel[] = u"Отмена";
 inline constexpr char16_t kDone[] = u"Выгружено покупок: %1, изделий: %2.";

@@ -1,19 +1,12 @@
 #include "shop_purchases.h"
 
 #include "shop.h"
-#include "index_loader.h"
+#include "window_host.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-
-PurchaseSource shopPurchases(const Shop& shop, IndexLoader& loader)
+PurchaseSource shopPurchases(const Shop& shop, WindowHost& host)
 {
-    return [&shop, &loader](const PurchaseVisitor& visit) {
-        if (!loader.ready() && loader.running()) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            loader.wait();
-            QGuiApplication::restoreOverrideCursor();
-        }
+    return [&shop, &host](const PurchaseVisitor& visit) {
+        host.waitForFirstReading();
         shop.search.forEachPurchase(visit);
     };
 }

@@ -1,20 +1,18 @@
 #include "receipt_menu.h"
 
 #include "card_format.h"
+#include "file_chooser.h"
 #include "file_messages.h"
-#include "main_window.h"
 #include "receipt.h"
 #include "receipt_document.h"
 #include "receipt_texts.h"
+#include "window_host.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QStandardPaths>
 #include <QToolBar>
 
 namespace {
@@ -52,10 +50,9 @@ void addSavePdf(QPrintPreviewDialog& dlg,
     QAction* save = bar->addAction(QString::fromUtf16(ReceiptTexts::kSavePdf));
     save->setObjectName(QStringLiteral("ReceiptSavePdf"));
     QObject::connect(save, &QAction::triggered, &dlg, [&dlg, &receipt, paper, number, services] {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         QString path = QFileDialog::getSaveFileName(
             &dlg, QString::fromUtf16(ReceiptTexts::kSavePdf),
-            QDir(folder).filePath(QString::fromUtf16(ReceiptTexts::kPdfFileName).arg(number)),
+            FileChoosers::inDocuments(QString::fromUtf16(ReceiptTexts::kPdfFileName).arg(number)),
             QString::fromUtf16(ReceiptTexts::kPdfFilter));
         if (path.isEmpty())
             return;
@@ -77,16 +74,17 @@ void addSavePdf(QPrintPreviewDialog& dlg,
     });
 }
 
-void showPreview(MainWindow& window, Shop& shop, const AppSettings& settings, const Services& services)
+void showPreview(WindowHost& host, Shop& shop, const AppSettings& settings, const Services& services)
 {
-    const std::optional<PrintablePurchase> p = window.printablePurchase();
+    const std::optional<PrintablePurchase> p = host.printablePurchase();
     if (!p)
         return;
+    QWidget* window = host.widget();
     // The buyer as the card on disk names them, whatever is typed in the boxes.
     OpenCard opened;
     const StoreOutcome read = shop.cardStore().open(p->fileName, opened);
     if (!read.ok()) {
-        services.messages.error(&window, FileMessages::openFailed(p->fileName, read.fileError()));
+        services.messages.error(window, FileMessages::openFailed(p->fileName, read.fileError()));
         return;
     }
     const CardData& card = opened.data();
@@ -96,7 +94,7 @@ void showPreview(MainWindow& window, Shop& shop, const AppSettings& settings, co
 
     QPrinter printer(QPrinter::HighResolution);
     ReceiptDocument::setUpPrinter(printer, paper);
-    QPrintPreviewDialog dlg(&printer, &window);
+    QPrintPreviewDialog dlg(&printer, window);
     dlg.setObjectName(QStringLiteral("ReceiptPreview"));
     dlg.setWindowTitle(QString::fromUtf16(ReceiptTexts::kPreviewTitle));
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
@@ -107,22 +105,16 @@ void showPreview(MainWindow& window, Shop& shop, const AppSettings& settings, co
 
 } // namespace
 
-void installReceiptPrinting(MainWindow& window, Shop& shop, const AppSettings& settings, const Services& services)
+void installReceiptPrinting(WindowHost& host, Shop& shop, const AppSettings& settings, const Services& services)
 {
-    auto* exit = window.findChild<QAction*>(QStringLiteral("FileExit"));
-    auto* menu = window.findChild<QMenu*>(QStringLiteral("File"));
-    if (!exit || !menu)
-        return;
-    auto* action = new QAction(QString::fromUtf16(ReceiptTexts::kMenuItem), &window);
+    auto* action = new QAction(QString::fromUtf16(ReceiptTexts::kMenuItem), host.widget());
     action->setObjectName(QStringLiteral("FilePrint"));
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    menu->insertAction(exit, action);
-    // The shortcut belongs to the window, so it works whichever box has the focus.
-    window.addAction(action);
+    host.addMenuAction(MenuGroup::FileOutput, action);
 
-    const auto update = [&window, action] { action->setEnabled(window.printablePurchase().has_value()); };
+    const auto update = [&host, action] { action->setEnabled(host.printablePurchase().has_value()); };
     update();
-    QObject::connect(&window, &MainWindow::printablePurchaseChanged, action, update);
-    QObject::connect(action, &QAction::triggered, &window,
-                     [&window, &shop, &settings, services] { showPreview(window, shop, settings, services); });
+    host.onPrintablePurchaseChanged(action, update);
+    QObject::connect(action, &QAction::triggered, host.widget(),
+                     [&host, &shop, &settings, services] { showPreview(host, shop, settings, services); });
 }

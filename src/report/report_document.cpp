@@ -1,6 +1,7 @@
 #include "report_document.h"
 
 #include "report_texts.h"
+#include "user_texts.h"
 
 #include <QLocale>
 #include <QPagedPaintDevice>
@@ -9,10 +10,7 @@
 
 namespace {
 
-QString text(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
+using UserTexts::text;
 
 QString cell(const QString& s, bool number)
 {

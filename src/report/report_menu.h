@@ -5,7 +5,7 @@
 #include "services.h"
 
 class QAction;
-class QMainWindow;
+class WindowHost;
 
 // File -> "Отчёт о продажах…".
 namespace ReportMenu {
@@ -16,7 +16,8 @@ struct Setup
     FileChooser chooseFile = FileChoosers::nativeCsv;
 };
 
-// Adds the menu item (objectName "FileSalesReport") above "Выход", after the export.
-QAction* install(QMainWindow* window, const Services& services, Setup setup);
+// Adds the menu item (objectName "FileSalesReport") to the File menu's output group, after
+// the export.
+QAction* install(WindowHost& host, const Services& services, Setup setup);
 
 } // namespace ReportMenu

@@ -5,6 +5,7 @@
 #include "report_document.h"
 #include "report_texts.h"
 #include "safe_file.h"
+#include "user_texts.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -13,7 +14,6 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,7 +22,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -41,10 +40,7 @@ constexpr SortOrder kSortOrders[] = {{GoodsTableModel::Sum, Qt::DescendingOrder}
                                      {GoodsTableModel::Purchases, Qt::DescendingOrder},
                                      {GoodsTableModel::Items, Qt::DescendingOrder}};
 
-QString text(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
+using UserTexts::text;
 
 QDateEdit* makeDateEdit(QWidget* parent, const QString& name, const QDate& date)
 {
@@ -250,10 +246,7 @@ void ReportWindow::saveCsv()
 {
     refreshIfPending();
     const SalesReport shown = shownReport();
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    const QString suggested = QDir(folder).filePath(text(ReportTexts::kDefaultName).arg(shown.period.from.year()));
+    const QString suggested = FileChoosers::inDocuments(text(ReportTexts::kDefaultName).arg(shown.period.from.year()));
     const QString path = FileChoosers::withCsvSuffix(m_chooseFile(this, text(ReportTexts::kTitle), suggested));
     if (path.isEmpty())
         return;

@@ -2,15 +2,13 @@
 
 #include "csv_text.h"
 #include "report_texts.h"
+#include "user_texts.h"
 
 #include <QHash>
 
 namespace {
 
-QString text(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
+using UserTexts::text;
 
 int monthIndex(const QDate& d)
 {

@@ -2,18 +2,19 @@
 
 #include "index_loader.h"
 #include "load_texts.h"
+#include "search_texts.h"
+#include "user_texts.h"
+#include "window_host.h"
 
 #include <QAction>
 #include <QLabel>
-#include <QMainWindow>
-#include <QPointer>
-#include <QStatusBar>
 
-void installSearch(QMainWindow& window, Shop& shop, IndexLoader& loader, SearchWindow::OpenPurchase open)
+void installSearch(WindowHost& host, Shop& shop, SearchWindow::OpenPurchase open)
 {
-    auto* progress = new QLabel(&window);
+    IndexLoader& loader = host.indexLoader();
+    auto* progress = new QLabel(host.widget());
     progress->setObjectName(QStringLiteral("LoadProgress"));
-    window.statusBar()->addPermanentWidget(progress);
+    host.addStatusWidget(progress);
     const auto show = [progress, &loader](int done, int total) {
         progress->setText(loader.running() ? LoadTexts::progress(done, total) : QString());
         progress->setVisible(loader.running());
@@ -23,15 +24,12 @@ void installSearch(QMainWindow& window, Shop& shop, IndexLoader& loader, SearchW
                      [show, &loader] { show(loader.total(), loader.total()); });
     show(loader.done(), loader.total());
 
-    auto* search = new SearchWindow(shop, loader, std::move(open), &window);
+    auto* search = new SearchWindow(shop, host, std::move(open), host.widget());
     search->hide();
 
-    QAction* found = window.findChild<QAction*>(QStringLiteral("EditFound"));
-    if (!found)
-        return;
-    found->setVisible(true);
+    auto* found = new QAction(UserTexts::text(SearchTexts::kMenuItem), host.widget());
+    found->setObjectName(QStringLiteral("EditFound"));
     found->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    // The shortcut belongs to the window, whichever box has the focus.
-    window.addAction(found);
+    host.addMenuAction(MenuGroup::Edit, found);
     QObject::connect(found, &QAction::triggered, search, &SearchWindow::showSearch);
 }

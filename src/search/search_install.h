@@ -2,11 +2,9 @@
 
 #include "search_window.h"
 
-class QMainWindow;
 struct Shop;
-class IndexLoader;
+class WindowHost;
 
-// Puts search into the main window: Правка -> "Поиск" (the window's action EditFound)
-// made visible with Ctrl+F, and the progress of the card reading as a permanent label
-// of the status bar.
-void installSearch(QMainWindow& window, Shop& shop, IndexLoader& loader, SearchWindow::OpenPurchase open);
+// Puts search into the main window: Правка -> "Поиск" (EditFound, Ctrl+F), and the
+// progress of the card reading as a permanent label of the status bar.
+void installSearch(WindowHost& host, Shop& shop, SearchWindow::OpenPurchase open);

@@ -1,13 +1,14 @@
 #include "search_window.h"
 
-#include "shop.h"
 #include "index_loader.h"
 #include "load_texts.h"
 #include "search_keys.h"
 #include "search_model.h"
 #include "search_texts.h"
+#include "shop.h"
+#include "user_texts.h"
+#include "window_host.h"
 
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,19 +17,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
+using UserTexts::text;
 
-QString text(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
-
-} // namespace
-
-SearchWindow::SearchWindow(Shop& shop, IndexLoader& loader, OpenPurchase open, QWidget* parent)
+SearchWindow::SearchWindow(Shop& shop, WindowHost& host, OpenPurchase open, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_d(shop)
-    , m_loader(loader)
+    , m_host(host)
+    , m_loader(host.indexLoader())
     , m_open(std::move(open))
 {
     setObjectName(QStringLiteral("SearchWindow"));
@@ -144,11 +139,7 @@ void SearchWindow::runQuery()
         return;
     }
     // The first reading of the cards has to be done before anything can be found.
-    if (!m_loader.ready() && m_loader.running()) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        m_loader.wait();
-        QGuiApplication::restoreOverrideCursor();
-    }
+    m_host.waitForFirstReading();
     const SearchIndex::Found found = m_d.search.find(query, kLimit);
     m_model->show(m_d.search, found, SearchKeys::switchLayout(query));
     if (found.total == 0)

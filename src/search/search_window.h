@@ -5,6 +5,7 @@
 
 struct Shop;
 class IndexLoader;
+class WindowHost;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -22,7 +23,8 @@ public:
     // (purchase or item -1: none).
     using OpenPurchase = std::function<void(int row, int purchase, int item)>;
 
-    SearchWindow(Shop& shop, IndexLoader& loader, OpenPurchase open, QWidget* parent = nullptr);
+    // Follows the reading of the cards of `host`.
+    SearchWindow(Shop& shop, WindowHost& host, OpenPurchase open, QWidget* parent = nullptr);
     ~SearchWindow() override;
 
     // Shows the window with the query selected, and the results of the index as it is now.
@@ -41,6 +43,7 @@ private:
     void placeBesideMain();
 
     Shop& m_d;
+    WindowHost& m_host;
     IndexLoader& m_loader;
     OpenPurchase m_open;
     SearchModel* m_model = nullptr;

@@ -1,9 +1,11 @@
 #pragma once
 
-// Texts of the message boxes shared by every window.
+// Texts of the message boxes and file dialogs shared by every window.
 namespace UiTexts {
 inline constexpr char16_t kAppTitle[] = u"Таллирол";
 inline constexpr char16_t kQuestionTitle[] = u"Запрос";
 inline constexpr char16_t kYes[] = u"Да";
 inline constexpr char16_t kNo[] = u"Нет";
+// The file type offered where a table is saved as CSV.
+inline constexpr char16_t kCsvFilter[] = u"Таблица CSV (*.csv)";
 } // namespace UiTexts

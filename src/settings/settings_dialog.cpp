@@ -1,6 +1,7 @@
 #include "settings_dialog.h"
 
 #include "settings_texts.h"
+#include "user_texts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -13,10 +14,7 @@
 
 namespace {
 
-QString text(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
+using UserTexts::text;
 
 QLineEdit* makeBox(QWidget* parent, const QString& name, const QString& value)
 {

@@ -4,10 +4,9 @@
 #include "settings_dialog.h"
 #include "settings_file.h"
 #include "settings_texts.h"
+#include "window_host.h"
 
 #include <QAction>
-#include <QMainWindow>
-#include <QMenu>
 
 QString settingsNotSavedMessage(FileError error)
 {
@@ -15,27 +14,21 @@ QString settingsNotSavedMessage(FileError error)
         QString::fromUtf16(SettingsTexts::kKeptForRun);
 }
 
-void installSettingsMenu(QMainWindow& window, AppSettings& settings, const Services& services)
+void installSettingsMenu(WindowHost& host, AppSettings& settings, const Services& services)
 {
-    auto* exit = window.findChild<QAction*>(QStringLiteral("FileExit"));
-    auto* menu = window.findChild<QMenu*>(QStringLiteral("File"));
-    if (!exit || !menu)
-        return;
-    auto* action = new QAction(QString::fromUtf16(SettingsTexts::kMenuItem), &window);
+    QWidget* window = host.widget();
+    auto* action = new QAction(QString::fromUtf16(SettingsTexts::kMenuItem), window);
     action->setObjectName(QStringLiteral("FileSettings"));
-    QAction* before = menu->insertSeparator(exit);
-    before->setObjectName(QStringLiteral("FileSettingsSep"));
-    menu->insertAction(exit, action);
-    menu->insertSeparator(exit)->setObjectName(QStringLiteral("FileExitSep"));
+    host.addMenuAction(MenuGroup::FileSettings, action);
 
-    QObject::connect(action, &QAction::triggered, &window, [&window, &settings, services] {
-        SettingsDialog dlg(settings, &window);
+    QObject::connect(action, &QAction::triggered, window, [window, &settings, services] {
+        SettingsDialog dlg(settings, window);
         if (dlg.exec() != QDialog::Accepted)
             return;
         // Kept for this run even when the file cannot take them.
         settings = dlg.values();
         const FileError error = SettingsFile::save(services.programDir, settings);
         if (error != FileError::None)
-            services.messages.error(&window, settingsNotSavedMessage(error));
+            services.messages.error(window, settingsNotSavedMessage(error));
     });
 }

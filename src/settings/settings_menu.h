@@ -4,12 +4,12 @@
 #include "services.h"
 #include "settings_values.h"
 
-class QMainWindow;
+class WindowHost;
 
-// Adds Файл -> "Настройки…" between separators in front of the item "FileExit". The
+// Adds Файл -> "Настройки…" (FileSettings), between separators just above "Выход". The
 // settings live for the whole run in `settings`; the dialog changes them and writes
 // Settings.ini into the program folder of `services`.
-void installSettingsMenu(QMainWindow& window, AppSettings& settings, const Services& services);
+void installSettingsMenu(WindowHost& host, AppSettings& settings, const Services& services);
 
 // The message for a Settings.ini that could not be written.
 QString settingsNotSavedMessage(FileError error);

@@ -1,21 +1,15 @@
+#include "buyer_list_panel.h"
 #include "card_store.h"
 #include "file_messages.h"
 #include "main_window.h"
-#include "buyer_list_panel.h"
+#include "user_texts.h"
 #include "window_texts.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 
-namespace {
-
-QString text(const char16_t* utf16)
-{
-    return QString::fromUtf16(utf16);
-}
-
-} // namespace
+using UserTexts::text;
 
 CardFields MainWindow::cardFromBoxes() const
 {
@@ -123,7 +117,7 @@ void MainWindow::updateIndexRow(const QString& name)
     if (!placed && !CardChanged)
         return;
     m_d.buyers.rewriteRow(row, BzDTxt[0]->text(), BzDTxt[1]->text(), BzDTxt[2]->text(), BzDTxt[5]->text(),
-                              BzDTxt[6]->text());
+                          BzDTxt[6]->text());
     UsrForma1->ReFIO();
     CardChanged = false;
 }

@@ -1,7 +1,6 @@
-#include "main_window.h"
 #include "leftover_files.h"
+#include "main_window.h"
 #include "search_install.h"
-#include "buyer_list_panel.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -15,9 +14,7 @@ std::unique_ptr<MainWindow> Main(Shop& shop, const Services& services)
     window->LoadTovary();
     MainWindow* w = window.get();
     // The panel reads the cards; search shows what it read.
-    BuyerListPanel* panel = window->findChild<BuyerListPanel*>(QStringLiteral("UsrForma1"));
-    installSearch(*window, shop, panel->indexLoader(),
-                  [w](int row, int purchase, int item) { w->showFoundPurchase(row, purchase, item); });
+    installSearch(*window, shop, [w](int row, int purchase, int item) { w->showFoundPurchase(row, purchase, item); });
 
     // First placed 150, 705 twips from the screen's top-left corner.
     const double scale = window->logicalDpiX() / 96.0;

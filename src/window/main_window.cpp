@@ -1,15 +1,16 @@
 #include "main_window.h"
 
+#include "about_box.h"
 #include "back_button.h"
 #include "button_keys.h"
+#include "buyer_list_panel.h"
 #include "catalogue_file.h"
 #include "cp1251.h"
 #include "file_messages.h"
-#include "about_box.h"
 #include "open_url.h"
 #include "status_bar.h"
 #include "ui_fonts.h"
-#include "buyer_list_panel.h"
+#include "user_texts.h"
 #include "window_texts.h"
 
 #include <QAction>
@@ -31,10 +32,7 @@
 
 namespace {
 
-QString text(const char16_t* s)
-{
-    return QString::fromUtf16(s);
-}
+using UserTexts::text;
 
 // The layout is given in twips; 15 twips are one pixel at 96 dpi.
 struct Twips
@@ -348,8 +346,6 @@ void MainWindow::createMenus()
     Edit = bar->addMenu(text(WindowTexts::kMenuEdit));
     Edit->setObjectName(QStringLiteral("Edit"));
     EditNewPokupka = makeAction(this, Edit, QStringLiteral("EditNewPokupka"), text(WindowTexts::kEditNewPokupka));
-    EditFound = makeAction(this, Edit, QStringLiteral("EditFound"), text(WindowTexts::kEditFound));
-    EditFound->setVisible(false);
 
     Help = bar->addMenu(text(WindowTexts::kMenuHelp));
     Help->setObjectName(QStringLiteral("Help"));

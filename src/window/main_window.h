@@ -1,8 +1,10 @@
 #pragma once
 
-#include "shop.h"
-#include "services.h"
+#include "menu_groups.h"
 #include "purchase.h"
+#include "services.h"
+#include "shop.h"
+#include "window_host.h"
 
 #include <QMainWindow>
 #include <array>
@@ -23,19 +25,11 @@ class QMenu;
 class QPushButton;
 class BuyerListPanel;
 
-// A purchase a receipt can be made for.
-struct PrintablePurchase
-{
-    QString fileName; // the buyer's card
-    int number = -1; // 0-based place in the card; -1: just appended, so the last one like it
-    Purchase purchase;
-};
-
 // The main window: the buyer card on the left, the purchase panel on the right.
 // Behaviour is split by what it does: main_window.cpp (controls, menus, change marks,
 // goods box, exit), card_open.cpp, card_save.cpp, purchase_commit.cpp,
 // purchase_list.cpp, item_list.cpp, field_rules.cpp.
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, public WindowHost
 {
     Q_OBJECT
 public:
@@ -55,7 +49,15 @@ public:
     // The recorded purchase shown on the panel, or the one OK just appended until the
     // next purchase is started; nothing while a new purchase is being entered. Read by
     // the receipt, which knows nothing else of the window.
-    std::optional<PrintablePurchase> printablePurchase() const;
+    std::optional<PrintablePurchase> printablePurchase() const override;
+
+    // --- window_host.cpp: the rest of what the modules see of the window.
+    QWidget* widget() override;
+    void addMenuAction(MenuGroup group, QAction* action) override;
+    void addStatusWidget(QWidget* label) override;
+    QMetaObject::Connection onPrintablePurchaseChanged(QObject* context, std::function<void()> changed) override;
+    IndexLoader& indexLoader() override;
+    void waitForFirstReading() override;
 
 Q_SIGNALS:
     void printablePurchaseChanged();
@@ -178,7 +180,6 @@ private:
     QAction* FileExit = nullptr;
     QMenu* Edit = nullptr;
     QAction* EditNewPokupka = nullptr;
-    QAction* EditFound = nullptr;
     QMenu* Help = nullptr;
     QAction* HelpCallHelp = nullptr;
     QAction* HelpAbout = nullptr;
@@ -186,6 +187,8 @@ private:
     QAction* DelIzdelie1 = nullptr;
     QMenu* DelPokupku0 = nullptr;
     QAction* DelPokupku1 = nullptr;
+    // --- window_host.cpp: made with the first module's item.
+    std::optional<MenuGroups> m_menuGroups;
 };
 
 // Start-up: builds the window on `shop`, fills the goods box, shows the window.

@@ -44,7 +44,6 @@ inline constexpr const auto& kFileList = UiTexts::kAppTitle;
 inline constexpr char16_t kFileExit[] = u"Выход";
 inline constexpr char16_t kMenuEdit[] = u"Правка";
 inline constexpr char16_t kEditNewPokupka[] = u"Новая покупка";
-inline constexpr char16_t kEditFound[] = u"Поиск";
 inline constexpr char16_t kMenuHelp[] = u"Справка";
 inline constexpr char16_t kHelpCallHelp[] = u"Вызов справки";
 inline constexpr char16_t kHelpAbout[] = u"О программе";

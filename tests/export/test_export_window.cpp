@@ -1,8 +1,8 @@
+#include "buyer_list_panel.h"
 #include "csv_reader.h"
 #include "export_menu.h"
 #include "main_window.h"
 #include "shop_purchases.h"
-#include "buyer_list_panel.h"
 #include "when_modal.h"
 #include "window_fixture.h"
 
@@ -38,8 +38,8 @@ struct Env
             return false;
         Shop& d = f.shop();
         if (!purchases)
-            purchases = shopPurchases(d, f.panel()->indexLoader());
-        ExportMenu::install(f.window(), f.fakes.services(f.programDir()),
+            purchases = shopPurchases(d, *f.window());
+        ExportMenu::install(*f.window(), f.fakes.services(f.programDir()),
                             {d.buyers, purchases, [this](QWidget*, const QString&, const QString&) {
                                  ++choices;
                                  return chosen;

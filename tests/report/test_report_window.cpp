@@ -1,10 +1,10 @@
+#include "buyer_list_panel.h"
 #include "card_folder_source.h"
 #include "csv_reader.h"
 #include "export_menu.h"
 #include "main_window.h"
 #include "report_menu.h"
 #include "shop_purchases.h"
-#include "buyer_list_panel.h"
 #include "when_modal.h"
 #include "window_fixture.h"
 
@@ -46,10 +46,10 @@ struct Env
         if (!f.start())
             return false;
         Shop& d = f.shop();
-        const PurchaseSource purchases = shopPurchases(d, f.panel()->indexLoader());
+        const PurchaseSource purchases = shopPurchases(d, *f.window());
         const Services services = f.fakes.services(f.programDir());
-        ExportMenu::install(f.window(), services, {d.buyers, purchases});
-        ReportMenu::install(f.window(), services,
+        ExportMenu::install(*f.window(), services, {d.buyers, purchases});
+        ReportMenu::install(*f.window(), services,
                             {purchases, [this](QWidget*, const QString&, const QString&) { return chosen; }});
         return true;
     }
@@ -120,8 +120,8 @@ private Q_SLOTS:
 
     void menuOrderWithTheOtherModules_data()
     {
-        // The receipt and the settings as their module puts them: the receipt in front of
-        // "Выход", the settings between separators in front of it.
+        // The receipt and the settings as their module puts them: the receipt first in the
+        // output group, the settings in their own group between separators above "Выход".
         QTest::addColumn<bool>("othersFirst");
         QTest::newRow("receipt and settings first") << true;
         QTest::newRow("receipt first, settings last") << false;
@@ -132,24 +132,21 @@ private Q_SLOTS:
         Env env;
         QVERIFY(env.f.start());
         MainWindow* w = env.f.window();
-        auto* file = w->findChild<QMenu*>(u"File"_s);
-        QAction* exit = env.f.action(u"FileExit"_s);
+        auto* file = env.f.find<QMenu>(u"File"_s);
         auto* print = new QAction(u"Печать чека…"_s, w);
         print->setObjectName(u"FilePrint"_s);
-        file->insertAction(exit, print);
+        w->addMenuAction(MenuGroup::FileOutput, print);
         auto settings = [&] {
-            file->insertSeparator(exit);
             auto* a = new QAction(u"Настройки…"_s, w);
             a->setObjectName(u"FileSettings"_s);
-            file->insertAction(exit, a);
-            file->insertSeparator(exit);
+            w->addMenuAction(MenuGroup::FileSettings, a);
         };
         if (othersFirst)
             settings();
         const Services services = env.f.fakes.services(env.f.programDir());
         Shop& d = env.f.shop();
-        ExportMenu::install(w, services, {d.buyers, cardFolderPurchases(d.buyers, d.bazaDir())});
-        ReportMenu::install(w, services, {cardFolderPurchases(d.buyers, d.bazaDir())});
+        ExportMenu::install(*w, services, {d.buyers, cardFolderPurchases(d.buyers, d.bazaDir())});
+        ReportMenu::install(*w, services, {cardFolderPurchases(d.buyers, d.bazaDir())});
         if (!othersFirst)
             settings();
         QStringList texts;

@@ -17,4 +17,8 @@ QString nativeCsv(QWidget* parent, const QString& caption, const QString& sugges
 // The name as chosen, with ".csv" added when it does not end so.
 QString withCsvSuffix(const QString& path);
 
+// Where a save dialog first offers `fileName`: the user's documents folder, or the home
+// folder on a desktop that names none.
+QString inDocuments(const QString& fileName);
+
 } // namespace FileChoosers

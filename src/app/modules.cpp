@@ -1,0 +1,18 @@
+#include "modules.h"
+
+#include "export_menu.h"
+#include "receipt_menu.h"
+#include "report_menu.h"
+#include "settings_menu.h"
+#include "shop.h"
+#include "shop_purchases.h"
+
+void installModules(WindowHost& host, Shop& shop, AppSettings& settings, const Services& services)
+{
+    installReceiptPrinting(host, shop, settings, services);
+    // The export and the report read the shop's purchases from the index the buyer list reads.
+    const PurchaseSource purchases = shopPurchases(shop, host);
+    ExportMenu::install(host, services, {shop.buyers, purchases});
+    ReportMenu::install(host, services, {purchases});
+    installSettingsMenu(host, settings, services);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "printable_purchase.h"
+
+#include <QMetaObject>
+#include <functional>
+#include <optional>
+
+class IndexLoader;
+class QAction;
+class QObject;
+class QWidget;
+
+// Where a module's menu item goes. Items of one group stand in the order they were added.
+enum class MenuGroup {
+    // Файл, below the card items' separator and above "Выход": the receipt, the export, the report.
+    FileOutput,
+    // Файл, between separators of their own just above "Выход".
+    FileSettings,
+    // The end of Правка.
+    Edit,
+    // The end of Справка.
+    Help,
+};
+
+// What the main window offers the modules that plug into it. A module knows the window
+// only through this: never by its header, never by its controls' object names.
+class WindowHost
+{
+public:
+    virtual ~WindowHost() = default;
+
+    // The main window: the parent of a module's dialogs and messages, the owner of its actions.
+    virtual QWidget* widget() = 0;
+    // Puts the action into its group; its shortcut works whichever box has the focus.
+    virtual void addMenuAction(MenuGroup group, QAction* action) = 0;
+    // Puts a permanent label at the right end of the status bar.
+    virtual void addStatusWidget(QWidget* label) = 0;
+
+    // The purchase on the panel a receipt can be made for now, if any.
+    virtual std::optional<PrintablePurchase> printablePurchase() const = 0;
+    // Calls `changed` whenever printablePurchase() may have changed, while `context` lives.
+    virtual QMetaObject::Connection onPrintablePurchaseChanged(QObject* context, std::function<void()> changed) = 0;
+
+    // The reading of the cards behind the buyer list and the search.
+    virtual IndexLoader& indexLoader() = 0;
+    // Returns once a first reading of the cards is in place; the pointer is busy meanwhile.
+    // Figures or hits from half-read cards would mislead.
+    virtual void waitForFirstReading() = 0;
+};

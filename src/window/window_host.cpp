@@ -1,0 +1,36 @@
+#include "buyer_list_panel.h"
+#include "main_window.h"
+
+#include <QStatusBar>
+
+QWidget* MainWindow::widget()
+{
+    return this;
+}
+
+void MainWindow::addMenuAction(MenuGroup group, QAction* action)
+{
+    if (!m_menuGroups)
+        m_menuGroups.emplace(this, File, FileExit, Edit, Help);
+    m_menuGroups->add(group, action);
+}
+
+void MainWindow::addStatusWidget(QWidget* label)
+{
+    statusBar()->addPermanentWidget(label);
+}
+
+QMetaObject::Connection MainWindow::onPrintablePurchaseChanged(QObject* context, std::function<void()> changed)
+{
+    return connect(this, &MainWindow::printablePurchaseChanged, context, std::move(changed));
+}
+
+IndexLoader& MainWindow::indexLoader()
+{
+    return UsrForma1->indexLoader();
+}
+
+void MainWindow::waitForFirstReading()
+{
+    UsrForma1->waitForIndex();
+}
