@@ -1,8 +1,8 @@
-#include "card_format.h"
-#include "main_window.h"
-#include "index_loader.h"
-#include "search_texts.h"
 #include "buyer_list_panel.h"
+#include "card_format.h"
+#include "index_loader.h"
+#include "main_window.h"
+#include "search_texts.h"
 #include "window_fixture.h"
 #include "window_texts.h"
 
@@ -314,7 +314,7 @@ void TestSearchWindow::rebuildShowsProgressAndTheOldIndexAnswers()
 {
     auto run = start(/*withCards=*/true, /*inBackground=*/true);
     QVERIFY(run);
-    const IndexLoader& loader = run->panel()->indexLoader();
+    const IndexLoader& loader = run->window()->indexLoader();
     QTRY_VERIFY(loader.ready() && !loader.running());
     QLabel* progress = run->find<QLabel>(u"LoadProgress"_s);
     QVERIFY(!progress->isVisible());
