@@ -67,8 +67,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Everything else is the window's own: tests and other modules see it as the clerk
-    // does, through its controls' object names.
+    // Everything else is the window's own: tests see it as the clerk does, through its
+    // controls' object names; modules see only the WindowHost above.
 
     // --- main_window.cpp
     void UsrFormaV();
