@@ -1,7 +1,7 @@
-#include "main_window.h"
-#include "leftover_files.h"
-#include "search_install.h"
 #include "buyer_list_panel.h"
+#include "leftover_files.h"
+#include "main_window.h"
+#include "search_install.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
