@@ -66,7 +66,6 @@ public:
     // True when it changed the item.
     bool editItem(int item, const QString& name, const QString& serialNumber);
     void removeItem(int item);
-    void clearItems() { m_items.clear(); }
 
 private:
     // The items of a purchase as the panel lists them: a last line without its partner

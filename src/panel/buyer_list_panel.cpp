@@ -102,7 +102,7 @@ void BuyerListPanel::createControls()
     setLabel(makeLabel(QStringLiteral("Label2"), 8, 208, false), QString::fromUtf16(PanelTexts::kHomePhone));
     m_homePhoneLabel = makeLabel(QStringLiteral("TelTxt1"), 80, 208, true);
 
-    m_reloadButton = new QPushButton(QString::fromUtf16(PanelTexts::kReLoad), this);
+    m_reloadButton = new QPushButton(QString::fromUtf16(PanelTexts::kReload), this);
     m_reloadButton->setObjectName(QStringLiteral("ReLoad"));
     m_reloadButton->setGeometry(224, 208, 89, 33);
     m_reloadButton->installEventFilter(this);

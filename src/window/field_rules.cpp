@@ -48,7 +48,7 @@ void MainWindow::installFieldRules()
     m_inputGuard->guard(m_buyerWorkPhoneEdit, BoxKind::Digits);
     m_inputGuard->guard(m_purchaseDayEdit, BoxKind::Digits, 2);
     m_inputGuard->guard(m_purchaseYearEdit, BoxKind::Digits, 4);
-    m_inputGuard->guard(m_sumEdit, BoxKind::Summa);
+    m_inputGuard->guard(m_sumEdit, BoxKind::Sum);
     m_inputGuard->guard(m_itemNameEdit, BoxKind::AnyText);
     m_inputGuard->guard(m_serialNumberEdit, BoxKind::AnyText);
     if (QLineEdit* goods = m_goodsBox->lineEdit())

@@ -55,19 +55,19 @@ ItemEditor::ItemEditor(const QString& name, const QString& serialNumber, Message
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Isprav"));
-    setWindowTitle(QString::fromUtf16(PurchaseTexts::kIspravTitle));
+    setWindowTitle(QString::fromUtf16(PurchaseTexts::kItemEditorTitle));
     setModal(true);
     QFont bold = font();
     bold.setBold(true);
     setFont(bold);
     setFixedSize(194, 133);
 
-    makeLabel(this, QStringLiteral("Label1_1"), PurchaseTexts::kIspravName, {8, 6});
+    makeLabel(this, QStringLiteral("Label1_1"), PurchaseTexts::kItemEditorName, {8, 6});
     m_nameEdit = makeBox(this, QStringLiteral("Izdelietxt"), {8, 24, 178, 24});
-    makeLabel(this, QStringLiteral("Label1_0"), PurchaseTexts::kIspravSerial, {8, 52});
+    makeLabel(this, QStringLiteral("Label1_0"), PurchaseTexts::kItemEditorSerial, {8, 52});
     m_serialNumberEdit = makeBox(this, QStringLiteral("SerNomertxt"), {8, 70, 178, 24});
-    m_okButton = makeButton(this, QStringLiteral("kOK"), PurchaseTexts::kIspravOk, {20, 102, 81, 25});
-    m_cancelButton = makeButton(this, QStringLiteral("kCancel"), PurchaseTexts::kIspravCancel, {108, 102, 81, 25});
+    m_okButton = makeButton(this, QStringLiteral("kOK"), PurchaseTexts::kItemEditorOk, {20, 102, 81, 25});
+    m_cancelButton = makeButton(this, QStringLiteral("kCancel"), PurchaseTexts::kItemEditorCancel, {108, 102, 81, 25});
     // The item lines go into the card file as they stand, like every other box's text.
     auto* guard = new InputGuard(this, messages);
     guard->guard(m_nameEdit, BoxKind::AnyText);

@@ -45,7 +45,7 @@ void MainWindow::removeSelectedItem()
     if (item < 0)
         return;
     const int count = m_itemList->count();
-    const QString prompt = QString::fromUtf16(PurchaseTexts::kAskDelIzdelie) + m_itemList->item(item)->text() +
+    const QString prompt = QString::fromUtf16(PurchaseTexts::kAskRemoveItem) + m_itemList->item(item)->text() +
         QString::fromUtf16(PurchaseTexts::kAskEnd);
     if (!m_services.messages.ask(this, prompt))
         return;

@@ -17,7 +17,7 @@
 namespace {
 
 // The shell's working folder: the program folder as the platform names it, without the
-// separator AppDir ends in (a root keeps its own).
+// separator appDir ends in (a root keeps its own).
 QString programFolder(const QString& appDir)
 {
     return QDir::cleanPath(appDir);

@@ -30,11 +30,11 @@ void MainWindow::recordPurchase()
     case PurchaseCheck::NoYear:
         return refuse(PurchaseTexts::kNoYear, m_purchaseYearEdit);
     case PurchaseCheck::NoGoods:
-        return refuse(PurchaseTexts::kNoTovar, m_goodsBox);
+        return refuse(PurchaseTexts::kNoGoods, m_goodsBox);
     case PurchaseCheck::NoSum:
-        return refuse(PurchaseTexts::kNoSumma, m_sumEdit);
+        return refuse(PurchaseTexts::kNoSum, m_sumEdit);
     case PurchaseCheck::SumNotNumber:
-        return refuse(PurchaseTexts::kSummaNotNumber, m_sumEdit);
+        return refuse(PurchaseTexts::kSumNotNumber, m_sumEdit);
     }
 
     if (m_draft.showingNewPurchase()) {

@@ -45,7 +45,7 @@ void MainWindow::removeSelectedPurchase()
     if (line < 0)
         return;
     const int count = m_purchaseList->count();
-    const QString prompt = QString::fromUtf16(PurchaseTexts::kAskDelPokupku) + m_purchaseList->item(line)->text() +
+    const QString prompt = QString::fromUtf16(PurchaseTexts::kAskRemovePurchase) + m_purchaseList->item(line)->text() +
         QString::fromUtf16(PurchaseTexts::kAskEnd);
     if (!m_services.messages.ask(this, prompt))
         return;

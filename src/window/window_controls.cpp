@@ -1,8 +1,8 @@
 #include "back_button.h"
 #include "button_keys.h"
 #include "buyer_list_panel.h"
-#include "cp1251.h"
 #include "main_window.h"
+#include "name_capital.h"
 #include "ui_fonts.h"
 #include "window_texts.h"
 
@@ -120,18 +120,14 @@ QAction* makeAction(QWidget* owner, QMenu* menu, const QString& name, const QStr
     return action;
 }
 
-// Names start with a capital: a box holding one character gets its upper-case form.
+// A box holding one character shows its capital.
 void capitaliseFirstLetter(QLineEdit* box)
 {
     const QString current = box->text();
-    if (current.size() != 1)
+    const QString capital = withCapital(current);
+    if (capital == current)
         return;
-    const QString upper = current.toUpper();
-    // A letter whose capital is not one Windows-1251 character (µ) stays as typed,
-    // or the file could not hold it.
-    if (upper == current || upper.size() != 1 || !Cp1251::canEncode(upper))
-        return;
-    box->setText(upper);
+    box->setText(capital);
     box->setCursorPosition(1);
 }
 
@@ -261,7 +257,7 @@ void MainWindow::createControls()
     m_okButton->setGeometry(tw.rect(7440, 5820, 1215, 495));
     pressOnEnter(m_okButton);
 
-    // Creating the panel sets AppDir and builds the buyer index.
+    // Creating the panel sets the program folder and builds the buyer index.
     m_buyerPanel = new BuyerListPanel(m_shop, m_services.programDir, client);
     m_buyerPanel->setObjectName(QStringLiteral("UsrForma1"));
     m_buyerPanel->setGeometry(tw.rect(1920, 1080, 4815, 4215));
@@ -305,36 +301,36 @@ void MainWindow::createMenus()
 
     QMenu* file = bar->addMenu(text(WindowTexts::kMenuFile));
     file->setObjectName(QStringLiteral("File"));
-    m_newBuyerAction = makeAction(this, file, QStringLiteral("FileNewKlient"), text(WindowTexts::kFileNewKlient));
+    m_newBuyerAction = makeAction(this, file, QStringLiteral("FileNewKlient"), text(WindowTexts::kNewBuyer));
     m_newBuyerAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    m_saveAction = makeAction(this, file, QStringLiteral("FileSave"), text(WindowTexts::kFileSave));
+    m_saveAction = makeAction(this, file, QStringLiteral("FileSave"), text(WindowTexts::kSave));
     m_saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    m_buyerListAction = makeAction(this, file, QStringLiteral("FileList"), text(WindowTexts::kFileList));
+    m_buyerListAction = makeAction(this, file, QStringLiteral("FileList"), text(WindowTexts::kBuyerList));
     m_buyerListAction->setShortcut(QKeySequence(Qt::Key_F4));
     QAction* separator = file->addSeparator();
     separator->setObjectName(QStringLiteral("FileSep"));
-    m_exitAction = makeAction(this, file, QStringLiteral("FileExit"), text(WindowTexts::kFileExit));
+    m_exitAction = makeAction(this, file, QStringLiteral("FileExit"), text(WindowTexts::kExit));
 
     QMenu* edit = bar->addMenu(text(WindowTexts::kMenuEdit));
     edit->setObjectName(QStringLiteral("Edit"));
-    m_newPurchaseAction = makeAction(this, edit, QStringLiteral("EditNewPokupka"), text(WindowTexts::kEditNewPokupka));
+    m_newPurchaseAction = makeAction(this, edit, QStringLiteral("EditNewPokupka"), text(WindowTexts::kNewPurchase));
     // Hidden until the search module takes it up.
-    QAction* found = makeAction(this, edit, QStringLiteral("EditFound"), text(WindowTexts::kEditFound));
+    QAction* found = makeAction(this, edit, QStringLiteral("EditFound"), text(WindowTexts::kSearch));
     found->setVisible(false);
 
     QMenu* help = bar->addMenu(text(WindowTexts::kMenuHelp));
     help->setObjectName(QStringLiteral("Help"));
-    m_helpAction = makeAction(this, help, QStringLiteral("HelpCallHelp"), text(WindowTexts::kHelpCallHelp));
-    m_aboutAction = makeAction(this, help, QStringLiteral("HelpAbout"), text(WindowTexts::kHelpAbout));
+    m_helpAction = makeAction(this, help, QStringLiteral("HelpCallHelp"), text(WindowTexts::kHelp));
+    m_aboutAction = makeAction(this, help, QStringLiteral("HelpAbout"), text(WindowTexts::kAbout));
 
     // Pop-up menus only; they never appear in the menu bar.
-    m_itemMenu = new QMenu(text(WindowTexts::kMenuDelIzdelie), this);
+    m_itemMenu = new QMenu(text(WindowTexts::kItemMenu), this);
     m_itemMenu->setObjectName(QStringLiteral("DelIzdelie0"));
-    m_removeItemAction = makeAction(this, m_itemMenu, QStringLiteral("DelIzdelie1"), text(WindowTexts::kDelIzdelie));
-    m_purchaseMenu = new QMenu(text(WindowTexts::kMenuDelPokupku), this);
+    m_removeItemAction = makeAction(this, m_itemMenu, QStringLiteral("DelIzdelie1"), text(WindowTexts::kRemoveItem));
+    m_purchaseMenu = new QMenu(text(WindowTexts::kPurchaseMenu), this);
     m_purchaseMenu->setObjectName(QStringLiteral("DelPokupku0"));
     m_removePurchaseAction =
-        makeAction(this, m_purchaseMenu, QStringLiteral("DelPokupku1"), text(WindowTexts::kDelPokupku));
+        makeAction(this, m_purchaseMenu, QStringLiteral("DelPokupku1"), text(WindowTexts::kRemovePurchase));
 
     // The shortcuts belong to the window, so they work whichever box has the focus.
     addActions({m_newBuyerAction, m_saveAction, m_buyerListAction});

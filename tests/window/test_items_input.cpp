@@ -569,7 +569,7 @@ void TestItemsInput::pasteGuard_data()
     QTest::newRow("letters into a card phone") << u"BzDTxt5"_s << u"тел. 12"_s << u"7"_s << digits;
     QTest::newRow("digits into a phone") << u"PokupkaTxt1"_s << u"123"_s << u"7123"_s << QString();
     QTest::newRow("comma into the sum") << u"PokupkaTxt5"_s << u"5,50"_s << u"75,50"_s << QString();
-    QTest::newRow("letter into the sum") << u"PokupkaTxt5"_s << u"5 р"_s << u"7"_s << msg(PurchaseTexts::kSummaOnly);
+    QTest::newRow("letter into the sum") << u"PokupkaTxt5"_s << u"5 р"_s << u"7"_s << msg(PurchaseTexts::kSumOnly);
     QTest::newRow("check mark") << u"PokupkaTxt0"_s << u"✓"_s << u"7"_s << unstorable;
     QTest::newRow("emoji") << u"BzDTxt1"_s << u"Ан😀"_s << u"7"_s << unstorable;
     QTest::newRow("Chinese item") << u"PokupkaTxt6"_s << u"电视"_s << u"7"_s << unstorable;
