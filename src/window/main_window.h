@@ -69,8 +69,9 @@ protected:
 
 private:
     // Everything else is the window's own: tests and other modules see it as the clerk
-    // does, through its controls' object names.
-    friend class WindowFixture; // reads the draft and the catalogue behind the controls
+    // does, through its controls' object names. The tests' fixture also reads the draft
+    // and the catalogue behind the controls.
+    friend class WindowFixture;
 
     // --- window_controls.cpp
     void createControls();
@@ -157,7 +158,7 @@ private:
     // The purchase OK just appended, printable until the next purchase is started.
     std::optional<PrintablePurchase> m_justWritten;
 
-    // The buyer card. Object names as the card file's peers and tests know them.
+    // The buyer card, each control with its object name.
     QLabel* m_cardHeading = nullptr; // Label10
     QLineEdit* m_surnameEdit = nullptr; // BzDTxt0
     QLineEdit* m_nameEdit = nullptr; // BzDTxt1
