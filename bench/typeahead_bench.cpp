@@ -4,9 +4,9 @@
 // temporary folder first. Each figure has its yardstick beside it, measured in the same run:
 // the old findBuyer scan over all rows, and the list's own keyboard search.
 #include "buyer_index.h"
+#include "buyer_list_panel.h"
 #include "card_generator.h"
 #include "shop.h"
-#include "buyer_list_panel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -244,7 +244,7 @@ void BM_TypeAheadKeyAfterRefill(benchmark::State& state)
     QApplication::setKeyboardInputInterval(400);
     for (auto _ : state) {
         state.PauseTiming();
-        shop().panel->ReFIO();
+        shop().panel->refillList();
         state.ResumeTiming();
         typeLetter(list);
         list->viewport()->repaint();
@@ -258,7 +258,7 @@ void BM_RefillAndPaint(benchmark::State& state)
     QListView* list = buyerList();
     for (auto _ : state) {
         state.PauseTiming();
-        shop().panel->ReFIO();
+        shop().panel->refillList();
         state.ResumeTiming();
         QCoreApplication::processEvents();
         list->viewport()->repaint();

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <array>
 
 namespace {
 
@@ -39,7 +40,7 @@ QLabel* newLabel(QWidget* parent, const QString& name)
     return label;
 }
 
-QFrame* newLine(QWidget* parent, const QString& name, int x, int y, const QColor& colour)
+void newLine(QWidget* parent, const QString& name, int x, int y, const QColor& colour)
 {
     auto* line = new QFrame(parent);
     line->setObjectName(name);
@@ -49,7 +50,6 @@ QFrame* newLine(QWidget* parent, const QString& name, int x, int y, const QColor
     pal.setColor(QPalette::Window, colour);
     line->setPalette(pal);
     line->setAutoFillBackground(true);
-    return line;
 }
 
 } // namespace
@@ -68,7 +68,7 @@ AboutBox::AboutBox(ShellService& shell, QWidget* parent, const QString& workingD
     setFont(aboutFont());
     setFixedSize(kClientWidth, kClientHeight);
     createControls();
-    Form_Load();
+    drawFlag();
 
     // Centred on the screen rather than on the main window.
     if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
@@ -79,47 +79,48 @@ AboutBox::~AboutBox() = default;
 
 void AboutBox::createControls()
 {
-    Image1[0] = newLabel(this, QStringLiteral("Image1_0"));
-    Image1[0]->setGeometry(16, 8, 71, 126);
-    Image1[0]->setAlignment(Qt::AlignCenter);
+    QLabel* logoLabel = newLabel(this, QStringLiteral("Image1_0"));
+    logoLabel->setGeometry(16, 8, 71, 126);
+    logoLabel->setAlignment(Qt::AlignCenter);
     QPixmap logo(QString::fromUtf16(AboutSettings::kLogoResource));
     // A logo of another size is shrunk into the place, never grown over the texts.
-    if (logo.width() > Image1[0]->width() || logo.height() > Image1[0]->height())
-        logo = logo.scaled(Image1[0]->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    Image1[0]->setPixmap(logo);
+    if (logo.width() > logoLabel->width() || logo.height() > logoLabel->height())
+        logo = logo.scaled(logoLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    logoLabel->setPixmap(logo);
 
-    for (int i = 3; i <= 7; ++i)
-        Label2[i] = newLabel(this, QStringLiteral("Label2_%1").arg(i));
-    placeLabel(Label2[3], 104, 8, QString::fromUtf16(AboutSettings::kAuthorName));
-    placeLabel(Label2[4], 104, 32, QString::fromUtf16(AboutSettings::kAuthorEmail));
-    placeLabel(Label2[5], 104, 56, QString::fromUtf16(AboutTexts::kSite));
-    placeLabel(Label2[6], 104, 80, QString::fromUtf16(AboutTexts::kVersion));
-    placeLabel(Label2[7], 104, 104, QString::fromUtf16(AboutSettings::kReleaseDate));
+    // Author, e-mail, the caption of the web address, version, release date.
+    const std::array<const char16_t*, 5> lines {AboutSettings::kAuthorName, AboutSettings::kAuthorEmail,
+                                                AboutTexts::kSite, AboutTexts::kVersion, AboutSettings::kReleaseDate};
+    std::array<QLabel*, lines.size()> labels {};
+    for (size_t i = 0; i < lines.size(); ++i)
+        labels[i] = newLabel(this, QStringLiteral("Label2_%1").arg(i + 3));
+    for (size_t i = 0; i < lines.size(); ++i)
+        placeLabel(labels[i], 104, 8 + 24 * static_cast<int>(i), QString::fromUtf16(lines[i]));
 
-    Label1 = newLabel(this, QStringLiteral("Label1"));
+    m_linkLabel = newLabel(this, QStringLiteral("Label1"));
     QFont linkFont = font();
     linkFont.setUnderline(true);
-    Label1->setFont(linkFont);
-    QPalette linkPalette = Label1->palette();
+    m_linkLabel->setFont(linkFont);
+    QPalette linkPalette = m_linkLabel->palette();
     linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 192));
-    Label1->setPalette(linkPalette);
-    Label1->setCursor(Qt::PointingHandCursor);
-    placeLabel(Label1, 152, 56, m_webSite);
-    Label1->installEventFilter(this);
+    m_linkLabel->setPalette(linkPalette);
+    m_linkLabel->setCursor(Qt::PointingHandCursor);
+    placeLabel(m_linkLabel, 152, 56, m_webSite);
+    m_linkLabel->installEventFilter(this);
 
     // An etched separator: a dark line with a light one under it.
-    Line1 = newLine(this, QStringLiteral("Line1"), 8, 144, QGuiApplication::palette().color(QPalette::WindowText));
-    Line2 = newLine(this, QStringLiteral("Line2"), 8, 145, QGuiApplication::palette().color(QPalette::Base));
+    newLine(this, QStringLiteral("Line1"), 8, 144, QGuiApplication::palette().color(QPalette::WindowText));
+    newLine(this, QStringLiteral("Line2"), 8, 145, QGuiApplication::palette().color(QPalette::Base));
 
-    Picture1 = newLabel(this, QStringLiteral("Picture1"));
-    Picture1->setGeometry(8, 152, 80, 45);
+    m_flagLabel = newLabel(this, QStringLiteral("Picture1"));
+    m_flagLabel->setGeometry(8, 152, 80, 45);
 
-    OK = new QPushButton(QString::fromUtf16(AboutTexts::kOK), this);
-    OK->setObjectName(QStringLiteral("OK"));
-    OK->setGeometry(232, 156, 89, 33);
-    OK->setDefault(true);
-    OK->setFocus();
-    connect(OK, &QPushButton::clicked, this, &AboutBox::OK_Click);
+    auto* ok = new QPushButton(QString::fromUtf16(AboutTexts::kOK), this);
+    ok->setObjectName(QStringLiteral("OK"));
+    ok->setGeometry(232, 156, 89, 33);
+    ok->setDefault(true);
+    ok->setFocus();
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void AboutBox::placeLabel(QLabel* label, int x, int y, const QString& text)
@@ -136,29 +137,23 @@ void AboutBox::placeLabel(QLabel* label, int x, int y, const QString& text)
     label->move(x, y);
 }
 
-void AboutBox::Form_Load()
+void AboutBox::drawFlag()
 {
-    // Drawn once into an image of its own, so repaints only copy it.
-    m_flag = QImage(Picture1->size(), QImage::Format_RGB32);
-    m_flag.fill(Picture1->palette().color(QPalette::HighlightedText));
+    m_flag = QImage(m_flagLabel->size(), QImage::Format_RGB32);
+    m_flag.fill(m_flagLabel->palette().color(QPalette::HighlightedText));
     QPainter painter(&m_flag);
     painter.fillRect(QRect(QPoint(0, 15), QPoint(79, 30)), QColor(0, 0, 255));
     painter.fillRect(QRect(QPoint(0, 31), QPoint(79, 45)), QColor(255, 0, 0));
     painter.end();
-    Picture1->setPixmap(QPixmap::fromImage(m_flag));
+    m_flagLabel->setPixmap(QPixmap::fromImage(m_flag));
 }
 
-void AboutBox::Label1_Click()
+void AboutBox::openWebSite()
 {
     // The pointer is over the link, whose hand would hide the box's hourglass.
-    Label1->setCursor(Qt::WaitCursor);
+    m_linkLabel->setCursor(Qt::WaitCursor);
     OpenURL(m_shell, this, m_webSite, m_workingDir);
-    Label1->setCursor(Qt::PointingHandCursor);
-}
-
-void AboutBox::OK_Click()
-{
-    accept();
+    m_linkLabel->setCursor(Qt::PointingHandCursor);
 }
 
 void AboutBox::keyPressEvent(QKeyEvent* event)
@@ -173,17 +168,17 @@ void AboutBox::keyPressEvent(QKeyEvent* event)
 
 bool AboutBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Label1) {
+    if (watched == m_linkLabel) {
         if (event->type() == QEvent::MouseButtonPress) {
             m_linkPressed = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
         } else if (event->type() == QEvent::MouseButtonRelease) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             // A click is a press and a release on the link, as with a button.
             const bool click = m_linkPressed && mouse->button() == Qt::LeftButton &&
-                Label1->rect().contains(mouse->position().toPoint());
+                m_linkLabel->rect().contains(mouse->position().toPoint());
             m_linkPressed = false;
             if (click)
-                Label1_Click();
+                openWebSite();
         }
     }
     return QDialog::eventFilter(watched, event);

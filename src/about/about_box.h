@@ -3,11 +3,8 @@
 #include <QDialog>
 #include <QImage>
 #include <QString>
-#include <array>
 
-class QFrame;
 class QLabel;
-class QPushButton;
 class ShellService;
 
 // The About box: logo, author, e-mail, web address, version, release date and the
@@ -31,9 +28,9 @@ protected:
 
 private:
     void createControls();
-    void Form_Load();
-    void Label1_Click();
-    void OK_Click();
+    // Draws the flag once into an image of its own, so repaints only copy it.
+    void drawFlag();
+    void openWebSite();
     // Puts an auto-sized label at x, y; a text too long for the box is shortened in
     // the middle and shown whole in the tool tip.
     void placeLabel(QLabel* label, int x, int y, const QString& text);
@@ -44,13 +41,6 @@ private:
     QImage m_flag;
     bool m_linkPressed = false;
 
-public:
-    // Controls, named as their objectName ("Image1_0", "Label2_3" ... "Label2_7").
-    std::array<QLabel*, 1> Image1 {};
-    std::array<QLabel*, 8> Label2 {}; // the box uses 3 to 7
-    QLabel* Label1 = nullptr;
-    QFrame* Line1 = nullptr;
-    QFrame* Line2 = nullptr;
-    QLabel* Picture1 = nullptr;
-    QPushButton* OK = nullptr;
+    QLabel* m_linkLabel = nullptr; // Label1, the web address
+    QLabel* m_flagLabel = nullptr; // Picture1
 };

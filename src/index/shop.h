@@ -3,13 +3,11 @@
 #include "buyer_index.h"
 #include "card_store.h"
 #include "search_index.h"
-#include "purchase.h"
 
 #include <QString>
-#include <QStringList>
-#include <vector>
 
-// The program-wide state, one object made at start and handed to the windows.
+// The program's data, one object made at start and handed to the windows; what a window
+// is working on is its own.
 struct Shop
 {
     // The program folder, always ending in exactly one "/".
@@ -20,20 +18,8 @@ struct Shop
     // Set by the program's start-up: the cards are read off the user interface thread
     // while the window is already up. Otherwise a rebuild is done when it returns.
     bool loadInBackground = false;
-    // Element i belongs to line i of the purchase list of the open card.
-    std::vector<Purchase> Purchases;
-    // Name and serial number of item i of the purchase panel in cells 2i and 2i+1.
-    QStringList Items {QString()};
-    bool TovaryChanged = false;
 
     int buyerCount() const { return buyers.buyerCount(); }
-    // An element never filled reads as an empty purchase, created on first use.
-    Purchase& purchase(int i)
-    {
-        if (i >= static_cast<int>(Purchases.size()))
-            Purchases.resize(static_cast<size_t>(i) + 1);
-        return Purchases[static_cast<size_t>(i)];
-    }
     QString bazaDir() const { return appDir + QStringLiteral("Baza/"); }
     QString cardPath(const QString& fileName) const { return bazaDir() + fileName; }
 

@@ -2,10 +2,10 @@
 
 #include "buyer_list_model.h"
 #include "close_button.h"
-#include "shop.h"
 #include "index_loader.h"
 #include "load_texts.h"
 #include "panel_texts.h"
+#include "shop.h"
 #include "type_ahead.h"
 #include "ui_fonts.h"
 
@@ -42,7 +42,7 @@ void drawLine(QImage& image, int x1, int y1, int x2, int y2, const QColor& colou
 
 BuyerListPanel::BuyerListPanel(Shop& shop, const QString& programDir, QWidget* parent)
     : QWidget(parent)
-    , m_d(shop)
+    , m_shop(shop)
 {
     setObjectName(QStringLiteral("UsrForma"));
     // The panel lies over the main window's controls, so it paints all of its area.
@@ -52,89 +52,72 @@ BuyerListPanel::BuyerListPanel(Shop& shop, const QString& programDir, QWidget* p
     resize(kDesignedWidth, kDesignedHeight);
     drawFrame();
 
-    m_d.appDir = appDirFrom(programDir);
-    m_loader = new IndexLoader(m_d, this);
+    m_shop.appDir = appDirFrom(programDir);
+    m_loader = new IndexLoader(m_shop, this);
     connect(m_loader, &IndexLoader::progressChanged, this, &BuyerListPanel::showProgress);
     connect(m_loader, &IndexLoader::loaded, this, &BuyerListPanel::indexLoaded);
-    LoadBaza();
+    rebuildIndex();
 }
 
 BuyerListPanel::~BuyerListPanel() = default;
 
 void BuyerListPanel::createControls()
 {
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(8, 8);
-    setLabel(Label1, QString::fromUtf16(PanelTexts::kTotal));
+    // A label at x, y; the ones that show a buyer's data show it as plain text.
+    const auto makeLabel = [this](const QString& name, int x, int y, bool plain) {
+        auto* label = new QLabel(this);
+        if (plain)
+            label->setTextFormat(Qt::PlainText);
+        label->setObjectName(name);
+        label->move(x, y);
+        return label;
+    };
 
-    VsegoLbl = new QLabel(this);
-    VsegoLbl->setObjectName(QStringLiteral("VsegoLbl"));
-    VsegoLbl->move(160, 8);
-    setLabel(VsegoLbl, QString::fromUtf16(PanelTexts::kTotalDesigned));
+    setLabel(makeLabel(QStringLiteral("Label1"), 8, 8, false), QString::fromUtf16(PanelTexts::kTotal));
+    m_totalLabel = makeLabel(QStringLiteral("VsegoLbl"), 160, 8, false);
+    setLabel(m_totalLabel, QString::fromUtf16(PanelTexts::kTotalDesigned));
 
-    Close1 = new Close(this);
-    Close1->setObjectName(QStringLiteral("Close1"));
-    Close1->setGeometry(296, 4, 22, 20);
-    connect(Close1, &ImageButton::CLICKED, this, &BuyerListPanel::hideRequested);
+    m_closeButton = new Close(this);
+    m_closeButton->setObjectName(QStringLiteral("Close1"));
+    m_closeButton->setGeometry(296, 4, 22, 20);
+    connect(m_closeButton, &ImageButton::CLICKED, this, &BuyerListPanel::hideRequested);
 
-    m_model = new BuyerListModel(m_d.buyers, this);
-    FIOLst = new QListView(this);
-    FIOLst->setObjectName(QStringLiteral("FIOLst"));
-    FIOLst->setGeometry(8, 26, 305, 180);
-    FIOLst->setUniformItemSizes(true);
-    FIOLst->setSelectionMode(QAbstractItemView::SingleSelection);
-    FIOLst->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FIOLst->setModel(m_model);
-    FIOLst->installEventFilter(this);
-    FIOLst->viewport()->installEventFilter(this);
-    connect(FIOLst->selectionModel(), &QItemSelectionModel::selectionChanged, this, &BuyerListPanel::showDetails);
-    connect(FIOLst, &QAbstractItemView::doubleClicked, this, &BuyerListPanel::openSelected);
+    m_model = new BuyerListModel(m_shop.buyers, this);
+    m_buyerList = new QListView(this);
+    m_buyerList->setObjectName(QStringLiteral("FIOLst"));
+    m_buyerList->setGeometry(8, 26, 305, 180);
+    m_buyerList->setUniformItemSizes(true);
+    m_buyerList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_buyerList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_buyerList->setModel(m_model);
+    m_buyerList->installEventFilter(this);
+    m_buyerList->viewport()->installEventFilter(this);
+    connect(m_buyerList->selectionModel(), &QItemSelectionModel::selectionChanged, this, &BuyerListPanel::showDetails);
+    connect(m_buyerList, &QAbstractItemView::doubleClicked, this, &BuyerListPanel::openSelected);
     // The list's own search reads every line and never matches, for each line starts
     // with its number.
-    connect(new TypeAhead(FIOLst), &TypeAhead::typed, this, &BuyerListPanel::jumpTo);
-    setFocusProxy(FIOLst);
+    connect(new TypeAhead(m_buyerList), &TypeAhead::typed, this, &BuyerListPanel::jumpTo);
+    setFocusProxy(m_buyerList);
 
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->move(8, 208);
-    setLabel(Label2, QString::fromUtf16(PanelTexts::kHomePhone));
+    setLabel(makeLabel(QStringLiteral("Label2"), 8, 208, false), QString::fromUtf16(PanelTexts::kHomePhone));
+    m_homePhoneLabel = makeLabel(QStringLiteral("TelTxt1"), 80, 208, true);
 
-    TelTxt1 = new QLabel(this);
-    TelTxt1->setTextFormat(Qt::PlainText);
-    TelTxt1->setObjectName(QStringLiteral("TelTxt1"));
-    TelTxt1->move(80, 208);
+    m_reloadButton = new QPushButton(QString::fromUtf16(PanelTexts::kReload), this);
+    m_reloadButton->setObjectName(QStringLiteral("ReLoad"));
+    m_reloadButton->setGeometry(224, 208, 89, 33);
+    m_reloadButton->installEventFilter(this);
+    connect(m_reloadButton, &QPushButton::clicked, this, &BuyerListPanel::rebuildIndex);
 
-    ReLoad = new QPushButton(QString::fromUtf16(PanelTexts::kReLoad), this);
-    ReLoad->setObjectName(QStringLiteral("ReLoad"));
-    ReLoad->setGeometry(224, 208, 89, 33);
-    ReLoad->installEventFilter(this);
-    connect(ReLoad, &QPushButton::clicked, this, &BuyerListPanel::LoadBaza);
+    setLabel(makeLabel(QStringLiteral("Label3"), 8, 232, false), QString::fromUtf16(PanelTexts::kWorkPhone));
+    m_workPhoneLabel = makeLabel(QStringLiteral("TelTxt2"), 80, 232, true);
 
-    Label3 = new QLabel(this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->move(8, 232);
-    setLabel(Label3, QString::fromUtf16(PanelTexts::kWorkPhone));
-
-    TelTxt2 = new QLabel(this);
-    TelTxt2->setTextFormat(Qt::PlainText);
-    TelTxt2->setObjectName(QStringLiteral("TelTxt2"));
-    TelTxt2->move(80, 232);
-
-    Label4 = new QLabel(this);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Label4->move(8, 256);
-    setLabel(Label4, QString::fromUtf16(PanelTexts::kFile));
-
-    FileTxt = new QLabel(this);
-    FileTxt->setTextFormat(Qt::PlainText);
-    FileTxt->setObjectName(QStringLiteral("FileTxt"));
-    FileTxt->move(80, 256);
+    setLabel(makeLabel(QStringLiteral("Label4"), 8, 256, false), QString::fromUtf16(PanelTexts::kFile));
+    m_fileLabel = makeLabel(QStringLiteral("FileTxt"), 80, 256, true);
 
     m_progress = new QLabel(this);
     m_progress->setObjectName(QStringLiteral("ListLoadProgress"));
     m_progress->setAlignment(Qt::AlignCenter);
-    m_progress->setGeometry(FIOLst->geometry());
+    m_progress->setGeometry(m_buyerList->geometry());
     m_progress->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_progress->setBackgroundRole(QPalette::Base);
     m_progress->setAutoFillBackground(true);
@@ -173,15 +156,15 @@ void BuyerListPanel::paintEvent(QPaintEvent*)
 void BuyerListPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    FIOLst->resize(qMax(0, width() - 16), FIOLst->height());
-    m_progress->setGeometry(FIOLst->geometry());
-    Close1->move(width() - 27, Close1->y());
+    m_buyerList->resize(qMax(0, width() - 16), m_buyerList->height());
+    m_progress->setGeometry(m_buyerList->geometry());
+    m_closeButton->move(width() - 27, m_closeButton->y());
 }
 
-void BuyerListPanel::LoadBaza()
+void BuyerListPanel::rebuildIndex()
 {
     m_loader->start();
-    if (!m_d.loadInBackground)
+    if (!m_shop.loadInBackground)
         m_loader->wait();
 }
 
@@ -205,17 +188,17 @@ void BuyerListPanel::indexLoaded()
 {
     m_progress->hide();
     // An empty folder gives the same picture as a refill of an empty index.
-    ReFIO();
+    refillList();
 }
 
-void BuyerListPanel::ReFIO()
+void BuyerListPanel::refillList()
 {
-    showList(m_d.buyers.viewCount());
+    showList(m_shop.buyers.viewCount());
 }
 
 void BuyerListPanel::showList(int count)
 {
-    setLabel(VsegoLbl, QLatin1Char(' ') + QString::number(m_d.buyerCount()));
+    setLabel(m_totalLabel, QLatin1Char(' ') + QString::number(m_shop.buyerCount()));
     clearDetails();
     m_model->refill(count);
 }
@@ -228,29 +211,29 @@ void BuyerListPanel::setLabel(QLabel* label, const QString& text)
 
 void BuyerListPanel::clearDetails()
 {
-    setLabel(TelTxt1, QString());
-    setLabel(TelTxt2, QString());
-    setLabel(FileTxt, QString());
+    setLabel(m_homePhoneLabel, QString());
+    setLabel(m_workPhoneLabel, QString());
+    setLabel(m_fileLabel, QString());
 }
 
 int BuyerListPanel::selectedPosition() const
 {
-    const QModelIndexList selected = FIOLst->selectionModel()->selectedIndexes();
+    const QModelIndexList selected = m_buyerList->selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void BuyerListPanel::showDetails()
 {
     const int position = selectedPosition();
-    const int row = position < 0 ? -1 : m_d.buyers.viewRow(position);
-    if (row < 0 || row >= m_d.buyerCount()) {
+    const int row = position < 0 ? -1 : m_shop.buyers.viewRow(position);
+    if (row < 0 || row >= m_shop.buyerCount()) {
         clearDetails();
         return;
     }
-    const BuyerEntry& entry = m_d.buyers.row(row);
-    setLabel(TelTxt1, entry.homePhone);
-    setLabel(TelTxt2, entry.workPhone);
-    setLabel(FileTxt, entry.fileName);
+    const BuyerEntry& entry = m_shop.buyers.row(row);
+    setLabel(m_homePhoneLabel, entry.homePhone);
+    setLabel(m_workPhoneLabel, entry.workPhone);
+    setLabel(m_fileLabel, entry.fileName);
 }
 
 void BuyerListPanel::openSelected()
@@ -258,8 +241,8 @@ void BuyerListPanel::openSelected()
     const int position = selectedPosition();
     if (position < 0)
         return;
-    const int row = m_d.buyers.viewRow(position);
-    if (row < 0 || row >= m_d.buyerCount())
+    const int row = m_shop.buyers.viewRow(position);
+    if (row < 0 || row >= m_shop.buyerCount())
         return;
     // Hidden first, so the card's own messages show over the main window alone.
     Q_EMIT hideRequested();
@@ -282,7 +265,7 @@ bool BuyerListPanel::stepList(int key)
     } else if (selectedPosition() < 0) {
         // With nothing selected the first arrow press selects the line that has the focus
         // mark (the first one after a refill) rather than stepping past it.
-        const QModelIndex current = FIOLst->currentIndex();
+        const QModelIndex current = m_buyerList->currentIndex();
         target = current.isValid() ? current.row() : 0;
     } else {
         return false;
@@ -293,14 +276,14 @@ bool BuyerListPanel::stepList(int key)
 
 void BuyerListPanel::jumpTo(const QString& typed)
 {
-    const int position = m_d.buyers.firstStartingWith(typed);
+    const int position = m_shop.buyers.firstStartingWith(typed);
     // Lines past the last refill are not in the list yet.
     if (position >= 0 && position < m_model->rowCount()) {
         showLine(position);
         return;
     }
     // A blank that names nobody selects the focused line, as the list's Space does.
-    const QModelIndex current = FIOLst->currentIndex();
+    const QModelIndex current = m_buyerList->currentIndex();
     if (typed == QStringLiteral(" ") && selectedPosition() < 0 && current.isValid())
         showLine(current.row());
 }
@@ -308,44 +291,44 @@ void BuyerListPanel::jumpTo(const QString& typed)
 void BuyerListPanel::showLine(int position)
 {
     const QModelIndex at = m_model->index(position);
-    FIOLst->setCurrentIndex(at);
-    FIOLst->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect);
-    FIOLst->scrollTo(at);
+    m_buyerList->setCurrentIndex(at);
+    m_buyerList->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect);
+    m_buyerList->scrollTo(at);
 }
 
 bool BuyerListPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FIOLst->viewport() &&
+    if (watched == m_buyerList->viewport() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
         // A click never leaves the list without a selected buyer: a click below the lines
         // changes nothing, and a Ctrl+click selects like a plain click.
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        const QModelIndex at = FIOLst->indexAt(mouse->position().toPoint());
+        const QModelIndex at = m_buyerList->indexAt(mouse->position().toPoint());
         if (!at.isValid())
             return true;
         if (mouse->modifiers() & Qt::ControlModifier) {
             if (event->type() == QEvent::MouseButtonPress)
-                FIOLst->setCurrentIndex(at);
+                m_buyerList->setCurrentIndex(at);
             return true;
         }
         return QWidget::eventFilter(watched, event);
     }
-    if (event->type() != QEvent::KeyPress || (watched != FIOLst && watched != ReLoad))
+    if (event->type() != QEvent::KeyPress || (watched != m_buyerList && watched != m_reloadButton))
         return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
     switch (key) {
     case Qt::Key_F5:
-        LoadBaza();
+        rebuildIndex();
         return true;
     case Qt::Key_Escape:
         Q_EMIT hideRequested();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (watched == FIOLst)
+        if (watched == m_buyerList)
             openSelected();
         else
-            ReLoad->click();
+            m_reloadButton->click();
         return true;
     case Qt::Key_Home:
     case Qt::Key_End:
@@ -353,7 +336,7 @@ bool BuyerListPanel::eventFilter(QObject* watched, QEvent* event)
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        if (watched == FIOLst && stepList(key))
+        if (watched == m_buyerList && stepList(key))
             return true;
         break;
     default:

@@ -12,9 +12,9 @@ class QListView;
 class QPushButton;
 
 // The buyer list panel: lists every buyer alphabetically and opens a buyer's card.
-// It owns the rebuild of the buyer index (LoadBaza) and the refill of its view (ReFIO).
-// The panel never hides itself: it asks with hideRequested, and the main window's
-// UsrFormaV does it. Giving the panel the focus puts it into the list.
+// It owns the rebuild of the buyer index and the refill of its view.
+// The panel never hides itself: it asks with hideRequested, and the main window does it.
+// Giving the panel the focus puts it into the list.
 class BuyerListPanel : public QWidget
 {
     Q_OBJECT
@@ -23,10 +23,11 @@ public:
     BuyerListPanel(Shop& shop, const QString& programDir, QWidget* parent = nullptr);
     ~BuyerListPanel() override;
 
-    // Starts reading the cards; with Shop::LoadInBackground the old index answers
+    // Starts reading the cards; with Shop::loadInBackground the old index answers
     // until the new one is in place, otherwise the index is new when this returns.
-    void LoadBaza();
-    void ReFIO();
+    void rebuildIndex();
+    // Shows the index as it stands now, after the program changed a row of it.
+    void refillList();
 
     IndexLoader& indexLoader() const { return *m_loader; }
     // Whatever needs the index waits here, under the busy pointer, until a first build
@@ -34,9 +35,9 @@ public:
     void waitForIndex();
 
 Q_SIGNALS:
-    // The main window opens the card of this index row (its OpenFile).
+    // The main window opens the card of this index row.
     void openRequested(int row);
-    // The main window hides the panel (its UsrFormaV).
+    // The main window hides the panel.
     void hideRequested();
 
 protected:
@@ -48,7 +49,7 @@ private:
     void createControls();
     void drawFrame();
     void showList(int count);
-    void setLabel(QLabel* label, const QString& text);
+    static void setLabel(QLabel* label, const QString& text);
     void clearDetails();
     void showDetails();
     void openSelected();
@@ -63,7 +64,7 @@ private:
     // Selects the line at a position and scrolls it into sight.
     void showLine(int position);
 
-    Shop& m_d;
+    Shop& m_shop;
     // The frame as drawn at creation; it is not redrawn when the panel changes size.
     QImage m_surface;
     BuyerListModel* m_model = nullptr;
@@ -71,15 +72,11 @@ private:
     // Over the list while the cards are read.
     QLabel* m_progress = nullptr;
 
-    QLabel* Label1 = nullptr;
-    QLabel* VsegoLbl = nullptr;
-    Close* Close1 = nullptr;
-    QListView* FIOLst = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* TelTxt1 = nullptr;
-    QPushButton* ReLoad = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* TelTxt2 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* FileTxt = nullptr;
+    QLabel* m_totalLabel = nullptr; // VsegoLbl
+    Close* m_closeButton = nullptr; // Close1
+    QListView* m_buyerList = nullptr; // FIOLst
+    QLabel* m_homePhoneLabel = nullptr; // TelTxt1
+    QLabel* m_workPhoneLabel = nullptr; // TelTxt2
+    QLabel* m_fileLabel = nullptr; // FileTxt
+    QPushButton* m_reloadButton = nullptr; // ReLoad
 };

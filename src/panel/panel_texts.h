@@ -7,5 +7,5 @@ inline constexpr char16_t kTotalDesigned[] = u"0";
 inline constexpr char16_t kHomePhone[] = u"Тел. дом:";
 inline constexpr char16_t kWorkPhone[] = u"Тел. раб:";
 inline constexpr char16_t kFile[] = u"Файл:";
-inline constexpr char16_t kReLoad[] = u"Обновить";
+inline constexpr char16_t kReload[] = u"Обновить";
 } // namespace PanelTexts

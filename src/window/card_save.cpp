@@ -1,80 +1,60 @@
 #include "buyer_list_panel.h"
+#include "card_check.h"
 #include "card_store.h"
 #include "file_messages.h"
 #include "main_window.h"
-#include "user_texts.h"
 #include "window_texts.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 
-using UserTexts::text;
-
 CardFields MainWindow::cardFromBoxes() const
 {
     CardFields card;
-    card.surname = BzDTxt[0]->text();
-    card.name = BzDTxt[1]->text();
-    card.patronymic = BzDTxt[2]->text();
-    card.homePhone = BzDTxt[5]->text();
-    card.workPhone = BzDTxt[6]->text();
-    card.birthDay = BzDTxt[3]->text();
-    card.birthMonth = BzDMesac->currentIndex();
-    card.birthYear = BzDTxt[4]->text();
+    card.surname = m_surnameEdit->text();
+    card.name = m_nameEdit->text();
+    card.patronymic = m_patronymicEdit->text();
+    card.homePhone = m_homePhoneEdit->text();
+    card.workPhone = m_workPhoneEdit->text();
+    card.birthDay = m_birthDayEdit->text();
+    card.birthMonth = m_birthMonthBox->currentIndex();
+    card.birthYear = m_birthYearEdit->text();
     return card;
 }
 
-std::vector<Purchase> MainWindow::listedPurchases()
-{
-    std::vector<Purchase> out;
-    const int n = PokupkiLst->count();
-    out.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        out.push_back(m_d.purchase(i));
-    return out;
-}
-
-bool MainWindow::CheckCard()
-{
-    struct Check
-    {
-        size_t box;
-        const char16_t* message;
-    };
-    static constexpr std::array<Check, 4> checks {{
-        {0, CardTexts::kNoSurname},
-        {1, CardTexts::kNoName},
-        {3, CardTexts::kNoBirthDay},
-        {4, CardTexts::kNoBirthYear},
-    }};
-    for (const Check& check : checks) {
-        if (BzDTxt[check.box]->text().isEmpty()) {
-            m_services.messages.error(this, text(check.message));
-            BzDTxt[check.box]->setFocus();
-            return true;
-        }
-    }
-    return false;
-}
-
-void MainWindow::FileSave_Click()
+void MainWindow::saveCard()
 {
     // A new buyer's file name and row come from the index.
-    UsrForma1->waitForIndex();
-    if (CheckCard())
-        return;
+    m_buyerPanel->waitForIndex();
+    const CardFields card = cardFromBoxes();
+    const auto refuse = [this](const char16_t* message, QLineEdit* box) {
+        m_services.messages.error(this, QString::fromUtf16(message));
+        box->setFocus();
+    };
+    switch (checkCard(card)) {
+    case CardCheck::Passed:
+        break;
+    case CardCheck::NoSurname:
+        return refuse(CardTexts::kNoSurname, m_surnameEdit);
+    case CardCheck::NoName:
+        return refuse(CardTexts::kNoName, m_nameEdit);
+    case CardCheck::NoBirthDay:
+        return refuse(CardTexts::kNoBirthDay, m_birthDayEdit);
+    case CardCheck::NoBirthYear:
+        return refuse(CardTexts::kNoBirthYear, m_birthYearEdit);
+    }
 
-    const StoreOutcome out = m_d.cardStore().save(m_card, cardFromBoxes(), listedPurchases(), m_d.buyerCount());
+    const StoreOutcome out = m_shop.cardStore().save(m_card, card, m_draft.purchases(), m_shop.buyerCount());
     takeInAppended(out.takenIn);
     switch (out.status) {
     case StoreStatus::Written:
         break;
     case StoreStatus::ChangedElsewhere:
-        m_services.messages.error(this, text(CardTexts::kChangedElsewhere));
+        m_services.messages.error(this, QString::fromUtf16(CardTexts::kChangedElsewhere));
         return;
     case StoreStatus::Busy:
-        m_services.messages.error(this, text(CardTexts::kBusyElsewhere));
+        m_services.messages.error(this, QString::fromUtf16(CardTexts::kBusyElsewhere));
         return;
     case StoreStatus::WriteProtected:
     case StoreStatus::NotFound:
@@ -84,21 +64,17 @@ void MainWindow::FileSave_Click()
     }
 
     updateIndexRow(out.fileName);
-    CurFile = out.fileName;
+    m_currentFile = out.fileName;
 }
 
 void MainWindow::takeInAppended(const std::vector<Purchase>& added)
 {
     if (added.empty())
         return;
-    int n = PokupkiLst->count();
-    for (const Purchase& purchase : added) {
-        m_d.purchase(n) = purchase;
-        PokupkiLst->addItem(purchaseLine(n + 1, purchase.goods));
-        ++n;
-    }
-    if (NewPurchaseMode)
-        PurchaseRow = n;
+    const int first = m_draft.purchaseCount();
+    m_draft.appendPurchases(added);
+    for (int line = first; line < m_draft.purchaseCount(); ++line)
+        m_purchaseList->addItem(purchaseLine(line + 1, m_draft.purchase(line).goods));
 }
 
 void MainWindow::updateIndexRow(const QString& name)
@@ -109,37 +85,36 @@ void MainWindow::updateIndexRow(const QString& name)
     // observer may have given it one already.
     const bool placed = row < 0;
     if (placed) {
-        row = m_d.buyers.findFile(name);
+        row = m_shop.buyers.findFile(name);
         if (row < 0)
-            row = m_d.buyers.appendRow(name);
-        BuyerRow = row;
+            row = m_shop.buyers.appendRow(name);
+        m_buyerRow = row;
     }
-    if (!placed && !CardChanged)
+    if (!placed && !m_cardChanged)
         return;
-    m_d.buyers.rewriteRow(row, BzDTxt[0]->text(), BzDTxt[1]->text(), BzDTxt[2]->text(), BzDTxt[5]->text(),
-                          BzDTxt[6]->text());
-    UsrForma1->ReFIO();
-    CardChanged = false;
+    m_shop.buyers.rewriteRow(row, m_surnameEdit->text(), m_nameEdit->text(), m_patronymicEdit->text(),
+                             m_homePhoneEdit->text(), m_workPhoneEdit->text());
+    m_buyerPanel->refillList();
+    m_cardChanged = false;
 }
 
-void MainWindow::FileNewKlient_Click()
+void MainWindow::newBuyer()
 {
     // The purchase list is emptied below, so a recorded purchase on the panel would have
     // no line left to be written back to.
-    if (!NewPurchaseMode)
-        Back1_CLICKED();
+    if (!m_draft.showingNewPurchase())
+        restoreNewPurchase();
 
-    for (QLineEdit* box : BzDTxt)
+    for (QLineEdit* box : {m_surnameEdit, m_nameEdit, m_patronymicEdit, m_birthDayEdit, m_birthYearEdit,
+                           m_homePhoneEdit, m_workPhoneEdit})
         box->clear();
-    BzDTxt[4]->setText(text(WindowTexts::kInitialBirthYear));
-    BzDMesac->setCurrentIndex(0);
-    BzDTxt[0]->setFocus();
-    CurFile.clear();
+    m_birthYearEdit->setText(QString::fromUtf16(WindowTexts::kInitialBirthYear));
+    m_birthMonthBox->setCurrentIndex(0);
+    m_surnameEdit->setFocus();
+    m_currentFile.clear();
 
     // A new buyer's file must never receive the purchases of the card shown before.
-    PokupkiLst->clear();
-    m_d.Purchases.clear();
+    m_purchaseList->clear();
+    m_draft.setPurchases({});
     m_card = OpenCard();
-    if (NewPurchaseMode)
-        PurchaseRow = 0;
 }

@@ -1,5 +1,5 @@
-#include "main_window.h"
 #include "input_guard.h"
+#include "main_window.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -19,28 +19,49 @@ bool isEnter(const QKeyEvent* event)
 
 } // namespace
 
+std::array<QLineEdit*, 7> MainWindow::cardEdits() const
+{
+    return {m_surnameEdit,   m_nameEdit,      m_patronymicEdit, m_birthDayEdit,
+            m_birthYearEdit, m_homePhoneEdit, m_workPhoneEdit};
+}
+
+std::array<QLineEdit*, 8> MainWindow::purchaseEdits() const
+{
+    return {m_buyerSurnameEdit, m_buyerHomePhoneEdit, m_buyerWorkPhoneEdit, m_purchaseDayEdit, m_purchaseYearEdit,
+            m_sumEdit,          m_itemNameEdit,       m_serialNumberEdit};
+}
+
 void MainWindow::installFieldRules()
 {
     m_inputGuard = new InputGuard(this, m_services.messages);
-    // Day and year take at most 2 and 4 characters, birth and purchase alike.
-    const auto limit = [](int i) { return i == 3 ? 2 : i == 4 ? 4 : 0; };
-    for (int i = 0; i < 7; ++i)
-        m_inputGuard->guard(BzDTxt[i], i >= 3 ? BoxKind::Digits : BoxKind::AnyText, limit(i));
-    for (int i = 0; i < 8; ++i) {
-        const BoxKind kind = i == 5 ? BoxKind::Summa : (i >= 1 && i <= 4) ? BoxKind::Digits : BoxKind::AnyText;
-        m_inputGuard->guard(PokupkaTxt[i], kind, limit(i));
-    }
-    if (QLineEdit* goods = PokupkaTovar->lineEdit())
+    // Day and year take at most 2 and 4 characters, birth and purchase alike; phones are
+    // digits without a limit.
+    m_inputGuard->guard(m_surnameEdit, BoxKind::AnyText);
+    m_inputGuard->guard(m_nameEdit, BoxKind::AnyText);
+    m_inputGuard->guard(m_patronymicEdit, BoxKind::AnyText);
+    m_inputGuard->guard(m_birthDayEdit, BoxKind::Digits, 2);
+    m_inputGuard->guard(m_birthYearEdit, BoxKind::Digits, 4);
+    m_inputGuard->guard(m_homePhoneEdit, BoxKind::Digits);
+    m_inputGuard->guard(m_workPhoneEdit, BoxKind::Digits);
+    m_inputGuard->guard(m_buyerSurnameEdit, BoxKind::AnyText);
+    m_inputGuard->guard(m_buyerHomePhoneEdit, BoxKind::Digits);
+    m_inputGuard->guard(m_buyerWorkPhoneEdit, BoxKind::Digits);
+    m_inputGuard->guard(m_purchaseDayEdit, BoxKind::Digits, 2);
+    m_inputGuard->guard(m_purchaseYearEdit, BoxKind::Digits, 4);
+    m_inputGuard->guard(m_sumEdit, BoxKind::Sum);
+    m_inputGuard->guard(m_itemNameEdit, BoxKind::AnyText);
+    m_inputGuard->guard(m_serialNumberEdit, BoxKind::AnyText);
+    if (QLineEdit* goods = m_goodsBox->lineEdit())
         m_inputGuard->guard(goods, BoxKind::AnyText);
 
-    for (QLineEdit* box : BzDTxt)
+    for (QLineEdit* box : cardEdits())
         box->installEventFilter(this);
-    for (QLineEdit* box : PokupkaTxt)
+    for (QLineEdit* box : purchaseEdits())
         box->installEventFilter(this);
-    BzDMesac->installEventFilter(this);
-    PokupkaMesac->installEventFilter(this);
-    PokupkaTovar->installEventFilter(this);
-    for (QListWidget* list : {PokupkiLst, IzdelieLst}) {
+    m_birthMonthBox->installEventFilter(this);
+    m_purchaseMonthBox->installEventFilter(this);
+    m_goodsBox->installEventFilter(this);
+    for (QListWidget* list : {m_purchaseList, m_itemList}) {
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
     }
@@ -57,30 +78,43 @@ bool MainWindow::handleFieldKey(QObject* watched, QKeyEvent* event)
             QWidget* next;
         };
         const Step steps[] = {
-            {BzDTxt[0], 1, BzDTxt[1]},         {BzDTxt[1], 1, BzDTxt[2]},         {BzDTxt[2], 0, BzDTxt[3]},
-            {BzDTxt[3], 1, BzDMesac},          {BzDMesac, 0, BzDTxt[4]},          {BzDTxt[4], 4, BzDTxt[5]},
-            {BzDTxt[5], 0, BzDTxt[6]},         {BzDTxt[6], 0, nullptr},           {PokupkaTxt[0], 1, PokupkaTxt[1]},
-            {PokupkaTxt[1], 0, PokupkaTxt[2]}, {PokupkaTxt[2], 0, PokupkaTxt[3]}, {PokupkaTxt[3], 1, PokupkaMesac},
-            {PokupkaMesac, 0, PokupkaTxt[4]},  {PokupkaTxt[4], 1, PokupkaTovar},  {PokupkaTovar, 1, PokupkaTxt[5]},
-            {PokupkaTxt[5], 1, PokupkaTxt[6]}, {PokupkaTxt[6], 1, PokupkaTxt[7]},
+            {m_surnameEdit, 1, m_nameEdit},
+            {m_nameEdit, 1, m_patronymicEdit},
+            {m_patronymicEdit, 0, m_birthDayEdit},
+            {m_birthDayEdit, 1, m_birthMonthBox},
+            {m_birthMonthBox, 0, m_birthYearEdit},
+            {m_birthYearEdit, 4, m_homePhoneEdit},
+            {m_homePhoneEdit, 0, m_workPhoneEdit},
+            {m_workPhoneEdit, 0, nullptr},
+            {m_buyerSurnameEdit, 1, m_buyerHomePhoneEdit},
+            {m_buyerHomePhoneEdit, 0, m_buyerWorkPhoneEdit},
+            {m_buyerWorkPhoneEdit, 0, m_purchaseDayEdit},
+            {m_purchaseDayEdit, 1, m_purchaseMonthBox},
+            {m_purchaseMonthBox, 0, m_purchaseYearEdit},
+            {m_purchaseYearEdit, 1, m_goodsBox},
+            {m_goodsBox, 1, m_sumEdit},
+            {m_sumEdit, 1, m_itemNameEdit},
+            {m_itemNameEdit, 1, m_serialNumberEdit},
         };
-        if (watched == PokupkaTxt[7]) {
-            if (PokupkaTxt[6]->text().isEmpty()) {
-                PokupkaTxt[6]->setFocus();
-            } else if (!PokupkaTxt[7]->text().isEmpty()) {
-                AddIzdelie(PokupkaTxt[6]->text(), PokupkaTxt[7]->text());
-                PokupkaTxt[6]->clear();
-                PokupkaTxt[7]->clear();
-                PokupkaTxt[6]->setFocus();
+        // Enter in the serial number adds the item once both boxes hold text.
+        if (watched == m_serialNumberEdit) {
+            if (m_itemNameEdit->text().isEmpty()) {
+                m_itemNameEdit->setFocus();
+            } else if (!m_serialNumberEdit->text().isEmpty()) {
+                addItem(m_itemNameEdit->text(), m_serialNumberEdit->text());
+                m_itemNameEdit->clear();
+                m_serialNumberEdit->clear();
+                m_itemNameEdit->setFocus();
             }
             return true;
         }
         for (const Step& step : steps) {
             if (step.box != watched)
                 continue;
-            const qsizetype length = watched == PokupkaTovar     ? PokupkaTovar->currentText().size()
-                : watched == BzDMesac || watched == PokupkaMesac ? 0
-                                                                 : static_cast<QLineEdit*>(watched)->text().size();
+            const qsizetype length = watched == m_goodsBox ? m_goodsBox->currentText().size()
+                : watched == m_birthMonthBox || watched == m_purchaseMonthBox
+                ? 0
+                : static_cast<QLineEdit*>(watched)->text().size();
             if (step.next && length >= step.needs)
                 step.next->setFocus();
             break;
@@ -115,7 +149,7 @@ void MainWindow::placeCaretAtEnd(QObject* watched, QEvent* event)
     // Let the box take the focus its own way first (a Tab would select all), then put the
     // caret at the end with nothing selected.
     watched->event(event);
-    QLineEdit* box = watched == PokupkaTovar ? PokupkaTovar->lineEdit() : static_cast<QLineEdit*>(watched);
+    QLineEdit* box = watched == m_goodsBox ? m_goodsBox->lineEdit() : static_cast<QLineEdit*>(watched);
     if (box) {
         box->deselect();
         box->end(false);
@@ -124,13 +158,13 @@ void MainWindow::placeCaretAtEnd(QObject* watched, QEvent* event)
 
 bool MainWindow::handleListEvent(QListWidget* list, QObject* watched, QEvent* event)
 {
-    const bool items = list == IzdelieLst;
+    const bool items = list == m_itemList;
     if (watched == list && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (selectedLine(list) < 0 || (!isEnter(key) && key->key() != Qt::Key_Delete))
             return false;
         if (key->key() == Qt::Key_Delete)
-            items ? DelIzdelie1_Click() : DelPokupku1_Click();
+            items ? removeSelectedItem() : removeSelectedPurchase();
         else
             items ? editSelectedItem() : showSelectedPurchase();
         return true;
@@ -144,7 +178,7 @@ bool MainWindow::handleListEvent(QListWidget* list, QObject* watched, QEvent* ev
         // The pop-up acts on the line selected before the click, so the click must not
         // move the selection.
         if (selectedLine(list) >= 0)
-            (items ? DelIzdelie0 : DelPokupku0)->popup(mouse->globalPosition().toPoint());
+            (items ? m_itemMenu : m_purchaseMenu)->popup(mouse->globalPosition().toPoint());
         return true;
     }
     // Nor may the rest of that click: the list would select on release.
@@ -173,19 +207,23 @@ bool MainWindow::handleListEvent(QListWidget* list, QObject* watched, QEvent* ev
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == PokupkiLst || watched == IzdelieLst || (PokupkiLst && watched == PokupkiLst->viewport()) ||
-        (IzdelieLst && watched == IzdelieLst->viewport())) {
-        QListWidget* list = watched == PokupkiLst || watched == PokupkiLst->viewport() ? PokupkiLst : IzdelieLst;
+    if (watched == m_purchaseList || watched == m_itemList ||
+        (m_purchaseList && watched == m_purchaseList->viewport()) ||
+        (m_itemList && watched == m_itemList->viewport())) {
+        QListWidget* list =
+            watched == m_purchaseList || watched == m_purchaseList->viewport() ? m_purchaseList : m_itemList;
         if (handleListEvent(list, watched, event))
             return true;
         return QMainWindow::eventFilter(watched, event);
     }
-    const bool lineBox = std::find(BzDTxt.begin(), BzDTxt.end(), watched) != BzDTxt.end() ||
-        std::find(PokupkaTxt.begin(), PokupkaTxt.end(), watched) != PokupkaTxt.end();
-    const bool field = lineBox || watched == PokupkaTovar || watched == BzDMesac || watched == PokupkaMesac;
+    const auto card = cardEdits();
+    const auto purchase = purchaseEdits();
+    const bool lineBox = std::find(card.begin(), card.end(), watched) != card.end() ||
+        std::find(purchase.begin(), purchase.end(), watched) != purchase.end();
+    const bool field = lineBox || watched == m_goodsBox || watched == m_birthMonthBox || watched == m_purchaseMonthBox;
     if (field && event->type() == QEvent::KeyPress)
         return handleFieldKey(watched, static_cast<QKeyEvent*>(event));
-    if ((lineBox || watched == PokupkaTovar) && event->type() == QEvent::FocusIn) {
+    if ((lineBox || watched == m_goodsBox) && event->type() == QEvent::FocusIn) {
         // Only a real move into the box: the focus also comes back when the box's own
         // context menu closes (its Copy or Paste must still find the selection) and when
         // the clerk returns from another program.

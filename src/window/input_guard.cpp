@@ -73,7 +73,7 @@ bool boxAccepts(BoxKind kind, QChar c)
     switch (kind) {
     case BoxKind::Digits:
         return isDigit(c);
-    case BoxKind::Summa:
+    case BoxKind::Sum:
         return isDigit(c) || c == u'.' || c == u',';
     case BoxKind::AnyText:
         break;
@@ -105,7 +105,7 @@ void InputGuard::reportRefused(BoxKind kind, QChar refused)
     m_pending = true;
     const bool storable = boxAccepts(BoxKind::AnyText, refused);
     const char16_t* text = !storable ? PurchaseTexts::kNotStorable
-        : kind == BoxKind::Summa     ? PurchaseTexts::kSummaOnly
+        : kind == BoxKind::Sum       ? PurchaseTexts::kSumOnly
                                      : PurchaseTexts::kDigitsOnly;
     QTimer::singleShot(0, this, [this, text] {
         m_pending = false;

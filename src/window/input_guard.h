@@ -8,7 +8,7 @@ class QLineEdit;
 class QWidget;
 
 // What a box takes.
-enum class BoxKind { AnyText, Digits, Summa };
+enum class BoxKind { AnyText, Digits, Sum };
 
 // Whether a box of this kind takes the character. Never a control character: a line
 // break would split the line of the card file; nor one that Windows-1251 cannot store.

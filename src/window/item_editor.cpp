@@ -8,97 +8,97 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 
-QString izdelieLine(int number, const QString& name, const QString& serialNumber)
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const char16_t* caption, QPoint at)
+{
+    auto* label = new QLabel(QString::fromUtf16(caption), parent);
+    label->setObjectName(name);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* makeBox(QWidget* parent, const QString& name, const QRect& geometry)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    return box;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const char16_t* caption, const QRect& geometry)
+{
+    auto* button = new QPushButton(QString::fromUtf16(caption), parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    // Enter presses OK only while both boxes hold text; a focused button must not take
+    // the default role behind our back.
+    button->setAutoDefault(false);
+    // A focused button still takes Enter itself, as Space.
+    pressOnEnter(button);
+    return button;
+}
+
+} // namespace
+
+QString itemListLine(int number, const QString& name, const QString& serialNumber)
 {
     return QLatin1Char(' ') + QString::number(number) + QLatin1Char(' ') + name +
         QString::fromUtf16(PurchaseTexts::kNumeroSign) + serialNumber;
 }
 
-ItemEditor::ItemEditor(QStringList& items, QListWidget* list, MessageService& messages, QWidget* parent)
+ItemEditor::ItemEditor(const QString& name, const QString& serialNumber, MessageService& messages, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_items(items)
-    , m_list(list)
 {
     setObjectName(QStringLiteral("Isprav"));
-    setWindowTitle(QString::fromUtf16(PurchaseTexts::kIspravTitle));
+    setWindowTitle(QString::fromUtf16(PurchaseTexts::kItemEditorTitle));
     setModal(true);
     QFont bold = font();
     bold.setBold(true);
     setFont(bold);
     setFixedSize(194, 133);
 
-    Label1_1 = new QLabel(QString::fromUtf16(PurchaseTexts::kIspravName), this);
-    Label1_1->setObjectName(QStringLiteral("Label1_1"));
-    Label1_1->move(8, 6);
-    Label1_1->adjustSize();
-    Izdelietxt = new QLineEdit(this);
-    Izdelietxt->setObjectName(QStringLiteral("Izdelietxt"));
-    Izdelietxt->setGeometry(8, 24, 178, 24);
-    Label1_0 = new QLabel(QString::fromUtf16(PurchaseTexts::kIspravSerial), this);
-    Label1_0->setObjectName(QStringLiteral("Label1_0"));
-    Label1_0->move(8, 52);
-    Label1_0->adjustSize();
-    SerNomertxt = new QLineEdit(this);
-    SerNomertxt->setObjectName(QStringLiteral("SerNomertxt"));
-    SerNomertxt->setGeometry(8, 70, 178, 24);
-    kOK = new QPushButton(QString::fromUtf16(PurchaseTexts::kIspravOk), this);
-    kOK->setObjectName(QStringLiteral("kOK"));
-    kOK->setGeometry(20, 102, 81, 25);
-    kCancel = new QPushButton(QString::fromUtf16(PurchaseTexts::kIspravCancel), this);
-    kCancel->setObjectName(QStringLiteral("kCancel"));
-    kCancel->setGeometry(108, 102, 81, 25);
-    // Enter presses OK only while both boxes hold text; a focused button must not take
-    // the default role behind our back.
-    kOK->setAutoDefault(false);
-    kCancel->setAutoDefault(false);
-    // A focused button still takes Enter itself, as Space.
-    pressOnEnter(kOK);
-    pressOnEnter(kCancel);
+    makeLabel(this, QStringLiteral("Label1_1"), PurchaseTexts::kItemEditorName, {8, 6});
+    m_nameEdit = makeBox(this, QStringLiteral("Izdelietxt"), {8, 24, 178, 24});
+    makeLabel(this, QStringLiteral("Label1_0"), PurchaseTexts::kItemEditorSerial, {8, 52});
+    m_serialNumberEdit = makeBox(this, QStringLiteral("SerNomertxt"), {8, 70, 178, 24});
+    m_okButton = makeButton(this, QStringLiteral("kOK"), PurchaseTexts::kItemEditorOk, {20, 102, 81, 25});
+    m_cancelButton = makeButton(this, QStringLiteral("kCancel"), PurchaseTexts::kItemEditorCancel, {108, 102, 81, 25});
     // The item lines go into the card file as they stand, like every other box's text.
     auto* guard = new InputGuard(this, messages);
-    guard->guard(Izdelietxt, BoxKind::AnyText);
-    guard->guard(SerNomertxt, BoxKind::AnyText);
-    setTabOrder(Izdelietxt, SerNomertxt);
-    setTabOrder(SerNomertxt, kOK);
-    setTabOrder(kOK, kCancel);
+    guard->guard(m_nameEdit, BoxKind::AnyText);
+    guard->guard(m_serialNumberEdit, BoxKind::AnyText);
+    setTabOrder(m_nameEdit, m_serialNumberEdit);
+    setTabOrder(m_serialNumberEdit, m_okButton);
+    setTabOrder(m_okButton, m_cancelButton);
 
-    connect(Izdelietxt, &QLineEdit::textChanged, this, &ItemEditor::updateDefaultButton);
-    connect(SerNomertxt, &QLineEdit::textChanged, this, &ItemEditor::updateDefaultButton);
-    connect(kOK, &QPushButton::clicked, this, &ItemEditor::kOK_Click);
-    connect(kCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    EditRow = m_list->currentRow();
-    const auto selected = m_list->selectedItems();
-    if (!selected.isEmpty())
-        EditRow = m_list->row(selected.first());
-    Izdelietxt->setText(m_items.value(2 * EditRow));
-    SerNomertxt->setText(m_items.value(2 * EditRow + 1));
+    connect(m_nameEdit, &QLineEdit::textChanged, this, &ItemEditor::updateDefaultButton);
+    connect(m_serialNumberEdit, &QLineEdit::textChanged, this, &ItemEditor::updateDefaultButton);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    m_nameEdit->setText(name);
+    m_serialNumberEdit->setText(serialNumber);
     updateDefaultButton();
 
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void ItemEditor::updateDefaultButton()
+QString ItemEditor::name() const
 {
-    kOK->setDefault(!Izdelietxt->text().isEmpty() && !SerNomertxt->text().isEmpty());
+    return m_nameEdit->text();
 }
 
-void ItemEditor::kOK_Click()
+QString ItemEditor::serialNumber() const
 {
-    const QString name = Izdelietxt->text();
-    const QString serial = SerNomertxt->text();
-    const qsizetype cell = 2 * static_cast<qsizetype>(EditRow);
-    if (name != m_items.value(cell) || serial != m_items.value(cell + 1)) {
-        m_items[cell] = name;
-        m_items[cell + 1] = serial;
-        if (QListWidgetItem* line = m_list->item(EditRow))
-            line->setText(izdelieLine(EditRow + 1, name, serial));
-        m_list->setCurrentRow(EditRow);
-    }
-    accept();
+    return m_serialNumberEdit->text();
+}
+
+void ItemEditor::updateDefaultButton()
+{
+    m_okButton->setDefault(!m_nameEdit->text().isEmpty() && !m_serialNumberEdit->text().isEmpty());
 }

@@ -1,5 +1,5 @@
-#include "main_window.h"
 #include "item_editor.h"
+#include "main_window.h"
 #include "window_texts.h"
 
 #include <QListWidget>
@@ -10,47 +10,47 @@ int MainWindow::selectedLine(const QListWidget* list)
     return selected.isEmpty() ? -1 : list->row(selected.first());
 }
 
-void MainWindow::resetItems()
+void MainWindow::fillItemList()
 {
-    IzdelieLst->clear();
-    m_d.Items = QStringList {QString()};
+    m_itemList->clear();
+    for (int item = 0; item < m_draft.itemCount(); ++item)
+        m_itemList->addItem(itemListLine(item + 1, m_draft.itemName(item), m_draft.itemSerialNumber(item)));
 }
 
-void MainWindow::AddIzdelie(const QString& name, const QString& serialNumber)
+void MainWindow::addItem(const QString& name, const QString& serialNumber)
 {
-    const qsizetype n = IzdelieLst->count();
-    // Cells past the list are leftovers; the new pair overwrites or follows them.
-    m_d.Items.resize(2 * n + 2);
-    m_d.Items[2 * n] = name;
-    m_d.Items[2 * n + 1] = serialNumber;
-    IzdelieLst->addItem(izdelieLine(static_cast<int>(n) + 1, name, serialNumber));
+    m_draft.addItem(name, serialNumber);
+    m_itemList->addItem(itemListLine(m_draft.itemCount(), name, serialNumber));
 }
 
 void MainWindow::editSelectedItem()
 {
-    if (selectedLine(IzdelieLst) < 0)
+    const int item = selectedLine(m_itemList);
+    if (item < 0)
         return;
-    ItemEditor dialog(m_d.Items, IzdelieLst, m_services.messages, this);
-    dialog.exec();
+    ItemEditor dialog(m_draft.itemName(item), m_draft.itemSerialNumber(item), m_services.messages, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // OK on unchanged texts touches neither the list nor its selection.
+    if (!m_draft.editItem(item, dialog.name(), dialog.serialNumber()))
+        return;
+    if (QListWidgetItem* line = m_itemList->item(item))
+        line->setText(itemListLine(item + 1, dialog.name(), dialog.serialNumber()));
+    m_itemList->setCurrentRow(item);
 }
 
-void MainWindow::DelIzdelie1_Click()
+void MainWindow::removeSelectedItem()
 {
-    const int a = selectedLine(IzdelieLst);
-    if (a < 0)
+    const int item = selectedLine(m_itemList);
+    if (item < 0)
         return;
-    const int n = IzdelieLst->count();
-    const QString prompt = QString::fromUtf16(PurchaseTexts::kAskDelIzdelie) + IzdelieLst->item(a)->text() +
+    const int count = m_itemList->count();
+    const QString prompt = QString::fromUtf16(PurchaseTexts::kAskRemoveItem) + m_itemList->item(item)->text() +
         QString::fromUtf16(PurchaseTexts::kAskEnd);
     if (!m_services.messages.ask(this, prompt))
         return;
 
-    // The last pair stays behind as a leftover; only cells 0 to 2n-3 are read from now on.
-    QStringList& items = m_d.Items;
-    for (qsizetype i = 2 * qsizetype(a); i <= 2 * qsizetype(n) - 3; ++i)
-        items[i] = items[i + 2];
-    IzdelieLst->clear();
-    for (int p = 1; p <= n - 1; ++p)
-        IzdelieLst->addItem(izdelieLine(p, items.at(2 * qsizetype(p - 1)), items.at(2 * qsizetype(p - 1) + 1)));
-    IzdelieLst->setCurrentRow(a < n - 1 ? a : a - 1);
+    m_draft.removeItem(item);
+    fillItemList();
+    m_itemList->setCurrentRow(PurchaseDraft::lineAfterRemoval(item, count));
 }

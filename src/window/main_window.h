@@ -1,7 +1,9 @@
 #pragma once
 
+#include "goods_catalogue.h"
 #include "menu_groups.h"
 #include "purchase.h"
+#include "purchase_draft.h"
 #include "services.h"
 #include "shop.h"
 #include "window_host.h"
@@ -17,7 +19,6 @@ struct CardFields;
 class InputGuard;
 class QAction;
 class QComboBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -25,10 +26,12 @@ class QMenu;
 class QPushButton;
 class BuyerListPanel;
 
-// The main window: the buyer card on the left, the purchase panel on the right.
-// Behaviour is split by what it does: main_window.cpp (controls, menus, change marks,
-// goods box, exit), card_open.cpp, card_save.cpp, purchase_commit.cpp,
-// purchase_list.cpp, item_list.cpp, field_rules.cpp.
+// The main window: the buyer card on the left, the purchase panel on the right. The rules
+// of the purchases are PurchaseDraft's; the window mirrors the draft in its lists and
+// boxes. Behaviour is split by what it does: window_controls.cpp (controls, menus),
+// main_window.cpp (buyer list, goods box, help, exit), card_open.cpp, card_save.cpp,
+// purchase_commit.cpp, purchase_list.cpp, item_list.cpp, field_rules.cpp,
+// printable_purchase.cpp.
 class MainWindow : public QMainWindow, public WindowHost
 {
     Q_OBJECT
@@ -68,125 +71,140 @@ protected:
 
 private:
     // Everything else is the window's own: tests see it as the clerk does, through its
-    // controls' object names; modules see only the WindowHost above.
+    // controls' object names; modules see only the WindowHost above. The tests' fixture also reads the draft
+    // and the catalogue behind the controls.
+    friend class WindowFixture;
 
-    // --- main_window.cpp
-    void UsrFormaV();
-    void FileList_Click(); // show the panel and give it the focus
-    // Writes Tovary.ini when a goods name was added during the run.
-    void SaveTovary();
-    void HelpCallHelp_Click();
-    void HelpAbout_Click();
-
-    // --- card_open.cpp
-    void OpenFile(int row);
-
-    // --- card_save.cpp
-    bool CheckCard();
-    void FileSave_Click();
-    void FileNewKlient_Click();
-    CardFields cardFromBoxes() const;
-    // One record per line of the purchase list; leftovers beyond it are not the card's.
-    std::vector<Purchase> listedPurchases();
-
-    // --- purchase_commit.cpp
-    void kOK_Click();
-    void EditNewPokupka_Click();
-    void Back1_CLICKED();
-
-    // --- purchase_list.cpp
-    void showSelectedPurchase();
-    void DelPokupku1_Click();
-
-    // --- item_list.cpp
-    void AddIzdelie(const QString& name, const QString& serialNumber);
-    void editSelectedItem();
-    void DelIzdelie1_Click();
-
-    // Window variables.
-    QString CurFile;
-    bool Loading = false;
-    bool CardChanged = false;
-    int BuyerRow = 0;
-    bool NewPurchaseMode = false;
-    int PurchaseRow = 0;
-    // Created empty on first use.
-    PendingPurchase& NewPurchase();
-
-    // --- printable_purchase.cpp
-    void watchNextPurchase();
-    void keepPrintable(PrintablePurchase written);
-    std::optional<PrintablePurchase> m_justWritten;
-
+    // --- window_controls.cpp
     void createControls();
     void createMenus();
-    void onCardTextChanged(int index);
-    void onPurchaseTextChanged(QLineEdit* box);
+    void connectControls();
 
-    // --- field_rules.cpp
-    void installFieldRules();
-    bool handleFieldKey(QObject* watched, QKeyEvent* event); // true: the key is consumed
-    InputGuard* m_inputGuard = nullptr;
+    // --- main_window.cpp
+    void showBuyerList(); // and give it the focus
+    void hideBuyerList();
+    // Adds a goods name the goods box does not hold yet (compared lower-cased).
+    void updateCatalogue(const QString& goods);
+    // Writes Tovary.ini when a goods name was added during the run.
+    void saveCatalogue();
+    void openHelp();
+    void showAbout();
+    // A card box or the birth month changed: the card needs its index row rewritten.
+    void markCardChanged();
 
-    Shop& m_d;
-    Services m_services;
-    std::unique_ptr<PendingPurchase> m_newPurchase;
-
-    // --- card_open.cpp / card_save.cpp: the open card as last read or written, which the
-    // next save compares the file with.
-    OpenCard m_card;
-    // BuyerRow again from CurFile when a rebuild renumbered the rows; -1 when the open
-    // card has no file or its file has no row.
+    // --- card_open.cpp
+    void openCard(int row);
+    // m_buyerRow again from m_currentFile when a rebuild renumbered the rows; -1 when the
+    // open card has no file or its file has no row.
     int relocateBuyerRow();
+
+    // --- card_save.cpp
+    void saveCard();
+    void newBuyer();
+    CardFields cardFromBoxes() const;
     // Puts purchases the save took in from the file at the end of the purchase list.
     void takeInAppended(const std::vector<Purchase>& added);
     // Appends or rewrites the open card's index row after its file was written.
     void updateIndexRow(const QString& name);
 
-    // --- purchase panel (item_list.cpp, purchase_commit.cpp, purchase_list.cpp, field_rules.cpp)
-    // Empties IzdelieLst and puts Items back to its single empty cell.
-    void resetItems();
-    // The purchase as typed on the panel: date, goods, sum, and the items of the item list,
-    // name and serial alternating. Every copy of the panel into a purchase starts here.
+    // --- purchase_commit.cpp
+    void recordPurchase(); // OK
+    void startNewPurchase();
+    void restoreNewPurchase(); // the back button
+    // The purchase as typed on the panel: date, goods, sum, and the items of the item list.
+    // Every copy of the panel into a purchase starts here.
     Purchase panelPurchase() const;
-    // Adds a goods name the goods box does not hold yet (compared lower-cased).
-    void updateCatalogue(const QString& tovar);
-    bool handleListEvent(QListWidget* list, QObject* watched, QEvent* event); // true: consumed
-    void placeCaretAtEnd(QObject* watched, QEvent* event);
+
+    // --- purchase_list.cpp
+    void showSelectedPurchase();
+    void removeSelectedPurchase();
+    void fillPurchaseList();
+
+    // --- item_list.cpp
+    void addItem(const QString& name, const QString& serialNumber);
+    void editSelectedItem();
+    void removeSelectedItem();
+    // The item list again from the draft's items.
+    void fillItemList();
     // The selected line, -1 when none: list actions need a selected line.
     static int selectedLine(const QListWidget* list);
 
-    // Controls, named as their objectName.
-    std::array<QLabel*, 2> Label1 {};
-    std::array<QLabel*, 7> BzDLbl {};
-    std::array<QLineEdit*, 7> BzDTxt {};
-    QComboBox* BzDMesac = nullptr;
-    QListWidget* PokupkiLst = nullptr;
-    QFrame* Line1 = nullptr;
-    QFrame* Line2 = nullptr;
-    Back* Back1 = nullptr;
-    std::array<QLabel*, 9> PokupkaLbl {};
-    std::array<QLineEdit*, 8> PokupkaTxt {};
-    QComboBox* PokupkaMesac = nullptr;
-    QComboBox* PokupkaTovar = nullptr;
-    QListWidget* IzdelieLst = nullptr;
-    QPushButton* kOK = nullptr;
-    BuyerListPanel* UsrForma1 = nullptr;
+    // --- field_rules.cpp
+    // The line boxes in the order of their object names (BzDTxt0..6, PokupkaTxt0..7).
+    std::array<QLineEdit*, 7> cardEdits() const;
+    std::array<QLineEdit*, 8> purchaseEdits() const;
+    void installFieldRules();
+    bool handleFieldKey(QObject* watched, QKeyEvent* event); // true: the key is consumed
+    bool handleListEvent(QListWidget* list, QObject* watched, QEvent* event); // true: consumed
+    void placeCaretAtEnd(QObject* watched, QEvent* event);
 
-    QMenu* File = nullptr;
-    QAction* FileNewKlient = nullptr;
-    QAction* FileSave = nullptr;
-    QAction* FileList = nullptr;
-    QAction* FileExit = nullptr;
-    QMenu* Edit = nullptr;
-    QAction* EditNewPokupka = nullptr;
-    QMenu* Help = nullptr;
-    QAction* HelpCallHelp = nullptr;
-    QAction* HelpAbout = nullptr;
-    QMenu* DelIzdelie0 = nullptr;
-    QAction* DelIzdelie1 = nullptr;
-    QMenu* DelPokupku0 = nullptr;
-    QAction* DelPokupku1 = nullptr;
+    // --- printable_purchase.cpp
+    void watchNextPurchase();
+    void keepPrintable(PrintablePurchase written);
+
+    Shop& m_shop;
+    Services m_services;
+    InputGuard* m_inputGuard = nullptr;
+
+    // The open card: its file (empty for a new buyer), its index row, and what it held as
+    // last read or written, which the next save compares the file with.
+    QString m_currentFile;
+    int m_buyerRow = 0;
+    OpenCard m_card;
+    // Set while a card is read into the boxes, which then do not mark the card changed.
+    bool m_loading = false;
+    bool m_cardChanged = false;
+    // The purchases of the open card and the purchase on the panel, behind the widgets.
+    PurchaseDraft m_draft;
+    GoodsCatalogue m_catalogue;
+    // The purchase OK just appended, printable until the next purchase is started.
+    std::optional<PrintablePurchase> m_justWritten;
+
+    // The buyer card, each control with its object name.
+    QLabel* m_cardHeading = nullptr; // Label10
+    QLineEdit* m_surnameEdit = nullptr; // BzDTxt0
+    QLineEdit* m_nameEdit = nullptr; // BzDTxt1
+    QLineEdit* m_patronymicEdit = nullptr; // BzDTxt2
+    QLineEdit* m_birthDayEdit = nullptr; // BzDTxt3
+    QComboBox* m_birthMonthBox = nullptr; // BzDMesac
+    QLineEdit* m_birthYearEdit = nullptr; // BzDTxt4
+    QLineEdit* m_homePhoneEdit = nullptr; // BzDTxt5
+    QLineEdit* m_workPhoneEdit = nullptr; // BzDTxt6
+    QListWidget* m_purchaseList = nullptr; // PokupkiLst
+    BuyerListPanel* m_buyerPanel = nullptr; // UsrForma1
+
+    // The purchase panel.
+    QLabel* m_purchaseHeading = nullptr; // Label11
+    Back* m_backButton = nullptr; // Back1
+    QLineEdit* m_buyerSurnameEdit = nullptr; // PokupkaTxt0
+    QLineEdit* m_buyerHomePhoneEdit = nullptr; // PokupkaTxt1
+    QLineEdit* m_buyerWorkPhoneEdit = nullptr; // PokupkaTxt2
+    QLineEdit* m_purchaseDayEdit = nullptr; // PokupkaTxt3
+    QComboBox* m_purchaseMonthBox = nullptr; // PokupkaMesac
+    QLineEdit* m_purchaseYearEdit = nullptr; // PokupkaTxt4
+    QComboBox* m_goodsBox = nullptr; // PokupkaTovar
+    QLineEdit* m_sumEdit = nullptr; // PokupkaTxt5
+    QLineEdit* m_itemNameEdit = nullptr; // PokupkaTxt6
+    QLineEdit* m_serialNumberEdit = nullptr; // PokupkaTxt7
+    QListWidget* m_itemList = nullptr; // IzdelieLst
+    QPushButton* m_okButton = nullptr; // kOK
+
+    // Menus.
+    QMenu* m_fileMenu = nullptr; // File
+    QMenu* m_editMenu = nullptr; // Edit
+    QMenu* m_helpMenu = nullptr; // Help
+    QAction* m_newBuyerAction = nullptr; // FileNewKlient
+    QAction* m_saveAction = nullptr; // FileSave
+    QAction* m_buyerListAction = nullptr; // FileList
+    QAction* m_exitAction = nullptr; // FileExit
+    QAction* m_newPurchaseAction = nullptr; // EditNewPokupka
+    QAction* m_helpAction = nullptr; // HelpCallHelp
+    QAction* m_aboutAction = nullptr; // HelpAbout
+    // Pop-up menus of the two lists, never in the menu bar.
+    QMenu* m_itemMenu = nullptr; // DelIzdelie0
+    QAction* m_removeItemAction = nullptr; // DelIzdelie1
+    QMenu* m_purchaseMenu = nullptr; // DelPokupku0
+    QAction* m_removePurchaseAction = nullptr; // DelPokupku1
     // --- window_host.cpp: made with the first module's item.
     std::optional<MenuGroups> m_menuGroups;
 };

@@ -5,11 +5,12 @@
 
 std::optional<PrintablePurchase> MainWindow::printablePurchase() const
 {
-    if (!NewPurchaseMode) {
-        if (CurFile.isEmpty() || PurchaseRow < 0 || PurchaseRow >= static_cast<int>(m_d.Purchases.size()))
+    if (!m_draft.showingNewPurchase()) {
+        if (m_currentFile.isEmpty())
             return std::nullopt;
         // What the card holds, not edits on the panel that OK has not recorded.
-        return PrintablePurchase {CurFile, PurchaseRow, m_d.Purchases[static_cast<size_t>(PurchaseRow)]};
+        const int line = m_draft.shownLine();
+        return PrintablePurchase {m_currentFile, line, m_draft.purchase(line)};
     }
     return m_justWritten;
 }
@@ -25,14 +26,14 @@ void MainWindow::watchNextPurchase()
     // The clerk typing or choosing anything on the emptied panel starts the next purchase;
     // the one just written is then no longer the one a receipt is for.
     const auto started = [this] {
-        if (!m_justWritten || !NewPurchaseMode)
+        if (!m_justWritten || !m_draft.showingNewPurchase())
             return;
         m_justWritten.reset();
         Q_EMIT printablePurchaseChanged();
     };
-    for (QLineEdit* box : PokupkaTxt)
+    for (QLineEdit* box : purchaseEdits())
         connect(box, &QLineEdit::textEdited, this, started);
-    connect(PokupkaTovar->lineEdit(), &QLineEdit::textEdited, this, started);
-    connect(PokupkaTovar, &QComboBox::activated, this, started);
-    connect(PokupkaMesac, &QComboBox::activated, this, started);
+    connect(m_goodsBox->lineEdit(), &QLineEdit::textEdited, this, started);
+    connect(m_goodsBox, &QComboBox::activated, this, started);
+    connect(m_purchaseMonthBox, &QComboBox::activated, this, started);
 }

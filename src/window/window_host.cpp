@@ -11,7 +11,7 @@ QWidget* MainWindow::widget()
 void MainWindow::addMenuAction(MenuGroup group, QAction* action)
 {
     if (!m_menuGroups)
-        m_menuGroups.emplace(this, File, FileExit, Edit, Help);
+        m_menuGroups.emplace(this, m_fileMenu, m_exitAction, m_editMenu, m_helpMenu);
     m_menuGroups->add(group, action);
 }
 
@@ -27,10 +27,10 @@ QMetaObject::Connection MainWindow::onPrintablePurchaseChanged(QObject* context,
 
 IndexLoader& MainWindow::indexLoader()
 {
-    return UsrForma1->indexLoader();
+    return m_buyerPanel->indexLoader();
 }
 
 void MainWindow::waitForFirstReading()
 {
-    UsrForma1->waitForIndex();
+    m_buyerPanel->waitForIndex();
 }

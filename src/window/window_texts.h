@@ -38,19 +38,19 @@ inline constexpr char16_t kBackToolTip[] = u"Вернуть данные о но
 
 // Menus.
 inline constexpr char16_t kMenuFile[] = u"Файл";
-inline constexpr char16_t kFileNewKlient[] = u"Новый покупатель";
-inline constexpr char16_t kFileSave[] = u"Сохранить";
-inline constexpr const auto& kFileList = UiTexts::kAppTitle;
-inline constexpr char16_t kFileExit[] = u"Выход";
+inline constexpr char16_t kNewBuyer[] = u"Новый покупатель";
+inline constexpr char16_t kSave[] = u"Сохранить";
+inline constexpr const auto& kBuyerList = UiTexts::kAppTitle;
+inline constexpr char16_t kExit[] = u"Выход";
 inline constexpr char16_t kMenuEdit[] = u"Правка";
-inline constexpr char16_t kEditNewPokupka[] = u"Новая покупка";
+inline constexpr char16_t kNewPurchase[] = u"Новая покупка";
 inline constexpr char16_t kMenuHelp[] = u"Справка";
-inline constexpr char16_t kHelpCallHelp[] = u"Вызов справки";
-inline constexpr char16_t kHelpAbout[] = u"О программе";
-inline constexpr char16_t kMenuDelIzdelie[] = u"DEL1";
-inline constexpr char16_t kDelIzdelie[] = u"Удалить изделие";
-inline constexpr char16_t kMenuDelPokupku[] = u"DEL2";
-inline constexpr char16_t kDelPokupku[] = u"Удалить покупку";
+inline constexpr char16_t kHelp[] = u"Вызов справки";
+inline constexpr char16_t kAbout[] = u"О программе";
+inline constexpr char16_t kItemMenu[] = u"DEL1";
+inline constexpr char16_t kRemoveItem[] = u"Удалить изделие";
+inline constexpr char16_t kPurchaseMenu[] = u"DEL2";
+inline constexpr char16_t kRemovePurchase[] = u"Удалить покупку";
 
 // Files beside the program.
 inline constexpr char16_t kCatalogueName[] = u"Tovary.ini";
@@ -76,13 +76,13 @@ namespace PurchaseTexts {
 inline constexpr char16_t kNoSurname[] = u"Введите фамилию покупателя.";
 inline constexpr char16_t kNoDay[] = u"Введите день покупки.";
 inline constexpr char16_t kNoYear[] = u"Введите год покупки.";
-inline constexpr char16_t kNoTovar[] = u"Введите наименование товара.";
-inline constexpr char16_t kNoSumma[] = u"Введите сумму товара.";
-inline constexpr char16_t kSummaNotNumber[] = u"Введите сумму числом, например 1500 или 1500,50.";
+inline constexpr char16_t kNoGoods[] = u"Введите наименование товара.";
+inline constexpr char16_t kNoSum[] = u"Введите сумму товара.";
+inline constexpr char16_t kSumNotNumber[] = u"Введите сумму числом, например 1500 или 1500,50.";
 inline constexpr char16_t kBuyerPrefix[] = u"Покупатель ";
 inline constexpr char16_t kBuyerNotFound[] = u" не найден.\r\nЗаполните учётную карточку и сохраните её.";
-inline constexpr char16_t kAskDelPokupku[] = u"Удалить товар ";
-inline constexpr char16_t kAskDelIzdelie[] = u"Удалить изделие ";
+inline constexpr char16_t kAskRemovePurchase[] = u"Удалить товар ";
+inline constexpr char16_t kAskRemoveItem[] = u"Удалить изделие ";
 inline constexpr char16_t kAskEnd[] = u"?";
 inline constexpr char16_t kNumeroSign[] = u" №";
 // The buyer's card is being written at another till; the purchase is kept on the panel.
@@ -90,13 +90,12 @@ inline constexpr char16_t kCardBusy[] = u"Карточка покупателя 
 // What a box refused when text was pasted, dropped or typed through an input method.
 inline constexpr char16_t kNotStorable[] = u"Этот знак нельзя сохранить в файле покупателя. Он не вставлен.";
 inline constexpr char16_t kDigitsOnly[] = u"В это поле можно вводить только цифры. Текст не вставлен.";
-inline constexpr char16_t kSummaOnly[] =
-    u"В поле суммы можно вводить только цифры, точку и запятую. Текст не вставлен.";
+inline constexpr char16_t kSumOnly[] = u"В поле суммы можно вводить только цифры, точку и запятую. Текст не вставлен.";
 
 // The item editor.
-inline constexpr char16_t kIspravTitle[] = u"Редактировать";
-inline constexpr char16_t kIspravName[] = u"Изделие:";
-inline constexpr char16_t kIspravSerial[] = u"Серийный номер:";
-inline constexpr char16_t kIspravOk[] = u"OK";
-inline constexpr char16_t kIspravCancel[] = u"Отмена";
+inline constexpr char16_t kItemEditorTitle[] = u"Редактировать";
+inline constexpr char16_t kItemEditorName[] = u"Изделие:";
+inline constexpr char16_t kItemEditorSerial[] = u"Серийный номер:";
+inline constexpr char16_t kItemEditorOk[] = u"OK";
+inline constexpr char16_t kItemEditorCancel[] = u"Отмена";
 } // namespace PurchaseTexts

@@ -1,5 +1,5 @@
-#include "about_settings.h"
 #include "about_box.h"
+#include "about_settings.h"
 #include "open_url.h"
 #include "shell_service.h"
 
@@ -38,6 +38,16 @@ public:
 QString text(const char16_t* s)
 {
     return QString::fromUtf16(s);
+}
+
+// A control of the box by its object name; a missing one stops the test with its name.
+template <class T>
+T* control(const AboutBox& box, const char* name)
+{
+    T* found = box.findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("the About box has no %s", name);
+    return found;
 }
 
 } // namespace
@@ -140,8 +150,8 @@ void TestAbout::aboutBox_frame()
     QVERIFY(flags & Qt::WindowTitleHint);
     // The box has no cancel button.
     QCOMPARE(dlg.findChildren<QPushButton*>().size(), 1);
-    QVERIFY(dlg.OK->isDefault());
-    QCOMPARE(QApplication::focusWidget(), dlg.OK);
+    QVERIFY(control<QPushButton>(dlg, "OK")->isDefault());
+    QCOMPARE(QApplication::focusWidget(), control<QPushButton>(dlg, "OK"));
 }
 
 void TestAbout::aboutBox_layout_data()
@@ -218,7 +228,7 @@ void TestAbout::aboutBox_logoIsBuiltIn()
 {
     ProbeShell shell;
     AboutBox dlg(shell);
-    const QPixmap logo = dlg.Image1[0]->pixmap();
+    const QPixmap logo = control<QLabel>(dlg, "Image1_0")->pixmap();
     QVERIFY(!logo.isNull());
     QVERIFY(logo.width() <= 71 && logo.height() <= 126);
     QCOMPARE(QPixmap(text(AboutSettings::kLogoResource)).size(), QSize(71, 126));
@@ -250,9 +260,9 @@ void TestAbout::flag()
 
     const QColor expected = band == u"blue"_qs ? QColor(0, 0, 255)
         : band == u"red"_qs                    ? QColor(255, 0, 0)
-                                               : dlg.Picture1->palette().color(QPalette::HighlightedText);
+                            : control<QLabel>(dlg, "Picture1")->palette().color(QPalette::HighlightedText);
     // What is on the screen, not only what was drawn.
-    const QImage shown = dlg.Picture1->grab().toImage();
+    const QImage shown = control<QLabel>(dlg, "Picture1")->grab().toImage();
     QCOMPARE(shown.size(), QSize(80, 45));
     for (int x = 0; x < 80; ++x)
         QCOMPARE(QColor(shown.pixel(x, row)), expected);
@@ -263,14 +273,14 @@ void TestAbout::link_look()
 {
     ProbeShell shell;
     AboutBox dlg(shell);
-    QLabel* link = dlg.Label1;
+    QLabel* link = control<QLabel>(dlg, "Label1");
     QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 192));
     QVERIFY(link->font().bold());
     QVERIFY(link->font().underline());
     QCOMPARE(link->font().pixelSize(), 16);
     QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
     QVERIFY(dlg.font().bold());
-    QVERIFY(!dlg.Label2[6]->font().underline());
+    QVERIFY(!control<QLabel>(dlg, "Label2_6")->font().underline());
 }
 
 void TestAbout::link_click_data()
@@ -298,10 +308,10 @@ void TestAbout::link_click()
     Qt::CursorShape linkDuring = Qt::BlankCursor;
     shell.during = [&] {
         boxDuring = dlg.cursor().shape();
-        linkDuring = dlg.Label1->cursor().shape();
+        linkDuring = control<QLabel>(dlg, "Label1")->cursor().shape();
     };
 
-    QLabel* link = dlg.Label1;
+    QLabel* link = control<QLabel>(dlg, "Label1");
     const QPoint onLink = link->rect().center();
     QTest::mousePress(link, Qt::MouseButton(button), {}, onLink);
     QTest::mouseRelease(link, Qt::MouseButton(button), {}, releaseOnLink ? onLink : QPoint(-4, link->height() + 4));

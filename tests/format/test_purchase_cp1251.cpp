@@ -1,5 +1,4 @@
 #include "cp1251.h"
-#include "shop.h"
 #include "purchase.h"
 
 #include <QtTest>
@@ -17,7 +16,6 @@ private slots:
     void noSixteenBitLimit();
     void purchaseLine_data();
     void purchaseLine();
-    void neverFilledPurchaseIsEmpty();
     void everyByteRoundTrips();
     void knownBytes_data();
     void knownBytes();
@@ -122,20 +120,6 @@ void TestTovarCp1251::purchaseLine()
     QFETCH(QString, tovar);
     QFETCH(QString, line);
     QCOMPARE(::purchaseLine(number, tovar), line);
-}
-
-void TestTovarCp1251::neverFilledPurchaseIsEmpty()
-{
-    Shop d;
-    QVERIFY(d.Purchases.empty());
-    Purchase& p = d.purchase(2);
-    QCOMPARE(d.Purchases.size(), size_t(3));
-    QCOMPARE(p, Purchase());
-    p.goods = u"Утюг"_qs;
-    // Kept in the element once made.
-    QCOMPARE(d.purchase(2).goods, u"Утюг"_qs);
-    QCOMPARE(d.purchase(0), Purchase());
-    QCOMPARE(d.Purchases.size(), size_t(3));
 }
 
 void TestTovarCp1251::everyByteRoundTrips()

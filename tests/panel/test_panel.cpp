@@ -1,8 +1,8 @@
+#include "buyer_list_panel.h"
 #include "close_button.h"
 #include "shop.h"
 #include "test_files.h"
 #include "test_keys.h"
-#include "buyer_list_panel.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -522,7 +522,7 @@ void TestPanel::hideKeepsContents()
     QCOMPARE(text("TelTxt1"), u"111-11-11"_qs);
 }
 
-// A saved card changes the index and calls ReFIO: the new buyer takes its place and the
+// A saved card changes the index and refills the list: the new buyer takes its place and the
 // selection and details go.
 void TestPanel::refillAfterIndexChange()
 {
@@ -534,7 +534,7 @@ void TestPanel::refillAfterIndexChange()
     BuyerIndex& index = m_shop->buyers;
     const int row = index.appendRow(u"00000006.dat"_qs);
     index.rewriteRow(row, u"Виноградов"_qs, u"Лев"_qs, u"Ефимович"_qs, u"7"_qs, u"8"_qs);
-    m_panel->ReFIO();
+    m_panel->refillList();
 
     QCOMPARE(text("VsegoLbl"), u" 6"_qs);
     QCOMPARE(visibleLines().at(2), u" 3 Виноградов Лев Ефимович"_qs);
@@ -626,7 +626,7 @@ void TestPanel::keysAfterRefill()
         BuyerIndex& index = m_shop->buyers;
         const int row = index.appendRow(u"00000060.dat"_qs);
         index.rewriteRow(row, u"Фамилия000"_qs, u"Имя"_qs, u"Отчество"_qs, u"60"_qs, QString());
-        m_panel->ReFIO();
+        m_panel->refillList();
         m_panel->show();
         m_panel->setFocus();
     } else {

@@ -1,7 +1,7 @@
 #include "window_fixture.h"
 
-#include "main_window.h"
 #include "buyer_list_panel.h"
+#include "main_window.h"
 #include "window_texts.h"
 
 #include <QAction>
@@ -91,6 +91,18 @@ bool WindowFixture::start()
 {
     m_window = Main(m_shop, fakes.services(m_dir.path()));
     return QTest::qWaitForWindowActive(m_window.get());
+}
+
+const PurchaseDraft& WindowFixture::draft() const
+{
+    root();
+    return m_window->m_draft;
+}
+
+const GoodsCatalogue& WindowFixture::goodsCatalogue() const
+{
+    root();
+    return m_window->m_catalogue;
 }
 
 QWidget* WindowFixture::widget(const QString& objectName) const

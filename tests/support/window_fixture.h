@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shop.h"
 #include "fake_services.h"
+#include "shop.h"
 #include "test_data.h"
 #include "test_files.h"
 #include "test_keys.h"
@@ -22,7 +22,9 @@ class QListWidget;
 class QPushButton;
 class QWidget;
 class BuyerListPanel;
+class GoodsCatalogue;
 class MainWindow;
+class PurchaseDraft;
 
 // A user text from a texts header, as a QString.
 QString msg(const char16_t* text);
@@ -67,6 +69,10 @@ public:
     // The program-wide state the window was started on.
     Shop& shop() { return m_shop; }
     const Shop& shop() const { return m_shop; }
+    // The window's working state behind its lists and boxes: the open card's purchases,
+    // the items on the panel, the goods names and whether the run added one.
+    const PurchaseDraft& draft() const;
+    const GoodsCatalogue& goodsCatalogue() const;
     // The message boxes shown, the answers queued, the targets opened, today's date.
     FakeServices fakes;
     FakeMessages& messages() { return fakes.messages; }

@@ -148,12 +148,12 @@ void TestCardOpenSave::openSampleShowsEveryField()
     QCOMPARE(e.birthMonth()->currentIndex(), 2);
     QCOMPARE(e.birthMonth()->currentText(), u"Марта"_s);
     QCOMPARE(e.listLines(), (QStringList {u" 1 Телевизор"_s, u" 2 Утюг"_s}));
-    QCOMPARE(e.shop().Purchases.size(), size_t(2));
-    QCOMPARE(e.shop().Purchases[0].itemLineCount(), 4);
-    QCOMPARE(e.shop().Purchases[0].itemLines(), (QStringList {u"Телевизор"_s, u"A100200"_s, u"Пульт"_s, u"P-17"_s}));
-    QCOMPARE(e.shop().Purchases[0].month, 5);
-    QCOMPARE(e.shop().Purchases[1].itemLineCount(), 0);
-    QCOMPARE(e.shop().Purchases[1].sum, u"990"_s);
+    QCOMPARE(e.draft().purchases().size(), size_t(2));
+    QCOMPARE(e.draft().purchases()[0].itemLineCount(), 4);
+    QCOMPARE(e.draft().purchases()[0].itemLines(), (QStringList {u"Телевизор"_s, u"A100200"_s, u"Пульт"_s, u"P-17"_s}));
+    QCOMPARE(e.draft().purchases()[0].month, 5);
+    QCOMPARE(e.draft().purchases()[1].itemLineCount(), 0);
+    QCOMPARE(e.draft().purchases()[1].sum, u"990"_s);
     QVERIFY(e.newPurchaseShown());
     QVERIFY(!e.backButton()->isVisible());
     QCOMPARE(QApplication::focusWidget(), e.cardBox(0));
@@ -241,11 +241,8 @@ void TestCardOpenSave::openShortOrOddFile()
     QCOMPARE(e.birthMonth()->currentIndex(), month);
     QCOMPARE(e.listLines(), lines);
     QVERIFY(e.newPurchaseShown());
-    QVERIFY(!e.shop().Purchases.empty());
-    if (lines.isEmpty()) {
-        QCOMPARE(e.shop().Purchases.size(), size_t(1));
-        QCOMPARE(e.shop().Purchases[0], Purchase());
-    }
+    // One purchase for each line, and none for a card without purchases.
+    QCOMPARE(e.draft().purchaseCount(), static_cast<int>(lines.size()));
 
     if (savedAs.isEmpty())
         return;
@@ -492,7 +489,7 @@ void TestCardOpenSave::newBuyerStartsEmpty()
     QCOMPARE(e.birthMonth()->currentIndex(), 0);
     QCOMPARE(QApplication::focusWidget(), e.cardBox(0));
     QCOMPARE(e.purchaseList()->count(), 0);
-    QVERIFY(e.shop().Purchases.empty());
+    QVERIFY(e.draft().purchases().empty());
     QVERIFY(e.newPurchaseShown());
 
     e.retype(0, u"Новиков"_s);
@@ -665,7 +662,7 @@ void TestCardOpenSave::purchasesAppendedElsewhereAreKept()
     QCOMPARE(e.card(u"00000005.dat"_s), cp1251Lines(expected) + added);
     QCOMPARE(e.purchaseList()->count(), 2 + records);
     QCOMPARE(e.purchaseList()->item(2)->text(), u" 3 Пылесос"_s);
-    QCOMPARE(e.shop().purchase(2).itemLines(), (QStringList {u"Пылесос"_s, u"V-9"_s}));
+    QCOMPARE(e.draft().purchase(2).itemLines(), (QStringList {u"Пылесос"_s, u"V-9"_s}));
 
     // The next save does not take them in twice.
     e.retype(6, u"6"_s);

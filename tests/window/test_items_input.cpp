@@ -1,6 +1,6 @@
 #include "cp1251.h"
-#include "main_window.h"
 #include "item_editor.h"
+#include "main_window.h"
 #include "window_fixture.h"
 #include "window_texts.h"
 
@@ -71,7 +71,7 @@ class TestItemsInput : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void addToEmptyList();
-    void addAfterDeleteOverwritesLeftovers();
+    void addAfterDelete();
     void deleteItem_data();
     void deleteItem();
     void noSelectionDoesNothing();
@@ -108,9 +108,9 @@ private Q_SLOTS:
 void TestItemsInput::addToEmptyList()
 {
     Env e;
-    QCOMPARE(e.shop().Items, QStringList {QString()});
+    QCOMPARE(e.draft().itemLines(), QStringList());
     e.addItem(u"Монитор"_s, u"123"_s);
-    QCOMPARE(e.shop().Items, (QStringList {u"Монитор"_s, u"123"_s}));
+    QCOMPARE(e.draft().itemLines(), (QStringList {u"Монитор"_s, u"123"_s}));
     QCOMPARE(e.itemLines(), QStringList {u" 1 Монитор №123"_s});
     QCOMPARE(e.selected(), -1);
     // The numero sign in a name is just text.
@@ -118,16 +118,17 @@ void TestItemsInput::addToEmptyList()
     QCOMPARE(e.itemLines().last(), u" 2 Кабель №5 №7"_s);
 }
 
-void TestItemsInput::addAfterDeleteOverwritesLeftovers()
+void TestItemsInput::addAfterDelete()
 {
     Env e;
     e.addItems(3);
     e.items()->setCurrentRow(2);
     e.messages().setNextAnswer(true);
     e.trigger(u"DelIzdelie1"_s);
-    QCOMPARE(e.shop().Items.size(), 6); // the old third pair stays behind
+    // Nothing of the deleted item stays behind.
+    QCOMPARE(e.draft().itemLines(), (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s}));
     e.addItem(u"Г"_s, u"444"_s);
-    QCOMPARE(e.shop().Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s, u"Г"_s, u"444"_s}));
+    QCOMPARE(e.draft().itemLines(), (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s, u"Г"_s, u"444"_s}));
     QCOMPARE(e.itemLines().last(), u" 3 Г №444"_s);
 }
 
@@ -144,15 +145,15 @@ void TestItemsInput::deleteItem_data()
 
     QTest::newRow("second of three") << 3 << 1 << false << true << u"Удалить изделие  2 Б №222?"_s
                                      << QStringList {u" 1 А №111"_s, u" 2 В №333"_s} << 1
-                                     << QStringList {u"А"_s, u"111"_s, u"В"_s, u"333"_s, u"В"_s, u"333"_s};
+                                     << QStringList {u"А"_s, u"111"_s, u"В"_s, u"333"_s};
     QTest::newRow("Delete key") << 3 << 1 << true << true << u"Удалить изделие  2 Б №222?"_s
                                 << QStringList {u" 1 А №111"_s, u" 2 В №333"_s} << 1
-                                << QStringList {u"А"_s, u"111"_s, u"В"_s, u"333"_s, u"В"_s, u"333"_s};
+                                << QStringList {u"А"_s, u"111"_s, u"В"_s, u"333"_s};
     QTest::newRow("last of three") << 3 << 2 << false << true << u"Удалить изделие  3 В №333?"_s
                                    << QStringList {u" 1 А №111"_s, u" 2 Б №222"_s} << 1
-                                   << QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s, u"В"_s, u"333"_s};
+                                   << QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s};
     QTest::newRow("only one") << 1 << 0 << true << true << u"Удалить изделие  1 А №111?"_s << QStringList {} << -1
-                              << QStringList {u"А"_s, u"111"_s};
+                              << QStringList {};
     QTest::newRow("answer No") << 3 << 0 << true << false << u"Удалить изделие  1 А №111?"_s
                                << QStringList {u" 1 А №111"_s, u" 2 Б №222"_s, u" 3 В №333"_s} << 0
                                << QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s, u"В"_s, u"333"_s};
@@ -184,7 +185,7 @@ void TestItemsInput::deleteItem()
     QCOMPARE(e.messages().last(), prompt);
     QCOMPARE(e.itemLines(), lines);
     QCOMPARE(e.selected(), selected);
-    QCOMPARE(e.shop().Items, cells);
+    QCOMPARE(e.draft().itemLines(), cells);
 }
 
 void TestItemsInput::noSelectionDoesNothing()
@@ -238,20 +239,19 @@ void TestItemsInput::editorLayout()
             QVERIFY(!(d->windowFlags() & Qt::WindowMinMaxButtonsHint));
             QVERIFY(d->isModal());
             QVERIFY(d->font().bold());
-            QCOMPARE(d->Label1_1->text(), u"Изделие:"_s);
-            QCOMPARE(d->Label1_1->pos(), QPoint(8, 6));
-            QCOMPARE(d->Label1_0->text(), u"Серийный номер:"_s);
-            QCOMPARE(d->Label1_0->pos(), QPoint(8, 52));
-            QCOMPARE(d->Izdelietxt->geometry(), QRect(8, 24, 178, 24));
-            QCOMPARE(d->SerNomertxt->geometry(), QRect(8, 70, 178, 24));
-            QCOMPARE(d->kOK->text(), u"OK"_s);
-            QCOMPARE(d->kOK->geometry(), QRect(20, 102, 81, 25));
-            QCOMPARE(d->kCancel->text(), u"Отмена"_s);
-            QCOMPARE(d->kCancel->geometry(), QRect(108, 102, 81, 25));
-            QCOMPARE(d->EditRow, 1);
-            QCOMPARE(d->Izdelietxt->text(), u"Б"_s);
-            QCOMPARE(d->SerNomertxt->text(), u"222"_s);
-            QVERIFY(d->kOK->isDefault());
+            QCOMPARE(d->findChild<QLabel*>(u"Label1_1"_s)->text(), u"Изделие:"_s);
+            QCOMPARE(d->findChild<QLabel*>(u"Label1_1"_s)->pos(), QPoint(8, 6));
+            QCOMPARE(d->findChild<QLabel*>(u"Label1_0"_s)->text(), u"Серийный номер:"_s);
+            QCOMPARE(d->findChild<QLabel*>(u"Label1_0"_s)->pos(), QPoint(8, 52));
+            QCOMPARE(d->nameEdit()->geometry(), QRect(8, 24, 178, 24));
+            QCOMPARE(d->serialNumberEdit()->geometry(), QRect(8, 70, 178, 24));
+            QCOMPARE(d->okButton()->text(), u"OK"_s);
+            QCOMPARE(d->okButton()->geometry(), QRect(20, 102, 81, 25));
+            QCOMPARE(d->cancelButton()->text(), u"Отмена"_s);
+            QCOMPARE(d->cancelButton()->geometry(), QRect(108, 102, 81, 25));
+            QCOMPARE(d->nameEdit()->text(), u"Б"_s);
+            QCOMPARE(d->serialNumberEdit()->text(), u"222"_s);
+            QVERIFY(d->okButton()->isDefault());
             d->reject();
         },
         &ran);
@@ -273,23 +273,23 @@ void TestItemsInput::editorRefusesUnstorableText()
     bool ran = false;
     whenEditorOpens(
         [](ItemEditor* d) {
-            d->Izdelietxt->setFocus();
-            d->Izdelietxt->end(false);
-            typeText(d->Izdelietxt, u"✓"_s);
+            d->nameEdit()->setFocus();
+            d->nameEdit()->end(false);
+            typeText(d->nameEdit(), u"✓"_s);
             // The refusal is told once the edit is over, back in the dialog's event loop.
             QCoreApplication::processEvents();
             QGuiApplication::clipboard()->setText(u"1\n2"_s);
-            d->SerNomertxt->setFocus();
-            d->SerNomertxt->end(false);
-            d->SerNomertxt->paste();
+            d->serialNumberEdit()->setFocus();
+            d->serialNumberEdit()->end(false);
+            d->serialNumberEdit()->paste();
             QGuiApplication::clipboard()->setText(u"-7"_s);
-            d->SerNomertxt->paste();
-            d->kOK->click();
+            d->serialNumberEdit()->paste();
+            d->okButton()->click();
         },
         &ran);
     e.editSelected();
     QVERIFY(ran);
-    QCOMPARE(e.shop().Items.mid(0, 2), (QStringList {u"А"_s, u"111-7"_s}));
+    QCOMPARE(e.draft().itemLines().mid(0, 2), (QStringList {u"А"_s, u"111-7"_s}));
     QCOMPARE(e.itemLines(), QStringList {u" 1 А №111-7"_s});
     QCOMPARE(e.messages().texts(), QStringList {msg(PurchaseTexts::kNotStorable)});
 }
@@ -303,10 +303,10 @@ void TestItemsInput::editorStoresChange()
     bool ran = false;
     whenEditorOpens(
         [](ItemEditor* d) {
-            d->SerNomertxt->setFocus();
-            d->SerNomertxt->selectAll();
-            typeText(d->SerNomertxt, u"999"_s);
-            QTest::keyClick(d->SerNomertxt, Qt::Key_Return); // OK is the default button
+            d->serialNumberEdit()->setFocus();
+            d->serialNumberEdit()->selectAll();
+            typeText(d->serialNumberEdit(), u"999"_s);
+            QTest::keyClick(d->serialNumberEdit(), Qt::Key_Return); // OK is the default button
         },
         &ran);
     // A real double click starts with the press that selects the line.
@@ -317,7 +317,7 @@ void TestItemsInput::editorStoresChange()
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(e.itemLines(), (QStringList {u" 1 А №111"_s, u" 2 Б №999"_s, u" 3 В №333"_s}));
     QCOMPARE(e.selected(), 1);
-    QCOMPARE(e.shop().Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"999"_s, u"В"_s, u"333"_s}));
+    QCOMPARE(e.draft().itemLines(), (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"999"_s, u"В"_s, u"333"_s}));
 }
 
 void TestItemsInput::editorUnchangedTouchesNothing()
@@ -327,12 +327,12 @@ void TestItemsInput::editorUnchangedTouchesNothing()
     e.items()->setCurrentRow(0);
     QSignalSpy changed(e.items()->model(), &QAbstractItemModel::dataChanged);
     bool ran = false;
-    whenEditorOpens([](ItemEditor* d) { d->kOK->click(); }, &ran);
+    whenEditorOpens([](ItemEditor* d) { d->okButton()->click(); }, &ran);
     e.editSelected();
     QVERIFY(ran);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(e.selected(), 0);
-    QCOMPARE(e.shop().Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s}));
+    QCOMPARE(e.draft().itemLines(), (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s}));
 }
 
 void TestItemsInput::editorEmptyBoxStopsEnter()
@@ -345,16 +345,16 @@ void TestItemsInput::editorEmptyBoxStopsEnter()
     bool defaultAgain = false;
     whenEditorOpens(
         [&](ItemEditor* d) {
-            d->Izdelietxt->setFocus();
-            d->Izdelietxt->clear();
-            QVERIFY(!d->kOK->isDefault());
-            QVERIFY(!d->kCancel->isDefault());
-            QTest::keyClick(d->Izdelietxt, Qt::Key_Return);
+            d->nameEdit()->setFocus();
+            d->nameEdit()->clear();
+            QVERIFY(!d->okButton()->isDefault());
+            QVERIFY(!d->cancelButton()->isDefault());
+            QTest::keyClick(d->nameEdit(), Qt::Key_Return);
             stayedOpen = d->isVisible();
-            d->Izdelietxt->setText(u"x"_s);
-            defaultAgain = d->kOK->isDefault();
-            d->Izdelietxt->clear();
-            d->kOK->click(); // still clickable: stores the empty name
+            d->nameEdit()->setText(u"x"_s);
+            defaultAgain = d->okButton()->isDefault();
+            d->nameEdit()->clear();
+            d->okButton()->click(); // still clickable: stores the empty name
         },
         &ran);
     e.editSelected();
@@ -362,7 +362,7 @@ void TestItemsInput::editorEmptyBoxStopsEnter()
     QVERIFY(stayedOpen);
     QVERIFY(defaultAgain);
     QCOMPARE(e.itemLines().at(1), u" 2  №222"_s);
-    QCOMPARE(e.shop().Items.at(2), QString());
+    QCOMPARE(e.draft().itemLines().at(2), QString());
 }
 
 void TestItemsInput::editorCancelChangesNothing_data()
@@ -382,11 +382,11 @@ void TestItemsInput::editorCancelChangesNothing()
     bool ran = false;
     whenEditorOpens(
         [how](ItemEditor* d) {
-            d->Izdelietxt->setText(u"Другое"_s);
+            d->nameEdit()->setText(u"Другое"_s);
             if (how == 0)
-                d->kCancel->click();
+                d->cancelButton()->click();
             else if (how == 1)
-                QTest::keyClick(d->Izdelietxt, Qt::Key_Escape);
+                QTest::keyClick(d->nameEdit(), Qt::Key_Escape);
             else
                 d->close();
         },
@@ -395,7 +395,7 @@ void TestItemsInput::editorCancelChangesNothing()
     QVERIFY(ran);
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(e.itemLines(), (QStringList {u" 1 А №111"_s, u" 2 Б №222"_s}));
-    QCOMPARE(e.shop().Items, (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s}));
+    QCOMPARE(e.draft().itemLines(), (QStringList {u"А"_s, u"111"_s, u"Б"_s, u"222"_s}));
 }
 
 void TestItemsInput::enterOrder_data()
@@ -569,7 +569,7 @@ void TestItemsInput::pasteGuard_data()
     QTest::newRow("letters into a card phone") << u"BzDTxt5"_s << u"тел. 12"_s << u"7"_s << digits;
     QTest::newRow("digits into a phone") << u"PokupkaTxt1"_s << u"123"_s << u"7123"_s << QString();
     QTest::newRow("comma into the sum") << u"PokupkaTxt5"_s << u"5,50"_s << u"75,50"_s << QString();
-    QTest::newRow("letter into the sum") << u"PokupkaTxt5"_s << u"5 р"_s << u"7"_s << msg(PurchaseTexts::kSummaOnly);
+    QTest::newRow("letter into the sum") << u"PokupkaTxt5"_s << u"5 р"_s << u"7"_s << msg(PurchaseTexts::kSumOnly);
     QTest::newRow("check mark") << u"PokupkaTxt0"_s << u"✓"_s << u"7"_s << unstorable;
     QTest::newRow("emoji") << u"BzDTxt1"_s << u"Ан😀"_s << u"7"_s << unstorable;
     QTest::newRow("Chinese item") << u"PokupkaTxt6"_s << u"电视"_s << u"7"_s << unstorable;
@@ -761,9 +761,9 @@ void TestItemsInput::enterPressesFocusedButton()
     bool ran = false;
     whenEditorOpens(
         [](ItemEditor* d) {
-            d->Izdelietxt->setText(u"Другое"_s);
-            d->kCancel->setFocus();
-            QTest::keyClick(d->kCancel, Qt::Key_Return);
+            d->nameEdit()->setText(u"Другое"_s);
+            d->cancelButton()->setFocus();
+            QTest::keyClick(d->cancelButton(), Qt::Key_Return);
         },
         &ran);
     e.editSelected();
@@ -773,9 +773,9 @@ void TestItemsInput::enterPressesFocusedButton()
     ran = false;
     whenEditorOpens(
         [](ItemEditor* d) {
-            d->SerNomertxt->clear(); // OK is no default button now, yet focused it takes Enter
-            d->kOK->setFocus();
-            QTest::keyClick(d->kOK, Qt::Key_Enter, Qt::KeypadModifier);
+            d->serialNumberEdit()->clear(); // OK is no default button now, yet focused it takes Enter
+            d->okButton()->setFocus();
+            QTest::keyClick(d->okButton(), Qt::Key_Enter, Qt::KeypadModifier);
         },
         &ran);
     e.editSelected();

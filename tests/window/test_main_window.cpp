@@ -1,5 +1,5 @@
-#include "main_window.h"
 #include "buyer_list_panel.h"
+#include "main_window.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -128,7 +128,7 @@ void TestMainWindow::startUpState()
 
     QCOMPARE(run->goodsBox()->count(), 0);
     QVERIFY(run->goodsBox()->currentText().isEmpty());
-    QVERIFY(!run->shop().TovaryChanged);
+    QVERIFY(!run->goodsCatalogue().changed());
     QVERIFY(!run->panel()->isVisible());
     QVERIFY(!run->backButton()->isVisible());
     QVERIFY(run->messages().shown.isEmpty());
@@ -656,7 +656,7 @@ void TestMainWindow::typingInGoodsBoxAddsNothing()
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(run->goods(), (QStringList {u16(u"Телевизор"), u16(u"Утюг"), u16(u"Чайник")}));
     QCOMPARE(run->goodsBox()->currentText(), u16(u"Пылесос"));
-    QVERIFY(!run->shop().TovaryChanged);
+    QVERIFY(!run->goodsCatalogue().changed());
 }
 
 void TestMainWindow::exitWithoutNewNameLeavesCatalogue()
@@ -690,7 +690,7 @@ void TestMainWindow::newNameWrittenSortedAtExit()
     QVERIFY(run);
     recordPurchase(*run, u16(u"Пылесос"));
     QVERIFY2(run->messages().shown.isEmpty(), qPrintable(run->messages().last()));
-    QVERIFY(run->shop().TovaryChanged);
+    QVERIFY(run->goodsCatalogue().changed());
 
     QVERIFY(run->window()->close());
     QCOMPARE(readBytes(run->cataloguePath()), expected);
@@ -704,7 +704,7 @@ void TestMainWindow::readOnlyCatalogueKeepsItsBytes()
     QVERIFY(run);
     QVERIFY(QFile::setPermissions(run->cataloguePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     recordPurchase(*run, u16(u"Пылесос"));
-    QVERIFY(run->shop().TovaryChanged);
+    QVERIFY(run->goodsCatalogue().changed());
     run->messages().clear();
 
     // The program ends all the same.

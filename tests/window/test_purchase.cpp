@@ -126,14 +126,14 @@ void TestPurchase::clerkRecordsPurchaseForKnownBuyer()
 
     QVERIFY(e.messages().shown.isEmpty());
     QCOMPARE(e.card(u"00000001.dat"_s), before + testData(u"window/append_a1_b2.dat"_s));
-    QVERIFY(!e.shop().TovaryChanged);
+    QVERIFY(!e.goodsCatalogue().changed());
     // A fresh purchase with today's date.
     QCOMPARE(e.p(0)->text(), QString());
     QCOMPARE(e.p(1)->text(), QString());
     QCOMPARE(e.p(3)->text(), u"2"_s);
     QCOMPARE(e.goodsBox()->currentText(), QString());
     QCOMPARE(e.itemList()->count(), 0);
-    QCOMPARE(e.shop().Items, QStringList {QString()});
+    QCOMPARE(e.draft().itemLines(), QStringList());
     QCOMPARE(QApplication::focusWidget(), e.p(0));
 
     // Read back, the card shows the purchase with both items.
@@ -207,7 +207,7 @@ void TestPurchase::noBuyerFoundPreparesCard()
     QCOMPARE(e.p(0)->text(), u"Кузнецов"_s);
     QCOMPARE(e.goodsBox()->currentText(), u"Пылесос"_s);
     QCOMPARE(Env::lines(e.itemList()), QStringList {u" 1 Пылесос №V-9"_s});
-    QVERIFY(!e.shop().TovaryChanged);
+    QVERIFY(!e.goodsCatalogue().changed());
     QVERIFY(!e.goods().contains(u"Пылесос"_s));
 
     // The clerk completes and saves the card; OK then records the purchase.
@@ -257,7 +257,7 @@ void TestPurchase::appendFails()
     QCOMPARE(e.goodsBox()->currentText(), u"Холодильник"_s);
     QCOMPARE(e.itemList()->count(), 1);
     QVERIFY(e.goods().contains(u"Холодильник"_s));
-    QVERIFY(e.shop().TovaryChanged);
+    QVERIFY(e.goodsCatalogue().changed());
 }
 
 void TestPurchase::appendWaitsForAnotherTillsSave()
@@ -366,7 +366,7 @@ void TestPurchase::catalogueUpdate()
     e.clickOk();
     QVERIFY(e.messages().shown.isEmpty());
     QCOMPARE(e.goods(), goods);
-    QCOMPARE(e.shop().TovaryChanged, changed);
+    QCOMPARE(e.goodsCatalogue().changed(), changed);
     QCOMPARE(e.goodsBox()->currentText(), QString());
     // The purchase keeps the name as typed.
     QCOMPARE(e.purchasesOnDisk(u"00000001.dat"_s).back().goods, tovar);
@@ -462,7 +462,7 @@ void TestPurchase::showParkAndRestore()
     e.showPurchase(1);
     QCOMPARE(e.goodsBox()->currentText(), u"Утюг"_s);
     QCOMPARE(e.itemList()->count(), 0);
-    QCOMPARE(e.shop().Items, QStringList {QString()});
+    QCOMPARE(e.draft().itemLines(), QStringList());
     QVERIFY(e.backButton()->isVisible());
 
     e.back();
@@ -477,7 +477,7 @@ void TestPurchase::showParkAndRestore()
     QCOMPARE(e.goodsBox()->currentText(), u"Холодильник"_s);
     QCOMPARE(e.p(5)->text(), u"15000,50"_s);
     QCOMPARE(Env::lines(e.itemList()), (QStringList {u" 1 Холодильник №X1"_s, u" 2 Полка №П-2"_s}));
-    QCOMPARE(e.shop().Items, (QStringList {u"Холодильник"_s, u"X1"_s, u"Полка"_s, u"П-2"_s}));
+    QCOMPARE(e.draft().itemLines(), (QStringList {u"Холодильник"_s, u"X1"_s, u"Полка"_s, u"П-2"_s}));
     QCOMPARE(QApplication::focusWidget(), e.p(0));
 
     // OK on a recorded purchase stores into the one shown, then brings the set-aside one
@@ -612,9 +612,9 @@ void TestPurchase::deletePurchase()
         names.append(t.goods);
     QCOMPARE(names, onDisk);
     if (yes && row == 1) {
-        // The moved purchase keeps its items; the old last element is a leftover copy.
-        QCOMPARE(e.shop().purchase(1).itemLines(), (QStringList {u"Чайник"_s, u"K-1"_s}));
-        QCOMPARE(e.shop().purchase(2).goods, u"Чайник"_s);
+        // The moved purchase keeps its items, and the list's two lines are all there is.
+        QCOMPARE(e.draft().purchaseCount(), 2);
+        QCOMPARE(e.draft().purchase(1).itemLines(), (QStringList {u"Чайник"_s, u"K-1"_s}));
         const QByteArray expected = sidorovCard() +
             record(u"15"_s, 5, u"Телевизор"_s, u"2500"_s, {u"Телевизор"_s, u"A100"_s, u"Пульт"_s, u"P-17"_s}) +
             record(u"9"_s, 8, u"Чайник"_s, u"700"_s, {u"Чайник"_s, u"K-1"_s});
