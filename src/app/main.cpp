@@ -1,6 +1,7 @@
 #include "shop.h"
 #include "export_menu.h"
 #include "main_window.h"
+#include "program_path.h"
 #include "receipt_menu.h"
 #include "report_menu.h"
 #include "services.h"
@@ -22,7 +23,7 @@ namespace {
 // The program's folder before the application object exists, the way Qt finds it later.
 QString programDirBeforeApp(const char* argv0)
 {
-    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    const QString exe = Platform::executablePath();
     if (!exe.isEmpty())
         return QFileInfo(exe).absolutePath();
     return QFileInfo(QFile::decodeName(argv0)).absolutePath();
