@@ -1,5 +1,6 @@
 #include "main_window.h"
 #include "modules.h"
+#include "program_path.h"
 #include "services.h"
 #include "settings_file.h"
 #include "shop.h"
@@ -17,7 +18,7 @@ namespace {
 // The program's folder before the application object exists, the way Qt finds it later.
 QString programDirBeforeApp(const char* argv0)
 {
-    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    const QString exe = Platform::executablePath();
     if (!exe.isEmpty())
         return QFileInfo(exe).absolutePath();
     return QFileInfo(QFile::decodeName(argv0)).absolutePath();

@@ -16,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -55,18 +54,18 @@ bool holdsIndexLines(const char* p, size_t n)
 // opened or read gives no bytes: it still becomes a row, with empty fields.
 IndexFields readIndexFields(const CardFolder& folder, size_t i, std::string& spill)
 {
-    const int fd = folder.open(i);
-    if (fd < 0)
+    Platform::ReadHandle file = folder.open(i);
+    if (!file.isOpen())
         return {};
     char first[kFirstRead];
-    const ssize_t got = CardFolder::readSome(fd, first, sizeof first);
+    const qint64 got = file.readSome(first, sizeof first);
     if (got <= 0) {
-        ::close(fd);
+        file.close();
         return {};
     }
     const size_t firstSize = static_cast<size_t>(got);
     if (holdsIndexLines(first, firstSize)) {
-        ::close(fd);
+        file.close();
         return CardFile::decodeIndexFields(QByteArrayView(first, static_cast<qsizetype>(firstSize)));
     }
     spill.assign(first, firstSize);
@@ -74,12 +73,12 @@ IndexFields readIndexFields(const CardFolder& folder, size_t i, std::string& spi
         const size_t old = spill.size();
         const size_t chunk = std::min(std::max<size_t>(old, kFirstRead), kHeadLimit - old);
         spill.resize(old + chunk);
-        const ssize_t more = CardFolder::readSome(fd, spill.data() + old, chunk);
-        spill.resize(old + static_cast<size_t>(std::max<ssize_t>(more, 0)));
+        const qint64 more = file.readSome(spill.data() + old, chunk);
+        spill.resize(old + static_cast<size_t>(std::max<qint64>(more, 0)));
         if (more <= 0 || holdsIndexLines(spill.data(), spill.size()))
             break;
     }
-    ::close(fd);
+    file.close();
     return CardFile::decodeIndexFields(QByteArrayView(spill.data(), static_cast<qsizetype>(spill.size())));
 }
 

@@ -16,9 +16,7 @@
 #include <mutex>
 #include <numeric>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -35,13 +33,12 @@ void readCard(const CardFolder& folder, const char* name, std::string& buf, bool
 {
     buf.clear();
     whole = true;
-    const int fd = folder.openName(name);
-    if (fd < 0)
+    Platform::ReadHandle file = folder.openName(name);
+    if (!file.isOpen())
         return;
-    struct stat st;
     size_t want = 4096;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        want = static_cast<size_t>(st.st_size) + 1;
+    if (const qint64 size = file.size(); size > 0)
+        want = static_cast<size_t>(size) + 1;
     if (want > static_cast<size_t>(CardScan::kWholeReadLimit)) {
         whole = false;
         want = kHeadRead;
@@ -50,15 +47,15 @@ void readCard(const CardFolder& folder, const char* name, std::string& buf, bool
     for (;;) {
         const size_t old = buf.size();
         buf.resize(old + want);
-        const ssize_t got = CardFolder::readSome(fd, buf.data() + old, want);
-        buf.resize(old + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+        const qint64 got = file.readSome(buf.data() + old, want);
+        buf.resize(old + static_cast<size_t>(std::max<qint64>(got, 0)));
         if (got <= 0 || !whole || buf.size() >= static_cast<size_t>(CardScan::kWholeReadLimit))
             break;
         if (static_cast<size_t>(got) < want)
             break;
         want = std::max<size_t>(buf.size(), 4096);
     }
-    ::close(fd);
+    file.close();
 }
 
 // One chunk of the listing and all that is made of it on the thread that reads it.

@@ -1,9 +1,9 @@
 #include "index_loader.h"
 
+#include "memory_trim.h"
 #include "shop.h"
 
 #include <QTimer>
-#include <malloc.h>
 
 namespace {
 constexpr int kTickMs = 100;
@@ -88,7 +88,7 @@ void IndexLoader::finish(quint64 build)
     // The old indexes go now, and their pages back to the system, so that a rebuild does
     // not leave the program twice its size.
     result.reset();
-    ::malloc_trim(0);
+    Platform::trimFreeMemory();
     m_readAt = m_startedAt;
     m_ready = true;
     Q_EMIT progressChanged(total(), total());

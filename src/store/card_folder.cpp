@@ -3,18 +3,16 @@
 #include <QByteArray>
 #include <QFile>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
+// ".dat" in any case: ASCII letters alone, whatever the locale.
 bool hasDatSuffix(const char* name, size_t len)
 {
-    return len >= 4 && strncasecmp(name + len - 4, ".dat", 4) == 0;
+    if (len < 4)
+        return false;
+    const char* s = name + len - 4;
+    return s[0] == '.' && (s[1] | 0x20) == 'd' && (s[2] | 0x20) == 'a' && (s[3] | 0x20) == 't';
 }
 
 } // namespace
@@ -26,33 +24,31 @@ void CardNames::add(const char* name, size_t len)
 }
 
 CardFolder::CardFolder(const QString& bazaDir, Listing listing)
-    : m_dir(::opendir(QFile::encodeName(bazaDir).constData()))
+    : m_folder(QFile::encodeName(bazaDir))
 {
-    if (!m_dir)
-        return;
-    m_fd = ::dirfd(m_dir);
-    if (listing == Listing::Whole)
+    if (m_folder.isOpen() && listing == Listing::Whole)
         listMore(m_listed, static_cast<size_t>(-1));
 }
 
 bool CardFolder::listMore(CardNames& out, size_t count)
 {
-    if (!m_dir || m_ended)
+    if (!m_folder.isOpen() || m_ended)
         return false;
+    using Kind = Platform::FolderReader::Entry::Kind;
     for (size_t added = 0; added < count;) {
-        const dirent* d = ::readdir(m_dir);
-        if (!d) {
+        Platform::FolderReader::Entry e;
+        if (!m_folder.next(e)) {
             m_ended = true;
             return false;
         }
-        const char* name = d->d_name;
-        const size_t len = std::strlen(name);
+        const char* name = e.name;
+        const size_t len = e.length;
         if (name[0] == '.' || !hasDatSuffix(name, len))
             continue;
-        bool plain = d->d_type == DT_REG;
-        if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
-            struct stat st;
-            plain = ::fstatat(m_fd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        bool plain = e.kind == Kind::Regular;
+        if (e.kind == Kind::Unknown || e.kind == Kind::Link) {
+            Platform::FileInfo info;
+            plain = m_folder.statEntry(name, info) == 0 && info.kind == Platform::FileInfo::Kind::Regular;
         }
         if (!plain)
             continue;
@@ -68,24 +64,4 @@ bool CardFolder::listMore(CardNames& out, size_t count)
         ++added;
     }
     return true;
-}
-
-CardFolder::~CardFolder()
-{
-    if (m_dir)
-        ::closedir(m_dir);
-}
-
-int CardFolder::openName(const char* name) const
-{
-    return ::openat(m_fd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-}
-
-ssize_t CardFolder::readSome(int fd, char* buf, size_t size)
-{
-    ssize_t got;
-    do {
-        got = ::read(fd, buf, size);
-    } while (got < 0 && errno == EINTR);
-    return got;
 }

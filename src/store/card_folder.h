@@ -1,9 +1,10 @@
 #pragma once
 
+#include "file_read.h"
+#include "folder_listing.h"
+
 #include <QString>
-#include <dirent.h>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 // Names of card files back to back, in the order they were listed.
@@ -30,29 +31,24 @@ public:
         InParts // listed by listMore, so that cards can be read while the rest is listed
     };
     explicit CardFolder(const QString& bazaDir, Listing listing = Listing::Whole);
-    ~CardFolder();
     CardFolder(const CardFolder&) = delete;
     CardFolder& operator=(const CardFolder&) = delete;
 
     // False when the folder could not be opened; the listing is then empty.
-    bool opened() const { return m_dir != nullptr; }
+    bool opened() const { return m_folder.isOpen(); }
     // The whole listing (empty with Listing::InParts).
     size_t size() const { return m_listed.size(); }
     const char* name(size_t i) const { return m_listed.name(i); }
-    int open(size_t i) const { return openName(name(i)); }
+    Platform::ReadHandle open(size_t i) const { return openName(name(i)); }
 
     // The next card files of the listing, up to `count` of them, added to `out`; false
     // once the listing is over. One thread at a time; others may open cards meanwhile.
     bool listMore(CardNames& out, size_t count);
-    // A descriptor for reading the card of that name, or -1.
-    int openName(const char* name) const;
-
-    // read(2), tried again when a signal breaks in.
-    static ssize_t readSome(int fd, char* buf, size_t size);
+    // The card of that name opened for reading; not open when that fails.
+    Platform::ReadHandle openName(const char* name) const { return m_folder.openEntry(name); }
 
 private:
-    DIR* m_dir;
-    int m_fd = -1;
+    Platform::FolderReader m_folder;
     bool m_ended = false;
     CardNames m_listed;
 };

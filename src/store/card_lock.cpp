@@ -1,7 +1,10 @@
 #include "card_lock.h"
 
+#include "atomic_write.h"
+#include "exclusive_create.h"
 #include "file_owner.h"
-#include "leftover_files.h"
+#include "file_status.h"
+#include "native_path.h"
 #include "safe_file.h"
 
 #include <QDeadlineTimer>
@@ -11,9 +14,6 @@
 #include <QThread>
 #include <atomic>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr char kMagic[] = "tallyroll-lock 1";
 QByteArray uniqueName(const QByteArray& cardPath, const char* kind)
 {
     static std::atomic<unsigned> counter {0};
-    return SafeFile::folderOf(cardPath) + "/." + SafeFile::baseOf(cardPath) + kind +
+    return Platform::folderOf(cardPath) + "/." + Platform::baseOf(cardPath) + kind +
         FileOwner::nameTag(FileOwner::self()) + '-' + QByteArray::number(counter.fetch_add(1));
 }
 
@@ -76,19 +76,19 @@ struct Seen
     bool regular = false;
     bool readable = false;
     QByteArray content;
-    struct stat st = {};
+    Platform::FileInfo info;
 };
 
 Seen look(const QByteArray& path)
 {
     Seen seen;
-    if (::lstat(path.constData(), &seen.st) != 0) {
+    if (const int err = Platform::statusOf(path, seen.info, Platform::Links::Keep)) {
         // Anything but a missing name is something we cannot look at: not ours to break.
-        seen.exists = errno != ENOENT;
+        seen.exists = err != ENOENT;
         return seen;
     }
     seen.exists = true;
-    seen.regular = S_ISREG(seen.st.st_mode);
+    seen.regular = seen.info.kind == Platform::FileInfo::Kind::Regular;
     if (!seen.regular)
         return seen;
     // Past the share client's caches: a lock read short through a cached size would look
@@ -99,43 +99,18 @@ Seen look(const QByteArray& path)
     return seen;
 }
 
-bool writeWhole(const QByteArray& path, const QByteArray& content, int flags, struct stat* written, int& err)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | flags, 0644);
-    if (fd < 0) {
-        err = errno;
-        return false;
-    }
-    qsizetype done = 0;
-    err = 0;
-    while (done < content.size() && !err) {
-        const ssize_t n = ::write(fd, content.constData() + done, static_cast<size_t>(content.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            err = n < 0 ? errno : EIO;
-        else
-            done += n;
-    }
-    // No fsync: a lock outlives only its process, never the machine; one emptied by a
-    // power cut is broken after a few seconds like any unreadable lock.
-    if (!err && written && ::fstat(fd, written) != 0)
-        err = errno;
-    if (::close(fd) != 0 && !err && errno != EINTR)
-        err = errno;
-    if (err)
-        ::unlink(path.constData());
-    return !err;
-}
+// No fsync: a lock outlives only its process, never the machine; one emptied by a power
+// cut is broken after a few seconds like any unreadable lock.
+constexpr Platform::NewFile kLockFile {.synced = false, .othersMayWrite = false};
 
 // Whether a lock file found in place was left over: its owner is gone, or it is older
 // than any save takes. Ages are measured against a file we just wrote on the same folder,
 // so a file server whose clock is off does not make a live lock look old.
-bool isStale(const Seen& seen, std::time_t serverNow)
+bool isStale(const Seen& seen, qint64 serverNow)
 {
     if (!seen.regular)
         return false;
-    const std::time_t age = serverNow - seen.st.st_mtime;
+    const qint64 age = serverNow - seen.info.modifiedSeconds;
     FileOwner::Owner owner;
     if (!seen.readable || !parseContent(seen.content, owner))
         return age >= CardLock::kUnreadableStaleSeconds;
@@ -155,12 +130,12 @@ bool isStale(const Seen& seen, std::time_t serverNow)
 void breakLock(const QByteArray& lockPath, const QByteArray& seen, const QByteArray& cardPath)
 {
     const QByteArray aside = uniqueName(cardPath, ".lkx-");
-    if (::rename(lockPath.constData(), aside.constData()) != 0)
+    if (Platform::renameFile(lockPath, aside) != 0)
         return;
     const Seen moved = look(aside);
     if (!moved.readable || moved.content != seen)
-        (void)::link(aside.constData(), lockPath.constData());
-    ::unlink(aside.constData());
+        (void)Platform::hardLink(aside, lockPath);
+    Platform::removeFile(aside);
 }
 
 } // namespace
@@ -180,24 +155,24 @@ CardLock::Result CardLock::acquire(int waitMs)
 {
     if (m_held)
         return Result::Locked;
+    m_tookOver = false;
     if (!SafeFile::nameFits(QFile::decodeName(m_cardPath)))
         return Result::Busy;
-    if (SafeFile::isFolderWriteProtected(QFile::decodeName(SafeFile::folderOf(m_cardPath))))
+    if (SafeFile::isFolderWriteProtected(QFile::decodeName(Platform::folderOf(m_cardPath))))
         return Result::Denied;
 
     m_content = contentFor(FileOwner::self());
     const QByteArray unique = uniqueName(m_cardPath, ".lk-");
-    struct stat mine;
-    int err = 0;
-    if (!writeWhole(unique, m_content, 0, &mine, err))
+    Platform::FileInfo mine;
+    if (const int err = Platform::createExclusive(unique, m_content, kLockFile, &mine).error)
         return err == ENOENT || err == ENOTDIR ? Result::Failed : Result::Busy;
 
     const QDeadlineTimer deadline(waitMs);
     int breaks = 0;
     int pause = 5;
     for (;;) {
-        const bool linked = ::link(unique.constData(), m_lockPath.constData()) == 0;
-        const int linkErr = linked ? 0 : errno;
+        const int linkErr = Platform::hardLink(unique, m_lockPath);
+        const bool linked = linkErr == 0;
         const Seen seen = look(m_lockPath);
         // The link counts only when the lock name now holds our own content: a share may
         // report a link as failed that was made, or as made when it was not.
@@ -205,18 +180,16 @@ CardLock::Result CardLock::acquire(int waitMs)
             m_held = true;
             break;
         }
-        if (!seen.exists && !linked &&
-            (linkErr == EPERM || linkErr == EOPNOTSUPP || linkErr == ENOSYS || linkErr == EMLINK)) {
+        if (!seen.exists && !linked && Platform::linkMayBeUnsupported(linkErr)) {
             // Perhaps a file system without hard links: an exclusive create, written at once.
-            int createErr = 0;
-            if (writeWhole(m_lockPath, m_content, 0, nullptr, createErr)) {
+            if (Platform::createExclusive(m_lockPath, m_content, kLockFile).error == 0) {
                 m_held = true;
                 break;
             }
         }
         // Breaking is tried a few times whatever the wait, so that a dead till's lock never
         // counts as busy.
-        if (breaks < 10 && isStale(seen, mine.st_mtime)) {
+        if (breaks < 10 && isStale(seen, mine.modifiedSeconds)) {
             ++breaks;
             breakLock(m_lockPath, seen.content, m_cardPath);
             continue;
@@ -226,12 +199,8 @@ CardLock::Result CardLock::acquire(int waitMs)
         QThread::msleep(static_cast<unsigned long>(pause));
         pause = qMin(pause * 2, 50);
     }
-    ::unlink(unique.constData());
-    // A till that died holding the lock may have died in the middle of a replace, leaving
-    // a full copy of the card under a hidden name. Only then is the folder searched: on
-    // every save it would cost a listing of all cards.
-    if (m_held && breaks > 0)
-        LeftoverFiles::sweepFor(QFile::decodeName(m_cardPath));
+    Platform::removeFile(unique);
+    m_tookOver = m_held && breaks > 0;
     return m_held ? Result::Locked : Result::Busy;
 }
 
@@ -243,7 +212,7 @@ void CardLock::release()
     // Someone may have broken a lock we held too long; theirs is not ours to remove.
     const Seen seen = look(m_lockPath);
     if (seen.readable && seen.content == m_content)
-        ::unlink(m_lockPath.constData());
+        Platform::removeFile(m_lockPath);
 }
 
 bool CardLock::removeIfOwnerGone(const QString& cardPath)

@@ -27,6 +27,9 @@ public:
     // Waits up to waitMs for another program to let go.
     Result acquire(int waitMs = kDefaultWaitMs);
     bool held() const { return m_held; }
+    // Whether the lock was taken over from a program that left it behind: that program
+    // may have died in the middle of a write, and left its files beside the card.
+    bool tookOver() const { return m_tookOver; }
     void release();
 
     // Removes the card's lock when it names a process of this host that is gone; run at
@@ -46,4 +49,5 @@ private:
     QByteArray m_lockPath;
     QByteArray m_content;
     bool m_held = false;
+    bool m_tookOver = false;
 };

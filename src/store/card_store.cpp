@@ -2,6 +2,7 @@
 
 #include "card_lock.h"
 #include "card_names.h"
+#include "leftover_files.h"
 
 #include <cerrno>
 
@@ -59,6 +60,17 @@ StoreOutcome lockFailed(CardLock::Result result, const QString& fileName)
     return out;
 }
 
+CardLock::Result acquire(CardLock& lock, const QString& path, int waitMs)
+{
+    const CardLock::Result locked = lock.acquire(waitMs);
+    // A till that died holding the lock may have died in the middle of a replace, leaving
+    // a full copy of the card under a hidden name. Only then is the folder searched: on
+    // every save it would cost a listing of all cards.
+    if (locked == CardLock::Result::Locked && lock.tookOver())
+        LeftoverFiles::sweepFor(path);
+    return locked;
+}
+
 StoreOutcome nameTooLong(const QString& fileName)
 {
     StoreOutcome out;
@@ -89,6 +101,7 @@ FileError StoreOutcome::fileError() const
 }
 
 CardStore::CardStore(QString bazaDir)
+    : m_lockWaitMs(CardLock::kDefaultWaitMs)
 {
     setBazaDir(std::move(bazaDir));
 }
@@ -148,7 +161,7 @@ CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purc
         return nameTooLong(fileName);
     // Held from the comparison until the rename, so two tills cannot interleave.
     CardLock lock(path);
-    const CardLock::Result locked = lock.acquire();
+    const CardLock::Result locked = acquire(lock, path, m_lockWaitMs);
     if (locked != CardLock::Result::Locked)
         return lockFailed(locked, fileName);
 
@@ -205,7 +218,7 @@ StoreOutcome CardStore::append(const QString& fileName, const Purchase& purchase
     // Another till may be writing this card anew right now; appending under its feet would
     // lose the purchase. Nothing is written without the lock.
     CardLock lock(path);
-    const CardLock::Result locked = lock.acquire();
+    const CardLock::Result locked = acquire(lock, path, m_lockWaitMs);
     if (locked != CardLock::Result::Locked)
         return lockFailed(locked, fileName);
 

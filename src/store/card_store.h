@@ -1,8 +1,8 @@
 #pragma once
 
 #include "card_format.h"
-#include "safe_file.h"
 #include "purchase.h"
+#include "safe_file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -73,6 +73,11 @@ public:
     void setBazaDir(QString bazaDir);
     QString cardPath(const QString& fileName) const { return m_bazaDir + fileName; }
 
+    // How long a write waits for another program to let go of the card's lock; the
+    // lock's own wait unless set.
+    int lockWaitMs() const { return m_lockWaitMs; }
+    void setLockWaitMs(int waitMs) { m_lockWaitMs = waitMs; }
+
     // Reads the whole card. On failure `card` is left as it was.
     StoreOutcome open(const QString& fileName, OpenCard& card);
 
@@ -98,5 +103,6 @@ private:
     void notify(const QString& fileName, const CardData& now) const;
 
     QString m_bazaDir;
+    int m_lockWaitMs;
     Observer m_observer;
 };

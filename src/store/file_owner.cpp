@@ -1,24 +1,15 @@
 #include "file_owner.h"
 
-#include <QFile>
-#include <cerrno>
-#include <csignal>
+#include "process_identity.h"
+
+#include <QList>
 #include <mutex>
-#include <unistd.h>
 
 namespace {
 
-QByteArray readSmall(const char* path)
-{
-    QFile f(QString::fromLatin1(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.read(4096);
-}
-
 QByteArray bootId()
 {
-    QByteArray id = readSmall("/proc/sys/kernel/random/boot_id").trimmed();
+    QByteArray id = Platform::bootId();
     return id.isEmpty() ? QByteArrayLiteral("unknown") : id;
 }
 
@@ -26,29 +17,12 @@ QByteArray bootId()
 // "localhost"), and one's lock must never look like the other's of a previous boot.
 QByteArray hostName()
 {
-    char buf[256] = {};
-    QByteArray name = ::gethostname(buf, sizeof buf - 1) == 0 && buf[0] != '\0' ? QByteArray(buf) : "localhost";
-    QByteArray id = readSmall("/etc/machine-id").trimmed();
-    if (id.isEmpty())
-        id = readSmall("/var/lib/dbus/machine-id").trimmed();
+    QByteArray name = Platform::hostName();
+    if (name.isEmpty())
+        name = "localhost";
+    const QByteArray id = Platform::machineId();
     name.replace(' ', '_').replace('\n', '_');
     return id.isEmpty() ? name : name + '/' + id;
-}
-
-// Field 22 of /proc/PID/stat; 0 when the process is gone or the file cannot be read.
-qint64 startTicks(qint64 pid)
-{
-    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/stat";
-    const QByteArray stat = readSmall(path.constData());
-    // The command name may hold blanks and parentheses; fields follow the last ')'.
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0)
-        return 0;
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    // State is field 3, so start (field 22) is the 20th after the name.
-    if (fields.size() < 20)
-        return 0;
-    return fields.at(19).toLongLong();
 }
 
 quint32 hash32(QByteArrayView bytes)
@@ -71,9 +45,9 @@ FileOwner::State stateOfLocal(qint64 pid, qint64 start)
 {
     if (pid <= 0)
         return FileOwner::State::Dead;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+    if (Platform::processGone(pid))
         return FileOwner::State::Dead;
-    const qint64 now = startTicks(pid);
+    const qint64 now = Platform::processStartTicks(pid);
     // A process we cannot look at is taken to be the owner.
     if (now != 0 && start != 0 && now != start)
         return FileOwner::State::Dead;
@@ -90,11 +64,11 @@ Owner self()
     static Owner me;
     const std::lock_guard<std::mutex> hold(guard);
     // Recomputed after a fork: the child's files must not look like its parent's.
-    if (me.pid != ::getpid()) {
+    if (me.pid != Platform::currentProcessId()) {
         me.host = hostName();
         me.boot = bootId();
-        me.pid = ::getpid();
-        me.start = startTicks(me.pid);
+        me.pid = Platform::currentProcessId();
+        me.start = Platform::processStartTicks(me.pid);
     }
     return me;
 }

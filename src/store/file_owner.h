@@ -14,7 +14,7 @@ struct Owner
     QByteArray host;
     QByteArray boot;
     qint64 pid = 0;
-    qint64 start = 0; // clock ticks after boot, as /proc/PID/stat counts them
+    qint64 start = 0; // when the process started, as the system counts it (ticks after boot)
 
     bool operator==(const Owner&) const = default;
 };

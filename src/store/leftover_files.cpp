@@ -1,17 +1,15 @@
 #include "leftover_files.h"
 
+#include "atomic_write.h"
 #include "card_lock.h"
 #include "file_owner.h"
-#include "safe_file.h"
+#include "file_status.h"
+#include "folder_listing.h"
+#include "native_path.h"
 
 #include <QFile>
-#include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -37,12 +35,17 @@ bool isDigits(QByteArrayView s)
     return true;
 }
 
+bool isPlainFile(const QByteArray& path, Platform::FileInfo& info)
+{
+    return Platform::statusOf(path, info, Platform::Links::Keep) == 0 && info.kind == Platform::FileInfo::Kind::Regular;
+}
+
 bool oldEnough(const QByteArray& path)
 {
-    struct stat st;
-    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    Platform::FileInfo info;
+    if (!isPlainFile(path, info))
         return false;
-    return std::time(nullptr) - st.st_mtime > FileOwner::kLongestHoldSeconds;
+    return std::time(nullptr) - info.modifiedSeconds > FileOwner::kLongestHoldSeconds;
 }
 
 enum class Kind { None, Owned, Legacy };
@@ -111,29 +114,32 @@ bool leftOver(const QByteArray& folder, QByteArrayView name, QByteArrayView only
     } else if (!oldEnough(path)) {
         return false;
     }
-    struct stat st;
     // Only plain files: a link may well be a live card under a temporary name, which
     // unlinking leaves in place, but nothing else with such a name is ours.
-    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.constData()) == 0;
+    Platform::FileInfo info;
+    return isPlainFile(path, info) && Platform::removeFile(path) == 0;
 }
 
 int sweep(const QByteArray& folder, QByteArrayView only)
 {
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return 0;
     int removed = 0;
     QList<QByteArray> locks;
-    while (const dirent* e = ::readdir(dir)) {
-        const QByteArrayView name(e->d_name);
-        if (name.startsWith('.')) {
-            removed += leftOver(folder, name, only) ? 1 : 0;
-        } else if (name.endsWith(".lock") &&
-                   (only.isEmpty() || name == QByteArray(QByteArray(only.data(), only.size()) + ".lock"))) {
-            locks.append(QByteArray(name.data(), name.size() - 5));
+    {
+        // Closed again before the locks are looked at.
+        Platform::FolderReader dir(folder);
+        if (!dir.isOpen())
+            return 0;
+        Platform::FolderReader::Entry e;
+        while (dir.next(e)) {
+            const QByteArrayView name(e.name, static_cast<qsizetype>(e.length));
+            if (name.startsWith('.')) {
+                removed += leftOver(folder, name, only) ? 1 : 0;
+            } else if (name.endsWith(".lock") &&
+                       (only.isEmpty() || name == QByteArray(QByteArray(only.data(), only.size()) + ".lock"))) {
+                locks.append(QByteArray(name.data(), name.size() - 5));
+            }
         }
     }
-    ::closedir(dir);
     for (const QByteArray& card : locks)
         removed += CardLock::removeIfOwnerGone(QFile::decodeName(folder + '/' + card)) ? 1 : 0;
     return removed;
@@ -154,10 +160,10 @@ int sweepFolder(const QString& folder)
 int sweepFor(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
-    const QByteArray base = native.mid(native.lastIndexOf('/') + 1);
+    const QByteArray base = Platform::baseOf(native);
     if (base.isEmpty())
         return 0;
-    return sweep(SafeFile::folderOf(native), base);
+    return sweep(Platform::folderOf(native), base);
 }
 
 } // namespace LeftoverFiles

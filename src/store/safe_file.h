@@ -72,9 +72,4 @@ FileError append(const QString& path, QByteArrayView data, bool startOnNewLine =
 // The size probe of the new-name rule: true when the name is taken by anything.
 bool exists(const QString& path);
 
-// The folder and the last name of a path in the file system's bytes, which the names of
-// temporary and lock files are built from. A bare name's folder is ".".
-QByteArray folderOf(const QByteArray& path);
-QByteArray baseOf(const QByteArray& path);
-
 } // namespace SafeFile

@@ -1,6 +1,7 @@
 #include "card_lock.h"
 #include "file_owner.h"
 #include "leftover_files.h"
+#include "lock_files.h"
 #include "safe_file.h"
 #include "test_files.h"
 
@@ -11,27 +12,9 @@
 #include <ctime>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-// A process of this host that has certainly ended.
-qint64 deadPid()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
-QByteArray lockContent(const FileOwner::Owner& o)
-{
-    return "tallyroll-lock 1\nhost " + o.host + "\nboot " + o.boot + "\npid " + QByteArray::number(o.pid) + "\nstart " +
-        QByteArray::number(o.start) + "\nnonce 1f\n";
-}
 
 void makeOld(const QString& path, int seconds)
 {
@@ -55,7 +38,6 @@ private slots:
     void leftOverLock_data();
     void leftOverLock();
     void sweepRemovesOnlyWhatDeadOwnersLeft();
-    void leftOverLockSweepsItsCard();
     void tooLongNamesAreRefusedUntouched_data();
     void tooLongNamesAreRefusedUntouched();
 
@@ -86,6 +68,7 @@ void TestCardLock::lockNamesItsOwnerAndLeavesNothing()
     {
         CardLock lock(m_card);
         QCOMPARE(lock.acquire(), CardLock::Result::Locked);
+        QVERIFY(!lock.tookOver());
         const QByteArray content = readBytes(CardLock::lockPath(m_card));
         QVERIFY2(content.contains(QByteArray("\npid " + QByteArray::number(::getpid()) + '\n')), content.constData());
         QVERIFY(content.contains(QByteArray("\nhost " + FileOwner::self().host + '\n')));
@@ -113,6 +96,8 @@ void TestCardLock::heldLockIsBusy()
     first.release();
     CardLock third(m_card);
     QCOMPARE(third.acquire(100), CardLock::Result::Locked);
+    // A lock let go of properly is no left-over.
+    QVERIFY(!third.tookOver());
 }
 
 void TestCardLock::leftOverLock_data()
@@ -169,7 +154,9 @@ void TestCardLock::leftOverLock()
     makeOld(lockPath, ageSeconds);
 
     CardLock lock(m_card);
-    QCOMPARE(lock.acquire(200), broken ? CardLock::Result::Locked : CardLock::Result::Busy);
+    QCOMPARE(lock.acquire(50), broken ? CardLock::Result::Locked : CardLock::Result::Busy);
+    // The store sweeps the card's left-overs only when told the lock was taken over.
+    QCOMPARE(lock.tookOver(), broken);
     if (!broken)
         QCOMPARE(readBytes(lockPath), content);
     QCOMPARE(folderEntries(m_baza),
@@ -229,23 +216,6 @@ void TestCardLock::sweepRemovesOnlyWhatDeadOwnersLeft()
     QCOMPARE(LeftoverFiles::sweepFolder(m_baza), 8);
     QCOMPARE(folderEntries(m_baza), kept);
     QCOMPARE(readBytes(m_card), QByteArray("Петров\r\n"));
-}
-
-// A till killed in the middle of a replace leaves its lock and a copy of the card; the
-// next till to take the lock removes that card's left-overs before it writes.
-void TestCardLock::leftOverLockSweepsItsCard()
-{
-    FileOwner::Owner dead = FileOwner::self();
-    dead.pid = deadPid();
-    const QString mine = QString::fromLatin1(".00000001.dat.tmp-" + FileOwner::nameTag(dead) + "-0");
-    const QString other = QString::fromLatin1(".00000002.dat.tmp-" + FileOwner::nameTag(dead) + "-0");
-    QVERIFY(writeBytes(m_baza + mine, "copy"));
-    QVERIFY(writeBytes(m_baza + other, "copy"));
-    QVERIFY(writeBytes(CardLock::lockPath(m_card), lockContent(dead)));
-    CardLock lock(m_card);
-    QCOMPARE(lock.acquire(), CardLock::Result::Locked);
-    QCOMPARE(folderEntries(m_baza),
-             (QStringList {other, QStringLiteral("00000001.dat"), QStringLiteral("00000001.dat.lock")}));
 }
 
 void TestCardLock::tooLongNamesAreRefusedUntouched_data()

@@ -2,6 +2,8 @@
 #include "card_store.h"
 #include "cp1251.h"
 #include "file_messages.h"
+#include "file_owner.h"
+#include "lock_files.h"
 #include "small_disk.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -99,6 +101,8 @@ private slots:
     void newCard();
     void lockHeldElsewhere_data();
     void lockHeldElsewhere();
+    void takenOverLockSweepsItsCard_data();
+    void takenOverLockSweepsItsCard();
     void writeProtected_data();
     void writeProtected();
     void fullDisk();
@@ -426,6 +430,8 @@ void TestCardStore::lockHeldElsewhere()
     const QString name = QStringLiteral("00000005.dat");
     QVERIFY(writeBytes(path(name), sample()));
     CardStore store(m_baza);
+    // Long enough to see the lock is not let go of; the program waits longer.
+    store.setLockWaitMs(100);
     watch(store);
     OpenCard card;
     QVERIFY(store.open(name, card).ok());
@@ -454,6 +460,47 @@ void TestCardStore::lockHeldElsewhere()
     QCOMPARE(readBytes(path(name)), cp1251Lines(lines) + (appending ? vacuumRecord() : QByteArray()));
     QCOMPARE(folderEntries(m_baza), QStringList {name});
     QCOMPARE(observedMismatch(name), QString());
+}
+
+void TestCardStore::takenOverLockSweepsItsCard_data()
+{
+    QTest::addColumn<bool>("appending");
+    QTest::addColumn<bool>("lockLeft");
+    QTest::newRow("save") << false << true;
+    QTest::newRow("append") << true << true;
+    QTest::newRow("save, no lock left") << false << false;
+    QTest::newRow("append, no lock left") << true << false;
+}
+
+// A till killed in the middle of a replace leaves its lock and a copy of the card; the next
+// write that takes the lock over removes that card's left-overs, and only that card's.
+// Without a lock to take over, the folder is not searched at all.
+void TestCardStore::takenOverLockSweepsItsCard()
+{
+    QFETCH(bool, appending);
+    QFETCH(bool, lockLeft);
+    const QString name = QStringLiteral("00000001.dat");
+    QVERIFY(writeBytes(path(name), sample()));
+    FileOwner::Owner dead = FileOwner::self();
+    dead.pid = deadPid();
+    const QString mine = QString::fromLatin1(".00000001.dat.tmp-" + FileOwner::nameTag(dead) + "-0");
+    const QString other = QString::fromLatin1(".00000002.dat.tmp-" + FileOwner::nameTag(dead) + "-0");
+    QVERIFY(writeBytes(path(mine), "copy"));
+    QVERIFY(writeBytes(path(other), "copy"));
+    if (lockLeft)
+        QVERIFY(writeBytes(CardLock::lockPath(path(name)), lockContent(dead)));
+
+    CardStore store(m_baza);
+    OpenCard card;
+    QVERIFY(store.open(name, card).ok());
+    const StoreOutcome out =
+        appending ? store.append(name, vacuum()) : store.save(card, card.data().card, card.data().purchases, 1);
+    QCOMPARE(out.status, StoreStatus::Written);
+    QStringList left {other, name};
+    if (!lockLeft)
+        left.prepend(mine);
+    QCOMPARE(folderEntries(m_baza), left);
+    QCOMPARE(readBytes(path(name)), sample() + (appending ? vacuumRecord() : QByteArray()));
 }
 
 void TestCardStore::writeProtected_data()

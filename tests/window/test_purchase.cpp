@@ -266,6 +266,7 @@ void TestPurchase::appendWaitsForAnotherTillsSave()
     // could be lost under its rename, so nothing is written and the purchase stays typed.
     Env e;
     QVERIFY(e.start());
+    e.shop().cardStore().setLockWaitMs(100);
     const QByteArray before = e.card(u"00000001.dat"_s);
     CardLock otherTill(e.cardPath(u"00000001.dat"_s));
     QCOMPARE(otherTill.acquire(), CardLock::Result::Locked);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <functional>
+
+// A whole file written anew and put in place of the old one in one step: a temporary file
+// beside it, written, synced, renamed over it, and the folder synced.
+namespace Platform {
+
+// Each call names another temporary file beside the target; the caller's names say who
+// made them, so that one left by a process that died can be cleaned up.
+using TempNames = std::function<QByteArray()>;
+
+// The file a replace writes: the one a link names, so that the link itself stays.
+QByteArray replaceTarget(const QByteArray& path);
+
+// Writes data into a new temporary file beside target, synced to disk; a name already
+// taken is passed over for the next one. With keepPermissions, an existing target's
+// permissions (and for root its owner) go to the new file. 0, or the errno number of the
+// first failure; on failure nothing is left behind. tempOut gets the name.
+int writeTempFile(
+    const QByteArray& target, QByteArrayView data, const TempNames& names, bool keepPermissions, QByteArray& tempOut);
+
+// Renames from over to in one step. 0, or the errno number.
+int renameFile(const QByteArray& from, const QByteArray& to);
+// Removes the name. 0, or the errno number.
+int removeFile(const QByteArray& path);
+// Makes the folder's new and renamed names last through a power cut, where it can.
+void syncFolder(const QByteArray& folder);
+
+} // namespace Platform

@@ -1,0 +1,75 @@
+#include "atomic_write.h"
+#include "posix_io.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform {
+
+QByteArray replaceTarget(const QByteArray& path)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* real = ::realpath(path.constData(), nullptr);
+    if (!real)
+        return path;
+    QByteArray out(real);
+    std::free(real);
+    return out;
+}
+
+int writeTempFile(
+    const QByteArray& target, QByteArrayView data, const TempNames& names, bool keepPermissions, QByteArray& tempOut)
+{
+    struct stat old;
+    const bool keep = keepPermissions && ::stat(target.constData(), &old) == 0;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tempOut = names();
+        fd = ::open(tempOut.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST && errno != EINTR)
+            return errno;
+    }
+    if (fd < 0)
+        return EEXIST;
+    if (keep) {
+        if (::geteuid() == 0)
+            (void)::fchown(fd, old.st_uid, old.st_gid);
+        (void)::fchmod(fd, old.st_mode & 07777);
+    }
+    int err = PosixIo::writeAll(fd, data);
+    if (!err)
+        err = PosixIo::fsyncChecked(fd);
+    const int closeErr = PosixIo::closeChecked(fd);
+    if (!err)
+        err = closeErr;
+    if (err)
+        ::unlink(tempOut.constData());
+    return err;
+}
+
+int renameFile(const QByteArray& from, const QByteArray& to)
+{
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+int removeFile(const QByteArray& path)
+{
+    return ::unlink(path.constData()) == 0 ? 0 : errno;
+}
+
+void syncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // The rename is done; a folder that cannot be synced changes nothing we could undo.
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace Platform

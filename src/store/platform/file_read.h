@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+#include <cstddef>
+
+namespace Platform {
+
+class FolderReader;
+
+// A file open for reading, closed when it goes. Made by FolderReader::openEntry.
+class ReadHandle
+{
+public:
+    ReadHandle() = default;
+    ~ReadHandle();
+    ReadHandle(ReadHandle&& other) noexcept;
+    ReadHandle& operator=(ReadHandle&& other) noexcept;
+    ReadHandle(const ReadHandle&) = delete;
+    ReadHandle& operator=(const ReadHandle&) = delete;
+
+    bool isOpen() const { return m_handle >= 0; }
+    // Bytes read into buf: 0 at the end, -1 on failure. Tried again when a signal breaks in.
+    qint64 readSome(char* buf, size_t size) const;
+    // The size the file system gives, or -1.
+    qint64 size() const;
+    void close();
+
+private:
+    friend class FolderReader;
+    explicit ReadHandle(qintptr handle)
+        : m_handle(handle)
+    {
+    }
+
+    qintptr m_handle = -1;
+};
+
+// Reads at most maxBytes from the start of the file into out. 0, or the errno number of
+// the failure; EISDIR for a folder, EINVAL for anything else that is no plain file. A pipe
+// or device in place of a file never makes it wait.
+int readFile(const QByteArray& path, qsizetype maxBytes, QByteArray& out);
+
+// Reads the whole file past every cache: a share's client may keep the size (and pages)
+// from before another till's save, and a read through the cache then stops at that size.
+// 0, or the errno number; EISDIR for anything that is no plain file.
+int readFileFresh(const QByteArray& path, QByteArray& out);
+
+} // namespace Platform

@@ -1,0 +1,172 @@
+#include "file_read.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace Platform {
+
+namespace {
+
+int fdOf(qintptr handle)
+{
+    return static_cast<int>(handle);
+}
+
+} // namespace
+
+ReadHandle::~ReadHandle()
+{
+    close();
+}
+
+ReadHandle::ReadHandle(ReadHandle&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, -1))
+{
+}
+
+ReadHandle& ReadHandle::operator=(ReadHandle&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_handle = std::exchange(other.m_handle, -1);
+    }
+    return *this;
+}
+
+qint64 ReadHandle::readSome(char* buf, size_t size) const
+{
+    ssize_t got;
+    do {
+        got = ::read(fdOf(m_handle), buf, size);
+    } while (got < 0 && errno == EINTR);
+    return static_cast<qint64>(got);
+}
+
+qint64 ReadHandle::size() const
+{
+    struct stat st;
+    if (::fstat(fdOf(m_handle), &st) != 0)
+        return -1;
+    return static_cast<qint64>(st.st_size);
+}
+
+void ReadHandle::close()
+{
+    if (m_handle < 0)
+        return;
+    ::close(fdOf(m_handle));
+    m_handle = -1;
+}
+
+int readFile(const QByteArray& path, qsizetype maxBytes, QByteArray& out)
+{
+    out.clear();
+    // Non-blocking open so that a pipe or device in place of a file cannot hang us.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return err;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    }
+    const qsizetype expected = qMin<qsizetype>(maxBytes, static_cast<qsizetype>(st.st_size));
+    out.reserve(expected + 1);
+    char buf[65536];
+    int err = 0;
+    while (out.size() < maxBytes) {
+        const size_t want = static_cast<size_t>(qMin<qsizetype>(maxBytes - out.size(), sizeof buf));
+        const ssize_t n = ::read(fd, buf, want);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            err = errno;
+            out.clear();
+            break;
+        }
+        if (n == 0)
+            break;
+        out.append(buf, n);
+    }
+    ::close(fd);
+    return err;
+}
+
+int readFileFresh(const QByteArray& path, QByteArray& out)
+{
+    out.clear();
+    constexpr size_t kChunk = 65536;
+    // Direct reads go to the server; where they are not offered, a plain read must do.
+    int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_DIRECT);
+    if (fd >= 0) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return EISDIR;
+        }
+        void* buf = std::aligned_alloc(4096, kChunk);
+        bool direct = buf != nullptr;
+        while (direct) {
+            const ssize_t n = ::pread(fd, buf, kChunk, static_cast<off_t>(out.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                direct = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            out.append(static_cast<const char*>(buf), n);
+            // Direct reads go on only from aligned places; a short read before the end is rare.
+            if (static_cast<size_t>(n) != kChunk && out.size() % 4096 != 0) {
+                const ssize_t more = ::pread(fd, buf, kChunk, static_cast<off_t>(out.size()));
+                if (more != 0)
+                    direct = false;
+                break;
+            }
+        }
+        std::free(buf);
+        ::close(fd);
+        if (direct)
+            return 0;
+        out.clear();
+    } else if (errno != EINVAL && errno != EOPNOTSUPP) {
+        return errno;
+    }
+    fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(out.size()));
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            out.clear();
+            return err;
+        }
+        if (n == 0)
+            break;
+        out.append(buf, n);
+    }
+    ::close(fd);
+    return 0;
+}
+
+} // namespace Platform

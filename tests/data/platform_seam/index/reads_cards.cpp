@@ -1,0 +1,3 @@
+#include "card_folder.h"
+
+#include <sys/stat.h>

@@ -1,0 +1,2 @@
+// The platform half may call the system.
+#include <unistd.h>

@@ -1,0 +1,224 @@
+#include "exclusive_create.h"
+#include "file_status.h"
+#include "folder_listing.h"
+#include "lock_files.h"
+#include "process_identity.h"
+#include "program_path.h"
+#include "test_files.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// A modification time with every digit of its nanoseconds in use.
+void setTime(const QString& path, qint64 seconds, long nanoseconds)
+{
+    const struct timespec times[2] = {{static_cast<time_t>(seconds), nanoseconds},
+                                      {static_cast<time_t>(seconds), nanoseconds}};
+    ::utimensat(AT_FDCWD, native(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+} // namespace
+
+class TestPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void listingGivesSizeAndFullTime();
+    void statusKeepsOrFollowsLinks();
+    void exclusiveCreateRefusesTakenName_data();
+    void exclusiveCreateRefusesTakenName();
+    void linkOntoTakenNameFailsAsTaken();
+    void processes();
+    void executablePath();
+
+private:
+    QTemporaryDir* m_tmp = nullptr;
+    QString m_dir;
+};
+
+void TestPlatform::init()
+{
+    m_tmp = new QTemporaryDir;
+    QVERIFY(m_tmp->isValid());
+    m_dir = m_tmp->path() + QLatin1Char('/');
+}
+
+void TestPlatform::cleanup()
+{
+    delete m_tmp;
+    m_tmp = nullptr;
+}
+
+// The listing tells plain files from others, and what it says of each name is what the
+// file system holds down to the nanosecond, so that a change within a second shows.
+void TestPlatform::listingGivesSizeAndFullTime()
+{
+    QVERIFY(writeBytes(m_dir + QStringLiteral("00000001.dat"), "Петров\r\n"));
+    setTime(m_dir + QStringLiteral("00000001.dat"), 1141300000, 123456789);
+    QVERIFY(writeBytes(m_dir + QStringLiteral(".hidden"), ""));
+    QVERIFY(QFile::link(m_dir + QStringLiteral("00000001.dat"), m_dir + QStringLiteral("link.dat")));
+    QVERIFY(QDir(m_dir).mkdir(QStringLiteral("folder.dat")));
+
+    Platform::FolderReader reader(native(m_dir));
+    QVERIFY(reader.isOpen());
+    using Kind = Platform::FolderReader::Entry::Kind;
+    std::map<QByteArray, Kind> listed;
+    Platform::FolderReader::Entry e;
+    while (reader.next(e)) {
+        QCOMPARE(qstrlen(e.name), e.length);
+        listed[QByteArray(e.name, static_cast<qsizetype>(e.length))] = e.kind;
+    }
+    const QList<QByteArray> names {".", "..", ".hidden", "00000001.dat", "folder.dat", "link.dat"};
+    QCOMPARE(listed.size(), size_t(names.size()));
+    for (const QByteArray& name : names)
+        QVERIFY2(listed.count(name) == 1, name.constData());
+    // A file system that does not say leaves it to statEntry.
+    QVERIFY(listed["00000001.dat"] == Kind::Regular || listed["00000001.dat"] == Kind::Unknown);
+    QVERIFY(listed["link.dat"] == Kind::Link || listed["link.dat"] == Kind::Unknown);
+    QVERIFY(listed["folder.dat"] == Kind::Other || listed["folder.dat"] == Kind::Unknown);
+
+    Platform::FileInfo card;
+    QCOMPARE(reader.statEntry("00000001.dat", card), 0);
+    QCOMPARE(card.kind, Platform::FileInfo::Kind::Regular);
+    QCOMPARE(card.size, qint64(QByteArray("Петров\r\n").size()));
+    QCOMPARE(card.modifiedSeconds, qint64(1141300000));
+    QCOMPARE(card.modifiedNanoseconds, 123456789);
+    // A link is looked at through to its file.
+    Platform::FileInfo link;
+    QCOMPARE(reader.statEntry("link.dat", link), 0);
+    QCOMPARE(link.kind, Platform::FileInfo::Kind::Regular);
+    QCOMPARE(link.modifiedNanoseconds, 123456789);
+    Platform::FileInfo folder;
+    QCOMPARE(reader.statEntry("folder.dat", folder), 0);
+    QCOMPARE(folder.kind, Platform::FileInfo::Kind::Folder);
+    Platform::FileInfo none;
+    QCOMPARE(reader.statEntry("00000002.dat", none), ENOENT);
+
+    const Platform::ReadHandle file = reader.openEntry("link.dat");
+    QVERIFY(file.isOpen());
+    QCOMPARE(file.size(), card.size);
+    char buf[64];
+    QCOMPARE(file.readSome(buf, sizeof buf), card.size);
+    QCOMPARE(QByteArray(buf, static_cast<qsizetype>(card.size)), QByteArray("Петров\r\n"));
+    QCOMPARE(file.readSome(buf, sizeof buf), qint64(0));
+    QVERIFY(!reader.openEntry("00000002.dat").isOpen());
+
+    QVERIFY(!Platform::FolderReader(native(m_dir + QStringLiteral("none"))).isOpen());
+}
+
+// A link left dangling still takes its name: the new-name rule and the lock ask of the
+// name itself; what is replaced is what the link names.
+void TestPlatform::statusKeepsOrFollowsLinks()
+{
+    QVERIFY(QFile::link(m_dir + QStringLiteral("gone.dat"), m_dir + QStringLiteral("dangling.dat")));
+    setTime(m_dir + QStringLiteral("dangling.dat"), 1141300000, 5);
+    Platform::FileInfo info;
+    QCOMPARE(Platform::statusOf(native(m_dir + QStringLiteral("dangling.dat")), info, Platform::Links::Keep), 0);
+    QCOMPARE(info.kind, Platform::FileInfo::Kind::Link);
+    QCOMPARE(info.modifiedSeconds, qint64(1141300000));
+    QCOMPARE(info.modifiedNanoseconds, 5);
+    QCOMPARE(Platform::statusOf(native(m_dir + QStringLiteral("dangling.dat")), info, Platform::Links::Follow), ENOENT);
+    QCOMPARE(Platform::statusOf(native(m_dir + QStringLiteral("none/x.dat")), info, Platform::Links::Keep), ENOENT);
+}
+
+void TestPlatform::exclusiveCreateRefusesTakenName_data()
+{
+    QTest::addColumn<QString>("taken"); // what holds the name already
+    QTest::newRow("file") << QStringLiteral("file");
+    QTest::newRow("dangling link") << QStringLiteral("link");
+    QTest::newRow("folder") << QStringLiteral("folder");
+}
+
+// Two tills creating the same new card: the second is told the name is taken, and what
+// the first made stays as it was.
+void TestPlatform::exclusiveCreateRefusesTakenName()
+{
+    QFETCH(QString, taken);
+    const QString path = m_dir + QStringLiteral("00000001.dat");
+    if (taken == QLatin1String("file"))
+        QVERIFY(writeBytes(path, "first\r\n"));
+    else if (taken == QLatin1String("link"))
+        QVERIFY(QFile::link(m_dir + QStringLiteral("gone.dat"), path));
+    else
+        QVERIFY(QDir(m_dir).mkdir(QStringLiteral("00000001.dat")));
+    const QStringList before = folderEntries(m_dir);
+
+    const Platform::Created created = Platform::createExclusive(native(path), "second\r\n", Platform::NewFile {});
+    QCOMPARE(created.error, EEXIST);
+    QVERIFY(!created.wasCreated);
+    QCOMPARE(folderEntries(m_dir), before);
+    if (taken == QLatin1String("file"))
+        QCOMPARE(readBytes(path), QByteArray("first\r\n"));
+
+    // The free name next to it is made whole, and says when on the file's own clock.
+    Platform::FileInfo written;
+    const QString free = m_dir + QStringLiteral("00000002.dat");
+    QCOMPARE(Platform::createExclusive(native(free), "second\r\n", Platform::NewFile {}, &written).error, 0);
+    QCOMPARE(readBytes(free), QByteArray("second\r\n"));
+    QCOMPARE(written.size, qint64(8));
+    QCOMPARE(written.modifiedSeconds, QFileInfo(free).lastModified().toSecsSinceEpoch());
+}
+
+// The lock is taken by linking a file already written onto the lock's name: a name that
+// is taken must fail as taken, never as a file system without links.
+void TestPlatform::linkOntoTakenNameFailsAsTaken()
+{
+    QVERIFY(writeBytes(m_dir + QStringLiteral("mine"), "mine\n"));
+    QVERIFY(writeBytes(m_dir + QStringLiteral("card.lock"), "theirs\n"));
+    const int err =
+        Platform::hardLink(native(m_dir + QStringLiteral("mine")), native(m_dir + QStringLiteral("card.lock")));
+    QCOMPARE(err, EEXIST);
+    QVERIFY(!Platform::linkMayBeUnsupported(err));
+    QCOMPARE(readBytes(m_dir + QStringLiteral("card.lock")), QByteArray("theirs\n"));
+
+    QCOMPARE(Platform::hardLink(native(m_dir + QStringLiteral("mine")), native(m_dir + QStringLiteral("free.lock"))),
+             0);
+    QCOMPARE(readBytes(m_dir + QStringLiteral("free.lock")), QByteArray("mine\n"));
+    QCOMPARE(Platform::hardLink(native(m_dir + QStringLiteral("none")), native(m_dir + QStringLiteral("x.lock"))),
+             ENOENT);
+}
+
+// A lock's owner is judged by these: a pid reused by another process must not look like
+// the owner, so the start of a live process is known and stays the same.
+void TestPlatform::processes()
+{
+    QCOMPARE(Platform::currentProcessId(), qint64(::getpid()));
+    QVERIFY(!Platform::processGone(Platform::currentProcessId()));
+    const qint64 start = Platform::processStartTicks(Platform::currentProcessId());
+    QVERIFY(start > 0);
+    QCOMPARE(Platform::processStartTicks(Platform::currentProcessId()), start);
+
+    const qint64 dead = deadPid();
+    QVERIFY(Platform::processGone(dead));
+    QCOMPARE(Platform::processStartTicks(dead), qint64(0));
+
+    QVERIFY(!Platform::bootId().isEmpty());
+    QVERIFY(!Platform::hostName().isEmpty());
+}
+
+// The program finds its folder by this before Qt can tell it.
+void TestPlatform::executablePath()
+{
+    QCOMPARE(Platform::executablePath(), QCoreApplication::applicationFilePath());
+}
+
+QTEST_GUILESS_MAIN(TestPlatform)
+#include "test_platform.moc"
