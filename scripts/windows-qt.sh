@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# Builds Qt (qtbase only) for Windows x86_64 with Debian's MinGW-w64 cross compiler,
+# once, from Debian's own qt6-base sources of the same version as the installed host Qt.
+#
+# The result goes into a folder keyed by that version and by a hash of the patches
+# (patches/windows-qt/*.patch) and of the configure options:
+#   ${TALLYROLL_QT_CACHE:-~/.cache/tallyroll}/qt-<debian-version>-<hash>/
+# A finished folder carries a stamp written last; with the stamp there a run does nothing.
+# A folder without it is what an interrupted run left, and is built again from scratch.
+#
+# Progress goes to stderr; stdout gets only the folder, so qt=$(scripts/windows-qt.sh) works.
+#   TALLYROLL_QT_JOBS       build jobs (never more than 8 nor than nproc)
+#   TALLYROLL_QT_KEEP_WORK  1 keeps the sources and the build tree beside the folder
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
+patch_dir="$repo/patches/windows-qt"
+
+say() { printf '== %s\n' "$*" >&2; }
+die() {
+    printf 'windows-qt: %s\n' "$*" >&2
+    exit 1
+}
+
+as_root=()
+if [[ $(id -u) -ne 0 ]]; then
+    command -v sudo >/dev/null || die "needs root or sudo to install packages"
+    as_root=(sudo)
+fi
+apt_install() {
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "$@" >&2
+}
+
+# --- what the build needs, only from Debian's packages ---------------------------------
+pkgs=(g++-mingw-w64-x86-64-posix mingw-w64-tools ninja-build cmake dpkg-dev patch perl
+      qt6-base-dev qt6-base-dev-tools)
+missing=()
+for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    say "installing ${missing[*]}"
+    "${as_root[@]}" apt-get update -qq >&2
+    apt_install "${missing[@]}"
+fi
+
+# The Windows Qt must match the host Qt whose moc, rcc and uic it builds with.
+qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
+[[ -n "$qt_version" ]] || die "cannot read the version of qt6-base-dev"
+
+# --- the recipe, and the folder it is kept in ---------------------------------------------
+qt_options=(
+    -DCMAKE_BUILD_TYPE=Release
+    -DBUILD_SHARED_LIBS=ON
+    -DQT_QMAKE_TARGET_MKSPEC=win32-g++
+    -DQT_HOST_PATH=/usr
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DQT_BUILD_EXAMPLES=OFF
+    -DQT_BUILD_TESTS=OFF
+    # Modules the program does not use: Core, Gui, Widgets, PrintSupport and Test stay.
+    -DFEATURE_sql=OFF
+    -DFEATURE_network=OFF
+    -DFEATURE_dbus=OFF
+    -DFEATURE_concurrent=OFF
+    -DFEATURE_xml=OFF
+    # The card format carries its own Windows-1251 table; ICU is not built for MinGW here.
+    -DFEATURE_icu=OFF
+    # Debian's source tarball leaves out the wintab headers.
+    -DFEATURE_tabletevent=OFF
+    # Qt6PrintSupport.dll needs the font code that comes with direct2d.
+    -DFEATURE_direct2d=ON
+    -DINPUT_opengl=dynamic
+    -DFEATURE_gif=OFF
+    -DFEATURE_vulkan=OFF
+)
+
+shopt -s nullglob
+patches=("$patch_dir"/*.patch)
+shopt -u nullglob
+recipe_hash=$(
+    {
+        for p in "${patches[@]}"; do
+            printf '== %s\n' "$(basename "$p")"
+            cat "$p"
+        done
+        printf '%s\n' "${qt_options[@]}"
+    } | sha256sum | cut -c1-12
+)
+
+cache_root="${TALLYROLL_QT_CACHE:-$HOME/.cache/tallyroll}"
+cache="$cache_root/qt-$qt_version-$recipe_hash"
+work="$cache.work"
+stamp="$cache/tallyroll-qt.stamp"
+
+if [[ -f "$stamp" ]]; then
+    say "Qt for Windows already built"
+    echo "$cache"
+    exit 0
+fi
+
+mkdir -p "$cache_root"
+exec 9>"$cache.lock"
+if ! flock -n 9; then
+    say "another run is building $cache; waiting for it"
+    flock 9
+fi
+if [[ -f "$stamp" ]]; then
+    say "Qt for Windows built by the other run"
+    echo "$cache"
+    exit 0
+fi
+
+if [[ -e "$cache" || -e "$work" ]]; then
+    say "removing what an unfinished run left"
+    rm -rf "$cache" "$work"
+fi
+mkdir -p "$work"
+
+# --- the sources: deb-src beside each Debian archive already configured --------------------
+has_source() {
+    apt-cache showsrc --only-source qt6-base 2>/dev/null | grep -qx "Version: $qt_version"
+}
+if ! has_source; then
+    src_list=/etc/apt/sources.list.d/tallyroll-deb-src
+    if [[ ! -e $src_list.sources && ! -e $src_list.list ]]; then
+        say "adding deb-src entries for the Debian archives in the apt sources"
+        deb822=$(
+            shopt -s nullglob
+            # One stanza per deb822 paragraph that fetches binaries from a Debian archive.
+            for f in /etc/apt/sources.list.d/*.sources; do
+                awk '
+                    function flush() {
+                        if (types ~ /(^|[ \t])deb([ \t]|$)/ && types !~ /deb-src/ &&
+                            uris ~ /debian/ && enabled !~ /^[ \t]*no/)
+                            printf "Types: deb-src\n%s\n\n", body
+                        types = ""; uris = ""; enabled = ""; body = ""; field = ""
+                    }
+                    /^#/ { next }
+                    /^[ \t]*$/ { flush(); next }
+                    /^[ \t]/ { if (field != "types") body = body "\n" $0; next }
+                    {
+                        field = tolower(substr($0, 1, index($0, ":") - 1))
+                        value = substr($0, index($0, ":") + 1)
+                        if (field == "types") { types = value; next }
+                        if (field == "uris") uris = value
+                        if (field == "enabled") enabled = value
+                        body = (body == "" ? $0 : body "\n" $0)
+                    }
+                    END { flush() }
+                ' "$f"
+            done
+        )
+        one_line=$(
+            shopt -s nullglob
+            for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+                if [[ -f $f ]]; then
+                    awk '$1 == "deb" && /debian/ { sub(/^[ \t]*deb/, "deb-src"); print }' "$f"
+                fi
+            done
+        )
+        [[ -n "$deb822" || -n "$one_line" ]] || die "no Debian archive in the apt sources to add deb-src for"
+        [[ -z "$deb822" ]] || printf '%s\n' "$deb822" | "${as_root[@]}" tee "$src_list.sources" >/dev/null
+        [[ -z "$one_line" ]] || printf '%s\n' "$one_line" | "${as_root[@]}" tee "$src_list.list" >/dev/null
+    fi
+    "${as_root[@]}" apt-get update -qq >&2
+    has_source || die "the archive does not offer qt6-base $qt_version as source"
+fi
+
+say "fetching qt6-base $qt_version"
+(cd "$work" && apt-get source -qq --only-source "qt6-base=$qt_version" >&2)
+src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)
+[[ -n "$src" && -f "$src/CMakeLists.txt" ]] || die "no qtbase source folder in $work"
+for p in "${patches[@]}"; do
+    say "applying $(basename "$p")"
+    patch -d "$src" -p1 --forward --batch <"$p" >&2
+done
+
+# --- configure, build, install ------------------------------------------------------------
+jobs=$(nproc)
+((jobs <= 8)) || jobs=8
+want="${TALLYROLL_QT_JOBS:-$jobs}"
+[[ "$want" =~ ^[1-9][0-9]*$ ]] || die "TALLYROLL_QT_JOBS must be a positive number"
+((want >= jobs)) || jobs=$want
+
+# Qt's own build must not find an earlier Windows Qt through the toolchain file.
+unset TALLYROLL_QT_PREFIX
+build="$work/build"
+t0=$(date +%s)
+say "configuring"
+nice -n 19 cmake -S "$src" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_INSTALL_PREFIX="$cache" \
+    "${qt_options[@]}" >"$work/configure.log" 2>&1 || {
+    tail -n 40 "$work/configure.log" >&2
+    die "configure failed; the whole log is $work/configure.log"
+}
+t1=$(date +%s)
+say "building with $jobs jobs"
+nice -n 19 cmake --build "$build" --parallel "$jobs" >&2
+t2=$(date +%s)
+say "installing into $cache"
+nice -n 19 cmake --install "$build" >"$work/install.log" 2>&1 || {
+    tail -n 40 "$work/install.log" >&2
+    die "install failed; the whole log is $work/install.log"
+}
+t3=$(date +%s)
+
+cp "$build/config.summary" "$cache/tallyroll-qt-config.summary"
+[[ "${TALLYROLL_QT_KEEP_WORK:-0}" == 1 ]] || rm -rf "$work"
+times="configure $((t1 - t0)) s, build $((t2 - t1)) s, install $((t3 - t2)) s"
+{
+    echo "qt6-base $qt_version"
+    echo "recipe $recipe_hash"
+    echo "patches: ${patches[*]##*/}"
+    echo "$times, $jobs jobs"
+} >"$stamp.tmp"
+mv "$stamp.tmp" "$stamp"
+
+say "Qt for Windows: $cache"
+say "$times ($jobs jobs), $(du -sh "$cache" | cut -f1) installed"
+echo "$cache"
