@@ -38,7 +38,7 @@ void run(QWidget* parent, const Services& services, const Setup& setup)
 
     const QString suggested =
         FileChoosers::inDocuments(QString::fromUtf16(ExportTexts::kDefaultName).arg(period.from.year()));
-    const QString path = FileChoosers::withCsvSuffix(setup.chooseFile(parent, title, suggested));
+    const QString path = FileChoosers::withTableSuffix(setup.chooseFile(parent, title, suggested));
     if (path.isEmpty())
         return;
 
@@ -66,6 +66,10 @@ void run(QWidget* parent, const Services& services, const Setup& setup)
 
     if (result.cancelled)
         return;
+    if (result.tooManyRows) {
+        services.messages.error(parent, QString::fromUtf16(ExportTexts::kTooManyRows));
+        return;
+    }
     if (result.error != FileError::None) {
         services.messages.error(parent, FileMessages::saveFailed(QFileInfo(path).fileName(), result.error));
         return;

@@ -9,15 +9,15 @@ class QAction;
 class QWidget;
 class WindowHost;
 
-// File -> "Выгрузить в CSV…": the period, the file, then every purchase of the period
-// written for the accountant.
+// File -> "Выгрузить в CSV…": the period, the file (a CSV table or a book for Excel, as
+// its name ends), then every purchase of the period written for the accountant.
 namespace ExportMenu {
 
 struct Setup
 {
     const BuyerIndex& buyers;
     PurchaseSource purchases;
-    FileChooser chooseFile = FileChoosers::nativeCsv;
+    FileChooser chooseFile = FileChoosers::nativeTable;
 };
 
 // Adds the menu item (objectName "FileExportCsv") to the File menu's output group; the

@@ -1,6 +1,6 @@
 #pragma once
 
-// Texts of the CSV export.
+// Texts of the export.
 namespace ExportTexts {
 inline constexpr char16_t kMenuItem[] = u"Выгрузить в CSV…";
 inline constexpr char16_t kTitle[] = u"Выгрузить в CSV";
@@ -12,6 +12,10 @@ inline constexpr char16_t kProgress[] = u"Выгрузка покупок…";
 inline constexpr char16_t kCancel[] = u"Отмена";
 inline constexpr char16_t kDone[] = u"Выгружено покупок: %1, изделий: %2.";
 inline constexpr char16_t kDefaultName[] = u"Продажи %1.csv";
+// The book for Excel: its one sheet, and what is said when the rows do not fit in it.
+inline constexpr char16_t kSheetName[] = u"Покупки";
+inline constexpr char16_t kTooManyRows[] =
+    u"В книгу Excel помещается не больше 1 048 575 строк. Выгрузите покупки за меньший период или в CSV.";
 
 // The columns of the file, one row per item.
 inline constexpr const char16_t* kColumns[] = {

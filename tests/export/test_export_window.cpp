@@ -7,9 +7,12 @@
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -86,6 +89,75 @@ private Q_SLOTS:
         QCOMPARE(FileChoosers::withCsvSuffix(chosen), written);
     }
 
+    void tableSuffix_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("bare name") << u"/x/Продажи"_s << u"/x/Продажи.csv"_s;
+        QTest::newRow("csv") << u"/x/a.csv"_s << u"/x/a.csv"_s;
+        QTest::newRow("book") << u"/x/a.xlsx"_s << u"/x/a.xlsx"_s;
+        QTest::newRow("book in capitals") << u"/x/a.XLSX"_s << u"/x/a.XLSX"_s;
+        QTest::newRow("another suffix") << u"/x/a.xls"_s << u"/x/a.xls.csv"_s;
+        QTest::newRow("cancelled") << QString() << QString();
+    }
+    void tableSuffix()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QCOMPARE(FileChoosers::withTableSuffix(chosen), written);
+    }
+
+    // The save dialog the program offers: the file type chosen in it, or the suffix typed.
+    void saveDialogType_data()
+    {
+        QTest::addColumn<bool>("book"); // the Excel type chosen
+        QTest::addColumn<QString>("typed"); // empty: the suggested name kept
+        QTest::addColumn<QString>("written");
+        QTest::newRow("suggested, CSV") << false << QString() << u"Продажи 2006.csv"_s;
+        QTest::newRow("suggested, book") << true << QString() << u"Продажи 2006.xlsx"_s;
+        QTest::newRow("bare name, CSV") << false << u"itog"_s << u"itog.csv"_s;
+        QTest::newRow("bare name, book") << true << u"itog"_s << u"itog.xlsx"_s;
+        QTest::newRow("another suffix, book") << true << u"itog.txt"_s << u"itog.txt.xlsx"_s;
+        QTest::newRow("csv typed, book chosen") << true << u"itog.csv"_s << u"itog.csv"_s;
+        QTest::newRow("book typed, CSV chosen") << false << u"itog.xlsx"_s << u"itog.xlsx"_s;
+    }
+    void saveDialogType()
+    {
+        QFETCH(bool, book);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QTemporaryDir out;
+        const QString suggested = out.filePath(u"Продажи 2006.csv"_s);
+        bool ran = false;
+        QStringList filters;
+        whenModal(
+            u"TableFileDialog"_s,
+            [&](QDialog* dialog) {
+                filters = qobject_cast<QFileDialog*>(dialog)->nameFilters();
+                auto* types = dialog->findChild<QComboBox*>(u"fileTypeCombo"_s);
+                QVERIFY(types);
+                QCOMPARE(types->currentIndex(), 0);
+                if (book) {
+                    types->setFocus();
+                    QTest::keyClick(types, Qt::Key_Down);
+                    QCOMPARE(types->currentIndex(), 1);
+                }
+                auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+                QVERIFY(name);
+                if (!typed.isEmpty()) {
+                    name->setFocus();
+                    name->selectAll();
+                    QTest::keyClicks(name, typed);
+                }
+                QTest::keyClick(name, Qt::Key_Return);
+            },
+            &ran);
+        const QString chosen = FileChoosers::nativeTable(nullptr, u"Выгрузить в CSV"_s, suggested);
+        QVERIFY(ran);
+        QCOMPARE(filters, (QStringList {u"Таблица CSV (*.csv)"_s, u"Книга Excel (*.xlsx)"_s}));
+        QCOMPARE(chosen, out.filePath(written));
+    }
+
     void menuItemAboveExit()
     {
         Env env;
@@ -158,6 +230,24 @@ private Q_SLOTS:
         QVERIFY(ran);
         // Петров's Телевизор (two items), Ёлкина's Чайник (two) and her two undated purchases.
         QCOMPARE(env.messages().last(), u"Выгружено покупок: 4, изделий: 5."_s);
+    }
+
+    void exportsABook()
+    {
+        Env env;
+        env.chosen = env.out.filePath(u"Продажи.xlsx"_s);
+        QVERIFY(writeBytes(env.chosen, "old"));
+        QVERIFY(env.start());
+        bool ran = false;
+        whenModal(u"ExportPeriod"_s, pressOk, &ran);
+        env.action()->trigger();
+        QVERIFY(ran);
+        QCOMPARE(env.choices, 1);
+        QCOMPARE(entriesOf(env.out.path()), QStringList {u"Продажи.xlsx"_s});
+        QVERIFY(readBytes(env.chosen).startsWith("PK\x03\x04"));
+        QCOMPARE(env.messages().shown.size(), 1);
+        QCOMPARE(env.messages().shown[0].kind, FakeMessages::Shown::Info);
+        QCOMPARE(env.messages().last(), u"Выгружено покупок: 7, изделий: 7."_s);
     }
 
     void periodEndingBeforeItStarts()
