@@ -1,5 +1,6 @@
 #include "export_menu.h"
 
+#include "export_summary.h"
 #include "export_texts.h"
 #include "file_messages.h"
 #include "period_dialog.h"
@@ -74,8 +75,8 @@ void run(QWidget* parent, const Services& services, const Setup& setup)
         services.messages.error(parent, FileMessages::saveFailed(QFileInfo(path).fileName(), result.error));
         return;
     }
-    services.messages.info(
-        parent, QString::fromUtf16(ExportTexts::kDone).arg(result.counts.purchases).arg(result.counts.items));
+    services.messages.info(parent,
+                           ExportSummary::text(result.counts, setup.reading ? setup.reading() : CardReading {}));
 }
 
 } // namespace ExportMenu

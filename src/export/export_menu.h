@@ -1,6 +1,7 @@
 #pragma once
 
 #include "buyer_index.h"
+#include "card_reading.h"
 #include "file_chooser.h"
 #include "sale_figures.h"
 #include "services.h"
@@ -18,6 +19,8 @@ struct Setup
     const BuyerIndex& buyers;
     PurchaseSource purchases;
     FileChooser chooseFile = FileChoosers::nativeTable;
+    // Told in the closing message; none when empty.
+    CardReadingNote reading = {};
 };
 
 // Adds the menu item (objectName "FileExportCsv") to the File menu's output group; the

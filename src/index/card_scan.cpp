@@ -8,6 +8,7 @@
 #include <QFile>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -31,13 +32,20 @@ constexpr unsigned kMaxThreads = 8;
 constexpr size_t kHeadRead = 1 << 20;
 
 // The whole file, or its start when it is too big to be a card. Empty when unreadable.
-void readCard(const CardFolder& folder, const char* name, std::string& buf, bool& whole)
+// False when not all of it was read, with the reason; a file gone since the listing has
+// nothing to miss.
+bool readCard(
+    const CardFolder& folder, const char* name, std::string& buf, bool& whole, CardScan::SkippedCard::Reason& why)
 {
+    using Reason = CardScan::SkippedCard::Reason;
     buf.clear();
     whole = true;
     const int fd = folder.openName(name);
-    if (fd < 0)
-        return;
+    if (fd < 0) {
+        const int err = errno;
+        why = err == EACCES || err == EPERM ? Reason::NoAccess : Reason::Unreadable;
+        return err == ENOENT;
+    }
     struct stat st;
     size_t want = 4096;
     if (::fstat(fd, &st) == 0 && st.st_size > 0)
@@ -47,11 +55,13 @@ void readCard(const CardFolder& folder, const char* name, std::string& buf, bool
         want = kHeadRead;
     }
     // One read for a file of the size fstat gave; more when it grew meanwhile.
+    bool failed = false;
     for (;;) {
         const size_t old = buf.size();
         buf.resize(old + want);
         const ssize_t got = CardFolder::readSome(fd, buf.data() + old, want);
         buf.resize(old + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+        failed = got < 0;
         if (got <= 0 || !whole || buf.size() >= static_cast<size_t>(CardScan::kWholeReadLimit))
             break;
         if (static_cast<size_t>(got) < want)
@@ -59,6 +69,11 @@ void readCard(const CardFolder& folder, const char* name, std::string& buf, bool
         want = std::max<size_t>(buf.size(), 4096);
     }
     ::close(fd);
+    if (!whole)
+        why = Reason::TooLarge;
+    else if (failed)
+        why = Reason::Unreadable;
+    return whole && !failed;
 }
 
 // One chunk of the listing and all that is made of it on the thread that reads it.
@@ -71,6 +86,7 @@ struct Batch
     std::vector<size_t> surnames;
     std::vector<quint32> phones;
     SearchIndex::Part part;
+    std::vector<CardScan::SkippedCard> skipped;
 };
 
 // The listing handed out a chunk at a time, as it is read.
@@ -125,7 +141,9 @@ void readBatch(const CardFolder& folder, Batch& b, const QCollator& collator, st
     for (size_t j = 0; j < count; ++j) {
         const char* name = b.names.name(j);
         bool whole = true;
-        readCard(folder, name, buf, whole);
+        CardScan::SkippedCard::Reason why {};
+        if (!readCard(folder, name, buf, whole, why))
+            b.skipped.push_back({QFile::decodeName(name), why});
         const QByteArrayView bytes(buf.data(), static_cast<qsizetype>(buf.size()));
         // The buyer's five lines, as the buyer index has always read them.
         BuyerEntry& row = b.rows[j];
@@ -294,6 +312,7 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
     });
     for (auto& b : all) {
         out.search.append(std::move(b->part));
+        std::move(b->skipped.begin(), b->skipped.end(), std::back_inserter(out.skipped));
         b.reset();
     }
     prepared.order.reserve(n);
