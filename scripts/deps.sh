@@ -5,10 +5,14 @@ pkgs=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev 
       qt6-translations-l10n)
 # The sales report's chart; Qt Charts needs the OpenGL module's CMake files.
 pkgs+=(qt6-charts-dev libqt6opengl6-dev)
+# The export's books for Excel.
+pkgs+=(libxlsxwriter-dev)
 if [[ "${1:-}" == "--test" ]]; then
     pkgs+=(libbenchmark-dev clang libclang-rt-14-dev)
     # pdftotext reads the receipts and the printed sales report back.
     pkgs+=(poppler-utils)
+    # Python's csv module and openpyxl read the exports back.
+    pkgs+=(python3 python3-openpyxl)
 fi
 # The share test: its own sshd on 127.0.0.1 and two sshfs mounts of one folder.
 if [[ "${1:-}" == "--test" ]]; then

@@ -12,7 +12,7 @@ void installModules(WindowHost& host, Shop& shop, AppSettings& settings, const S
     installReceiptPrinting(host, shop, settings, services);
     // The export and the report read the shop's purchases from the index the buyer list reads.
     const PurchaseSource purchases = shopPurchases(shop, host);
-    ExportMenu::install(host, services, {shop.buyers, purchases});
+    ExportMenu::install(host, services, {.buyers = shop.buyers, .purchases = purchases, .reading = shopReading(host)});
     ReportMenu::install(host, services, {purchases});
     installSettingsMenu(host, settings, services);
 }

@@ -1,5 +1,6 @@
 #include "export_menu.h"
 
+#include "export_summary.h"
 #include "export_texts.h"
 #include "file_messages.h"
 #include "period_dialog.h"
@@ -38,7 +39,7 @@ void run(QWidget* parent, const Services& services, const Setup& setup)
 
     const QString suggested =
         FileChoosers::inDocuments(QString::fromUtf16(ExportTexts::kDefaultName).arg(period.from.year()));
-    const QString path = FileChoosers::withCsvSuffix(setup.chooseFile(parent, title, suggested));
+    const QString path = FileChoosers::withTableSuffix(setup.chooseFile(parent, title, suggested));
     if (path.isEmpty())
         return;
 
@@ -66,12 +67,16 @@ void run(QWidget* parent, const Services& services, const Setup& setup)
 
     if (result.cancelled)
         return;
+    if (result.tooManyRows) {
+        services.messages.error(parent, QString::fromUtf16(ExportTexts::kTooManyRows));
+        return;
+    }
     if (result.error != FileError::None) {
         services.messages.error(parent, FileMessages::saveFailed(QFileInfo(path).fileName(), result.error));
         return;
     }
-    services.messages.info(
-        parent, QString::fromUtf16(ExportTexts::kDone).arg(result.counts.purchases).arg(result.counts.items));
+    services.messages.info(parent,
+                           ExportSummary::text(result.counts, setup.reading ? setup.reading() : CardReading {}));
 }
 
 } // namespace ExportMenu

@@ -12,8 +12,14 @@
 
 // The accountant's file: one row per item of every purchase in a period, with the buyer,
 // phones, card file, date, goods and sum. The sum stands on a purchase's first row only,
-// so a column total is the takings; a purchase without items is one row.
+// so a column total is the takings; a purchase without items is one row. A CSV table, or
+// a book for Excel whose cells keep their kinds: phones and serial numbers as text (a
+// leading zero stays), sums as numbers, dates as dates, the heading row frozen.
 namespace PurchaseExport {
+
+enum class Format { Csv, Xlsx };
+// A name ending in ".xlsx", in any case, is a book; any other a CSV table.
+Format formatOf(const QString& path);
 
 struct Counts
 {
@@ -25,6 +31,8 @@ struct Result
 {
     FileError error = FileError::None;
     bool cancelled = false;
+    // A book holds only so many rows; the error is then FileError::Other.
+    bool tooManyRows = false;
     Counts counts;
 };
 
@@ -36,8 +44,9 @@ void appendPurchase(QByteArray& out, const BuyerEntry& buyer, const IndexedPurch
 // Called as the visit reaches another buyer row; false cancels.
 using Progress = std::function<bool(int row)>;
 
-// Writes the file through a temporary one renamed at the end, so a cancel or a failure
-// leaves nothing half-written (and an older file of that name untouched).
+// Writes the file, in the format its name says, through a temporary one renamed at the
+// end, so a cancel or a failure leaves nothing half-written (and an older file of that
+// name untouched).
 Result write(const QString& path,
              const BuyerIndex& buyers,
              const PurchaseSource& source,

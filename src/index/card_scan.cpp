@@ -8,6 +8,7 @@
 #include <QFile>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -29,13 +30,20 @@ constexpr unsigned kMaxThreads = 8;
 constexpr size_t kHeadRead = 1 << 20;
 
 // The whole file, or its start when it is too big to be a card. Empty when unreadable.
-void readCard(const CardFolder& folder, const char* name, std::string& buf, bool& whole)
+// False when not all of it was read, with the reason; a file gone since the listing has
+// nothing to miss.
+bool readCard(
+    const CardFolder& folder, const char* name, std::string& buf, bool& whole, CardScan::SkippedCard::Reason& why)
 {
+    using Reason = CardScan::SkippedCard::Reason;
     buf.clear();
     whole = true;
     Platform::ReadHandle file = folder.openName(name);
-    if (!file.isOpen())
-        return;
+    if (!file.isOpen()) {
+        const int err = file.openError();
+        why = err == EACCES || err == EPERM ? Reason::NoAccess : Reason::Unreadable;
+        return err == ENOENT;
+    }
     size_t want = 4096;
     if (const qint64 size = file.size(); size > 0)
         want = static_cast<size_t>(size) + 1;
@@ -44,11 +52,13 @@ void readCard(const CardFolder& folder, const char* name, std::string& buf, bool
         want = kHeadRead;
     }
     // One read for a file of the size fstat gave; more when it grew meanwhile.
+    bool failed = false;
     for (;;) {
         const size_t old = buf.size();
         buf.resize(old + want);
         const qint64 got = file.readSome(buf.data() + old, want);
         buf.resize(old + static_cast<size_t>(std::max<qint64>(got, 0)));
+        failed = got < 0;
         if (got <= 0 || !whole || buf.size() >= static_cast<size_t>(CardScan::kWholeReadLimit))
             break;
         if (static_cast<size_t>(got) < want)
@@ -56,6 +66,11 @@ void readCard(const CardFolder& folder, const char* name, std::string& buf, bool
         want = std::max<size_t>(buf.size(), 4096);
     }
     file.close();
+    if (!whole)
+        why = Reason::TooLarge;
+    else if (failed)
+        why = Reason::Unreadable;
+    return whole && !failed;
 }
 
 // One chunk of the listing and all that is made of it on the thread that reads it.
@@ -68,6 +83,7 @@ struct Batch
     std::vector<size_t> surnames;
     std::vector<quint32> phones;
     SearchIndex::Part part;
+    std::vector<CardScan::SkippedCard> skipped;
 };
 
 // The listing handed out a chunk at a time, as it is read.
@@ -122,7 +138,9 @@ void readBatch(const CardFolder& folder, Batch& b, const QCollator& collator, st
     for (size_t j = 0; j < count; ++j) {
         const char* name = b.names.name(j);
         bool whole = true;
-        readCard(folder, name, buf, whole);
+        CardScan::SkippedCard::Reason why {};
+        if (!readCard(folder, name, buf, whole, why))
+            b.skipped.push_back({QFile::decodeName(name), why});
         const QByteArrayView bytes(buf.data(), static_cast<qsizetype>(buf.size()));
         // The buyer's five lines, as the buyer index has always read them.
         BuyerEntry& row = b.rows[j];
@@ -291,6 +309,7 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
     });
     for (auto& b : all) {
         out.search.append(std::move(b->part));
+        std::move(b->skipped.begin(), b->skipped.end(), std::back_inserter(out.skipped));
         b.reset();
     }
     prepared.order.reserve(n);

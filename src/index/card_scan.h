@@ -6,6 +6,7 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 // The one pass over the card folder that both indexes come from: the folder is listed,
 // every card is read whole on worker threads, and rows come out in listing order.
@@ -18,6 +19,19 @@ struct Progress
     std::atomic<bool> cancel {false};
 };
 
+// A card whose purchases the build could not read; its buyer row stays, with what could
+// be read of it.
+struct SkippedCard
+{
+    enum class Reason {
+        NoAccess, // the system refused to open it
+        TooLarge, // beyond kWholeReadLimit
+        Unreadable, // opening or reading failed otherwise
+    };
+    QString fileName;
+    Reason reason = Reason::Unreadable;
+};
+
 struct Result
 {
     std::unique_ptr<BuyerIndex> buyers = std::make_unique<BuyerIndex>();
@@ -25,6 +39,8 @@ struct Result
     // False when no card file was found (the buyer index is then left empty).
     bool found = false;
     bool cancelled = false;
+    // In listing order.
+    std::vector<SkippedCard> skipped;
 };
 
 // threads 0: as many as the machine has, at most eight.

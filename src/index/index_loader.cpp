@@ -78,6 +78,7 @@ void IndexLoader::finish(quint64 build)
         // No card file gives an empty table: a count of 0, as a rebuild leaves it.
         now.swap(*result->buyers);
         std::swap(m_d.search, result->search);
+        m_skipped = std::move(result->skipped);
         // What we wrote while the folder was being read may have been read before or after
         // the write; the write is what holds now.
         const auto written = std::move(m_written);
@@ -128,4 +129,6 @@ void IndexLoader::apply(const QString& fileName, const CardData& now, bool repla
         buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
     }
     m_d.search.setCard(row, now);
+    // What we wrote is in the index whole now, however it was read before.
+    std::erase_if(m_skipped, [&fileName](const CardScan::SkippedCard& s) { return s.fileName == fileName; });
 }

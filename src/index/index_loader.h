@@ -38,6 +38,8 @@ public:
     int total() const;
     // When the cards in place were read.
     QDateTime readAt() const { return m_readAt; }
+    // The cards in place whose purchases could not be read, less those written since.
+    const std::vector<CardScan::SkippedCard>& skipped() const { return m_skipped; }
 
     // A card of ours was written (the card store's observer): the search index follows at
     // once, the buyer index gets a row for a new file, and a build in progress takes the
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<CardScan::Progress> m_progress;
     std::unique_ptr<CardScan::Result> m_result;
     std::vector<std::pair<QString, CardData>> m_written;
+    std::vector<CardScan::SkippedCard> m_skipped;
     QTimer* m_tick = nullptr;
     QDateTime m_readAt;
     QDateTime m_startedAt;

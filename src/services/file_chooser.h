@@ -17,6 +17,13 @@ QString nativeCsv(QWidget* parent, const QString& caption, const QString& sugges
 // The name as chosen, with ".csv" added when it does not end so.
 QString withCsvSuffix(const QString& path);
 
+// The native save dialog offering CSV files and books for Excel. A name typed without
+// either suffix gets the one of the file type chosen in the dialog.
+QString nativeTable(QWidget* parent, const QString& caption, const QString& suggested);
+
+// The name as chosen when it ends in ".csv" or ".xlsx", in any case; otherwise with ".csv" added.
+QString withTableSuffix(const QString& path);
+
 // Where a save dialog first offers `fileName`: the user's documents folder, or the home
 // folder on a desktop that names none.
 QString inDocuments(const QString& fileName);

@@ -8,4 +8,6 @@ inline constexpr char16_t kYes[] = u"Да";
 inline constexpr char16_t kNo[] = u"Нет";
 // The file type offered where a table is saved as CSV.
 inline constexpr char16_t kCsvFilter[] = u"Таблица CSV (*.csv)";
+// Beside it where a table may also be saved as a book for Excel.
+inline constexpr char16_t kXlsxFilter[] = u"Книга Excel (*.xlsx)";
 } // namespace UiTexts

@@ -29,7 +29,9 @@ FileError StreamedFile::open()
     m_file = std::make_unique<QSaveFile>(m_path);
     // Writing straight into the target would leave it half-written on a failure.
     m_file->setDirectWriteFallback(false);
-    if (!m_file->open(QIODevice::WriteOnly)) {
+    // Unbuffered: the pieces are large, and a piece held back in a buffer would fail only
+    // as the file is closed, where QSaveFile no longer looks before it renames.
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         m_error = errorOf(*m_file);
         m_file.reset();
         return m_error;
@@ -57,8 +59,15 @@ FileError StreamedFile::commit()
         cancel();
         return m_error;
     }
-    // QSaveFile flushes and syncs the temporary file before renaming it over the target.
-    const bool ok = m_file->commit();
+    if (!m_file->flush()) {
+        m_error = errorOf(*m_file);
+        cancel();
+        return m_error;
+    }
+    // A failed close (a share may say only then that the disk is full) is not counted as a
+    // failed write by QSaveFile, which renames all the same: it is a failure here, even
+    // though the old file is gone by now.
+    const bool ok = m_file->commit() && m_file->error() == QFileDevice::NoError;
     if (!ok)
         m_error = errorOf(*m_file);
     m_file.reset();

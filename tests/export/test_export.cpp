@@ -1,15 +1,19 @@
 #include "buyer_index.h"
-#include "card_format.h"
 #include "card_folder_source.h"
+#include "card_format.h"
 #include "csv_reader.h"
 #include "csv_text.h"
 #include "purchase_export.h"
+#include "python_reader.h"
 #include "sale_figures.h"
 #include "small_disk.h"
 #include "test_files.h"
+#include "xlsx_sheet.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,6 +58,103 @@ QStringList entriesOf(const QString& dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// A shop whose texts start the way formulas do, in every column they can reach, with
+// phones and serial numbers a spreadsheet would take for numbers.
+const QString kHyperlink = u"=HYPERLINK(\"http://x\")"_s;
+const QString kCalc = u"=cmd|' /C calc'!A0"_s;
+const QString kMinusCalc = u"-2+3+cmd|' /C calc'!A0"_s;
+
+PurchaseSource trickyShop(BuyerIndex& buyers)
+{
+    int r = buyers.appendRow(u"00000001.dat"_s);
+    buyers.rewriteRow(r, kHyperlink, u"Иван"_s, QString(), u"0123456"_s, u"+7 495 000"_s);
+    r = buyers.appendRow(u"00000002.dat"_s);
+    buyers.rewriteRow(r, u"Петров"_s, u"Пётр"_s, QString(), u"007"_s, QString());
+    return [](const PurchaseVisitor& visit) {
+        IndexedPurchase p;
+        p.day = u"15"_s;
+        p.month = 5;
+        p.year = u"2006"_s;
+        p.goods = kCalc;
+        p.sum = u"2500"_s;
+        p.itemLines = {kMinusCalc, u"@SUM(A1)"_s, u"\tТаб"_s, u"\rВозврат"_s};
+        visit(p);
+        p = {};
+        p.row = 1;
+        p.year = u"2006"_s; // no day: undated
+        p.goods = u"+Утюг"_s;
+        p.sum = u"-12,50"_s;
+        p.itemLines = {u"Утюг;2"_s, u"0012"_s};
+        visit(p);
+        p = {};
+        p.row = 1;
+        p.number = 1;
+        p.day = u"1"_s;
+        p.year = u"2006"_s;
+        p.goods = u"@дом"_s;
+        p.sum = u"1234567,89"_s;
+        visit(p);
+    };
+}
+
+QList<QStringList> csvRowsOf(const QJsonDocument& json)
+{
+    QList<QStringList> rows;
+    for (const QJsonValue& row : json.array()) {
+        QStringList fields;
+        for (const QJsonValue& field : row.toArray())
+            fields.append(field.toString());
+        rows.append(fields);
+    }
+    return rows;
+}
+
+// Each cell as openpyxl takes it: its kind, its value and its number format. A control
+// character in a text is stored escaped ("_x000D_"), which Excel reads back and openpyxl
+// leaves to its caller.
+const QString kReadBook = uR"(
+import datetime, json, sys, zipfile, openpyxl
+from openpyxl.utils.escape import unescape
+book = openpyxl.load_workbook(sys.argv[1])
+sheet = book.worksheets[0]
+rows = []
+for row in sheet.iter_rows():
+    cells = []
+    for c in row:
+        v = c.value
+        if isinstance(v, datetime.datetime):
+            v = v.date().isoformat()
+        elif isinstance(v, str):
+            v = unescape(v)
+        cells.append(None if v is None else [c.data_type, v, c.number_format])
+    rows.append(cells)
+with zipfile.ZipFile(sys.argv[1]) as z:
+    formulas = [n for n in z.namelist() if n.startswith('xl/worksheets/') and b'<f>' in z.read(n)]
+print(json.dumps({'sheets': book.sheetnames, 'freeze': sheet.freeze_panes, 'rows': rows,
+                  'formulas': formulas}, ensure_ascii=False))
+)"_s;
+
+const QString kReadCsv = uR"(
+import csv, json, sys
+with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:
+    print(json.dumps(list(csv.reader(f, delimiter=';', strict=True)), ensure_ascii=False))
+)"_s;
+
+QJsonArray text(const QString& t)
+{
+    return {u"s"_s, t, u"@"_s};
+}
+
+QJsonArray money(double v)
+{
+    return {u"n"_s, v, u"#,##0.00"_s};
+}
+
+QJsonArray date(const QString& iso)
+{
+    return {u"d"_s, iso, u"dd.mm.yyyy"_s};
+}
+
 } // namespace
 
 // The accountant's CSV: what goes in each field, how it is quoted, and that nothing
@@ -61,6 +162,14 @@ QStringList entriesOf(const QString& dir)
 class TestExport : public QObject
 {
     Q_OBJECT
+
+    // The same for a CSV table and a book for Excel.
+    static void bothFormats()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("csv") << u"p.csv"_s;
+        QTest::newRow("xlsx") << u"p.xlsx"_s;
+    }
 
 private Q_SLOTS:
     void summaKopecks_data()
@@ -148,28 +257,125 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("plain") << u"Утюг"_s << u"Утюг"_s.toUtf8();
-        QTest::newRow("empty") << QString() << QByteArray();
-        QTest::newRow("separator") << u"SN;42"_s << QByteArray("\"SN;42\"");
-        QTest::newRow("quotes doubled") << u"Чайник \"Витязь\""_s << u"\"Чайник \"\"Витязь\"\"\""_s.toUtf8();
-        QTest::newRow("line feed") << u"a\nb"_s << QByteArray("\"a\nb\"");
-        QTest::newRow("carriage return") << u"a\rb"_s << QByteArray("\"a\rb\"");
-        QTest::newRow("comma needs nothing") << u"1,5"_s << QByteArray("1,5");
-        QTest::newRow("yo") << u"Ёлкина"_s << QByteArray("\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB8\xD0\xBD\xD0\xB0");
+        // What a reader of the file gets; the text itself unless said.
+        QTest::addColumn<QString>("back");
+        QTest::newRow("plain") << u"Утюг"_s << u"Утюг"_s.toUtf8() << QString();
+        QTest::newRow("empty") << QString() << QByteArray() << QString();
+        QTest::newRow("separator") << u"SN;42"_s << QByteArray("\"SN;42\"") << QString();
+        QTest::newRow("quotes doubled") << u"Чайник \"Витязь\""_s << u"\"Чайник \"\"Витязь\"\"\""_s.toUtf8()
+                                        << QString();
+        QTest::newRow("line feed") << u"a\nb"_s << QByteArray("\"a\nb\"") << QString();
+        QTest::newRow("carriage return") << u"a\rb"_s << QByteArray("\"a\rb\"") << QString();
+        QTest::newRow("comma needs nothing") << u"1,5"_s << QByteArray("1,5") << QString();
+        QTest::newRow("yo") << u"Ёлкина"_s << QByteArray("\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB8\xD0\xBD\xD0\xB0")
+                            << QString();
+        // What a spreadsheet would run gets an apostrophe in front, and is read as text.
+        QTest::newRow("equals") << kCalc << u"'=cmd|' /C calc'!A0"_s.toUtf8() << u"'"_s + kCalc;
+        QTest::newRow("plus") << u"+7 495 000"_s << QByteArray("'+7 495 000") << u"'+7 495 000"_s;
+        QTest::newRow("minus") << kMinusCalc << u"'"_s.toUtf8() + kMinusCalc.toUtf8() << u"'"_s + kMinusCalc;
+        QTest::newRow("minus alone") << u"-"_s << QByteArray("'-") << u"'-"_s;
+        QTest::newRow("at") << u"@SUM(A1)"_s << QByteArray("'@SUM(A1)") << u"'@SUM(A1)"_s;
+        QTest::newRow("tab") << u"\tx"_s << QByteArray("'\tx") << u"'\tx"_s;
+        QTest::newRow("carriage return") << u"\rx"_s << QByteArray("\"'\rx\"") << u"'\rx"_s;
+        QTest::newRow("equals and separator") << u"=1;2"_s << QByteArray("\"'=1;2\"") << u"'=1;2"_s;
+        QTest::newRow("equals and quote") << u"=\"a\""_s << QByteArray("\"'=\"\"a\"\"\"") << u"'=\"a\""_s;
+        // Not at the start, or a plain negative number (a sum): as it is.
+        QTest::newRow("equals inside") << u"a=b"_s << QByteArray("a=b") << QString();
+        QTest::newRow("blank before equals") << u" =1"_s << QByteArray(" =1") << QString();
+        QTest::newRow("negative sum") << u"-12,50"_s << QByteArray("-12,50") << QString();
+        QTest::newRow("negative, point") << u"-1.5"_s << QByteArray("-1.5") << QString();
+        QTest::newRow("negative whole") << u"-5"_s << QByteArray("-5") << QString();
+        QTest::newRow("minus, comma, nothing") << u"-5,"_s << QByteArray("'-5,") << u"'-5,"_s;
+        QTest::newRow("minus and letters") << u"-5 руб"_s << u"'-5 руб"_s.toUtf8() << u"'-5 руб"_s;
     }
     void csvField()
     {
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, back);
+        if (back.isNull())
+            back = text;
         QByteArray out;
         CsvText::appendField(out, text);
         QCOMPARE(out, bytes);
         // And a reader gets the text back.
         QByteArray row;
         CsvText::appendRow(row, {text, u"x"_s});
-        const CsvRead back = readCsv(row);
-        QVERIFY(back.ok);
-        QCOMPARE(back.rows, (QList<QStringList> {{text, u"x"_s}}));
+        const CsvRead read = readCsv(row);
+        QVERIFY(read.ok);
+        QCOMPARE(read.rows, (QList<QStringList> {{back, u"x"_s}}));
+    }
+
+    void csvReadByPython()
+    {
+        BuyerIndex buyers;
+        const PurchaseSource shop = trickyShop(buyers);
+        QTemporaryDir out;
+        const QString path = out.filePath(u"p.csv"_s);
+        const auto result = PurchaseExport::write(path, buyers, shop, k2006);
+        QCOMPARE(result.error, FileError::None);
+        QCOMPARE(result.counts.purchases, qint64(3));
+        const PythonRead read = pythonReads(kReadCsv, path);
+        QVERIFY2(read.ok(), qPrintable(read.why));
+        const QString ivan = buyers.row(0).fullName;
+        const QString petrov = buyers.row(1).fullName;
+        QVERIFY(ivan.startsWith(kHyperlink));
+        const QList<QStringList> expected {
+            kHeader,
+            {u"'"_s + ivan, u"0123456"_s, u"'+7 495 000"_s, u"00000001.dat"_s, u"15.06.2006"_s, u"'"_s + kCalc,
+             u"2500,00"_s, u"'"_s + kMinusCalc, u"'@SUM(A1)"_s},
+            {u"'"_s + ivan, u"0123456"_s, u"'+7 495 000"_s, u"00000001.dat"_s, u"15.06.2006"_s, u"'"_s + kCalc,
+             QString(), u"'\tТаб"_s, u"'\rВозврат"_s},
+            {petrov, u"007"_s, QString(), u"00000002.dat"_s, u"без даты"_s, u"'+Утюг"_s, u"-12,50"_s, u"Утюг;2"_s,
+             u"0012"_s},
+            {petrov, u"007"_s, QString(), u"00000002.dat"_s, u"01.01.2006"_s, u"'@дом"_s, u"1234567,89"_s, QString(),
+             QString()},
+        };
+        QCOMPARE(csvRowsOf(read.json), expected);
+    }
+
+    void xlsxReadByOpenpyxl()
+    {
+        BuyerIndex buyers;
+        const PurchaseSource shop = trickyShop(buyers);
+        QTemporaryDir out;
+        const QString path = out.filePath(u"Продажи.XLSX"_s);
+        const auto result = PurchaseExport::write(path, buyers, shop, k2006);
+        QCOMPARE(result.error, FileError::None);
+        QCOMPARE(result.counts.purchases, qint64(3));
+        QCOMPARE(result.counts.items, qint64(3));
+        QCOMPARE(entriesOf(out.path()), QStringList {u"Продажи.XLSX"_s});
+        const PythonRead read = pythonReads(kReadBook, path);
+        QVERIFY2(read.ok(), qPrintable(read.why));
+        const QJsonObject book = read.json.object();
+        QCOMPARE(book[u"sheets"_s].toArray(), (QJsonArray {u"Покупки"_s}));
+        // The heading row stays in sight.
+        QCOMPARE(book[u"freeze"_s].toString(), u"A2"_s);
+        QCOMPARE(book[u"formulas"_s].toArray(), QJsonArray());
+
+        const QJsonArray rows = book[u"rows"_s].toArray();
+        QCOMPARE(rows.size(), 5);
+        QJsonArray heading;
+        for (const QString& c : kHeader)
+            heading.append(QJsonArray {u"s"_s, c, u"General"_s});
+        QCOMPARE(rows[0].toArray(), heading);
+        const QJsonValue none;
+        const QString ivan = buyers.row(0).fullName;
+        const QString petrov = buyers.row(1).fullName;
+        // Every text as typed, a text cell whatever it starts with; phones and serial
+        // numbers keep their leading zeros, sums are numbers, dates dates.
+        const QJsonArray expected[] = {
+            {text(ivan), text(u"0123456"_s), text(u"+7 495 000"_s), text(u"00000001.dat"_s), date(u"2006-06-15"_s),
+             text(kCalc), money(2500), text(kMinusCalc), text(u"@SUM(A1)"_s)},
+            {text(ivan), text(u"0123456"_s), text(u"+7 495 000"_s), text(u"00000001.dat"_s), date(u"2006-06-15"_s),
+             text(kCalc), none, text(u"\tТаб"_s), text(u"\rВозврат"_s)},
+            {text(petrov), text(u"007"_s), none, text(u"00000002.dat"_s), text(u"без даты"_s), text(u"+Утюг"_s),
+             money(-12.5), text(u"Утюг;2"_s), text(u"0012"_s)},
+            {text(petrov), text(u"007"_s), none, text(u"00000002.dat"_s), date(u"2006-01-01"_s), text(u"@дом"_s),
+             money(1234567.89), none, none},
+        };
+        for (int r = 0; r < 4; ++r)
+            QCOMPARE(rows[r + 1].toArray(), expected[r]);
     }
 
     void fixtureFolder()
@@ -293,11 +499,13 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(out.path()), QStringList {u"big.csv"_s});
     }
 
+    void cancelKeepsTheOldFile_data() { bothFormats(); }
     void cancelKeepsTheOldFile()
     {
+        QFETCH(QString, name);
         BuyerIndex buyers;
         QTemporaryDir out;
-        const QString path = out.filePath(u"p.csv"_s);
+        const QString path = out.filePath(name);
         QVERIFY(writeBytes(path, "old"));
         int calls = 0;
         const auto result = PurchaseExport::write(path, buyers, manyPurchases(3000, 12), k2006, [&](int row) {
@@ -307,43 +515,49 @@ private Q_SLOTS:
         QVERIFY(result.cancelled);
         QCOMPARE(calls, 2001);
         QCOMPARE(readBytes(path), QByteArray("old"));
-        QCOMPARE(entriesOf(out.path()), QStringList {u"p.csv"_s});
+        QCOMPARE(entriesOf(out.path()), QStringList {name});
     }
 
+    void replacingKeepsPermissions_data() { bothFormats(); }
     void replacingKeepsPermissions()
     {
+        QFETCH(QString, name);
         BuyerIndex buyers;
         QTemporaryDir out;
-        const QString path = out.filePath(u"p.csv"_s);
+        const QString path = out.filePath(name);
         QVERIFY(writeBytes(path, "old"));
         const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
         QVERIFY(QFile::setPermissions(path, mode));
         const auto result = PurchaseExport::write(path, buyers, manyPurchases(2, 2), k2006);
         QCOMPARE(result.error, FileError::None);
-        QVERIFY(readBytes(path).startsWith("\xEF\xBB\xBF"));
+        QVERIFY(readBytes(path).startsWith(name.endsWith(u".csv"_s) ? "\xEF\xBB\xBF" : "PK"));
         // Qt's "current user" flags repeat the owner's; only owner, group and others count.
         QCOMPARE(QFile::permissions(path) & 0x7077, mode);
     }
 
+    void writeProtectedFolder_data() { bothFormats(); }
     void writeProtectedFolder()
     {
+        QFETCH(QString, name);
         BuyerIndex buyers;
         QTemporaryDir out;
         QVERIFY(QFile::setPermissions(out.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        const auto result = PurchaseExport::write(out.filePath(u"p.csv"_s), buyers, manyPurchases(1, 1), k2006,
-                                                  [](int) { return true; });
+        const auto result =
+            PurchaseExport::write(out.filePath(name), buyers, manyPurchases(1, 1), k2006, [](int) { return true; });
         QFile::setPermissions(out.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(result.error, FileError::WriteProtected);
         QCOMPARE(result.counts.purchases, qint64(0));
         QVERIFY(entriesOf(out.path()).isEmpty());
     }
 
+    void fullDiskKeepsTheOldFile_data() { bothFormats(); }
     void fullDiskKeepsTheOldFile()
     {
+        QFETCH(QString, name);
         SmallDisk disk(256);
         if (!disk.mounted())
             QSKIP(qPrintable(u"full-disk test skipped: "_s + disk.why()));
-        const QString path = disk.path() + u"/p.csv"_s;
+        const QString path = disk.path() + u'/' + name;
         QVERIFY(writeBytes(path, "old"));
         QVERIFY(disk.fill());
         const QStringList before = entriesOf(disk.path());
@@ -354,6 +568,72 @@ private Q_SLOTS:
         QCOMPARE(result.counts.purchases, qint64(0));
         QCOMPARE(readBytes(path), QByteArray("old"));
         QCOMPARE(entriesOf(disk.path()), before);
+    }
+
+    void fullDiskOnTheLastPiece_data() { bothFormats(); }
+    void fullDiskOnTheLastPiece()
+    {
+        QFETCH(QString, name);
+        // A file small enough to be written in one piece, at the end: the disk refuses it
+        // only as it is flushed and closed.
+        SmallDisk disk(256);
+        if (!disk.mounted())
+            QSKIP(qPrintable(u"full-disk test skipped: "_s + disk.why()));
+        const QString path = disk.path() + u'/' + name;
+        QVERIFY(writeBytes(path, "old"));
+        QVERIFY(disk.fill());
+        const QStringList before = entriesOf(disk.path());
+        BuyerIndex buyers;
+        const auto result = PurchaseExport::write(path, buyers, manyPurchases(2, 3), k2006);
+        QCOMPARE(result.error, FileError::Other);
+        QCOMPARE(result.counts.purchases, qint64(0));
+        QCOMPARE(readBytes(path), QByteArray("old"));
+        QCOMPARE(entriesOf(disk.path()), before);
+    }
+
+    void bookFailsWhereItIsMade()
+    {
+        // The library makes the book in a scratch folder first; when that cannot be done,
+        // nothing is put in place.
+        SmallDisk disk(256);
+        if (!disk.mounted())
+            QSKIP(qPrintable(u"full-disk test skipped: "_s + disk.why()));
+        QVERIFY(disk.fill());
+        QTemporaryDir out;
+        const QString path = out.filePath(u"p.xlsx"_s);
+        QVERIFY(writeBytes(path, "old"));
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(disk.path()));
+        BuyerIndex buyers;
+        const auto result = PurchaseExport::write(path, buyers, manyPurchases(300, 12), k2006);
+        if (tmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmp);
+        QCOMPARE(result.error, FileError::Other);
+        QCOMPARE(readBytes(path), QByteArray("old"));
+        QCOMPARE(entriesOf(out.path()), QStringList {u"p.xlsx"_s});
+        QCOMPARE(entriesOf(disk.path()), QStringList {u"filler"_s});
+    }
+
+    void bookOfTooManyRows()
+    {
+        // One row past what a sheet holds, after the heading.
+        BuyerIndex buyers;
+        const int rows = XlsxSheet::kMaxRows;
+        const PurchaseSource source = [rows](const PurchaseVisitor& visit) {
+            IndexedPurchase p;
+            for (int r = 0; r < rows; ++r)
+                visit(p);
+        };
+        QTemporaryDir out;
+        const QString path = out.filePath(u"p.xlsx"_s);
+        QVERIFY(writeBytes(path, "old"));
+        const auto result = PurchaseExport::write(path, buyers, source, k2006);
+        QVERIFY(result.tooManyRows);
+        QCOMPARE(result.error, FileError::Other);
+        QCOMPARE(readBytes(path), QByteArray("old"));
+        QCOMPARE(entriesOf(out.path()), QStringList {u"p.xlsx"_s});
     }
 
     void folderInPlaceOfTheFile()

@@ -1,21 +1,28 @@
 #include "buyer_list_panel.h"
 #include "csv_reader.h"
 #include "export_menu.h"
+#include "index_loader.h"
 #include "main_window.h"
 #include "shop_purchases.h"
 #include "when_modal.h"
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <linux/capability.h>
 #include <memory>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -40,14 +47,55 @@ struct Env
         if (!purchases)
             purchases = shopPurchases(d, *f.window());
         ExportMenu::install(*f.window(), f.fakes.services(f.programDir()),
-                            {d.buyers, purchases, [this](QWidget*, const QString&, const QString&) {
+                            {d.buyers, purchases,
+                             [this](QWidget*, const QString&, const QString&) {
                                  ++choices;
                                  return chosen;
-                             }});
+                             },
+                             shopReading(*f.window())});
         return true;
     }
     QAction* action() const { return f.action(u"FileExportCsv"_s); }
     FakeMessages& messages() { return f.messages(); }
+    IndexLoader& loader() { return f.window()->indexLoader(); }
+    // The closing message's line of when the cards were read.
+    QString readAtLine()
+    {
+        return u"\nКарточки прочитаны: %1."_s.arg(loader().readAt().toString(u"dd.MM.yyyy HH:mm:ss"));
+    }
+};
+
+// Root reads every file whatever its mode. For a card it must not read, the test gives that
+// power up (for the calling thread and the threads it starts from then on, the reading's
+// among them) and takes it back at the end.
+class WithoutReadOverride
+{
+public:
+    WithoutReadOverride()
+    {
+        if (::geteuid() != 0)
+            return;
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutReadOverride()
+    {
+        if (m_lowered)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutReadOverride(const WithoutReadOverride&) = delete;
+    WithoutReadOverride& operator=(const WithoutReadOverride&) = delete;
+
+    // Whether a file of mode 000 is now out of reach.
+    bool works() const { return ::geteuid() != 0 || m_lowered; }
+
+private:
+    __user_cap_header_struct m_header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] {};
+    bool m_lowered = false;
 };
 
 QStringList entriesOf(const QString& dir)
@@ -84,6 +132,75 @@ private Q_SLOTS:
         QFETCH(QString, chosen);
         QFETCH(QString, written);
         QCOMPARE(FileChoosers::withCsvSuffix(chosen), written);
+    }
+
+    void tableSuffix_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("bare name") << u"/x/Продажи"_s << u"/x/Продажи.csv"_s;
+        QTest::newRow("csv") << u"/x/a.csv"_s << u"/x/a.csv"_s;
+        QTest::newRow("book") << u"/x/a.xlsx"_s << u"/x/a.xlsx"_s;
+        QTest::newRow("book in capitals") << u"/x/a.XLSX"_s << u"/x/a.XLSX"_s;
+        QTest::newRow("another suffix") << u"/x/a.xls"_s << u"/x/a.xls.csv"_s;
+        QTest::newRow("cancelled") << QString() << QString();
+    }
+    void tableSuffix()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QCOMPARE(FileChoosers::withTableSuffix(chosen), written);
+    }
+
+    // The save dialog the program offers: the file type chosen in it, or the suffix typed.
+    void saveDialogType_data()
+    {
+        QTest::addColumn<bool>("book"); // the Excel type chosen
+        QTest::addColumn<QString>("typed"); // empty: the suggested name kept
+        QTest::addColumn<QString>("written");
+        QTest::newRow("suggested, CSV") << false << QString() << u"Продажи 2006.csv"_s;
+        QTest::newRow("suggested, book") << true << QString() << u"Продажи 2006.xlsx"_s;
+        QTest::newRow("bare name, CSV") << false << u"itog"_s << u"itog.csv"_s;
+        QTest::newRow("bare name, book") << true << u"itog"_s << u"itog.xlsx"_s;
+        QTest::newRow("another suffix, book") << true << u"itog.txt"_s << u"itog.txt.xlsx"_s;
+        QTest::newRow("csv typed, book chosen") << true << u"itog.csv"_s << u"itog.csv"_s;
+        QTest::newRow("book typed, CSV chosen") << false << u"itog.xlsx"_s << u"itog.xlsx"_s;
+    }
+    void saveDialogType()
+    {
+        QFETCH(bool, book);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QTemporaryDir out;
+        const QString suggested = out.filePath(u"Продажи 2006.csv"_s);
+        bool ran = false;
+        QStringList filters;
+        whenModal(
+            u"TableFileDialog"_s,
+            [&](QDialog* dialog) {
+                filters = qobject_cast<QFileDialog*>(dialog)->nameFilters();
+                auto* types = dialog->findChild<QComboBox*>(u"fileTypeCombo"_s);
+                QVERIFY(types);
+                QCOMPARE(types->currentIndex(), 0);
+                if (book) {
+                    types->setFocus();
+                    QTest::keyClick(types, Qt::Key_Down);
+                    QCOMPARE(types->currentIndex(), 1);
+                }
+                auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+                QVERIFY(name);
+                if (!typed.isEmpty()) {
+                    name->setFocus();
+                    name->selectAll();
+                    QTest::keyClicks(name, typed);
+                }
+                QTest::keyClick(name, Qt::Key_Return);
+            },
+            &ran);
+        const QString chosen = FileChoosers::nativeTable(nullptr, u"Выгрузить в CSV"_s, suggested);
+        QVERIFY(ran);
+        QCOMPARE(filters, (QStringList {u"Таблица CSV (*.csv)"_s, u"Книга Excel (*.xlsx)"_s}));
+        QCOMPARE(chosen, out.filePath(written));
     }
 
     void menuItemAboveExit()
@@ -130,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(csv.rows.size(), 10);
         QCOMPARE(env.messages().shown.size(), 1);
         QCOMPARE(env.messages().shown[0].kind, FakeMessages::Shown::Info);
-        QCOMPARE(env.messages().last(), u"Выгружено покупок: 7, изделий: 7."_s);
+        QCOMPARE(env.messages().last(), u"Выгружено покупок: 7, изделий: 7."_s + env.readAtLine());
     }
 
     void typedPeriod()
@@ -157,7 +274,111 @@ private Q_SLOTS:
         env.action()->trigger();
         QVERIFY(ran);
         // Петров's Телевизор (two items), Ёлкина's Чайник (two) and her two undated purchases.
-        QCOMPARE(env.messages().last(), u"Выгружено покупок: 4, изделий: 5."_s);
+        QCOMPARE(env.messages().last(), u"Выгружено покупок: 4, изделий: 5."_s + env.readAtLine());
+    }
+
+    void exportsABook()
+    {
+        Env env;
+        env.chosen = env.out.filePath(u"Продажи.xlsx"_s);
+        QVERIFY(writeBytes(env.chosen, "old"));
+        QVERIFY(env.start());
+        bool ran = false;
+        whenModal(u"ExportPeriod"_s, pressOk, &ran);
+        env.action()->trigger();
+        QVERIFY(ran);
+        QCOMPARE(env.choices, 1);
+        QCOMPARE(entriesOf(env.out.path()), QStringList {u"Продажи.xlsx"_s});
+        QVERIFY(readBytes(env.chosen).startsWith("PK\x03\x04"));
+        QCOMPARE(env.messages().shown.size(), 1);
+        QCOMPARE(env.messages().shown[0].kind, FakeMessages::Shown::Info);
+        QCOMPARE(env.messages().last(), u"Выгружено покупок: 7, изделий: 7."_s + env.readAtLine());
+    }
+
+    // Cards whose purchases could not be read are named in the closing message, with why.
+    void skippedCards_data()
+    {
+        QTest::addColumn<bool>("locked"); // 00000003.dat, Сидоров's, may not be read
+        QTest::addColumn<bool>("large"); // a card past what is read whole
+        QTest::addColumn<QString>("done");
+        QTest::addColumn<QString>("skipped");
+        QTest::newRow("no access") << true << false << u"Выгружено покупок: 5, изделий: 5."_s
+                                   << u"Пропущены карточки: 1 (нет доступа: 00000003.dat)."_s;
+        QTest::newRow("too large") << false << true << u"Выгружено покупок: 7, изделий: 7."_s
+                                   << u"Пропущены карточки: 1 (больше 16 МБ: 00000009.dat)."_s;
+        QTest::newRow("both") << true << true << u"Выгружено покупок: 5, изделий: 5."_s
+                              << u"Пропущены карточки: 2 (нет доступа: 00000003.dat; больше 16 МБ: 00000009.dat)."_s;
+    }
+    void skippedCards()
+    {
+        QFETCH(bool, locked);
+        QFETCH(bool, large);
+        QFETCH(QString, done);
+        QFETCH(QString, skipped);
+        Env env;
+        env.chosen = env.out.filePath(u"p.csv"_s);
+        if (large) {
+            QByteArray big = env.f.card(u"00000001.dat"_s);
+            big += QByteArray(17 << 20, ' ');
+            env.f.putCard(u"00000009.dat"_s, big);
+        }
+        const WithoutReadOverride unprivileged;
+        if (locked) {
+            if (!unprivileged.works())
+                QSKIP("root could not give up reading every file");
+            QVERIFY(QFile::setPermissions(env.f.cardPath(u"00000003.dat"_s), {}));
+        }
+        QVERIFY(env.start());
+        bool ran = false;
+        whenModal(u"ExportPeriod"_s, pressOk, &ran);
+        env.action()->trigger();
+        QVERIFY(ran);
+        QCOMPARE(env.messages().shown.size(), 1);
+        QCOMPARE(env.messages().shown[0].kind, FakeMessages::Shown::Info);
+        QCOMPARE(env.messages().last(), done + env.readAtLine() + u'\n' + skipped);
+        QFile::setPermissions(env.f.cardPath(u"00000003.dat"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    void savedCardIsNoLongerSkipped()
+    {
+        // The card was read only in part; once the program has written it, the index holds it whole.
+        Env env;
+        env.chosen = env.out.filePath(u"p.csv"_s);
+        QByteArray big = env.f.card(u"00000003.dat"_s);
+        big += QByteArray(17 << 20, ' ');
+        env.f.putCard(u"00000009.dat"_s, big);
+        QVERIFY(env.start());
+        QCOMPARE(env.loader().skipped().size(), size_t(1));
+        env.loader().cardWritten(u"00000009.dat"_s, CardFile::decode(env.f.card(u"00000003.dat"_s)));
+        bool ran = false;
+        whenModal(u"ExportPeriod"_s, pressOk, &ran);
+        env.action()->trigger();
+        QVERIFY(ran);
+        // Сидоров's two purchases of 2006 twice over.
+        QCOMPARE(env.messages().last(), u"Выгружено покупок: 9, изделий: 9."_s + env.readAtLine());
+    }
+
+    void readingUnderWayIsWaitedFor()
+    {
+        // Another till has made a card since the cards were read, and a new reading has
+        // started as the clerk asks for the export: the export waits for it, and never
+        // has the index put in place under it.
+        Env env;
+        env.chosen = env.out.filePath(u"p.csv"_s);
+        QVERIFY(env.start());
+        env.f.putCard(u"00000005.dat"_s, env.f.card(u"00000003.dat"_s));
+        bool ran = false;
+        whenModal(
+            u"ExportPeriod"_s,
+            [&](QDialog* dialog) {
+                env.loader().start();
+                pressOk(dialog);
+            },
+            &ran);
+        env.action()->trigger();
+        QVERIFY(ran);
+        QVERIFY(!env.loader().running());
+        QCOMPARE(env.messages().last(), u"Выгружено покупок: 9, изделий: 9."_s + env.readAtLine());
     }
 
     void periodEndingBeforeItStarts()

@@ -20,6 +20,8 @@ public:
     ReadHandle& operator=(const ReadHandle&) = delete;
 
     bool isOpen() const { return m_handle >= 0; }
+    // Why the open failed: an errno number, 0 when open.
+    int openError() const { return m_openError; }
     // Bytes read into buf: 0 at the end, -1 on failure. Tried again when a signal breaks in.
     qint64 readSome(char* buf, size_t size) const;
     // The size the file system gives, or -1.
@@ -28,12 +30,14 @@ public:
 
 private:
     friend class FolderReader;
-    explicit ReadHandle(qintptr handle)
+    ReadHandle(qintptr handle, int openError)
         : m_handle(handle)
+        , m_openError(handle >= 0 ? 0 : openError)
     {
     }
 
     qintptr m_handle = -1;
+    int m_openError = 0;
 };
 
 // Reads at most maxBytes from the start of the file into out. 0, or the errno number of

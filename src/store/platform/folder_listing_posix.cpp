@@ -71,8 +71,9 @@ int FolderReader::statEntry(const char* name, FileInfo& out) const
 ReadHandle FolderReader::openEntry(const char* name) const
 {
     if (!m_state)
-        return {};
-    return ReadHandle(::openat(m_state->fd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        return ReadHandle(-1, EBADF);
+    const int fd = ::openat(m_state->fd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    return ReadHandle(fd, fd < 0 ? errno : 0);
 }
 
 } // namespace Platform
