@@ -1,6 +1,7 @@
 #include "buyer_index.h"
-#include "card_format.h"
+#include "buyer_index_oracle.h"
 #include "card_folder_source.h"
+#include "card_format.h"
 #include "csv_reader.h"
 #include "csv_text.h"
 #include "purchase_export.h"
@@ -175,7 +176,7 @@ private Q_SLOTS:
     void fixtureFolder()
     {
         BuyerIndex buyers;
-        QVERIFY(buyers.rebuild(fixtureBaza()));
+        QVERIFY(BuyerIndexOracle::rebuild(buyers, fixtureBaza()));
         QTemporaryDir out;
         const QString path = out.filePath(u"Продажи.csv"_s);
         const PurchaseExport::Result result =
@@ -258,7 +259,7 @@ private Q_SLOTS:
         QFETCH(QDate, to);
         QFETCH(qint64, purchases);
         BuyerIndex buyers;
-        QVERIFY(buyers.rebuild(fixtureBaza()));
+        QVERIFY(BuyerIndexOracle::rebuild(buyers, fixtureBaza()));
         QTemporaryDir out;
         const QString path = out.filePath(u"p.csv"_s);
         const auto result = PurchaseExport::write(path, buyers, cardFolderPurchases(buyers, fixtureBaza()), {from, to});

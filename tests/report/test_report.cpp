@@ -1,4 +1,5 @@
 #include "buyer_index.h"
+#include "buyer_index_oracle.h"
 #include "card_folder_source.h"
 #include "csv_reader.h"
 #include "report_document.h"
@@ -70,7 +71,7 @@ class TestReport : public QObject
     BuyerIndex m_buyers;
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(m_buyers.rebuild(fixtureBaza())); }
+    void initTestCase() { QVERIFY(BuyerIndexOracle::rebuild(m_buyers, fixtureBaza())); }
 
     void fixtureYear()
     {
