@@ -2,6 +2,7 @@
 
 #include "csv_text.h"
 #include "export_texts.h"
+#include "money.h"
 #include "streamed_file.h"
 
 namespace {
@@ -39,7 +40,7 @@ void appendPurchase(QByteArray& out, const BuyerEntry& buyer, const IndexedPurch
 {
     const QString when =
         date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString::fromUtf16(Sales::kUndated);
-    const QString sum = Sales::formatMoney(Sales::summaKopecks(purchase.sum));
+    const QString sum = Sales::formatMoney(Money::parse(purchase.sum));
     const QStringList& lines = purchase.itemLines;
     const qsizetype items = Sales::itemCount(lines);
     for (qsizetype k = 0; k < qMax<qsizetype>(items, 1); ++k) {
