@@ -313,11 +313,29 @@ void markChunk(const Chunk& c, const Query& q, Scratch& s)
         wordMasks(c, q.other, s.otherGoods);
 }
 
+// What goods and item names must hold between them for a row to be found by its goods:
+// every word of a reading that has words, one bit per word.
+struct GoodsWords
+{
+    bool direct = false;
+    bool other = false;
+    quint32 allDirect = 0;
+    quint32 allOther = 0;
+
+    explicit GoodsWords(const Query& q)
+        : direct(q.direct.wordsOk)
+        , other(q.anyOther && q.other.wordsOk)
+        , allDirect(q.direct.allWords())
+        , allOther(q.other.allWords())
+    {
+    }
+};
+
 // The rows of one purchase: each item by the best it is found by (its serial, then the
 // buyer, then the goods and item name together), or the purchase itself when it has no
 // items.
 void purchaseHits(const Chunk& c,
-                  const Query& q,
+                  GoodsWords words,
                   const Scratch& s,
                   const CardMatch& cm,
                   int row,
@@ -328,10 +346,10 @@ void purchaseHits(const Chunk& c,
     const auto add = [&](int item, Kind kind, bool exact, bool otherLayout) {
         found.push_back({Hit {row, purchase, item, kind, exact, otherLayout}, p.dateKey});
     };
-    const bool directWords = q.direct.wordsOk;
-    const bool otherWords = q.anyOther && q.other.wordsOk;
-    const quint32 allDirect = q.direct.allWords();
-    const quint32 allOther = q.other.allWords();
+    const bool directWords = words.direct;
+    const bool otherWords = words.other;
+    const quint32 allDirect = words.allDirect;
+    const quint32 allOther = words.allOther;
     const quint32 goodsDirect = directWords ? s.directGoods[p.goods] : 0;
     const quint32 goodsOther = otherWords ? s.otherGoods[p.goods] : 0;
     const quint32 n = itemCountOf(p);
@@ -367,6 +385,7 @@ void purchaseHits(const Chunk& c,
 // The hits of every row of the chunk, in row order.
 void chunkHits(const Chunk& c, int firstRow, const Query& q, const Scratch& s, std::vector<Ranked>& found)
 {
+    const GoodsWords words(q);
     for (size_t ci = 0; ci < c.cards.size(); ++ci) {
         const CardRec& card = c.cards[ci];
         const CardMatch& cm = s.cards[ci];
@@ -377,7 +396,7 @@ void chunkHits(const Chunk& c, int firstRow, const Query& q, const Scratch& s, s
             continue;
         }
         for (quint32 pi = 0; pi < card.purchaseCount; ++pi)
-            purchaseHits(c, q, s, cm, row, static_cast<int>(pi), c.purchases[card.firstPurchase + pi], found);
+            purchaseHits(c, words, s, cm, row, static_cast<int>(pi), c.purchases[card.firstPurchase + pi], found);
     }
 }
 
