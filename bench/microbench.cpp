@@ -2,6 +2,7 @@
 // generated cards: TALLYROLL_BENCH_DIR names a folder holding Baza/ from
 // "tallyroll-bench generate", otherwise the cards are written to a temporary folder first.
 #include "buyer_index.h"
+#include "buyer_index_oracle.h"
 #include "card_format.h"
 #include "card_generator.h"
 #include "card_lock.h"
@@ -30,7 +31,7 @@ BuyerIndex& sharedIndex()
                 qFatal("cannot write the benchmark cards");
         }
         auto t = std::make_unique<BuyerIndex>();
-        t->rebuild(dir + QStringLiteral("/Baza"));
+        BuyerIndexOracle::rebuild(*t, dir + QStringLiteral("/Baza"));
         return t;
     }();
     return *table;

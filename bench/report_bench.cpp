@@ -106,7 +106,7 @@ void BM_ReportAllYearsDecoding(benchmark::State& state)
     const PurchaseSource all = decodingSource();
     for (auto _ : state) {
         SalesReport r = SalesReport::build(all, {QDate(2000, 1, 1), QDate(2006, 12, 31)});
-        benchmark::DoNotOptimize(r.total.kopecks);
+        benchmark::DoNotOptimize(r.total.sum);
     }
 }
 
@@ -145,7 +145,7 @@ void BM_ReportAllYearsFromIndex(benchmark::State& state)
     const PurchaseSource all = [&index](const PurchaseVisitor& visit) { index.forEachPurchase(visit); };
     for (auto _ : state) {
         SalesReport r = SalesReport::build(all, {QDate(2000, 1, 1), QDate(2006, 12, 31)});
-        benchmark::DoNotOptimize(r.total.kopecks);
+        benchmark::DoNotOptimize(r.total.sum);
     }
 }
 
@@ -165,7 +165,7 @@ void BM_ReportAllYears(benchmark::State& state)
     const PurchaseSource all = source();
     for (auto _ : state) {
         SalesReport r = SalesReport::build(all, {QDate(2000, 1, 1), QDate(2006, 12, 31)});
-        benchmark::DoNotOptimize(r.total.kopecks);
+        benchmark::DoNotOptimize(r.total.sum);
     }
 }
 
@@ -174,7 +174,7 @@ void BM_ReportOneYear(benchmark::State& state)
     const PurchaseSource all = source();
     for (auto _ : state) {
         SalesReport r = SalesReport::build(all, {QDate(2006, 1, 1), QDate(2006, 12, 31)});
-        benchmark::DoNotOptimize(r.total.kopecks);
+        benchmark::DoNotOptimize(r.total.sum);
     }
 }
 

@@ -1,14 +1,16 @@
 // tallyroll-bench generate DIR N   writes N card files into DIR/Baza
-// tallyroll-bench rebuild DIR      rebuilds the buyer index and its view from DIR/Baza
+// tallyroll-bench rebuild DIR      rebuilds the buyer index and its view from the first lines
+//                                  of each card in DIR/Baza, as the tests' oracle reads them
 // tallyroll-bench search DIR QUERY...  builds both indexes in one pass, then times each query
 //                                      (median of 21 runs)
 // tallyroll-bench memory DIR       resident size after the first build and after rebuilds
 #include "buyer_index.h"
+#include "buyer_index_oracle.h"
 #include "card_generator.h"
 #include "card_scan.h"
-#include "shop.h"
 #include "index_loader.h"
 #include "search_index.h"
+#include "shop.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -126,8 +128,8 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "rebuild") == 0) {
         const QString baza = QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("Baza"));
         BuyerIndex table;
-        BuyerIndex::RebuildTiming timing;
-        table.rebuild(baza, timing);
+        BuyerIndexOracle::Timing timing;
+        BuyerIndexOracle::rebuild(table, baza, &timing);
         std::printf("buyers %d rebuild_ms %.1f view_ms %.1f peak_rss_mb %.1f\n", table.buyerCount(), ms(timing.rows),
                     ms(timing.view), peakRssMb());
         return 0;

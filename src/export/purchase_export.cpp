@@ -2,6 +2,7 @@
 
 #include "csv_text.h"
 #include "export_texts.h"
+#include "money.h"
 #include "streamed_file.h"
 #include "xlsx_sheet.h"
 
@@ -125,7 +126,7 @@ public:
                 s.text(m_row, 4, QString::fromUtf16(Sales::kUndated));
             s.text(m_row, 5, purchase.goods);
             if (k == 0)
-                s.money(m_row, 6, static_cast<double>(Sales::summaKopecks(purchase.sum)) / 100.0);
+                s.money(m_row, 6, Money::parse(purchase.sum).toRoubles());
             s.text(m_row, 7, lines.value(2 * k));
             s.text(m_row, 8, lines.value(2 * k + 1));
             ++m_row;
@@ -173,7 +174,7 @@ void appendPurchase(QByteArray& out, const BuyerEntry& buyer, const IndexedPurch
 {
     const QString when =
         date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString::fromUtf16(Sales::kUndated);
-    const QString sum = Sales::formatMoney(Sales::summaKopecks(purchase.sum));
+    const QString sum = Sales::formatMoney(Money::parse(purchase.sum));
     const QStringList& lines = purchase.itemLines;
     const qsizetype items = Sales::itemCount(lines);
     for (qsizetype k = 0; k < qMax<qsizetype>(items, 1); ++k) {

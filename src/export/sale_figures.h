@@ -8,19 +8,16 @@
 #include <QStringView>
 #include <functional>
 
+class Money;
+
 // Hands every purchase of the shop to a visitor, in buyer-row order: the background index
 // in the program, a folder of fixture cards in tests.
 using PurchaseSource = std::function<void(const PurchaseVisitor&)>;
 
 namespace Sales {
 
-// A stored sum in kopecks, read as a card is opened: blanks around it skipped, "." or ","
-// as the decimal point, anything after the number ignored, nothing readable gives 0.
-// Fractions finer than a kopeck are rounded half up.
-qint64 summaKopecks(QStringView stored);
-
 // "2500,00"; grouped: "2 500,00" (a no-break space between thousands, for the eye only).
-QString formatMoney(qint64 kopecks, bool grouped = false);
+QString formatMoney(const Money& sum, bool grouped = false);
 
 // The purchase's date as yyyymmdd, or 0 when day, month or year cannot be read as one.
 // Read without QDate, as reports take it for every purchase of the shop.

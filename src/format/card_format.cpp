@@ -2,6 +2,7 @@
 
 #include "cp1251.h"
 #include "line_scanner.h"
+#include "money.h"
 #include "text_lines.h"
 
 #include <algorithm>
@@ -416,65 +417,29 @@ QString normaliseSumma(QStringView line)
         ++first;
     while (last > first && isBlank(line[last - 1]))
         --last;
-    const QStringView sum = line.mid(first, last - first);
+    const Money::Written sum = Money::scan(line.sliced(first, last - first));
+    QStringView whole = sum.whole;
+    while (!whole.isEmpty() && whole.front() == QLatin1Char('0'))
+        whole = whole.sliced(1);
+    const QString wholeText = whole.isEmpty() ? QStringLiteral("0") : whole.toString();
 
     // Digits, then at most one "." or "," with fraction digits: kept as typed, only the
     // blanks around and the leading zeros of the whole part go.
-    {
-        qsizetype i = 0;
-        while (i < sum.size() && isAsciiDigit(sum[i]))
-            ++i;
-        const qsizetype wholeEnd = i;
-        bool plain = i == sum.size();
-        if (!plain && (sum[i] == QLatin1Char('.') || sum[i] == QLatin1Char(','))) {
-            ++i;
-            const qsizetype fracStart = i;
-            while (i < sum.size() && isAsciiDigit(sum[i]))
-                ++i;
-            plain = i == sum.size() && i > fracStart;
-        }
-        if (plain) {
-            qsizetype z = 0;
-            while (z < wholeEnd && sum[z] == QLatin1Char('0'))
-                ++z;
-            QString out = z < wholeEnd ? sum.mid(z, wholeEnd - z).toString() : QStringLiteral("0");
-            out += sum.mid(wholeEnd);
-            return out;
-        }
-    }
+    if (!sum.sign && sum.rest.isEmpty())
+        return sum.separator.isNull() ? wholeText : wholeText + sum.separator + sum.fraction.toString();
 
     // Anything else: the number at its start, in its shortest decimal form with the
     // separator it was typed with. Done on the digits themselves, so no value is lost to
     // floating point; text after the number is dropped.
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < sum.size() && (sum[i] == QLatin1Char('-') || sum[i] == QLatin1Char('+'))) {
-        negative = sum[i] == QLatin1Char('-');
-        ++i;
-    }
-    const qsizetype wholeStart = i;
-    while (i < sum.size() && isAsciiDigit(sum[i]))
-        ++i;
-    QStringView whole = sum.mid(wholeStart, i - wholeStart);
-    QStringView frac;
-    QChar separator;
-    if (i + 1 < sum.size() && (sum[i] == QLatin1Char('.') || sum[i] == QLatin1Char(',')) && isAsciiDigit(sum[i + 1])) {
-        separator = sum[i];
-        const qsizetype fracStart = ++i;
-        while (i < sum.size() && isAsciiDigit(sum[i]))
-            ++i;
-        frac = sum.mid(fracStart, i - fracStart);
-    }
-    while (!whole.isEmpty() && whole.front() == QLatin1Char('0'))
-        whole = whole.sliced(1);
-    while (!frac.isEmpty() && frac.back() == QLatin1Char('0'))
-        frac.chop(1);
+    QStringView fraction = sum.fraction;
+    while (!fraction.isEmpty() && fraction.back() == QLatin1Char('0'))
+        fraction.chop(1);
     QString out;
-    if (negative && !(whole.isEmpty() && frac.isEmpty()))
+    if (sum.negative && !(whole.isEmpty() && fraction.isEmpty()))
         out += QLatin1Char('-');
-    out += whole.isEmpty() ? QStringLiteral("0") : whole.toString();
-    if (!frac.isEmpty())
-        out += separator + frac.toString();
+    out += wholeText;
+    if (!fraction.isEmpty())
+        out += sum.separator + fraction.toString();
     return out;
 }
 

@@ -101,7 +101,8 @@ IndexFields decodeIndexFields(QByteArrayView head);
 // The stored form of a sum read back from a file: digits-only sums lose leading zeros
 // ("0150" -> "150", "" -> "0"); a sum with a fraction keeps its value and separator
 // ("12,50" stays, "0012.5" -> "12.5"); anything else is the number at its start in its
-// shortest form ("99.50 руб" -> "99.5", "сто" -> "0").
+// shortest form ("99.50 руб" -> "99.5", "сто" -> "0"). Read as Money::scan reads it, so
+// Money::parse gives the same value for both forms.
 QString normaliseSumma(QStringView line);
 
 // "00000006.dat" for 6; only the last eight digits of a longer number.

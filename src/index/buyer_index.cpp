@@ -1,32 +1,20 @@
 #include "buyer_index.h"
 
 #include "card_format.h"
-#include "card_folder.h"
 #include "collator.h"
-#include "line_scanner.h"
 #include "parallel.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
-#include <QFile>
 #include <QHash>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <optional>
 #include <string>
 #include <thread>
 
 namespace {
 
-// Five lines from single-line boxes never come near this; it only keeps a huge foreign
-// file without line ends from being read whole.
-constexpr size_t kHeadLimit = 1 << 20;
-constexpr size_t kFirstRead = 4096;
-constexpr int kIndexLines = 5;
-
 // Below these sizes a thread costs more than it saves.
-constexpr size_t kFilesPerThread = 512;
 constexpr size_t kKeysPerThread = 2048;
 constexpr unsigned kMaxThreads = 8;
 
@@ -37,49 +25,6 @@ unsigned threadsFor(size_t items, size_t perThread)
         return 1;
     const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
     return static_cast<unsigned>(std::min<size_t>({wanted, hw, kMaxThreads}));
-}
-
-bool holdsIndexLines(const char* p, size_t n)
-{
-    LineScanner lines(QByteArrayView(p, static_cast<qsizetype>(n)));
-    int ends = 0;
-    while (lines.next() && lines.end() != LineScanner::End::None) {
-        if (++ends == kIndexLines)
-            return true;
-    }
-    return false;
-}
-
-// The start of a card file, up to its fifth line end or its end. A file that cannot be
-// opened or read gives no bytes: it still becomes a row, with empty fields.
-IndexFields readIndexFields(const CardFolder& folder, size_t i, std::string& spill)
-{
-    Platform::ReadHandle file = folder.open(i);
-    if (!file.isOpen())
-        return {};
-    char first[kFirstRead];
-    const qint64 got = file.readSome(first, sizeof first);
-    if (got <= 0) {
-        file.close();
-        return {};
-    }
-    const size_t firstSize = static_cast<size_t>(got);
-    if (holdsIndexLines(first, firstSize)) {
-        file.close();
-        return CardFile::decodeIndexFields(QByteArrayView(first, static_cast<qsizetype>(firstSize)));
-    }
-    spill.assign(first, firstSize);
-    while (spill.size() < kHeadLimit) {
-        const size_t old = spill.size();
-        const size_t chunk = std::min(std::max<size_t>(old, kFirstRead), kHeadLimit - old);
-        spill.resize(old + chunk);
-        const qint64 more = file.readSome(spill.data() + old, chunk);
-        spill.resize(old + static_cast<size_t>(std::max<qint64>(more, 0)));
-        if (more <= 0 || holdsIndexLines(spill.data(), spill.size()))
-            break;
-    }
-    file.close();
-    return CardFile::decodeIndexFields(QByteArrayView(spill.data(), static_cast<qsizetype>(spill.size())));
 }
 
 // Lets findBuyer pass over rows of the same surname without touching their texts.
@@ -172,25 +117,6 @@ BuyerIndex::BuyerIndex()
 
 BuyerIndex::~BuyerIndex() = default;
 
-bool BuyerIndex::rebuild(const QString& bazaDir)
-{
-    RebuildTiming unused;
-    return rebuild(bazaDir, unused);
-}
-
-bool BuyerIndex::rebuild(const QString& bazaDir, RebuildTiming& timing)
-{
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    const bool found = readRows(bazaDir);
-    const auto read = Clock::now();
-    buildView();
-    const auto done = Clock::now();
-    timing.rows = std::chrono::duration_cast<std::chrono::nanoseconds>(read - start);
-    timing.view = std::chrono::duration_cast<std::chrono::nanoseconds>(done - read);
-    return found;
-}
-
 void BuyerIndex::adopt(std::vector<BuyerEntry>&& rows)
 {
     m_rows = std::move(rows);
@@ -262,11 +188,11 @@ quint32 BuyerIndex::phonesKeyOf(const BuyerEntry& entry)
 }
 
 bool BuyerIndex::viewLess(const QCollatorSortKey& keyA,
-                               const BuyerEntry& a,
-                               int rowA,
-                               const QCollatorSortKey& keyB,
-                               const BuyerEntry& b,
-                               int rowB)
+                          const BuyerEntry& a,
+                          int rowA,
+                          const QCollatorSortKey& keyB,
+                          const BuyerEntry& b,
+                          int rowB)
 {
     const int c = keyA.compare(keyB);
     if (c != 0)
@@ -283,34 +209,6 @@ void BuyerIndex::swap(BuyerIndex& other) noexcept
     m_rows.swap(other.m_rows);
     std::swap(m_count, other.m_count);
     m_view.swap(other.m_view);
-}
-
-bool BuyerIndex::readRows(const QString& bazaDir)
-{
-    m_count = 0;
-    // All names first, in listing order; the rows are then read in any order into their slots.
-    const CardFolder folder(bazaDir);
-    if (folder.size() == 0)
-        return false;
-
-    std::vector<BuyerEntry> rows(folder.size());
-    constexpr size_t kBatch = 64;
-    std::atomic<size_t> next {0};
-    Parallel::run(threadsFor(rows.size(), kFilesPerThread), [&](unsigned) {
-        std::string spill;
-        for (;;) {
-            const size_t from = next.fetch_add(kBatch, std::memory_order_relaxed);
-            if (from >= rows.size())
-                break;
-            const size_t to = std::min(rows.size(), from + kBatch);
-            for (size_t i = from; i < to; ++i) {
-                rows[i] = entryFrom(readIndexFields(folder, i, spill), QFile::decodeName(folder.name(i)));
-            }
-        }
-    });
-    m_rows = std::move(rows);
-    m_count = static_cast<int>(m_rows.size());
-    return true;
 }
 
 QString BuyerIndex::entryOf(int r) const
@@ -467,8 +365,6 @@ void BuyerIndex::takeFromView(int r)
 
 int BuyerIndex::appendRow(const QString& fileName)
 {
-    // Rows past BuyerCount are left from an earlier build and never read: drop them.
-    m_rows.resize(static_cast<size_t>(m_count));
     BuyerEntry e;
     e.fullName = joinFullName(QString(), QString(), QString());
     e.fileName = fileName;
@@ -481,11 +377,11 @@ int BuyerIndex::appendRow(const QString& fileName)
 }
 
 void BuyerIndex::rewriteRow(int r,
-                                 const QString& surname,
-                                 const QString& name,
-                                 const QString& patronymic,
-                                 const QString& homePhone,
-                                 const QString& workPhone)
+                            const QString& surname,
+                            const QString& name,
+                            const QString& patronymic,
+                            const QString& homePhone,
+                            const QString& workPhone)
 {
     if (r < 0 || r >= m_count)
         return;
@@ -531,12 +427,6 @@ int BuyerIndex::findFile(const QString& fileName) const
 int BuyerIndex::viewCount() const
 {
     return static_cast<int>(m_view->order.size());
-}
-
-QString BuyerIndex::alfEntry(int position) const
-{
-    const int r = viewRow(position);
-    return r < 0 ? QString() : entryOf(r);
 }
 
 QString BuyerIndex::viewLine(int position) const

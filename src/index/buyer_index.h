@@ -2,7 +2,6 @@
 
 #include <QCollatorSortKey>
 #include <QString>
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -30,17 +29,6 @@ public:
     BuyerIndex(const BuyerIndex&) = delete;
     BuyerIndex& operator=(const BuyerIndex&) = delete;
 
-    // Rebuilds from the *.dat files of bazaDir (".DAT" too), rows in listing order.
-    // Returns false when no card file was found: BuyerCount is then 0 and the old rows
-    // are left as they are, never read again.
-    bool rebuild(const QString& bazaDir);
-    // The same, telling how long reading the folder and building the view took.
-    struct RebuildTiming
-    {
-        std::chrono::nanoseconds rows {};
-        std::chrono::nanoseconds view {};
-    };
-    bool rebuild(const QString& bazaDir, RebuildTiming& timing);
     // Takes rows read elsewhere (in listing order) and builds the view over them.
     void adopt(std::vector<BuyerEntry>&& rows);
     // What a reader on several threads makes of each row while it reads, so that taking
@@ -94,8 +82,6 @@ public:
 
     // The alphabetical view: BuyerCount entries.
     int viewCount() const;
-    // "Иванов Иван Иванович| 7"
-    QString alfEntry(int position) const;
     // " 1 Андреев Иван Иванович"
     QString viewLine(int position) const;
     // The row of the entry at a position of the view.
@@ -105,7 +91,6 @@ public:
     int firstStartingWith(const QString& text) const;
 
 private:
-    bool readRows(const QString& bazaDir);
     void buildView();
     void sortView(unsigned slices);
     void mergeRuns(const std::vector<size_t>& bounds, unsigned threads);

@@ -1,5 +1,6 @@
 #include "index_loader.h"
 
+#include "card_format.h"
 #include "memory_trim.h"
 #include "shop.h"
 

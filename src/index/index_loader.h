@@ -1,6 +1,5 @@
 #pragma once
 
-#include "card_format.h"
 #include "card_scan.h"
 
 #include <QDateTime>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+struct CardData;
 struct Shop;
 class QTimer;
 

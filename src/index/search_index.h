@@ -1,6 +1,5 @@
 #pragma once
 
-#include "card_format.h"
 #include "indexed_purchase.h"
 
 #include <QByteArrayView>
@@ -8,6 +7,8 @@
 #include <QStringView>
 #include <memory>
 #include <vector>
+
+struct CardData;
 
 // Every purchase and item of every card, row by row as in the buyer index, kept compact:
 // the texts of a run of rows sit in one Windows-1251 block and the records point into it.

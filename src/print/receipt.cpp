@@ -1,5 +1,7 @@
 #include "receipt.h"
 
+#include "money.h"
+#include "money_words.h"
 #include "receipt_texts.h"
 
 #include <QFileInfo>
@@ -13,7 +15,7 @@ QString s(const char16_t* text)
 
 QString roubles(const Money& money)
 {
-    return MoneyText::figures(money) + s(ReceiptTexts::kRoubles);
+    return money.toString(u' ') + s(ReceiptTexts::kRoubles);
 }
 
 } // namespace
@@ -73,7 +75,7 @@ Receipt make(const AppSettings& shop,
     if (!phones.isEmpty())
         r.buyerPhone = s(ReceiptTexts::kBuyerPhone) + phones.join(QStringLiteral(", "));
 
-    const Money money = MoneyText::parse(purchase.sum);
+    const Money money = Money::parse(purchase.sum);
     r.goods = s(ReceiptTexts::kGoods) + purchase.goods;
     r.sum = s(ReceiptTexts::kSum) + roubles(money);
     // A stray odd last line has no partner, as on the purchase panel.

@@ -4,6 +4,7 @@
 #include "report_texts.h"
 
 #include <algorithm>
+#include <compare>
 
 GoodsTableModel::GoodsTableModel(QObject* parent)
     : QAbstractTableModel(parent)
@@ -46,7 +47,7 @@ QVariant GoodsTableModel::data(const QModelIndex& index, int role) const
     case Items:
         return QString::number(g.figures.items);
     case Sum:
-        return Sales::formatMoney(g.figures.kopecks, true);
+        return Sales::formatMoney(g.figures.sum, true);
     default:
         return {};
     }
@@ -80,24 +81,23 @@ void GoodsTableModel::sortRows()
     auto names = [&](const SalesReport::Goods& a, const SalesReport::Goods& b) {
         return collator.compare(a.name, b.name) < 0;
     };
-    auto key = [this](const SalesReport::Goods& g) {
+    auto byFigure = [this](const SalesReport::Goods& a, const SalesReport::Goods& b) {
         switch (m_sortColumn) {
         case Purchases:
-            return g.figures.purchases;
+            return a.figures.purchases <=> b.figures.purchases;
         case Items:
-            return g.figures.items;
+            return a.figures.items <=> b.figures.items;
         default:
-            return g.figures.kopecks;
+            return a.figures.sum <=> b.figures.sum;
         }
     };
     const bool descending = m_order == Qt::DescendingOrder;
     std::stable_sort(m_goods.begin(), m_goods.end(), [&](const SalesReport::Goods& a, const SalesReport::Goods& b) {
         if (m_sortColumn == Name)
             return descending ? names(b, a) : names(a, b);
-        const qint64 ka = key(a);
-        const qint64 kb = key(b);
-        if (ka != kb)
-            return descending ? ka > kb : ka < kb;
+        const std::strong_ordering order = byFigure(a, b);
+        if (order != 0)
+            return descending ? order > 0 : order < 0;
         return names(a, b);
     });
 }

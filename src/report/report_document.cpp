@@ -21,8 +21,7 @@ QString cell(const QString& s, bool number)
 QString figuresRow(const QString& first, const SalesFigures& f)
 {
     return QStringLiteral("<tr>") + cell(first, false) + cell(QString::number(f.purchases), true) +
-        cell(QString::number(f.items), true) + cell(Sales::formatMoney(f.kopecks, true), true) +
-        QStringLiteral("</tr>");
+        cell(QString::number(f.items), true) + cell(Sales::formatMoney(f.sum, true), true) + QStringLiteral("</tr>");
 }
 
 QString headingRow(const char16_t* first)
@@ -50,7 +49,7 @@ QString html(const SalesReport& report)
         text(ReportTexts::kTotals)
             .arg(report.total.purchases)
             .arg(report.total.items)
-            .arg(Sales::formatMoney(report.total.kopecks, true)) +
+            .arg(Sales::formatMoney(report.total.sum, true)) +
         QStringLiteral("<br>") + text(ReportTexts::kUndated).arg(report.undated) + QStringLiteral("</p>");
     out += QStringLiteral("<p><img src=\"report://chart\" width=\"640\"></p>");
 

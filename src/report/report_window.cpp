@@ -211,7 +211,7 @@ void ReportWindow::refresh()
     m_totals->setText(text(ReportTexts::kTotals)
                           .arg(m_report.total.purchases)
                           .arg(m_report.total.items)
-                          .arg(Sales::formatMoney(m_report.total.kopecks, true)));
+                          .arg(Sales::formatMoney(m_report.total.sum, true)));
     m_undated->setText(text(ReportTexts::kUndated).arg(m_report.undated));
     m_model->setGoods(m_report.goods);
     fillChart();
@@ -225,7 +225,7 @@ void ReportWindow::fillChart()
     const bool severalYears = !m_report.months.empty() && m_report.months.front().year != m_report.months.back().year;
     double top = 0;
     for (const SalesReport::Month& m : m_report.months) {
-        const double roubles = static_cast<double>(m.figures.kopecks) / 100.0;
+        const double roubles = m.figures.sum.toRoubles();
         sums->append(roubles);
         top = qMax(top, roubles);
         labels.append(monthLabel(m, severalYears));

@@ -20,16 +20,16 @@ int monthIndexOfKey(int key)
     return key / 10000 * 12 + key / 100 % 100 - 1;
 }
 
-void add(SalesFigures& f, qint64 items, qint64 kopecks)
+void add(SalesFigures& f, qint64 items, const Money& sum)
 {
     ++f.purchases;
     f.items += items;
-    f.kopecks += kopecks;
+    f.sum += sum;
 }
 
 QStringList figureFields(const QString& first, const SalesFigures& f)
 {
-    return {first, QString::number(f.purchases), QString::number(f.items), Sales::formatMoney(f.kopecks)};
+    return {first, QString::number(f.purchases), QString::number(f.items), Sales::formatMoney(f.sum)};
 }
 
 } // namespace
@@ -66,9 +66,9 @@ SalesReport SalesReport::build(const PurchaseSource& source, const Sales::Period
         if (key < firstKey || key > lastKey)
             return;
         const qint64 items = Sales::itemCount(p.itemLines);
-        const qint64 kopecks = Sales::summaKopecks(p.sum);
-        add(report.total, items, kopecks);
-        add(report.months[static_cast<size_t>(monthIndexOfKey(key) - firstMonth)].figures, items, kopecks);
+        const Money sum = Money::parse(p.sum);
+        add(report.total, items, sum);
+        add(report.months[static_cast<size_t>(monthIndexOfKey(key) - firstMonth)].figures, items, sum);
 
         auto spelled = bySpelling.constFind(p.goods);
         int g = 0;
@@ -86,7 +86,7 @@ SalesReport SalesReport::build(const PurchaseSource& source, const Sales::Period
             }
             bySpelling.insert(p.goods, g);
         }
-        add(report.goods[static_cast<size_t>(g)].figures, items, kopecks);
+        add(report.goods[static_cast<size_t>(g)].figures, items, sum);
     });
     return report;
 }

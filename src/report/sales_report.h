@@ -1,5 +1,6 @@
 #pragma once
 
+#include "money.h"
 #include "sale_figures.h"
 
 #include <QByteArray>
@@ -11,7 +12,7 @@ struct SalesFigures
 {
     qint64 purchases = 0;
     qint64 items = 0;
-    qint64 kopecks = 0;
+    Money sum;
     bool operator==(const SalesFigures&) const = default;
 };
 

@@ -1,8 +1,10 @@
 #include "buyer_index.h"
+#include "buyer_index_oracle.h"
 #include "card_folder_source.h"
 #include "card_format.h"
 #include "csv_reader.h"
 #include "csv_text.h"
+#include "money.h"
 #include "purchase_export.h"
 #include "python_reader.h"
 #include "sale_figures.h"
@@ -172,34 +174,6 @@ class TestExport : public QObject
     }
 
 private Q_SLOTS:
-    void summaKopecks_data()
-    {
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<qint64>("kopecks");
-        QTest::newRow("whole") << u"2500"_s << qint64(250000);
-        QTest::newRow("comma fraction") << u"12,50"_s << qint64(1250);
-        QTest::newRow("point, one digit") << u"12.5"_s << qint64(1250);
-        QTest::newRow("leading zeros") << u"0150"_s << qint64(15000);
-        QTest::newRow("empty") << QString() << qint64(0);
-        QTest::newRow("words") << u"сто"_s << qint64(0);
-        QTest::newRow("text after") << u" 99.50 руб"_s << qint64(9950);
-        QTest::newRow("negative") << u"-5"_s << qint64(-500);
-        QTest::newRow("half a kopeck up") << u"0,005"_s << qint64(1);
-        QTest::newRow("rounds into roubles") << u"1,999"_s << qint64(200);
-        QTest::newRow("separator without digits") << u"7,"_s << qint64(700);
-        QTest::newRow("second separator stops") << u"1.2.3"_s << qint64(120);
-        QTest::newRow("huge stays at the limit")
-            << u"99999999999999999999999"_s << qint64(std::numeric_limits<qint64>::max() / 1000 * 100);
-    }
-    void summaKopecks()
-    {
-        QFETCH(QString, stored);
-        QFETCH(qint64, kopecks);
-        QCOMPARE(Sales::summaKopecks(stored), kopecks);
-        // The value is the one a card shows once opened, whatever form it is stored in.
-        QCOMPARE(Sales::summaKopecks(CardFile::normaliseSumma(stored)), kopecks);
-    }
-
     void formatMoney_data()
     {
         QTest::addColumn<qint64>("kopecks");
@@ -217,7 +191,31 @@ private Q_SLOTS:
         QFETCH(qint64, kopecks);
         QFETCH(bool, grouped);
         QFETCH(QString, text);
-        QCOMPARE(Sales::formatMoney(kopecks, grouped), text);
+        QCOMPARE(Sales::formatMoney(Money::fromKopecks(kopecks), grouped), text);
+    }
+
+    void sumColumn_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("whole") << u"2500"_s << u"2500,00"_s;
+        QTest::newRow("text after") << u" 12,5р"_s << u"12,50"_s;
+        // Once cut to 9223372036854775,00, a sum no bigger than any other.
+        QTest::newRow("more digits than 64 bits hold") << u"99999999999999999999"_s << u"99999999999999999999,00"_s;
+    }
+    void sumColumn()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, field);
+        IndexedPurchase p;
+        p.goods = u"Утюг"_s;
+        p.sum = stored;
+        QByteArray out;
+        PurchaseExport::appendPurchase(out, BuyerEntry {}, p, QDate(2006, 3, 2));
+        const CsvRead csv = readCsv(out);
+        QVERIFY(csv.ok);
+        QCOMPARE(csv.rows.size(), 1);
+        QCOMPARE(csv.rows[0].value(6), field);
     }
 
     void purchaseDate_data()
@@ -381,7 +379,7 @@ private Q_SLOTS:
     void fixtureFolder()
     {
         BuyerIndex buyers;
-        QVERIFY(buyers.rebuild(fixtureBaza()));
+        QVERIFY(BuyerIndexOracle::rebuild(buyers, fixtureBaza()));
         QTemporaryDir out;
         const QString path = out.filePath(u"Продажи.csv"_s);
         const PurchaseExport::Result result =
@@ -441,10 +439,10 @@ private Q_SLOTS:
         QCOMPARE(csv.rows[stand - 1].value(6), u"12,50"_s);
 
         // The sum column adds up to the takings.
-        qint64 total = 0;
+        Money total;
         for (const QStringList& r : csv.rows.mid(1))
-            total += Sales::summaKopecks(r.value(6));
-        QCOMPARE(total, qint64(250000 + 99000 + 1250 + 10050 + 15000 + 100050 + 9999));
+            total += Money::parse(r.value(6));
+        QCOMPARE(total, Money::fromKopecks(250000 + 99000 + 1250 + 10050 + 15000 + 100050 + 9999));
     }
 
     void periodEnds_data()
@@ -464,7 +462,7 @@ private Q_SLOTS:
         QFETCH(QDate, to);
         QFETCH(qint64, purchases);
         BuyerIndex buyers;
-        QVERIFY(buyers.rebuild(fixtureBaza()));
+        QVERIFY(BuyerIndexOracle::rebuild(buyers, fixtureBaza()));
         QTemporaryDir out;
         const QString path = out.filePath(u"p.csv"_s);
         const auto result = PurchaseExport::write(path, buyers, cardFolderPurchases(buyers, fixtureBaza()), {from, to});

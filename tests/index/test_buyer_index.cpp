@@ -1,4 +1,5 @@
 #include "buyer_index.h"
+#include "buyer_index_oracle.h"
 #include "card_format.h"
 #include "collator.h"
 #include "cp1251.h"
@@ -78,9 +79,10 @@ void checkViewSorted(const BuyerIndex& t)
         QVERIFY(r >= 0 && r < t.buyerCount());
         QVERIFY(!seen[static_cast<size_t>(r)]);
         seen[static_cast<size_t>(r)] = true;
-        QCOMPARE(t.alfEntry(k), t.row(r).fullName + QStringLiteral("| ") + QString::number(r));
+        QCOMPARE(BuyerIndexOracle::alfEntry(t, k), t.row(r).fullName + QStringLiteral("| ") + QString::number(r));
         if (k > 0)
-            QVERIFY2(c.compare(t.alfEntry(k - 1), t.alfEntry(k)) <= 0, qPrintable(t.alfEntry(k)));
+            QVERIFY2(c.compare(BuyerIndexOracle::alfEntry(t, k - 1), BuyerIndexOracle::alfEntry(t, k)) <= 0,
+                     qPrintable(BuyerIndexOracle::alfEntry(t, k)));
     }
 }
 
@@ -97,7 +99,7 @@ private Q_SLOTS:
     void listsOnlyPlainDatFiles();
     void missingFolderIsEmpty();
     void shortAndEmptyFilesStillGetRows();
-    void emptyRebuildKeepsOldRows();
+    void emptyRebuildShowsNoOldRow();
     void headBeyondFirstRead_data();
     void headBeyondFirstRead();
     void commaAndLeadingBlankCard();
@@ -188,7 +190,7 @@ void TestBuyerIndex::threeFilesInListingOrder()
                                         u" 0 "_s, u"1970"_s})));
 
     BuyerIndex t;
-    QVERIFY(t.rebuild(baza));
+    QVERIFY(BuyerIndexOracle::rebuild(t, baza));
     QCOMPARE(t.buyerCount(), 3);
     const QStringList order = listingOrder(baza);
     QCOMPARE(order.size(), 3);
@@ -204,7 +206,7 @@ void TestBuyerIndex::threeFilesInListingOrder()
              (QStringList {QStringLiteral(" 1 Андреев Иван Иванович"), QStringLiteral(" 2 Петров Иван Иванович"),
                            QStringLiteral(" 3 Сидоров Иван Иванович")}));
     QCOMPARE(t.row(t.viewRow(0)).fileName, QStringLiteral("00000002.dat"));
-    QCOMPARE(t.alfEntry(0),
+    QCOMPARE(BuyerIndexOracle::alfEntry(t, 0),
              QStringLiteral("Андреев Иван Иванович| ") + QString::number(order.indexOf(u"00000002.dat"_s)));
 }
 
@@ -229,7 +231,7 @@ void TestBuyerIndex::listsOnlyPlainDatFiles()
     ::close(fd);
 
     BuyerIndex t;
-    QVERIFY(t.rebuild(baza));
+    QVERIFY(BuyerIndexOracle::rebuild(t, baza));
     QStringList names;
     for (int r = 0; r < t.buyerCount(); ++r)
         names << t.row(r).fileName;
@@ -246,10 +248,10 @@ void TestBuyerIndex::missingFolderIsEmpty()
 {
     QTemporaryDir tmp;
     BuyerIndex t;
-    QVERIFY(!t.rebuild(tmp.path() + QStringLiteral("/Baza")));
+    QVERIFY(!BuyerIndexOracle::rebuild(t, tmp.path() + QStringLiteral("/Baza")));
     QCOMPARE(t.buyerCount(), 0);
     QCOMPARE(t.viewCount(), 0);
-    QVERIFY(!t.rebuild(newBaza(tmp)));
+    QVERIFY(!BuyerIndexOracle::rebuild(t, newBaza(tmp)));
     QCOMPARE(t.buyerCount(), 0);
 }
 
@@ -262,7 +264,7 @@ void TestBuyerIndex::shortAndEmptyFilesStillGetRows()
                        cp1251Lines({QStringLiteral("Орлов"), QStringLiteral("Ян")})));
 
     BuyerIndex t;
-    QVERIFY(t.rebuild(baza));
+    QVERIFY(BuyerIndexOracle::rebuild(t, baza));
     QCOMPARE(t.buyerCount(), 2);
     const int empty = t.findFile(QStringLiteral("00000001.dat"));
     const int shortOne = t.findFile(QStringLiteral("00000002.dat"));
@@ -276,24 +278,23 @@ void TestBuyerIndex::shortAndEmptyFilesStillGetRows()
     QCOMPARE(t.viewLine(0), QStringLiteral(" 1   "));
 }
 
-void TestBuyerIndex::emptyRebuildKeepsOldRows()
+void TestBuyerIndex::emptyRebuildShowsNoOldRow()
 {
     QTemporaryDir tmp;
     const QString baza = newBaza(tmp);
     QVERIFY(
         writeBytes(baza + QStringLiteral("/00000001.dat"), cp1251Lines({u"Old"_s, u"N"_s, u"P"_s, u"1"_s, u"2"_s})));
     BuyerIndex t;
-    QVERIFY(t.rebuild(baza));
+    QVERIFY(BuyerIndexOracle::rebuild(t, baza));
     QVERIFY(QFile::remove(baza + QStringLiteral("/00000001.dat")));
 
-    QVERIFY(!t.rebuild(baza));
+    QVERIFY(!BuyerIndexOracle::rebuild(t, baza));
     QCOMPARE(t.buyerCount(), 0);
     QCOMPARE(t.viewCount(), 0);
-    QCOMPARE(t.row(0).surname, QStringLiteral("Old"));
     QCOMPARE(t.findFile(QStringLiteral("00000001.dat")), -1);
     QCOMPARE(t.findBuyer(QStringLiteral("Old"), u"1"_s, u"2"_s), -1);
 
-    // A new buyer takes row 0 afresh; nothing of the stale row shows through.
+    // A new buyer takes row 0 afresh; nothing of the old row shows through.
     QCOMPARE(t.appendRow(QStringLiteral("00000001.dat")), 0);
     QCOMPARE(t.row(0).surname, QString());
     QCOMPARE(t.row(0).homePhone, QString());
@@ -324,7 +325,7 @@ void TestBuyerIndex::headBeyondFirstRead()
     lines[longLine] = QString(length, QLatin1Char('x'));
     QVERIFY(writeBytes(baza + QStringLiteral("/00000001.dat"), cp1251Lines(lines)));
     BuyerIndex t;
-    QVERIFY(t.rebuild(baza));
+    QVERIFY(BuyerIndexOracle::rebuild(t, baza));
     QCOMPARE(t.row(0).surname, lines[0]);
     QCOMPARE(t.row(0).fullName, lines[0] + QLatin1Char(' ') + lines[1] + QLatin1Char(' ') + lines[2]);
     QCOMPARE(t.row(0).homePhone, lines[3]);
@@ -338,7 +339,7 @@ void TestBuyerIndex::commaAndLeadingBlankCard()
     const QString baza = newBaza(tmp);
     QVERIFY(writeBytes(baza + QStringLiteral("/00000001.dat"), testData(QStringLiteral("index/comma_fields.dat"))));
     BuyerIndex t;
-    QVERIFY(t.rebuild(baza));
+    QVERIFY(BuyerIndexOracle::rebuild(t, baza));
     const BuyerEntry& e = t.row(0);
     QCOMPARE(e.surname, QStringLiteral(" Иванов, мл."));
     QCOMPARE(e.fullName, QStringLiteral(" Иванов, мл. Пётр Ильич"));
@@ -362,7 +363,7 @@ void TestBuyerIndex::manyFilesKeepListingOrder()
                            cp1251Lines({QStringLiteral("Фамилия") + name, u"N"_s, u"P"_s, name, u""_s})));
     }
     BuyerIndex t;
-    QVERIFY(t.rebuild(baza));
+    QVERIFY(BuyerIndexOracle::rebuild(t, baza));
     const QStringList order = listingOrder(baza);
     QCOMPARE(t.buyerCount(), n);
     for (int r = 0; r < n; ++r) {
@@ -466,8 +467,8 @@ void TestBuyerIndex::sameNameOrdersByRowText()
             at10 = k;
     }
     QCOMPARE(at2, at10 + 1);
-    QCOMPARE(t.alfEntry(at10), QStringLiteral("Иванов Иван Иванович| 10"));
-    QCOMPARE(t.alfEntry(at2), QStringLiteral("Иванов Иван Иванович| 2"));
+    QCOMPARE(BuyerIndexOracle::alfEntry(t, at10), QStringLiteral("Иванов Иван Иванович| 10"));
+    QCOMPARE(BuyerIndexOracle::alfEntry(t, at2), QStringLiteral("Иванов Иван Иванович| 2"));
 }
 
 void TestBuyerIndex::barInSurname()
@@ -475,7 +476,7 @@ void TestBuyerIndex::barInSurname()
     BuyerIndex t;
     fill(t, {QStringLiteral("Яшин"), QStringLiteral("Ав|ва"), QStringLiteral("Борисов")});
     QCOMPARE(t.viewLine(0), QStringLiteral(" 1 Ав|ва Иван Иванович"));
-    QCOMPARE(t.alfEntry(0), QStringLiteral("Ав|ва Иван Иванович| 1"));
+    QCOMPARE(BuyerIndexOracle::alfEntry(t, 0), QStringLiteral("Ав|ва Иван Иванович| 1"));
     QCOMPARE(t.viewRow(0), 1);
 }
 
@@ -486,7 +487,7 @@ void TestBuyerIndex::emptyPatronymicKeepsSpace()
     t.rewriteRow(r, QStringLiteral("Петров"), QStringLiteral("Иван"), QString(), QString(), QString());
     QCOMPARE(t.row(r).fullName, QStringLiteral("Петров Иван "));
     QCOMPARE(t.viewLine(0), QStringLiteral(" 1 Петров Иван "));
-    QCOMPARE(t.alfEntry(0), QStringLiteral("Петров Иван | 0"));
+    QCOMPARE(BuyerIndexOracle::alfEntry(t, 0), QStringLiteral("Петров Иван | 0"));
 }
 
 void TestBuyerIndex::appendedRowMovesIntoPlace()
@@ -498,7 +499,7 @@ void TestBuyerIndex::appendedRowMovesIntoPlace()
     QVERIFY(writeBytes(baza + QStringLiteral("/00000002.dat"),
                        cp1251Lines({QStringLiteral("Андреев"), u"A"_s, u"B"_s, u"1"_s, u"2"_s})));
     BuyerIndex t;
-    QVERIFY(t.rebuild(baza));
+    QVERIFY(BuyerIndexOracle::rebuild(t, baza));
 
     const int r = t.appendRow(QStringLiteral("00000003.dat"));
     QCOMPARE(r, 2);
@@ -560,7 +561,7 @@ void TestBuyerIndex::manyMovesMatchFullSort()
             writeBytes(baza + QLatin1Char('/') + t.row(r).fileName, cp1251Lines({surname, name, u""_s, u""_s, u""_s})));
     }
     BuyerIndex fresh;
-    QVERIFY(fresh.rebuild(baza));
+    QVERIFY(BuyerIndexOracle::rebuild(fresh, baza));
     QCOMPARE(fresh.buyerCount(), t.buyerCount());
     // Rows are renumbered by listing; compare the names in view order.
     QStringList a;
@@ -699,7 +700,7 @@ void TestBuyerIndex::findBuyerAfterRebuild()
     QSet<int> orlovs;
     for (int n = 3; n <= 40; n += 3)
         orlovs.insert(n);
-    QVERIFY(t.rebuild(baza));
+    QVERIFY(BuyerIndexOracle::rebuild(t, baza));
     QCOMPARE(t.findBuyer(u"ОРЛОВ"_s, u"1"_s, u"2"_s), firstListed(orlovs));
 
     // The first one listed is renamed by hand, another one removed.
@@ -709,7 +710,7 @@ void TestBuyerIndex::findBuyerAfterRebuild()
     const int removed = *orlovs.begin();
     QVERIFY(QFile::remove(baza + QLatin1Char('/') + CardFile::fileNameFor(removed)));
     orlovs.remove(removed);
-    QVERIFY(t.rebuild(baza));
+    QVERIFY(BuyerIndexOracle::rebuild(t, baza));
     const int row = t.findBuyer(u"Орлов"_s, u"1"_s, u"2"_s);
     QCOMPARE(row, firstListed(orlovs));
     QCOMPARE(t.row(row).surname, u"Орлов"_s);
@@ -718,7 +719,7 @@ void TestBuyerIndex::findBuyerAfterRebuild()
     // A rebuild that finds nothing leaves nobody to find, and a new buyer is found afresh.
     for (const QString& name : QDir(baza).entryList(QDir::Files))
         QVERIFY(QFile::remove(baza + QLatin1Char('/') + name));
-    QVERIFY(!t.rebuild(baza));
+    QVERIFY(!BuyerIndexOracle::rebuild(t, baza));
     QCOMPARE(t.findBuyer(u"Орлов"_s, u"1"_s, u"2"_s), -1);
     QCOMPARE(t.findBuyer(u"Попов"_s, u"1"_s, u"2"_s), -1);
     const int fresh = t.appendRow(CardFile::fileNameFor(1));
@@ -752,7 +753,7 @@ void TestBuyerIndex::findBuyerMatchesScan()
                 QVERIFY(writeBytes(baza + QLatin1Char('/') + e.fileName,
                                    cp1251Lines({e.surname, u"N"_s, u"P"_s, e.homePhone, e.workPhone})));
             }
-            t.rebuild(baza);
+            BuyerIndexOracle::rebuild(t, baza);
         } else if (what < 6 || t.buyerCount() == 0) {
             const int r = t.appendRow(CardFile::fileNameFor(t.buyerCount() + 1));
             if (random.bounded(4) != 0)
@@ -791,7 +792,7 @@ void TestBuyerIndex::noSixteenBitLimit()
     QCOMPARE(t.buyerCount(), n);
     t.rewriteRow(32900, QStringLiteral("Аа"), QString(), QString(), QStringLiteral("x"), QString());
     QCOMPARE(t.viewRow(0), 32900);
-    QCOMPARE(t.alfEntry(0), QStringLiteral("Аа  | 32900"));
+    QCOMPARE(BuyerIndexOracle::alfEntry(t, 0), QStringLiteral("Аа  | 32900"));
     QCOMPARE(t.viewLine(n - 1).left(7), QStringLiteral(" 33000 "));
     QCOMPARE(t.findBuyer(QStringLiteral("аа"), QStringLiteral("x"), QString()), 32900);
     QCOMPARE(t.findFile(CardFile::fileNameFor(32901)), 32900);
@@ -910,11 +911,11 @@ void TestBuyerIndex::firstStartingWithFollowsChanges()
     QCOMPARE(t.viewRow(0), r);
 
     QVERIFY(writeBytes(baza + u"/00000001.dat"_s, cp1251Lines({u"Яшин"_s, u"Лев"_s, u""_s, u""_s, u""_s})));
-    QVERIFY(t.rebuild(baza));
+    QVERIFY(BuyerIndexOracle::rebuild(t, baza));
     QCOMPARE(t.firstStartingWith(u"в"_s), -1);
     QCOMPARE(t.firstStartingWith(u"яшин л"_s), 0);
     QVERIFY(QFile::remove(baza + u"/00000001.dat"_s));
-    QVERIFY(!t.rebuild(baza));
+    QVERIFY(!BuyerIndexOracle::rebuild(t, baza));
     QCOMPARE(t.firstStartingWith(u"я"_s), -1);
 }
 

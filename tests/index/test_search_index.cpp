@@ -1,9 +1,10 @@
+#include "buyer_index_oracle.h"
 #include "card_format.h"
 #include "card_scan.h"
-#include "shop.h"
 #include "index_loader.h"
 #include "search_index.h"
 #include "search_keys.h"
+#include "shop.h"
 #include "test_data.h"
 #include "test_files.h"
 
@@ -52,8 +53,8 @@ QStringList describe(const Shop& d, const SearchIndex::Found& found)
 {
     QStringList out;
     for (const SearchIndex::Hit& h : found.hits) {
-        QString s = d.buyers.row(h.row).fileName + u' ' + QString::number(h.purchase) + u' ' +
-            QString::number(h.item) + u' ' + kindName(h.kind);
+        QString s = d.buyers.row(h.row).fileName + u' ' + QString::number(h.purchase) + u' ' + QString::number(h.item) +
+            u' ' + kindName(h.kind);
         if (h.exactSerial)
             s += u" exact"_s;
         if (h.otherLayout)
@@ -366,17 +367,16 @@ void TestSearchIndex::buildMatchesBuyerIndexRebuild()
     for (int i = 1; i <= 3300; ++i) {
         const QString n = QString::number(i);
         const QString surname = i % 7 == 0 ? u"Дубль"_s : u"Фам"_s + n;
-        writeBytesOrDie(
-            baza + CardFile::fileNameFor(i),
-            cp1251Lines({surname, u"Имя, с запятой"_s, u""_s, n, u""_s, u"1"_s, u" 0 "_s, u"1970"_s, u"1"_s,
-                         u" 1 "_s, u"2005"_s, u"Утюг"_s, u"100"_s, u" 2 "_s, u"Утюг"_s, u"SER-"_s + n}));
+        writeBytesOrDie(baza + CardFile::fileNameFor(i),
+                        cp1251Lines({surname, u"Имя, с запятой"_s, u""_s, n, u""_s, u"1"_s, u" 0 "_s, u"1970"_s, u"1"_s,
+                                     u" 1 "_s, u"2005"_s, u"Утюг"_s, u"100"_s, u" 2 "_s, u"Утюг"_s, u"SER-"_s + n}));
         if (i % 500 == 0) {
             writeBytesOrDie(baza + u"note"_s + n + u".txt"_s, "not a card\r\n");
             QDir().mkpath(baza + u"folder"_s + n + u".dat"_s);
         }
     }
     BuyerIndex direct;
-    QVERIFY(direct.rebuild(baza));
+    QVERIFY(BuyerIndexOracle::rebuild(direct, baza));
     CardScan::Result scan = CardScan::build(baza, nullptr, threads);
     QVERIFY(scan.found);
     QCOMPARE(scan.buyers->buyerCount(), direct.buyerCount());
@@ -399,7 +399,8 @@ void TestSearchIndex::buildMatchesBuyerIndexRebuild()
     const SearchIndex::Found f = scan.search.find(u"ser2077"_s, 10);
     QCOMPARE(f.hits.size(), size_t(1));
     QCOMPARE(scan.buyers->row(f.hits.front().row).surname, u"Фам2077"_s);
-    QCOMPARE(scan.buyers->row(scan.search.find(u"ser2079"_s, 10).hits.front().row).fileName, CardFile::fileNameFor(2079));
+    QCOMPARE(scan.buyers->row(scan.search.find(u"ser2079"_s, 10).hits.front().row).fileName,
+             CardFile::fileNameFor(2079));
 }
 
 void TestSearchIndex::emptyOrMissingFolder()

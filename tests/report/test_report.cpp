@@ -1,4 +1,5 @@
 #include "buyer_index.h"
+#include "buyer_index_oracle.h"
 #include "card_folder_source.h"
 #include "csv_reader.h"
 #include "report_document.h"
@@ -25,7 +26,7 @@ const Sales::Period k2006 {QDate(2006, 1, 1), QDate(2006, 12, 31)};
 
 SalesFigures figures(qint64 purchases, qint64 items, qint64 kopecks)
 {
-    return {purchases, items, kopecks};
+    return {purchases, items, Money::fromKopecks(kopecks)};
 }
 
 const SalesReport::Goods* goodsNamed(const SalesReport& r, const QString& name)
@@ -70,7 +71,7 @@ class TestReport : public QObject
     BuyerIndex m_buyers;
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(m_buyers.rebuild(fixtureBaza())); }
+    void initTestCase() { QVERIFY(BuyerIndexOracle::rebuild(m_buyers, fixtureBaza())); }
 
     void fixtureYear()
     {
@@ -145,12 +146,40 @@ private Q_SLOTS:
         QFETCH(qint64, kopecks);
         QFETCH(qint64, undated);
         const SalesReport r = SalesReport::build(sourceOf(purchases), k2006);
-        QCOMPARE(r.total.kopecks, kopecks);
+        QCOMPARE(r.total.sum, Money::fromKopecks(kopecks));
         QCOMPARE(r.undated, undated);
-        qint64 monthly = 0;
+        Money monthly;
         for (const auto& m : r.months)
-            monthly += m.figures.kopecks;
-        QCOMPARE(monthly, kopecks);
+            monthly += m.figures.sum;
+        QCOMPARE(monthly, Money::fromKopecks(kopecks));
+    }
+
+    void totalsOfHugeSums_data()
+    {
+        QTest::addColumn<QStringList>("sums");
+        QTest::addColumn<QString>("total");
+        const QString huge = u"99999999999999999999"_s;
+        // Each sum alone fits no 64-bit count of kopecks, and ten of the largest that do
+        // fit would not either: the total is still the sum of what the cards hold.
+        QTest::newRow("eleven huge sums") << QStringList(11, huge) << u"1099999999999999999989,00"_s;
+        QTest::newRow("the largest count of kopecks, twice")
+            << QStringList(2, u"92233720368547758,07"_s) << u"184467440737095516,14"_s;
+        QTest::newRow("back within range") << QStringList {huge, u"5"_s, u"-"_s + huge} << u"5,00"_s;
+    }
+    void totalsOfHugeSums()
+    {
+        QFETCH(QStringList, sums);
+        QFETCH(QString, total);
+        QList<IndexedPurchase> purchases;
+        for (const QString& sum : sums)
+            purchases << purchase(u"1"_s, 0, u"2006"_s, u"A"_s, sum);
+        const SalesReport r = SalesReport::build(sourceOf(purchases), k2006);
+        const CsvRead csv = readCsv(r.toCsv().mid(3));
+        QVERIFY(csv.ok);
+        const QString count = QString::number(sums.size());
+        QVERIFY(csv.rows.contains(QStringList {u"Итого"_s, count, u"0"_s, total}));
+        QVERIFY(csv.rows.contains(QStringList {u"01.2006"_s, count, u"0"_s, total}));
+        QVERIFY(csv.rows.contains(QStringList {u"A"_s, count, u"0"_s, total}));
     }
 
     void savedAsCsv()

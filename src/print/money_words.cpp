@@ -1,7 +1,8 @@
+#include "money_words.h"
+
 #include "money.h"
 
-#include "card_format.h"
-
+#include <QStringList>
 #include <array>
 
 namespace {
@@ -78,92 +79,26 @@ void appendTriple(QStringList& out, int n, bool feminine)
         out.append(s(kOnes[static_cast<size_t>(ones)]));
 }
 
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-// "999" + 1 -> "1000", on decimal digits.
-QString incremented(QString digits)
-{
-    qsizetype i = digits.size() - 1;
-    while (i >= 0 && digits[i] == u'9')
-        digits[i--] = u'0';
-    if (i < 0)
-        digits.prepend(u'1');
-    else
-        digits[i] = QChar(digits[i].unicode() + 1);
-    return digits;
-}
-
 } // namespace
 
 namespace MoneyText {
 
-Money parse(QStringView summa)
-{
-    const QString sum = CardFile::normaliseSumma(summa);
-    Money out;
-    qsizetype i = 0;
-    if (i < sum.size() && (sum[i] == u'-' || sum[i] == u'+'))
-        out.negative = sum[i++] == u'-';
-    const qsizetype wholeStart = i;
-    while (i < sum.size() && isDigit(sum[i]))
-        ++i;
-    QString whole = sum.mid(wholeStart, i - wholeStart);
-    QString fraction;
-    if (i < sum.size() && (sum[i] == u'.' || sum[i] == u',')) {
-        const qsizetype start = ++i;
-        while (i < sum.size() && isDigit(sum[i]))
-            ++i;
-        fraction = sum.mid(start, i - start);
-    }
-    while (whole.size() > 1 && whole.front() == u'0')
-        whole.remove(0, 1);
-    if (whole.isEmpty())
-        whole = QStringLiteral("0");
-
-    const QString cents = QString(fraction + QStringLiteral("00")).left(2);
-    out.kopecks = cents.toInt();
-    if (fraction.size() > 2 && fraction[2] >= u'5') {
-        if (++out.kopecks == 100) {
-            out.kopecks = 0;
-            whole = incremented(whole);
-        }
-    }
-    out.roubles = whole;
-    if (out.roubles == u"0" && out.kopecks == 0)
-        out.negative = false;
-    return out;
-}
-
-QString figures(const Money& money)
-{
-    QString out;
-    const qsizetype n = money.roubles.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += u' ';
-        out += money.roubles[i];
-    }
-    out += u',' + QStringLiteral("%1").arg(money.kopecks, 2, 10, QLatin1Char('0'));
-    if (money.negative)
-        out.prepend(u'-');
-    return out;
-}
-
 QString words(const Money& money)
 {
     QStringList parts;
-    if (money.negative)
+    if (money.isNegative())
         parts.append(QStringLiteral("минус"));
 
-    const QString& digits = money.roubles;
+    const QString digits = money.roubles();
     const qsizetype groups = (digits.size() + 2) / 3;
     int lastGroup = 0;
     if (groups > static_cast<qsizetype>(kScales.size())) {
-        // Beyond any name of a number: the figures, then the word for roubles.
-        parts.append(figures(Money {false, digits, 0}).chopped(3));
+        // Beyond any name of a number: the roubles in figures as the receipt shows them
+        // ("минус" is said already, the kopecks follow), then the word for roubles.
+        QString figures = money.toString(u' ').chopped(3);
+        if (money.isNegative())
+            figures.remove(0, 1);
+        parts.append(figures);
         lastGroup = digits.right(3).toInt();
     } else if (digits == u"0") {
         parts.append(QStringLiteral("ноль"));
@@ -184,8 +119,9 @@ QString words(const Money& money)
     parts.append(s(kScales[0].forms[static_cast<size_t>(pluralForm(lastGroup))]));
 
     static constexpr std::array<const char16_t*, 3> kKopecks {u"копейка", u"копейки", u"копеек"};
-    parts.append(QStringLiteral("%1").arg(money.kopecks, 2, 10, QLatin1Char('0')));
-    parts.append(s(kKopecks[static_cast<size_t>(pluralForm(money.kopecks))]));
+    const int kopecks = money.kopecksPart();
+    parts.append(QStringLiteral("%1").arg(kopecks, 2, 10, QLatin1Char('0')));
+    parts.append(s(kKopecks[static_cast<size_t>(pluralForm(kopecks))]));
 
     QString out = parts.join(u' ');
     if (!out.isEmpty())

@@ -1,10 +1,11 @@
 #include "money.h"
+#include "money_words.h"
 
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
-class TestMoney : public QObject
+class TestMoneyWords : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -12,7 +13,7 @@ private Q_SLOTS:
     void sums();
 };
 
-void TestMoney::sums_data()
+void TestMoneyWords::sums_data()
 {
     QTest::addColumn<QString>("summa");
     QTest::addColumn<QString>("figures");
@@ -61,15 +62,15 @@ void TestMoney::sums_data()
                                << u"1 000 000 000 000 000 000 000 000 000 000 000 000 000 рублей 00 копеек"_s;
 }
 
-void TestMoney::sums()
+void TestMoneyWords::sums()
 {
     QFETCH(QString, summa);
     QFETCH(QString, figures);
     QFETCH(QString, words);
-    const Money money = MoneyText::parse(summa);
-    QCOMPARE(MoneyText::figures(money), figures);
+    const Money money = Money::parse(summa);
+    QCOMPARE(money.toString(u' '), figures);
     QCOMPARE(MoneyText::words(money), words);
 }
 
-QTEST_GUILESS_MAIN(TestMoney)
-#include "test_money.moc"
+QTEST_GUILESS_MAIN(TestMoneyWords)
+#include "test_money_words.moc"

@@ -1,0 +1,127 @@
+#pragma once
+
+// What a chunk of the search index holds: written by building (search_index_build.cpp),
+// read by queries (search_index_query.cpp). Not for use outside the index.
+
+#include "cp1251.h"
+#include "search_index.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace SearchRecords {
+
+// A text of a chunk's block.
+struct Ref
+{
+    quint32 off = 0;
+    quint32 len = 0;
+};
+
+struct CardRec
+{
+    Ref surname, name, patronymic, homePhone, workPhone;
+    // Each writing of a card into the chunk is a new version with new keys; the keys of
+    // older versions stay in the key blocks, unread, until the next rebuild.
+    quint32 version = 0;
+    quint32 firstPurchase = 0;
+    quint32 purchaseCount = 0;
+};
+
+// Texts that repeat (goods, item names, days, years) are entries of the chunk's
+// dictionary, with their word key beside them.
+struct DictEntry
+{
+    Ref text;
+    Ref key;
+};
+
+struct PurchaseRec
+{
+    quint32 day = 0, year = 0, goods = 0; // dictionary entries
+    Ref sum;
+    qint32 month = 0;
+    qint32 dateKey = 0;
+    quint32 firstItem = 0;
+    quint32 lineCount = 0; // item lines as stored; an odd last line is a name without serial
+};
+
+struct ItemRec
+{
+    quint32 name = 0; // dictionary entry
+    Ref serial;
+};
+
+inline quint32 itemCountOf(const PurchaseRec& p)
+{
+    return (p.lineCount + 1) / 2;
+}
+
+// A key block: keys one after another, each after a line feed, which no key holds.
+struct KeyBlock
+{
+    std::string bytes;
+    std::vector<quint32> starts; // where each key begins
+
+    void begin()
+    {
+        bytes.push_back('\n');
+        starts.push_back(static_cast<quint32>(bytes.size()));
+    }
+    std::string_view key(size_t entry) const
+    {
+        const size_t from = starts[entry];
+        const size_t to = entry + 1 < starts.size() ? starts[entry + 1] - 1 : bytes.size();
+        return std::string_view(bytes).substr(from, to - from);
+    }
+    void shrink()
+    {
+        bytes.shrink_to_fit();
+        starts.shrink_to_fit();
+    }
+};
+
+struct TextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
+};
+
+inline std::string_view viewOf(QByteArrayView b)
+{
+    return std::string_view(b.data(), static_cast<size_t>(b.size()));
+}
+
+} // namespace SearchRecords
+
+struct SearchIndex::Chunk
+{
+    using Ref = SearchRecords::Ref;
+
+    std::string text;
+    std::vector<SearchRecords::CardRec> cards;
+    std::vector<SearchRecords::PurchaseRec> purchases;
+    std::vector<SearchRecords::ItemRec> items;
+    std::vector<SearchRecords::DictEntry> dict;
+    SearchRecords::KeyBlock serials; // entry i: item i
+    SearchRecords::KeyBlock names; // entry v: version v
+    SearchRecords::KeyBlock phones; // entries 2v and 2v + 1: home and work phone of version v
+    std::vector<quint32> versionOwner; // the card of each version
+
+    // Only while building: text to dictionary entry, made again when needed after the
+    // chunk was finished, and the lines of the card being read.
+    std::unordered_map<std::string, quint32, SearchRecords::TextHash, std::equal_to<>> intern;
+    bool internValid = true;
+    bool finished = false;
+    std::vector<std::string_view> lines;
+
+    std::string_view view(Ref r) const { return std::string_view(text).substr(r.off, r.len); }
+    QString string(Ref r) const { return Cp1251::decode(QByteArrayView(text.data() + r.off, r.len)); }
+    bool live(size_t version) const { return cards[versionOwner[version]].version == version; }
+};
