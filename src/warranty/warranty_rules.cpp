@@ -1,0 +1,71 @@
+#include "warranty_rules.h"
+
+#include "purchase_date.h"
+#include "warranty_texts.h"
+
+namespace {
+
+QString dayText(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+} // namespace
+
+namespace Warranty {
+
+QDate endOf(const QDate& sold, int months)
+{
+    return sold.addMonths(months);
+}
+
+QDate windowEndOf(const QDate& sold, bool complex)
+{
+    return sold.addDays(complex ? kReturnDays : kExchangeDays);
+}
+
+Status statusOf(const QDate& sold, const Term& term, const QDate& today)
+{
+    Status s;
+    if (!sold.isValid() || !today.isValid())
+        return s;
+    s.dated = true;
+    s.end = endOf(sold, term.months);
+    s.daysLeft = static_cast<int>(today.daysTo(s.end));
+    s.complex = term.complex;
+    const QDate windowEnd = windowEndOf(sold, term.complex);
+    // A sale dated after today is a mistyped date or a wrong clock, not a window just opened.
+    s.inWindow = sold <= today && today <= windowEnd;
+    if (s.inWindow)
+        s.windowDaysLeft = static_cast<int>(today.daysTo(windowEnd));
+    return s;
+}
+
+Status statusOf(QStringView day, int month, QStringView year, const Term& term, const QDate& today)
+{
+    return statusOf(PurchaseDate::date(day, month, year), term, today);
+}
+
+QString statusText(const Status& s)
+{
+    using namespace WarrantyTexts;
+    if (!s.dated)
+        return QString::fromUtf16(kUndated);
+    QString warranty;
+    if (s.daysLeft < 0)
+        warranty = QString::fromUtf16(kExpired) + dayText(s.end);
+    else if (s.daysLeft == 0)
+        warranty = QString::fromUtf16(kUntil) + dayText(s.end) + QString::fromUtf16(kLastDay);
+    else
+        warranty = QString::fromUtf16(kUntil) + dayText(s.end) + QString::fromUtf16(kDaysLeft).arg(s.daysLeft);
+    if (!s.inWindow)
+        return warranty;
+    QString window;
+    if (s.windowDaysLeft == 0)
+        window = QString::fromUtf16(s.complex ? kReturnToday : kExchangeToday);
+    else
+        window = QString::fromUtf16(s.complex ? kReturnLeft : kExchangeLeft).arg(s.windowDaysLeft);
+    return window + QString::fromUtf16(kWindowThenWarranty) + warranty;
+}
+
+} // namespace Warranty
