@@ -3,11 +3,22 @@
 #include "purchase_date.h"
 #include "warranty_texts.h"
 
+#include <iterator>
+
 namespace {
 
+// dd.MM.yyyy by hand: the search window writes one for every row it shows.
 QString dayText(const QDate& d)
 {
-    return d.toString(QStringLiteral("dd.MM.yyyy"));
+    const int y = d.year();
+    if (y < 1 || y > 9999)
+        return d.toString(QStringLiteral("dd.MM.yyyy"));
+    const char16_t text[] = {
+        char16_t(u'0' + d.day() / 10),   char16_t(u'0' + d.day() % 10),   u'.',
+        char16_t(u'0' + d.month() / 10), char16_t(u'0' + d.month() % 10), u'.',
+        char16_t(u'0' + y / 1000),       char16_t(u'0' + y / 100 % 10),   char16_t(u'0' + y / 10 % 10),
+        char16_t(u'0' + y % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), static_cast<qsizetype>(std::size(text)));
 }
 
 } // namespace

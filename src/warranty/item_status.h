@@ -1,0 +1,15 @@
+#pragma once
+
+#include "search_index.h"
+#include "warranty_terms.h"
+
+#include <QDate>
+#include <QString>
+
+namespace Warranty {
+
+// The warranty column of a search result: the status of an item row from what the index
+// holds, no card read; empty for a purchase without items and for a buyer without purchases.
+QString itemStatus(const SearchIndex::Line& line, bool itemRow, const WarrantyTerms& terms, const QDate& today);
+
+} // namespace Warranty
