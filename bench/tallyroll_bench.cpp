@@ -98,7 +98,8 @@ int search(const QString& baza, int argc, char** argv)
                 for (const SearchIndex::Hit& h : f.hits) {
                     const SearchIndex::Line line = built.search.line(h);
                     if (withStatus)
-                        statuses += Warranty::itemStatus(line, h.purchase >= 0 && h.item >= 0, terms, today).size();
+                        statuses +=
+                            Warranty::itemStatus(line, h.purchase >= 0 && h.item >= 0, terms, today).text.size();
                 }
                 runs.push_back(msSince(t));
             }

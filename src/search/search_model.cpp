@@ -59,6 +59,9 @@ QVariant SearchModel::data(const QModelIndex& index, int role) const
         }
         return {};
     case Qt::ToolTipRole:
+        // The whole status, should the column be too narrow for it.
+        if (index.column() == WarrantyColumn)
+            return r.fullWarranty.isEmpty() ? QVariant() : QVariant(r.fullWarranty);
         if (r.hit.otherLayout)
             return QString(QString::fromUtf16(SearchTexts::kOtherLayout) + m_switched);
         return {};
@@ -85,8 +88,8 @@ void SearchModel::show(const SearchIndex& index,
     m_rows.reserve(found.hits.size());
     for (const SearchIndex::Hit& h : found.hits) {
         SearchIndex::Line line = index.line(h);
-        QString warranty = Warranty::itemStatus(line, h.purchase >= 0 && h.item >= 0, terms, today);
-        m_rows.push_back({h, std::move(line), std::move(warranty)});
+        Warranty::ItemStatus status = Warranty::itemStatus(line, h.purchase >= 0 && h.item >= 0, terms, today);
+        m_rows.push_back({h, std::move(line), std::move(status.text), std::move(status.full)});
     }
     m_switched = switchedQuery;
     endResetModel();

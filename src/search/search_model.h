@@ -37,6 +37,7 @@ private:
         SearchIndex::Hit hit;
         SearchIndex::Line line;
         QString warranty;
+        QString fullWarranty;
     };
     std::vector<Row> m_rows;
     QString m_switched;

@@ -76,7 +76,8 @@ SearchWindow::SearchWindow(Shop& shop, WindowHost& host, const ClockService& clo
     connect(&m_loader, &IndexLoader::progressChanged, this, &SearchWindow::showReadAt);
 
     resize(1140, 420);
-    const int widths[] = {220, 150, 110, 140, 140, 130};
+    // Narrower than before the warranty column came, so its statuses fit beside them.
+    const int widths[] = {190, 130, 100, 120, 110, 120};
     for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
         m_results->setColumnWidth(c, widths[c]);
 }

@@ -8,8 +8,14 @@
 
 namespace Warranty {
 
+struct ItemStatus
+{
+    QString text; // the column
+    QString full; // its tool tip
+};
+
 // The warranty column of a search result: the status of an item row from what the index
 // holds, no card read; empty for a purchase without items and for a buyer without purchases.
-QString itemStatus(const SearchIndex::Line& line, bool itemRow, const WarrantyTerms& terms, const QDate& today);
+ItemStatus itemStatus(const SearchIndex::Line& line, bool itemRow, const WarrantyTerms& terms, const QDate& today);
 
 } // namespace Warranty

@@ -57,26 +57,40 @@ Status statusOf(QStringView day, int month, QStringView year, const Term& term, 
     return statusOf(PurchaseDate::date(day, month, year), term, today);
 }
 
-QString statusText(const Status& s)
+namespace {
+
+QString warrantyText(const Status& s)
 {
     using namespace WarrantyTexts;
     if (!s.dated)
         return QString::fromUtf16(kUndated);
-    QString warranty;
     if (s.daysLeft < 0)
-        warranty = QString::fromUtf16(kExpired) + dayText(s.end);
-    else if (s.daysLeft == 0)
-        warranty = QString::fromUtf16(kUntil) + dayText(s.end) + QString::fromUtf16(kLastDay);
-    else
-        warranty = QString::fromUtf16(kUntil) + dayText(s.end) + QString::fromUtf16(kDaysLeft).arg(s.daysLeft);
-    if (!s.inWindow)
-        return warranty;
-    QString window;
+        return QString::fromUtf16(kExpired) + dayText(s.end);
+    if (s.daysLeft == 0)
+        return QString::fromUtf16(kUntil) + dayText(s.end) + QString::fromUtf16(kLastDay);
+    return QString::fromUtf16(kUntil) + dayText(s.end) + QString::fromUtf16(kDaysLeft).arg(s.daysLeft);
+}
+
+QString windowText(const Status& s)
+{
+    using namespace WarrantyTexts;
     if (s.windowDaysLeft == 0)
-        window = QString::fromUtf16(s.complex ? kReturnToday : kExchangeToday);
-    else
-        window = QString::fromUtf16(s.complex ? kReturnLeft : kExchangeLeft).arg(s.windowDaysLeft);
-    return window + QString::fromUtf16(kWindowThenWarranty) + warranty;
+        return QString::fromUtf16(s.complex ? kReturnToday : kExchangeToday);
+    return QString::fromUtf16(s.complex ? kReturnLeft : kExchangeLeft).arg(s.windowDaysLeft);
+}
+
+} // namespace
+
+QString statusText(const Status& s)
+{
+    return s.dated && s.inWindow ? windowText(s) : warrantyText(s);
+}
+
+QString fullStatusText(const Status& s)
+{
+    if (!s.dated || !s.inWindow)
+        return warrantyText(s);
+    return windowText(s) + QString::fromUtf16(WarrantyTexts::kWindowThenWarranty) + warrantyText(s);
 }
 
 } // namespace Warranty

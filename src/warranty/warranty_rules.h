@@ -46,7 +46,10 @@ Status statusOf(const QDate& sold, const Term& term, const QDate& today);
 // With the date as a card stores it: day text, 0-based month, year text.
 Status statusOf(QStringView day, int month, QStringView year, const Term& term, const QDate& today);
 
-// «до 15.06.2027 (ещё 173 дн.)», «истекла 15.06.2006», «возврат ещё 9 дн.; до …», «без даты».
+// «до 15.06.2027 (ещё 173 дн.)», «истекла 15.06.2006», «без даты»; while the return or
+// exchange window is open, that alone: «возврат ещё 9 дн.».
 QString statusText(const Status& status);
+// The same with the warranty's end also while the window is open: «возврат ещё 9 дн.; до …».
+QString fullStatusText(const Status& status);
 
 } // namespace Warranty

@@ -224,22 +224,27 @@ void TestSearchWindow::warrantyStatus_data()
     QTest::addColumn<QDate>("today");
     QTest::addColumn<bool>("terms");
     QTest::addColumn<QStringList>("statuses");
+    // The first row's tool tip, where it says more than the column.
+    QTest::addColumn<QString>("tip");
     QTest::newRow("default period") << u"sn123a"_s << QDate(2006, 3, 2) << false
-                                    << QStringList {u"до 15.06.2006 (ещё 105 дн.)"_s};
+                                    << QStringList {u"до 15.06.2006 (ещё 105 дн.)"_s} << QString();
     QTest::newRow("period of the goods") << u"sn123a"_s << QDate(2006, 3, 2) << true
-                                         << QStringList {u"до 15.06.2007 (ещё 470 дн.)"_s};
+                                         << QStringList {u"до 15.06.2007 (ещё 470 дн.)"_s}
+                                         << u"до 15.06.2007 (ещё 470 дн.)"_s;
     // Every item of the purchase has the purchase's goods' period.
     QTest::newRow("another item of the purchase")
-        << u"P-17"_s << QDate(2006, 3, 2) << true << QStringList {u"до 15.06.2007 (ещё 470 дн.)"_s};
+        << u"P-17"_s << QDate(2006, 3, 2) << true << QStringList {u"до 15.06.2007 (ещё 470 дн.)"_s} << QString();
     QTest::newRow("return window of complex goods")
-        << u"sn123a"_s << QDate(2005, 6, 20) << true
-        << QStringList {u"возврат ещё 10 дн.; до 15.06.2007 (ещё 725 дн.)"_s};
+        << u"sn123a"_s << QDate(2005, 6, 20) << true << QStringList {u"возврат ещё 10 дн."_s}
+        << u"возврат ещё 10 дн.; до 15.06.2007 (ещё 725 дн.)"_s;
     QTest::newRow("expired, return window open, running")
         << u"sn123"_s << QDate(2006, 12, 24) << true
-        << QStringList {u"истекла 05.05.2004"_s, u"возврат ещё 11 дн.; до 20.12.2007 (ещё 361 дн.)"_s,
-                        u"до 15.06.2007 (ещё 173 дн.)"_s};
-    QTest::newRow("purchase without items") << u"утюг"_s << QDate(2006, 3, 2) << true << QStringList {QString()};
-    QTest::newRow("buyer without purchases") << u"555-12"_s << QDate(2006, 3, 2) << true << QStringList {QString()};
+        << QStringList {u"истекла 05.05.2004"_s, u"возврат ещё 11 дн."_s, u"до 15.06.2007 (ещё 173 дн.)"_s}
+        << QString();
+    QTest::newRow("purchase without items")
+        << u"утюг"_s << QDate(2006, 3, 2) << true << QStringList {QString()} << QString();
+    QTest::newRow("buyer without purchases")
+        << u"555-12"_s << QDate(2006, 3, 2) << true << QStringList {QString()} << QString();
 }
 
 void TestSearchWindow::warrantyStatus()
@@ -248,6 +253,7 @@ void TestSearchWindow::warrantyStatus()
     QFETCH(QDate, today);
     QFETCH(bool, terms);
     QFETCH(QStringList, statuses);
+    QFETCH(QString, tip);
     auto run = std::make_unique<WindowFixture>();
     for (const QString& name : kFixtureCards)
         run->putCard(name, testData(u"search/Baza/"_s + name));
@@ -261,6 +267,8 @@ void TestSearchWindow::warrantyStatus()
     search(*run, typed);
     QCOMPARE(warrantyColumn(*run), statuses);
     QVERIFY(run->messages().shown.isEmpty());
+    if (!tip.isNull())
+        QCOMPARE(results(*run)->model()->index(0, kWarrantyColumn).data(Qt::ToolTipRole).toString(), tip);
 }
 
 void TestSearchWindow::editedTermsShowAtTheNextSearch()

@@ -46,38 +46,47 @@ void TestWarrantyRules::status_data()
     QTest::addColumn<bool>("complex");
     QTest::addColumn<QDate>("today");
     QTest::addColumn<QString>("text");
+    // The tool tip: with the warranty's end while a window is open; none given, the same.
+    QTest::addColumn<QString>("full");
     const QDate sold(2025, 6, 15);
-    QTest::newRow("running") << sold << 24 << false << QDate(2026, 12, 24) << u"до 15.06.2027 (ещё 173 дн.)"_s;
+    QTest::newRow("running") << sold << 24 << false << QDate(2026, 12, 24) << u"до 15.06.2027 (ещё 173 дн.)"_s
+                             << QString();
     QTest::newRow("last day covered") << sold << 24 << false << QDate(2027, 6, 15)
-                                      << u"до 15.06.2027 (последний день)"_s;
-    QTest::newRow("the day after") << sold << 24 << false << QDate(2027, 6, 16) << u"истекла 15.06.2027"_s;
-    QTest::newRow("long expired") << QDate(2005, 6, 15) << 12 << false << QDate(2026, 12, 24)
-                                  << u"истекла 15.06.2006"_s;
+                                      << u"до 15.06.2027 (последний день)"_s << QString();
+    QTest::newRow("the day after") << sold << 24 << false << QDate(2027, 6, 16) << u"истекла 15.06.2027"_s << QString();
+    QTest::newRow("long expired") << QDate(2005, 6, 15) << 12 << false << QDate(2026, 12, 24) << u"истекла 15.06.2006"_s
+                                  << QString();
     QTest::newRow("leap day sale, last day")
-        << QDate(2024, 2, 29) << 12 << false << QDate(2025, 2, 28) << u"до 28.02.2025 (последний день)"_s;
+        << QDate(2024, 2, 29) << 12 << false << QDate(2025, 2, 28) << u"до 28.02.2025 (последний день)"_s << QString();
     QTest::newRow("leap day sale, day after")
-        << QDate(2024, 2, 29) << 12 << false << QDate(2025, 3, 1) << u"истекла 28.02.2025"_s;
+        << QDate(2024, 2, 29) << 12 << false << QDate(2025, 3, 1) << u"истекла 28.02.2025"_s << QString();
     // Complex goods: fifteen days after the day of sale, that day not counted.
     QTest::newRow("return, day of sale") << QDate(2026, 12, 24) << 12 << true << QDate(2026, 12, 24)
+                                         << u"возврат ещё 15 дн."_s
                                          << u"возврат ещё 15 дн.; до 24.12.2027 (ещё 365 дн.)"_s;
-    QTest::newRow("return, nine days left") << QDate(2026, 12, 18) << 12 << true << QDate(2026, 12, 24)
-                                            << u"возврат ещё 9 дн.; до 18.12.2027 (ещё 359 дн.)"_s;
-    QTest::newRow("return, its last day") << QDate(2026, 12, 9) << 12 << true << QDate(2026, 12, 24)
-                                          << u"возврат ещё сегодня; до 09.12.2027 (ещё 350 дн.)"_s;
+    QTest::newRow("return, nine days left")
+        << QDate(2026, 12, 18) << 12 << true << QDate(2026, 12, 24) << u"возврат ещё 9 дн."_s
+        << u"возврат ещё 9 дн.; до 18.12.2027 (ещё 359 дн.)"_s;
+    QTest::newRow("return, its last day")
+        << QDate(2026, 12, 9) << 12 << true << QDate(2026, 12, 24) << u"возврат ещё сегодня"_s
+        << u"возврат ещё сегодня; до 09.12.2027 (ещё 350 дн.)"_s;
     QTest::newRow("return, closed") << QDate(2026, 12, 8) << 12 << true << QDate(2026, 12, 24)
-                                    << u"до 08.12.2027 (ещё 349 дн.)"_s;
+                                    << u"до 08.12.2027 (ещё 349 дн.)"_s << QString();
     // Other goods: fourteen days for an exchange.
-    QTest::newRow("exchange, day of sale") << QDate(2026, 12, 24) << 12 << false << QDate(2026, 12, 24)
-                                           << u"обмен ещё 14 дн.; до 24.12.2027 (ещё 365 дн.)"_s;
-    QTest::newRow("exchange, its last day") << QDate(2026, 12, 10) << 12 << false << QDate(2026, 12, 24)
-                                            << u"обмен ещё сегодня; до 10.12.2027 (ещё 351 дн.)"_s;
+    QTest::newRow("exchange, day of sale")
+        << QDate(2026, 12, 24) << 12 << false << QDate(2026, 12, 24) << u"обмен ещё 14 дн."_s
+        << u"обмен ещё 14 дн.; до 24.12.2027 (ещё 365 дн.)"_s;
+    QTest::newRow("exchange, its last day")
+        << QDate(2026, 12, 10) << 12 << false << QDate(2026, 12, 24) << u"обмен ещё сегодня"_s
+        << u"обмен ещё сегодня; до 10.12.2027 (ещё 351 дн.)"_s;
     QTest::newRow("exchange, closed") << QDate(2026, 12, 9) << 12 << false << QDate(2026, 12, 24)
-                                      << u"до 09.12.2027 (ещё 350 дн.)"_s;
+                                      << u"до 09.12.2027 (ещё 350 дн.)"_s << QString();
     QTest::newRow("window across February")
-        << QDate(2024, 2, 20) << 12 << true << QDate(2024, 3, 5) << u"возврат ещё 1 дн.; до 20.02.2025 (ещё 352 дн.)"_s;
+        << QDate(2024, 2, 20) << 12 << true << QDate(2024, 3, 5) << u"возврат ещё 1 дн."_s
+        << u"возврат ещё 1 дн.; до 20.02.2025 (ещё 352 дн.)"_s;
     QTest::newRow("sale dated after today opens no window")
-        << QDate(2027, 1, 10) << 12 << true << QDate(2026, 12, 24) << u"до 10.01.2028 (ещё 382 дн.)"_s;
-    QTest::newRow("no sale date") << QDate() << 12 << false << QDate(2026, 12, 24) << u"без даты"_s;
+        << QDate(2027, 1, 10) << 12 << true << QDate(2026, 12, 24) << u"до 10.01.2028 (ещё 382 дн.)"_s << QString();
+    QTest::newRow("no sale date") << QDate() << 12 << false << QDate(2026, 12, 24) << u"без даты"_s << QString();
 }
 
 void TestWarrantyRules::status()
@@ -87,7 +96,10 @@ void TestWarrantyRules::status()
     QFETCH(bool, complex);
     QFETCH(QDate, today);
     QFETCH(QString, text);
-    QCOMPARE(Warranty::statusText(Warranty::statusOf(sold, {months, complex}, today)), text);
+    QFETCH(QString, full);
+    const Warranty::Status status = Warranty::statusOf(sold, {months, complex}, today);
+    QCOMPARE(Warranty::statusText(status), text);
+    QCOMPARE(Warranty::fullStatusText(status), full.isEmpty() ? text : full);
 }
 
 void TestWarrantyRules::cardDate_data()
