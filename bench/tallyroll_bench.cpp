@@ -2,15 +2,18 @@
 // tallyroll-bench rebuild DIR      rebuilds the buyer index and its view from the first lines
 //                                  of each card in DIR/Baza, as the tests' oracle reads them
 // tallyroll-bench search DIR QUERY...  builds both indexes in one pass, then times each query
-//                                      (median of 21 runs)
+//                                      (median of 21 runs), alone and with what the search
+//                                      window adds: each shown row's texts and warranty status
 // tallyroll-bench memory DIR       resident size after the first build and after rebuilds
 #include "buyer_index.h"
 #include "buyer_index_oracle.h"
 #include "card_generator.h"
 #include "card_scan.h"
 #include "index_loader.h"
+#include "item_status.h"
 #include "search_index.h"
 #include "shop.h"
+#include "warranty_terms.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,10 +86,36 @@ int search(const QString& baza, int argc, char** argv)
             times.push_back(msSince(t));
         }
         std::nth_element(times.begin(), times.begin() + 10, times.end());
-        std::printf(
-            "cards %d items %lld build_ms %.1f query_ms %.2f peak_rss_mb %.1f rss_mb %.1f found %lld query %s\n",
-            built.search.cardCount(), items, buildMs, times[10], peakRssMb(), rssMb(), static_cast<long long>(found),
-            argv[i]);
+        const double queryMs = times[10];
+        // The window's share: the texts of every row shown, then the warranty of each item row.
+        WarrantyTerms terms;
+        terms.set({QStringLiteral("Телевизор"), 24, true});
+        const QDate today(2026, 12, 24);
+        qsizetype statuses = 0;
+        const auto shown = [&](bool withStatus) {
+            std::vector<double> runs;
+            for (int run = 0; run < 21; ++run) {
+                const auto t = Clock::now();
+                const SearchIndex::Found f = built.search.find(query, 500);
+                for (const SearchIndex::Hit& h : f.hits) {
+                    const SearchIndex::Line line = built.search.line(h);
+                    if (withStatus)
+                        statuses +=
+                            Warranty::itemStatus(line, h.purchase >= 0 && h.item >= 0, terms, today).text.size();
+                }
+                runs.push_back(msSince(t));
+            }
+            std::nth_element(runs.begin(), runs.begin() + 10, runs.end());
+            return runs[10];
+        };
+        const double linesMs = shown(false);
+        const double statusMs = shown(true);
+        std::printf("cards %d items %lld build_ms %.1f query_ms %.2f lines_ms %.2f with_status_ms %.2f "
+                    "peak_rss_mb %.1f rss_mb %.1f found %lld query %s\n",
+                    built.search.cardCount(), items, buildMs, queryMs, linesMs, statusMs, peakRssMb(), rssMb(),
+                    static_cast<long long>(found), argv[i]);
+        if (statuses == 0 && found > 0)
+            std::printf("no status reckoned\n");
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "settings_menu.h"
 #include "shop.h"
 #include "shop_purchases.h"
+#include "warranty_menu.h"
 
 void installModules(WindowHost& host, Shop& shop, AppSettings& settings, const Services& services)
 {
@@ -15,4 +16,5 @@ void installModules(WindowHost& host, Shop& shop, AppSettings& settings, const S
     ExportMenu::install(host, services, {.buyers = shop.buyers, .purchases = purchases, .reading = shopReading(host)});
     ReportMenu::install(host, services, {purchases});
     installSettingsMenu(host, settings, services);
+    installWarrantyTerms(host, services);
 }

@@ -3,6 +3,7 @@
 #include "printable_purchase.h"
 
 #include <QMetaObject>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -41,6 +42,10 @@ public:
     virtual std::optional<PrintablePurchase> printablePurchase() const = 0;
     // Calls `changed` whenever printablePurchase() may have changed, while `context` lives.
     virtual QMetaObject::Connection onPrintablePurchaseChanged(QObject* context, std::function<void()> changed) = 0;
+
+    // The goods catalogue's names (Tovary.ini with what this run added), as the goods box
+    // offers them.
+    virtual QStringList goodsNames() const = 0;
 
     // The reading of the cards behind the buyer list and the search.
     virtual IndexLoader& indexLoader() = 0;

@@ -44,6 +44,10 @@ public:
         QString goods;
         QString item;
         QString serial;
+        // The purchase's date as stored, for what is reckoned from it (the warranty).
+        QString day;
+        int month = -1; // 0-based
+        QString year;
     };
 
     struct Chunk;

@@ -495,8 +495,11 @@ SearchIndex::Line SearchIndex::line(const Hit& hit) const
     const QString day = c->string(c->dict[p.day].text);
     const QString month = p.month >= 0 && p.month <= 11 ? QStringLiteral("%1").arg(p.month + 1, 2, 10, QLatin1Char('0'))
                                                         : QStringLiteral("??");
-    out.date = (day.size() == 1 ? QLatin1Char('0') + day : day) + QLatin1Char('.') + month + QLatin1Char('.') +
-        c->string(c->dict[p.year].text);
+    out.day = day;
+    out.month = p.month;
+    out.year = c->string(c->dict[p.year].text);
+    out.date =
+        (day.size() == 1 ? QLatin1Char('0') + day : day) + QLatin1Char('.') + month + QLatin1Char('.') + out.year;
     out.goods = c->string(c->dict[p.goods].text);
     if (hit.item < 0 || static_cast<quint32>(hit.item) >= itemCountOf(p))
         return out;

@@ -9,7 +9,7 @@
 #include <QAction>
 #include <QLabel>
 
-void installSearch(WindowHost& host, Shop& shop, SearchWindow::OpenPurchase open)
+void installSearch(WindowHost& host, Shop& shop, const ClockService& clock, SearchWindow::OpenPurchase open)
 {
     IndexLoader& loader = host.indexLoader();
     auto* progress = new QLabel(host.widget());
@@ -24,7 +24,7 @@ void installSearch(WindowHost& host, Shop& shop, SearchWindow::OpenPurchase open
                      [show, &loader] { show(loader.total(), loader.total()); });
     show(loader.done(), loader.total());
 
-    auto* search = new SearchWindow(shop, host, std::move(open), host.widget());
+    auto* search = new SearchWindow(shop, host, clock, std::move(open), host.widget());
     search->hide();
 
     auto* found = new QAction(UserTexts::text(SearchTexts::kMenuItem), host.widget());

@@ -3,8 +3,10 @@
 #include "search_window.h"
 
 struct Shop;
+class ClockService;
 class WindowHost;
 
 // Puts search into the main window: Правка -> "Поиск" (EditFound, Ctrl+F), and the
-// progress of the card reading as a permanent label of the status bar.
-void installSearch(WindowHost& host, Shop& shop, SearchWindow::OpenPurchase open);
+// progress of the card reading as a permanent label of the status bar. The warranty
+// column counts from `clock`'s today.
+void installSearch(WindowHost& host, Shop& shop, const ClockService& clock, SearchWindow::OpenPurchase open);

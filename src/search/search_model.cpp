@@ -1,5 +1,6 @@
 #include "search_model.h"
 
+#include "item_status.h"
 #include "search_texts.h"
 
 #include <QFont>
@@ -7,7 +8,8 @@
 
 namespace {
 constexpr int kColumnCount = static_cast<int>(std::size(SearchTexts::kColumns));
-}
+static_assert(kColumnCount == SearchModel::WarrantyColumn + 1);
+} // namespace
 
 SearchModel::SearchModel(QObject* parent)
     : QAbstractTableModel(parent)
@@ -32,18 +34,20 @@ QVariant SearchModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
-        case 0:
+        case BuyerColumn:
             return r.line.buyer;
-        case 1:
+        case PhoneColumn:
             return r.line.phone;
-        case 2:
+        case DateColumn:
             return r.line.date;
-        case 3:
+        case GoodsColumn:
             return r.line.goods;
-        case 4:
+        case ItemColumn:
             return r.line.item;
-        case 5:
+        case SerialColumn:
             return r.line.serial;
+        case WarrantyColumn:
+            return r.warranty;
         default:
             return {};
         }
@@ -55,6 +59,9 @@ QVariant SearchModel::data(const QModelIndex& index, int role) const
         }
         return {};
     case Qt::ToolTipRole:
+        // The whole status, should the column be too narrow for it.
+        if (index.column() == WarrantyColumn)
+            return r.fullWarranty.isEmpty() ? QVariant() : QVariant(r.fullWarranty);
         if (r.hit.otherLayout)
             return QString(QString::fromUtf16(SearchTexts::kOtherLayout) + m_switched);
         return {};
@@ -70,13 +77,20 @@ QVariant SearchModel::headerData(int section, Qt::Orientation orientation, int r
     return QString::fromUtf16(SearchTexts::kColumns[section]);
 }
 
-void SearchModel::show(const SearchIndex& index, const SearchIndex::Found& found, const QString& switchedQuery)
+void SearchModel::show(const SearchIndex& index,
+                       const SearchIndex::Found& found,
+                       const QString& switchedQuery,
+                       const WarrantyTerms& terms,
+                       const QDate& today)
 {
     beginResetModel();
     m_rows.clear();
     m_rows.reserve(found.hits.size());
-    for (const SearchIndex::Hit& h : found.hits)
-        m_rows.push_back({h, index.line(h)});
+    for (const SearchIndex::Hit& h : found.hits) {
+        SearchIndex::Line line = index.line(h);
+        Warranty::ItemStatus status = Warranty::itemStatus(line, h.purchase >= 0 && h.item >= 0, terms, today);
+        m_rows.push_back({h, std::move(line), std::move(status.text), std::move(status.full)});
+    }
     m_switched = switchedQuery;
     endResetModel();
 }

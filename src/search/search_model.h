@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search_index.h"
+#include "warranty_terms.h"
 
 #include <QAbstractTableModel>
 #include <vector>
@@ -18,7 +19,16 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    void show(const SearchIndex& index, const SearchIndex::Found& found, const QString& switchedQuery);
+    // The columns in their order; the warranty's last, so the others keep their places.
+    enum Column { BuyerColumn, PhoneColumn, DateColumn, GoodsColumn, ItemColumn, SerialColumn, WarrantyColumn };
+
+    // The warranty status of each item row is reckoned here, once per search, from the
+    // terms and the shop's today.
+    void show(const SearchIndex& index,
+              const SearchIndex::Found& found,
+              const QString& switchedQuery,
+              const WarrantyTerms& terms,
+              const QDate& today);
     const SearchIndex::Hit& hit(int row) const { return m_rows[static_cast<size_t>(row)].hit; }
 
 private:
@@ -26,6 +36,8 @@ private:
     {
         SearchIndex::Hit hit;
         SearchIndex::Line line;
+        QString warranty;
+        QString fullWarranty;
     };
     std::vector<Row> m_rows;
     QString m_switched;

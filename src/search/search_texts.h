@@ -12,6 +12,6 @@ inline constexpr char16_t kReadAt[] = u"Карточки прочитаны: ";
 inline constexpr char16_t kReading[] = u"Карточки читаются…";
 inline constexpr char16_t kOtherLayout[] = u"Найдено в другой раскладке: ";
 inline constexpr char16_t kQueryHint[] = u"Серийный номер, телефон, фамилия или товар";
-inline constexpr const char16_t* kColumns[] = {u"Покупатель", u"Телефон", u"Дата покупки",
-                                               u"Товар",      u"Изделие", u"Серийный номер"};
+inline constexpr const char16_t* kColumns[] = {u"Покупатель", u"Телефон",        u"Дата покупки", u"Товар",
+                                               u"Изделие",    u"Серийный номер", u"Гарантия"};
 } // namespace SearchTexts

@@ -1,5 +1,6 @@
 #include "search_window.h"
 
+#include "clock_service.h"
 #include "index_loader.h"
 #include "load_texts.h"
 #include "search_keys.h"
@@ -7,6 +8,7 @@
 #include "search_texts.h"
 #include "shop.h"
 #include "user_texts.h"
+#include "warranty_file.h"
 #include "window_host.h"
 
 #include <QHeaderView>
@@ -16,13 +18,15 @@
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <iterator>
 
 using UserTexts::text;
 
-SearchWindow::SearchWindow(Shop& shop, WindowHost& host, OpenPurchase open, QWidget* parent)
+SearchWindow::SearchWindow(Shop& shop, WindowHost& host, const ClockService& clock, OpenPurchase open, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_d(shop)
     , m_host(host)
+    , m_clock(clock)
     , m_loader(host.indexLoader())
     , m_open(std::move(open))
 {
@@ -71,9 +75,10 @@ SearchWindow::SearchWindow(Shop& shop, WindowHost& host, OpenPurchase open, QWid
     });
     connect(&m_loader, &IndexLoader::progressChanged, this, &SearchWindow::showReadAt);
 
-    resize(900, 420);
-    const int widths[] = {220, 150, 110, 140, 140};
-    for (int c = 0; c < 5; ++c)
+    resize(1140, 420);
+    // Narrower than before the warranty column came, so its statuses fit beside them.
+    const int widths[] = {190, 130, 100, 120, 110, 120};
+    for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
         m_results->setColumnWidth(c, widths[c]);
 }
 
@@ -81,6 +86,8 @@ SearchWindow::~SearchWindow() = default;
 
 void SearchWindow::showSearch()
 {
+    // Read afresh each time, so terms just edited show; a small file beside the program.
+    m_terms = WarrantyFile::load(m_d.appDir);
     placeBesideMain();
     showReadAt();
     show();
@@ -134,14 +141,14 @@ void SearchWindow::runQuery()
 {
     const QString query = m_query->text();
     if (query.trimmed().isEmpty()) {
-        m_model->show(m_d.search, {}, QString());
+        m_model->show(m_d.search, {}, QString(), m_terms, m_clock.today());
         m_count->clear();
         return;
     }
     // The first reading of the cards has to be done before anything can be found.
     m_host.waitForFirstReading();
     const SearchIndex::Found found = m_d.search.find(query, kLimit);
-    m_model->show(m_d.search, found, SearchKeys::switchLayout(query));
+    m_model->show(m_d.search, found, SearchKeys::switchLayout(query), m_terms, m_clock.today());
     if (found.total == 0)
         m_count->setText(text(SearchTexts::kNothingFound));
     else if (found.total <= kLimit)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "warranty_terms.h"
+
 #include <QWidget>
 #include <functional>
 
 struct Shop;
+class ClockService;
 class IndexLoader;
 class WindowHost;
 class QLabel;
@@ -23,11 +26,13 @@ public:
     // (purchase or item -1: none).
     using OpenPurchase = std::function<void(int row, int purchase, int item)>;
 
-    // Follows the reading of the cards of `host`.
-    SearchWindow(Shop& shop, WindowHost& host, OpenPurchase open, QWidget* parent = nullptr);
+    // Follows the reading of the cards of `host`; the warranty column is reckoned from
+    // `clock`'s today.
+    SearchWindow(Shop& shop, WindowHost& host, const ClockService& clock, OpenPurchase open, QWidget* parent = nullptr);
     ~SearchWindow() override;
 
-    // Shows the window with the query selected, and the results of the index as it is now.
+    // Shows the window with the query selected, and the results of the index as it is now,
+    // with the warranty terms as Garantiya.ini now holds them.
     void showSearch();
     // The most rows listed for one query.
     static constexpr int kLimit = 500;
@@ -44,6 +49,8 @@ private:
 
     Shop& m_d;
     WindowHost& m_host;
+    const ClockService& m_clock;
+    WarrantyTerms m_terms;
     IndexLoader& m_loader;
     OpenPurchase m_open;
     SearchModel* m_model = nullptr;

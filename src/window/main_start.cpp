@@ -14,7 +14,8 @@ std::unique_ptr<MainWindow> Main(Shop& shop, const Services& services)
     window->LoadTovary();
     MainWindow* w = window.get();
     // The panel reads the cards; search shows what it read.
-    installSearch(*window, shop, [w](int row, int purchase, int item) { w->showFoundPurchase(row, purchase, item); });
+    installSearch(*window, shop, services.clock,
+                  [w](int row, int purchase, int item) { w->showFoundPurchase(row, purchase, item); });
 
     // First placed 150, 705 twips from the screen's top-left corner.
     const double scale = window->logicalDpiX() / 96.0;

@@ -59,6 +59,7 @@ public:
     void addMenuAction(MenuGroup group, QAction* action) override;
     void addStatusWidget(QWidget* label) override;
     QMetaObject::Connection onPrintablePurchaseChanged(QObject* context, std::function<void()> changed) override;
+    QStringList goodsNames() const override;
     IndexLoader& indexLoader() override;
     void waitForFirstReading() override;
 

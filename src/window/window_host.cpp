@@ -25,6 +25,11 @@ QMetaObject::Connection MainWindow::onPrintablePurchaseChanged(QObject* context,
     return connect(this, &MainWindow::printablePurchaseChanged, context, std::move(changed));
 }
 
+QStringList MainWindow::goodsNames() const
+{
+    return m_catalogue.names();
+}
+
 IndexLoader& MainWindow::indexLoader()
 {
     return m_buyerPanel->indexLoader();

@@ -73,8 +73,8 @@ void TestWindowHost::theProgramsMenus()
              (QStringList {u"FileNewKlient | Новый покупатель | Ctrl+N"_s, u"FileSave | Сохранить | Ctrl+S"_s,
                            u"FileList | Таллирол | F4"_s, u"- FileSep"_s, u"FilePrint | Печать чека… | Ctrl+P"_s,
                            u"FileExportCsv | Выгрузить в CSV…"_s, u"FileSalesReport | Отчёт о продажах…"_s,
-                           u"- FileSettingsSep"_s, u"FileSettings | Настройки…"_s, u"- FileExitSep"_s,
-                           u"FileExit | Выход"_s}));
+                           u"- FileSettingsSep"_s, u"FileSettings | Настройки…"_s,
+                           u"FileWarrantyTerms | Сроки гарантии…"_s, u"- FileExitSep"_s, u"FileExit | Выход"_s}));
     QCOMPARE(entries(f.find<QMenu>(u"Edit"_s)),
              (QStringList {u"EditNewPokupka | Новая покупка"_s, u"EditFound | Поиск | Ctrl+F"_s}));
     QCOMPARE(entries(f.find<QMenu>(u"Help"_s)),

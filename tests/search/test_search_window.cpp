@@ -3,6 +3,7 @@
 #include "index_loader.h"
 #include "main_window.h"
 #include "search_texts.h"
+#include "test_files.h"
 #include "window_fixture.h"
 #include "window_texts.h"
 
@@ -20,6 +21,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr int kWarrantyColumn = 6;
 
 const QStringList kFixtureCards {u"00000001.dat"_s, u"00000002.dat"_s, u"00000003.dat"_s, u"00000004.dat"_s};
 
@@ -74,14 +77,24 @@ void search(const WindowFixture& run, const QString& text)
     typeText(box, text);
 }
 
-// A result row as the clerk reads it, the columns joined by " | ".
+// A result row as the clerk reads it, the columns of the purchase joined by " | "; the
+// warranty column, last, has its own test.
 QString resultRow(const WindowFixture& run, int row)
 {
     const QAbstractItemModel* m = results(run)->model();
     QStringList cells;
-    for (int c = 0; c < m->columnCount(); ++c)
+    for (int c = 0; c < kWarrantyColumn; ++c)
         cells << m->index(row, c).data().toString();
     return cells.join(u" | "_s);
+}
+
+QStringList warrantyColumn(const WindowFixture& run)
+{
+    const QAbstractItemModel* m = results(run)->model();
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->index(r, kWarrantyColumn).data().toString();
+    return out;
 }
 
 QStringList resultRows(const WindowFixture& run)
@@ -106,6 +119,9 @@ private Q_SLOTS:
     void menuItem();
     void matching_data();
     void matching();
+    void warrantyStatus_data();
+    void warrantyStatus();
+    void editedTermsShowAtTheNextSearch();
     void downEnterOpensThePurchase();
     void doubleClickOpensThePurchase();
     void buyerWithoutPurchasesOpensTheCard();
@@ -137,7 +153,7 @@ void TestSearchWindow::menuItem()
         headers << m->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(headers,
              (QStringList {u"Покупатель"_s, u"Телефон"_s, u"Дата покупки"_s, u"Товар"_s, u"Изделие"_s,
-                           u"Серийный номер"_s}));
+                           u"Серийный номер"_s, u"Гарантия"_s}));
 }
 
 void TestSearchWindow::matching_data()
@@ -200,6 +216,73 @@ void TestSearchWindow::matching()
     for (int r = 0; r < rows.size(); ++r)
         QCOMPARE(italic(*run, r), marked);
     QVERIFY(run->messages().shown.isEmpty());
+}
+
+void TestSearchWindow::warrantyStatus_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<bool>("terms");
+    QTest::addColumn<QStringList>("statuses");
+    // The first row's tool tip, where it says more than the column.
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("default period") << u"sn123a"_s << QDate(2006, 3, 2) << false
+                                    << QStringList {u"до 15.06.2006 (ещё 105 дн.)"_s} << QString();
+    QTest::newRow("period of the goods") << u"sn123a"_s << QDate(2006, 3, 2) << true
+                                         << QStringList {u"до 15.06.2007 (ещё 470 дн.)"_s}
+                                         << u"до 15.06.2007 (ещё 470 дн.)"_s;
+    // Every item of the purchase has the purchase's goods' period.
+    QTest::newRow("another item of the purchase")
+        << u"P-17"_s << QDate(2006, 3, 2) << true << QStringList {u"до 15.06.2007 (ещё 470 дн.)"_s} << QString();
+    QTest::newRow("return window of complex goods")
+        << u"sn123a"_s << QDate(2005, 6, 20) << true << QStringList {u"возврат ещё 10 дн."_s}
+        << u"возврат ещё 10 дн.; до 15.06.2007 (ещё 725 дн.)"_s;
+    QTest::newRow("expired, return window open, running")
+        << u"sn123"_s << QDate(2006, 12, 24) << true
+        << QStringList {u"истекла 05.05.2004"_s, u"возврат ещё 11 дн."_s, u"до 15.06.2007 (ещё 173 дн.)"_s}
+        << QString();
+    QTest::newRow("purchase without items")
+        << u"утюг"_s << QDate(2006, 3, 2) << true << QStringList {QString()} << QString();
+    QTest::newRow("buyer without purchases")
+        << u"555-12"_s << QDate(2006, 3, 2) << true << QStringList {QString()} << QString();
+}
+
+void TestSearchWindow::warrantyStatus()
+{
+    QFETCH(QString, typed);
+    QFETCH(QDate, today);
+    QFETCH(bool, terms);
+    QFETCH(QStringList, statuses);
+    QFETCH(QString, tip);
+    auto run = std::make_unique<WindowFixture>();
+    for (const QString& name : kFixtureCards)
+        run->putCard(name, testData(u"search/Baza/"_s + name));
+    if (terms) {
+        QVERIFY(writeBytes(run->path(u"Garantiya.ini"_s),
+                           u"[Сроки]\r\nТелевизор=24, технически сложный\r\n"
+                           u"Стиральная машина=по умолчанию, технически сложный\r\n"_s.toUtf8()));
+    }
+    run->fakes.clock.day = today;
+    QVERIFY(run->start());
+    search(*run, typed);
+    QCOMPARE(warrantyColumn(*run), statuses);
+    QVERIFY(run->messages().shown.isEmpty());
+    if (!tip.isNull())
+        QCOMPARE(results(*run)->model()->index(0, kWarrantyColumn).data(Qt::ToolTipRole).toString(), tip);
+}
+
+void TestSearchWindow::editedTermsShowAtTheNextSearch()
+{
+    auto run = start();
+    QVERIFY(run);
+    search(*run, u"sn123a"_s);
+    QCOMPARE(warrantyColumn(*run), QStringList {u"до 15.06.2006 (ещё 105 дн.)"_s});
+    QTest::keyClick(query(*run), Qt::Key_Escape);
+    QTRY_VERIFY(!searchWindow(*run)->isVisible());
+    QVERIFY(writeBytes(run->path(u"Garantiya.ini"_s), u"[Общие]\nПо умолчанию=36\n"_s.toUtf8()));
+    pressCtrlF(*run);
+    QTRY_VERIFY(searchWindow(*run)->isVisible());
+    QCOMPARE(warrantyColumn(*run), QStringList {u"до 15.06.2008 (ещё 836 дн.)"_s});
 }
 
 void TestSearchWindow::downEnterOpensThePurchase()
