@@ -2,10 +2,13 @@
 
 #include "export_menu.h"
 #include "receipt_menu.h"
-#include "report_menu.h"
 #include "settings_menu.h"
 #include "shop.h"
 #include "shop_purchases.h"
+
+#ifdef TALLYROLL_HAS_REPORT
+#include "report_menu.h"
+#endif
 
 void installModules(WindowHost& host, Shop& shop, AppSettings& settings, const Services& services)
 {
@@ -13,6 +16,8 @@ void installModules(WindowHost& host, Shop& shop, AppSettings& settings, const S
     // The export and the report read the shop's purchases from the index the buyer list reads.
     const PurchaseSource purchases = shopPurchases(shop, host);
     ExportMenu::install(host, services, {shop.buyers, purchases});
+#ifdef TALLYROLL_HAS_REPORT
     ReportMenu::install(host, services, {purchases});
+#endif
     installSettingsMenu(host, settings, services);
 }
