@@ -20,13 +20,17 @@ fi
 wine=$(command -v wine64 || command -v wine)
 case "$program" in
 *.exe) ;;
-*) exec "$wine" "$program" "$@" ;;
+*) exec "$wine" "$program" "$@" </dev/null ;;
 esac
-# Only Qt Test programs are run this way; a first argument that is an option of its own
-# (a helper started by a test) goes through untouched.
+# Anything but a Windows program (none yet) runs as it is; a Qt Test program gets -o.
+# Wine's own output goes to a file too: the wineserver the first test starts keeps what
+# it inherits open, and CTest would wait for that pipe until the last test is over.
 out=$(mktemp --suffix=.txt)
-trap 'rm -f "$out"' EXIT
-"$wine" "$program" "$@" -o "Z:${out//\//\\},txt"
+log=$(mktemp)
+trap 'rm -f "$out" "$log"' EXIT
+"$wine" "$program" "$@" -o "Z:${out//\//\\},txt" </dev/null >"$log" 2>&1
 rc=$?
 cat "$out"
+# A crash report (the program's own stderr) says more than the lost output.
+((rc == 0)) || tail -n 40 "$log"
 exit $rc
