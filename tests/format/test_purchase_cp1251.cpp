@@ -1,6 +1,7 @@
 #include "cp1251.h"
 #include "purchase.h"
 
+#include <QStringDecoder>
 #include <QtTest>
 
 class TestTovarCp1251 : public QObject
@@ -17,6 +18,7 @@ private slots:
     void purchaseLine_data();
     void purchaseLine();
     void everyByteRoundTrips();
+    void tableAgreesWithSystemCodec();
     void knownBytes_data();
     void knownBytes();
     void canEncode_data();
@@ -133,6 +135,22 @@ void TestTovarCp1251::everyByteRoundTrips()
     QCOMPARE(Cp1251::encode(text), all);
     // No two bytes share a character, or one of them would come back as the other.
     QCOMPARE(QSet<QChar>(text.begin(), text.end()).size(), 256);
+}
+
+// The table is the project's own; where Qt has ICU, ICU's Windows-1251 is the witness.
+void TestTovarCp1251::tableAgreesWithSystemCodec()
+{
+    QStringDecoder icu("windows-1251");
+    if (!icu.isValid())
+        QSKIP("this Qt has no Windows-1251 of its own (no ICU)");
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        const QString theirs = icu.decode(QByteArrayView(&byte, 1));
+        icu.resetState();
+        const QString ours = Cp1251::decode(QByteArrayView(&byte, 1));
+        // 0x98 included: it has no character, and both give it U+0098.
+        QVERIFY2(theirs == ours, qPrintable(QString::number(b, 16)));
+    }
 }
 
 void TestTovarCp1251::knownBytes_data()

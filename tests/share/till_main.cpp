@@ -10,6 +10,10 @@
 #include <QStringList>
 #include <QThread>
 #include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -35,6 +39,10 @@ QStringList cards(const QString& baza)
 
 int main(int argc, char* argv[])
 {
+#ifdef _WIN32
+    // The report is read line by line by the test: no CR slipped in before each LF.
+    _setmode(1, _O_BINARY);
+#endif
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 5) {

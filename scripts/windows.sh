@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Builds tallyroll.exe for Windows x86_64 on this Debian machine, lays out the folder a
+# shop copies to its till (build-windows/program/), and runs the tests under wine.
+#
+#   ./scripts/windows.sh              all of it
+#   ./scripts/windows.sh --no-tests   the program folder alone
+#
+# Qt for Windows is built once by scripts/windows-qt.sh into a cache (~/.cache/tallyroll/);
+# only the first run pays for it. Qt Charts cannot be built here, so the Windows program
+# has no sales report window (TALLYROLL_REPORT=OFF).
+#   TALLYROLL_JOBS   build and test jobs (6 unless told)
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$repo"
+build=build-windows
+program=$build/program
+jobs=${TALLYROLL_JOBS:-6}
+run_tests=1
+for arg in "$@"; do
+    case "$arg" in
+    --no-tests) run_tests=0 ;;
+    *)
+        echo "usage: $0 [--no-tests]" >&2
+        exit 2
+        ;;
+    esac
+done
+
+say() { printf '== %s\n' "$*" >&2; }
+die() {
+    printf 'windows: %s\n' "$*" >&2
+    exit 1
+}
+started=$SECONDS
+lap() { say "$1: $((SECONDS - started)) s"; started=$SECONDS; }
+
+as_root=()
+if [[ $(id -u) -ne 0 ]]; then
+    command -v sudo >/dev/null || die "needs root or sudo to install packages"
+    as_root=(sudo)
+fi
+pkgs=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 nsis cmake
+      qt6-translations-l10n fonts-dejavu-core)
+missing=()
+for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    say "installing ${missing[*]}"
+    "${as_root[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+lap "packages"
+
+qt=$(scripts/windows-qt.sh)
+[[ -d $qt/bin ]] || die "scripts/windows-qt.sh gave no Qt folder"
+lap "Qt for Windows ($qt)"
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake --preset windows -DTALLYROLL_QT_PREFIX="$qt" "${launcher[@]}" >/dev/null
+cmake --build --preset windows -j"$jobs"
+lap "program and tests built"
+
+# --- the program folder: the program, and of the DLLs only those it loads -------------
+triple=x86_64-w64-mingw32
+objdump=$triple-objdump
+dll_dirs=("$qt/bin")
+for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+    found=$($triple-g++-posix -print-file-name=$dll)
+    [[ -f $found ]] && dll_dirs+=("$(dirname "$(readlink -f "$found")")")
+done
+
+mkdir -p "$program/Baza" "$program/platforms" "$program/styles" "$program/translations"
+cp "$qt/plugins/platforms/qwindows.dll" "$program/platforms/"
+# Without it widgets take the plain Windows 95 look.
+cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$program/styles/"
+[[ -f resources/Help.htm ]] && cp resources/Help.htm "$program/"
+# Qt's own texts (the edit boxes' menus) in Russian; the files are the same on every system.
+for qm in qtbase_ru.qm; do
+    [[ -f /usr/share/qt6/translations/$qm ]] && cp "/usr/share/qt6/translations/$qm" "$program/translations/"
+done
+# Qt looks for its plugins and translations beside the program, not where it was built.
+printf '[Paths]\nPrefix=.\nPlugins=.\nTranslations=translations\n' >"$program/qt.conf"
+
+# Every DLL the program and its plugins import, followed through the DLLs themselves;
+# the system's own (kernel32, user32, ...) are on every Windows and stay out.
+declare -A copied=()
+queue=("$program/tallyroll.exe" "$program/platforms/qwindows.dll" "$program/styles/qwindowsvistastyle.dll")
+while ((${#queue[@]})); do
+    file=${queue[0]}
+    queue=("${queue[@]:1}")
+    while read -r name; do
+        key=${name,,}
+        [[ -n ${copied[$key]:-} ]] && continue
+        for d in "${dll_dirs[@]}"; do
+            if [[ -f $d/$name ]]; then
+                cp "$d/$name" "$program/"
+                copied[$key]=1
+                queue+=("$program/$name")
+                break
+            fi
+        done
+    done < <($objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
+done
+# The copies lose their symbols (libstdc++ alone carries 20 MB of them); the build keeps its own.
+$triple-strip --strip-unneeded "$program"/*.dll "$program"/platforms/*.dll "$program"/styles/*.dll
+size=$(du -sh "$program" | cut -f1)
+say "program folder $program: $size, $(ls "$program" | tr '\n' ' ')"
+lap "program folder"
+
+if ((run_tests)); then
+    ctest --preset windows -j"$jobs" --timeout 300 || status=$?
+    lap "tests under wine"
+    exit "${status:-0}"
+fi

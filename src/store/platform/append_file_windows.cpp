@@ -1,0 +1,91 @@
+#include "append_file.h"
+#include "windows_io.h"
+
+#include <cerrno>
+#include <windows.h>
+
+namespace Platform {
+
+namespace {
+
+HANDLE handleOf(qintptr handle)
+{
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+} // namespace
+
+AppendFile::~AppendFile()
+{
+    close();
+}
+
+int AppendFile::open(const QByteArray& path)
+{
+    close();
+    m_created = false;
+    const std::wstring name = WindowsIo::widePath(path);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+        return EINVAL;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 10 && h == INVALID_HANDLE_VALUE; ++attempt) {
+        h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_NOT_FOUND)
+            break;
+        h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+            m_created = true;
+        else if (::GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+    if (h == INVALID_HANDLE_VALUE)
+        return WindowsIo::lastErrno();
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+        ::CloseHandle(h);
+        return EINVAL;
+    }
+    m_handle = reinterpret_cast<qintptr>(h);
+    return 0;
+}
+
+int AppendFile::writeAt(QByteArrayView data, qint64 offset)
+{
+    return WindowsIo::writeAllAt(handleOf(m_handle), data, offset);
+}
+
+int AppendFile::sync()
+{
+    return WindowsIo::flushChecked(handleOf(m_handle));
+}
+
+void AppendFile::cutBack(qint64 length)
+{
+    FILE_END_OF_FILE_INFO end {};
+    end.EndOfFile.QuadPart = length;
+    (void)::SetFileInformationByHandle(handleOf(m_handle), FileEndOfFileInfo, &end, sizeof end);
+    (void)::FlushFileBuffers(handleOf(m_handle));
+}
+
+void AppendFile::close()
+{
+    if (m_handle == -1)
+        return;
+    ::CloseHandle(handleOf(m_handle));
+    m_handle = -1;
+}
+
+int AppendFile::closeChecked()
+{
+    if (m_handle == -1)
+        return 0;
+    const HANDLE h = handleOf(m_handle);
+    m_handle = -1;
+    return WindowsIo::closeChecked(h);
+}
+
+} // namespace Platform

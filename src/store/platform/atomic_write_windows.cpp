@@ -1,0 +1,88 @@
+#include "atomic_write.h"
+#include "windows_io.h"
+
+#include <QFile>
+#include <QString>
+#include <cerrno>
+#include <windows.h>
+
+namespace Platform {
+
+QByteArray replaceTarget(const QByteArray& path)
+{
+    const std::wstring name = WindowsIo::widePath(path);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return path;
+    const HANDLE h = ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return path;
+    wchar_t buf[MAX_PATH * 4];
+    const DWORD n = ::GetFinalPathNameByHandleW(h, buf, DWORD(std::size(buf)), FILE_NAME_NORMALIZED);
+    ::CloseHandle(h);
+    if (n == 0 || n >= std::size(buf))
+        return path;
+    QString real = QString::fromWCharArray(buf, static_cast<qsizetype>(n));
+    // The system's answer is a \\?\ path; the rest of the program spells names plainly.
+    if (real.startsWith(u"\\\\?\\UNC\\"))
+        real = u"\\\\" + real.mid(8);
+    else if (real.startsWith(u"\\\\?\\"))
+        real = real.mid(4);
+    return QFile::encodeName(real.replace(u'\\', u'/'));
+}
+
+// The new file takes the permissions the folder hands down, as every file made there
+// does; Windows keeps no mode bits to carry over, so keepPermissions has nothing to copy.
+int writeTempFile(const QByteArray&, QByteArrayView data, const TempNames& names, bool, QByteArray& tempOut)
+{
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+        tempOut = names();
+        h = ::CreateFileW(WindowsIo::widePath(tempOut).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS)
+            return WindowsIo::lastErrno();
+    }
+    if (h == INVALID_HANDLE_VALUE)
+        return EEXIST;
+    int err = WindowsIo::writeAll(h, data);
+    if (!err)
+        err = WindowsIo::flushChecked(h);
+    const int closeErr = WindowsIo::closeChecked(h);
+    if (!err)
+        err = closeErr;
+    if (err)
+        ::DeleteFileW(WindowsIo::widePath(tempOut).c_str());
+    return err;
+}
+
+// Write-through makes the rename itself reach the disk before the call returns: Windows
+// has no folder sync, and this is what stands for it.
+int renameFile(const QByteArray& from, const QByteArray& to)
+{
+    const std::wstring source = WindowsIo::widePath(from);
+    const std::wstring target = WindowsIo::widePath(to);
+    // A reader that opened the old file without sharing its deletion (a virus scanner,
+    // an editor) holds the name for a moment; the rename is tried again a few times.
+    for (int attempt = 0;; ++attempt) {
+        if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return 0;
+        const DWORD code = ::GetLastError();
+        if (attempt >= 20 || (code != ERROR_SHARING_VIOLATION && code != ERROR_ACCESS_DENIED))
+            return WindowsIo::errnoFrom(code);
+        ::Sleep(25);
+    }
+}
+
+int removeFile(const QByteArray& path)
+{
+    return ::DeleteFileW(WindowsIo::widePath(path).c_str()) ? 0 : WindowsIo::lastErrno();
+}
+
+void syncFolder(const QByteArray&)
+{
+    // renameFile wrote its change through already.
+}
+
+} // namespace Platform

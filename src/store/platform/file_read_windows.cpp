@@ -1,0 +1,165 @@
+#include "file_read.h"
+#include "windows_io.h"
+
+#include <cerrno>
+#include <limits>
+#include <malloc.h>
+#include <utility>
+#include <windows.h>
+
+namespace Platform {
+
+namespace {
+
+HANDLE handleOf(qintptr handle)
+{
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A folder or device in the file's place; 0 for a plain file or a missing name.
+int notPlainFile(const std::wstring& name)
+{
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return 0;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return EISDIR;
+    return (attributes & FILE_ATTRIBUTE_DEVICE) ? EINVAL : 0;
+}
+
+HANDLE openForReading(const std::wstring& name, DWORD flags)
+{
+    return ::CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+// Plain reads from the handle's place to the end.
+int readToEnd(HANDLE h, qsizetype maxBytes, QByteArray& out)
+{
+    char buf[65536];
+    while (out.size() < maxBytes) {
+        const DWORD want = static_cast<DWORD>(qMin<qsizetype>(maxBytes - out.size(), sizeof buf));
+        DWORD n = 0;
+        if (!::ReadFile(h, buf, want, &n, nullptr)) {
+            out.clear();
+            return WindowsIo::lastErrno();
+        }
+        if (n == 0)
+            break;
+        out.append(buf, static_cast<qsizetype>(n));
+    }
+    return 0;
+}
+
+} // namespace
+
+ReadHandle::~ReadHandle()
+{
+    close();
+}
+
+ReadHandle::ReadHandle(ReadHandle&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, -1))
+{
+}
+
+ReadHandle& ReadHandle::operator=(ReadHandle&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_handle = std::exchange(other.m_handle, -1);
+    }
+    return *this;
+}
+
+qint64 ReadHandle::readSome(char* buf, size_t size) const
+{
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(qMin<size_t>(size, size_t(1) << 30));
+    if (!::ReadFile(handleOf(m_handle), buf, want, &n, nullptr))
+        return -1;
+    return static_cast<qint64>(n);
+}
+
+qint64 ReadHandle::size() const
+{
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(handleOf(m_handle), &size))
+        return -1;
+    return static_cast<qint64>(size.QuadPart);
+}
+
+void ReadHandle::close()
+{
+    if (m_handle == -1)
+        return;
+    ::CloseHandle(handleOf(m_handle));
+    m_handle = -1;
+}
+
+int readFile(const QByteArray& path, qsizetype maxBytes, QByteArray& out)
+{
+    out.clear();
+    const std::wstring name = WindowsIo::widePath(path);
+    if (const int err = notPlainFile(name))
+        return err;
+    const HANDLE h = openForReading(name, FILE_ATTRIBUTE_NORMAL);
+    if (h == INVALID_HANDLE_VALUE)
+        return WindowsIo::lastErrno();
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+        ::CloseHandle(h);
+        return EINVAL;
+    }
+    LARGE_INTEGER size;
+    if (::GetFileSizeEx(h, &size))
+        out.reserve(qMin<qsizetype>(maxBytes, static_cast<qsizetype>(size.QuadPart)) + 1);
+    const int err = readToEnd(h, maxBytes, out);
+    ::CloseHandle(h);
+    return err;
+}
+
+// Unbuffered reads go to the disk or, on a share, to the server: the client's cache,
+// which may hold the file as it was before another till's save, is passed by. They
+// need buffers, sizes and places aligned to the sector; 4096 is a multiple of every
+// sector size in use.
+int readFileFresh(const QByteArray& path, QByteArray& out)
+{
+    out.clear();
+    const std::wstring name = WindowsIo::widePath(path);
+    if (notPlainFile(name))
+        return EISDIR;
+    constexpr DWORD kChunk = 65536;
+    HANDLE h = openForReading(name, FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN);
+    if (h != INVALID_HANDLE_VALUE) {
+        void* buf = ::_aligned_malloc(kChunk, 4096);
+        bool direct = buf != nullptr;
+        while (direct) {
+            DWORD n = 0;
+            if (!::ReadFile(h, buf, kChunk, &n, nullptr)) {
+                direct = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            out.append(static_cast<const char*>(buf), static_cast<qsizetype>(n));
+            if (n != kChunk)
+                break;
+        }
+        ::_aligned_free(buf);
+        ::CloseHandle(h);
+        if (direct)
+            return 0;
+        out.clear();
+    } else if (::GetLastError() != ERROR_INVALID_PARAMETER && ::GetLastError() != ERROR_NOT_SUPPORTED) {
+        return WindowsIo::lastErrno();
+    }
+    h = openForReading(name, FILE_ATTRIBUTE_NORMAL);
+    if (h == INVALID_HANDLE_VALUE)
+        return WindowsIo::lastErrno();
+    const int err = readToEnd(h, std::numeric_limits<qsizetype>::max(), out);
+    ::CloseHandle(h);
+    return err;
+}
+
+} // namespace Platform

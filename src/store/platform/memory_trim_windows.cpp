@@ -1,0 +1,8 @@
+#include "memory_trim.h"
+
+namespace Platform {
+
+// The Windows heap gives large freed blocks back by itself and has no call that asks it to.
+void trimFreeMemory() { }
+
+} // namespace Platform

@@ -1,0 +1,167 @@
+#include "windows_io.h"
+
+#include <QFile>
+#include <QString>
+#include <QtGlobal>
+#include <cerrno>
+#include <windows.h>
+
+namespace WindowsIo {
+
+std::wstring widePath(const QByteArray& path)
+{
+    return QFile::decodeName(path).toStdWString();
+}
+
+std::wstring wideChild(const std::wstring& folder, const char* name)
+{
+    std::wstring out = folder;
+    if (!out.empty() && out.back() != L'/' && out.back() != L'\\')
+        out += L'\\';
+    out += QFile::decodeName(QByteArray(name)).toStdWString();
+    return out;
+}
+
+QByteArray narrowName(const wchar_t* name)
+{
+    return QFile::encodeName(QString::fromWCharArray(name));
+}
+
+int errnoFrom(unsigned long code)
+{
+    switch (code) {
+    case ERROR_SUCCESS:
+        return 0;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_NO_MORE_FILES:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_NETWORK_ACCESS_DENIED:
+        return EACCES;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BUFFER_OVERFLOW:
+        return ENAMETOOLONG;
+    case ERROR_DIRECTORY:
+        return ENOTDIR;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_CALL_NOT_IMPLEMENTED:
+        return EOPNOTSUPP;
+    case ERROR_TOO_MANY_LINKS:
+        return EMLINK;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_PARAMETER:
+        return EINVAL;
+    default:
+        return EIO;
+    }
+}
+
+int lastErrno()
+{
+    return errnoFrom(::GetLastError());
+}
+
+int writeAll(void* handle, QByteArrayView data)
+{
+    const char* p = data.data();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const DWORD chunk = static_cast<DWORD>(qMin<qsizetype>(left, qsizetype(1) << 30));
+        DWORD n = 0;
+        if (!::WriteFile(handle, p, chunk, &n, nullptr))
+            return lastErrno();
+        if (n == 0)
+            return EIO;
+        p += n;
+        left -= n;
+    }
+    return 0;
+}
+
+int writeAllAt(void* handle, QByteArrayView data, long long at)
+{
+    const char* p = data.data();
+    qsizetype left = data.size();
+    unsigned long long offset = static_cast<unsigned long long>(at);
+    while (left > 0) {
+        const DWORD chunk = static_cast<DWORD>(qMin<qsizetype>(left, qsizetype(1) << 30));
+        OVERLAPPED where {};
+        where.Offset = static_cast<DWORD>(offset & 0xffffffffu);
+        where.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD n = 0;
+        if (!::WriteFile(handle, p, chunk, &n, &where))
+            return lastErrno();
+        if (n == 0)
+            return EIO;
+        p += n;
+        offset += n;
+        left -= n;
+    }
+    return 0;
+}
+
+int flushChecked(void* handle)
+{
+    return ::FlushFileBuffers(handle) ? 0 : lastErrno();
+}
+
+int closeChecked(void* handle)
+{
+    return ::CloseHandle(handle) ? 0 : lastErrno();
+}
+
+bool isProtectErrno(int err)
+{
+    return err == EACCES || err == EPERM || err == EROFS;
+}
+
+Platform::FileInfo infoFrom(unsigned long attributes, long long size, unsigned long long writeTime)
+{
+    using Kind = Platform::FileInfo::Kind;
+    Platform::FileInfo out;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        out.kind = Kind::Link;
+    else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        out.kind = Kind::Folder;
+    else if (attributes & FILE_ATTRIBUTE_DEVICE)
+        out.kind = Kind::Other;
+    else
+        out.kind = Kind::Regular;
+    out.size = size;
+    // 100 ns steps since 1601.
+    constexpr long long kEpochSteps = 116444736000000000LL;
+    const long long steps = static_cast<long long>(writeTime) - kEpochSteps;
+    long long seconds = steps / 10000000LL;
+    long long rest = steps % 10000000LL;
+    if (rest < 0) {
+        rest += 10000000LL;
+        --seconds;
+    }
+    out.modifiedSeconds = seconds;
+    out.modifiedNanoseconds = static_cast<int>(rest * 100);
+    return out;
+}
+
+} // namespace WindowsIo
