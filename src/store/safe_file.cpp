@@ -114,9 +114,9 @@ bool nameFits(const QString& path)
     return fits(nativePath(path));
 }
 
-FileError replace(const QString& path, QByteArrayView data)
+FileError replace(const QString& path, QByteArrayView data, bool followLink)
 {
-    const QByteArray target = Platform::replaceTarget(nativePath(path));
+    const QByteArray target = followLink ? Platform::replaceTarget(nativePath(path)) : nativePath(path);
     const QByteArray folder = folderOf(target);
     if (!fits(nativePath(path)) || !fits(target))
         return FileError::Other;
@@ -137,8 +137,7 @@ FileError replace(const QString& path, QByteArrayView data)
         Platform::removeFile(temp);
         return errorFromErrno(err);
     }
-    Platform::syncFolder(folder);
-    return FileError::None;
+    return errorFromErrno(Platform::syncFolder(folder));
 }
 
 FileError createNew(const QString& path, QByteArrayView data)
@@ -158,10 +157,8 @@ FileError createNew(const QString& path, QByteArrayView data)
         return errorFromErrno(err);
     const int linkErr = Platform::hardLink(temp, target);
     Platform::removeFile(temp);
-    if (linkErr == 0) {
-        Platform::syncFolder(folderOf(target));
-        return FileError::None;
-    }
+    if (linkErr == 0)
+        return errorFromErrno(Platform::syncFolder(folderOf(target)));
     if (linkErr == EEXIST)
         return FileError::Exists;
     // A share answers EPERM to a link onto a name another till just took, and so does a
@@ -177,11 +174,10 @@ FileError createNew(const QString& path, QByteArrayView data)
             return FileError::Exists;
         return errorFromErrno(created.error);
     }
-    Platform::syncFolder(folderOf(target));
-    return FileError::None;
+    return errorFromErrno(Platform::syncFolder(folderOf(target)));
 }
 
-FileError append(const QString& path, QByteArrayView data, bool startOnNewLine)
+FileError append(const QString& path, QByteArrayView data, bool startOnNewLine, bool mayCreate)
 {
     const QByteArray target = nativePath(path);
     if (!fits(target))
@@ -190,7 +186,7 @@ FileError append(const QString& path, QByteArrayView data, bool startOnNewLine)
         return FileError::WriteProtected;
 
     Platform::AppendFile file;
-    if (const int err = file.open(target))
+    if (const int err = file.open(target, mayCreate))
         return errorFromErrno(err);
 
     QByteArray before;
@@ -217,16 +213,16 @@ FileError append(const QString& path, QByteArrayView data, bool startOnNewLine)
         if (file.created())
             Platform::removeFile(target);
         else
-            file.cutBack(oldSize);
+            (void)file.cutBack(oldSize);
         file.close();
         if (file.created())
-            Platform::syncFolder(folderOf(target));
+            (void)Platform::syncFolder(folderOf(target));
         return errorFromErrno(err);
     }
     if (const int closeErr = file.closeChecked())
         return errorFromErrno(closeErr);
     if (file.created())
-        Platform::syncFolder(folderOf(target));
+        return errorFromErrno(Platform::syncFolder(folderOf(target)));
     return FileError::None;
 }
 

@@ -2,6 +2,7 @@
 #include "file_owner.h"
 #include "leftover_files.h"
 #include "lock_files.h"
+#include "process_identity.h"
 #include "safe_file.h"
 #include "test_files.h"
 
@@ -121,7 +122,12 @@ void TestCardLock::leftOverLock_data()
     twin.boot = "11111111-2222-3333-4444-555555555555";
 
     QTest::newRow("dead process here, just made") << lockContent(dead) << 0 << true;
-    QTest::newRow("live process here, an hour old") << lockContent(me) << 3600 << false;
+    // Left by a release of this very process that failed: taken back, never waited on.
+    QTest::newRow("this process, held by none of its locks") << lockContent(me) << 0 << true;
+    FileOwner::Owner parent = me;
+    parent.pid = static_cast<qint64>(::getppid());
+    parent.start = Platform::processStartTicks(parent.pid);
+    QTest::newRow("live process here, an hour old") << lockContent(parent) << 3600 << false;
     QTest::newRow("pid now used by another process") << lockContent(reused) << 0 << true;
     QTest::newRow("this host restarted since") << lockContent(rebooted) << 0 << true;
     // A slow save on another till, or a file server whose clock is behind.
