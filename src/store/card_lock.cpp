@@ -243,6 +243,14 @@ CardLock::Result CardLock::acquire(int waitMs)
     return m_held ? Result::Locked : Result::Busy;
 }
 
+bool CardLock::stillHeld() const
+{
+    if (!m_held)
+        return false;
+    const Seen seen = look(m_lockPath);
+    return seen.readable && seen.content == m_content;
+}
+
 bool CardLock::release()
 {
     if (!m_held)

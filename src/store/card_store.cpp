@@ -116,7 +116,8 @@ Landed landed(const QString& path, const QByteArray& wanted, const QByteArray* b
     const ReadResult now = SafeFile::readFresh(path);
     errno = failure;
     if (now.error == FileError::None) {
-        if (now.data == wanted)
+        // Another till may have appended after our write already.
+        if (now.data.startsWith(wanted))
             return Landed::Yes;
         if (before && now.data == *before)
             return Landed::No;
@@ -132,6 +133,29 @@ StoreOutcome unknown(const QString& fileName)
     StoreOutcome out;
     out.fileName = fileName;
     out.status = StoreStatus::Unknown;
+    return out;
+}
+
+// The last look before a write lands: the lock is still ours (a till that stalled past
+// any save's time may have had it broken) and the card is still what was compared.
+// Either change refuses the write; lockLost tells which.
+SafeFile::Fence fenceFor(const CardLock& lock, const QString& path, const QByteArray& compared, bool& lockLost)
+{
+    return [&lock, path, &compared, &lockLost]() {
+        if (!lock.stillHeld()) {
+            lockLost = true;
+            return FileError::Exists;
+        }
+        const ReadResult again = SafeFile::readFresh(path);
+        return again.error == FileError::None && again.data == compared ? FileError::None : FileError::Exists;
+    };
+}
+
+StoreOutcome fenceRefused(bool lockLost, const QString& fileName)
+{
+    StoreOutcome out;
+    out.fileName = fileName;
+    out.status = lockLost ? StoreStatus::Busy : StoreStatus::ChangedElsewhere;
     return out;
 }
 
@@ -279,8 +303,15 @@ CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purc
         card.m_bytes = now.data;
         card.m_data = CardFile::decode(now.data);
     }
-    const FileError error =
-        vanished ? SafeFile::createNew(path, bytes) : SafeFile::replace(path, bytes, /*followLink=*/false);
+    bool lockLost = false;
+    const FileError error = vanished
+        ? SafeFile::createNew(path, bytes)
+        : SafeFile::replace(path, bytes, /*followLink=*/false, fenceFor(lock, path, now.data, lockLost));
+    if (error == FileError::Exists && !vanished) {
+        StoreOutcome refused = fenceRefused(lockLost, fileName);
+        refused.takenIn = std::move(out.takenIn);
+        return refused;
+    }
     const Landed wrote = error == FileError::Other ? landed(path, bytes, vanished ? nullptr : &now.data) : Landed::No;
     if (wrote == Landed::Unknown) {
         card.m_attempted = bytes;
@@ -328,7 +359,7 @@ StoreOutcome CardStore::append(const QString& fileName, const Purchase& purchase
         return failed(FileError::NotFound, fileName, /*forOpen=*/true);
     const bool known = before.error == FileError::None;
     // The retry of an append whose outcome was unknown, finding it landed.
-    if (known && fileName == m_unknownAppendFile && before.data == m_unknownAppendResult) {
+    if (known && fileName == m_unknownAppendFile && before.data.startsWith(m_unknownAppendResult)) {
         m_unknownAppendFile.clear();
         m_unknownAppendResult.clear();
         StoreOutcome out;
@@ -348,9 +379,13 @@ StoreOutcome CardStore::append(const QString& fileName, const Purchase& purchase
         const bool endsLine = before.data.isEmpty() || before.data.back() == '\n' || before.data.back() == '\r';
         result = before.data + (endsLine ? QByteArray() : QByteArray("\r\n")) + record;
     }
-    const FileError error = emptyFrom >= 0 ? SafeFile::replace(path, result, /*followLink=*/false)
+    bool lockLost = false;
+    const SafeFile::Fence fence = known ? fenceFor(lock, path, before.data, lockLost) : SafeFile::Fence();
+    const FileError error = emptyFrom >= 0 ? SafeFile::replace(path, result, /*followLink=*/false, fence)
                                            : SafeFile::append(path, record, /*startOnNewLine=*/true,
-                                                              /*mayCreate=*/false);
+                                                              /*mayCreate=*/false, fence);
+    if (error == FileError::Exists)
+        return fenceRefused(lockLost, fileName);
     const Landed wrote = error == FileError::Other && known ? landed(path, result, &before.data) : Landed::No;
     if (error == FileError::Other && !known)
         return unknown(fileName);

@@ -66,6 +66,18 @@ bool readsBack(const QByteArray& path, const QByteArray& before, QByteArrayView 
         QByteArrayView(now).sliced(before.size()) == data;
 }
 
+// Whether what the file holds past `before` is (part of) our own record: a till that broke
+// a lock we held too long may have appended after it, and cutting back would lose that.
+// A file that cannot be read is cut back: half a record must not stay.
+bool onlyOursPast(const QByteArray& path, const QByteArray& before, QByteArrayView data)
+{
+    QByteArray now;
+    if (Platform::readFileFresh(path, now) != 0)
+        return true;
+    return now.startsWith(before) && now.size() <= before.size() + data.size() &&
+        data.startsWith(QByteArrayView(now).sliced(before.size()));
+}
+
 } // namespace
 
 namespace SafeFile {
@@ -114,7 +126,7 @@ bool nameFits(const QString& path)
     return fits(nativePath(path));
 }
 
-FileError replace(const QString& path, QByteArrayView data, bool followLink)
+FileError replace(const QString& path, QByteArrayView data, bool followLink, const Fence& fence)
 {
     const QByteArray target = followLink ? Platform::replaceTarget(nativePath(path)) : nativePath(path);
     const QByteArray folder = folderOf(target);
@@ -132,6 +144,12 @@ FileError replace(const QString& path, QByteArrayView data, bool followLink)
     if (Platform::fileRefusesWrites(target)) {
         Platform::removeFile(temp);
         return FileError::WriteProtected;
+    }
+    if (fence) {
+        if (const FileError refused = fence(); refused != FileError::None) {
+            Platform::removeFile(temp);
+            return refused;
+        }
     }
     if (const int err = Platform::renameFile(temp, target)) {
         Platform::removeFile(temp);
@@ -177,7 +195,7 @@ FileError createNew(const QString& path, QByteArrayView data)
     return errorFromErrno(Platform::syncFolder(folderOf(target)));
 }
 
-FileError append(const QString& path, QByteArrayView data, bool startOnNewLine, bool mayCreate)
+FileError append(const QString& path, QByteArrayView data, bool startOnNewLine, bool mayCreate, const Fence& fence)
 {
     const QByteArray target = nativePath(path);
     if (!fits(target))
@@ -203,6 +221,14 @@ FileError append(const QString& path, QByteArrayView data, bool startOnNewLine, 
         withLineEnd.append("\r\n", 2).append(data.data(), data.size());
         data = withLineEnd;
     }
+    if (fence) {
+        if (const FileError refused = fence(); refused != FileError::None) {
+            file.close();
+            if (file.created())
+                Platform::removeFile(target);
+            return refused;
+        }
+    }
     int err = file.writeAt(data, oldSize);
     if (!err)
         err = file.sync();
@@ -212,7 +238,7 @@ FileError append(const QString& path, QByteArrayView data, bool startOnNewLine, 
         // Never leave half a record: back to the length read above, or no file at all.
         if (file.created())
             Platform::removeFile(target);
-        else
+        else if (onlyOursPast(target, before, data))
             (void)file.cutBack(oldSize);
         file.close();
         if (file.created())

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 
 // How an open, write or append failed, as the user is told about it.
 enum class FileError {
@@ -54,7 +55,10 @@ constexpr qsizetype kLongestName = 255 - 64;
 // A failure before the rename leaves the old file untouched; one after it (the rename
 // reported failed, the folder's sync) may leave the new. A link is replaced by what it
 // names, or with followLink false the name itself gets the new file.
-FileError replace(const QString& path, QByteArrayView data, bool followLink = true);
+// The last look before a write lands: None to go ahead, or the error to refuse with.
+using Fence = std::function<FileError()>;
+
+FileError replace(const QString& path, QByteArrayView data, bool followLink = true, const Fence& fence = {});
 
 // Creates a file that must not exist yet, complete with its content, atomically.
 // Returns FileError::Exists when the name is taken (also when taken meanwhile; a share
@@ -71,7 +75,12 @@ FileError createNew(const QString& path, QByteArrayView data);
 // run into that line. A missing file is created unless mayCreate is false (NotFound); a
 // link is never followed.
 // A failure of the close, or of the cut back, may leave the record in place.
-FileError append(const QString& path, QByteArrayView data, bool startOnNewLine = false, bool mayCreate = true);
+// A fence is asked just before the record is written.
+FileError append(const QString& path,
+                 QByteArrayView data,
+                 bool startOnNewLine = false,
+                 bool mayCreate = true,
+                 const Fence& fence = {});
 
 // The size probe of the new-name rule: true when the name is taken by anything.
 bool exists(const QString& path);

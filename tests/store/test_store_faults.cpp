@@ -1,3 +1,4 @@
+#include "card_lock.h"
 #include "card_store.h"
 #include "fault_seam.h"
 #include "test_data.h"
@@ -20,6 +21,17 @@ namespace {
 
 const QString kCard = QStringLiteral("00000001.dat");
 
+Purchase vacuum()
+{
+    Purchase p;
+    p.day = QStringLiteral("5");
+    p.month = 2;
+    p.year = QStringLiteral("2006");
+    p.goods = u"Пылесос"_s;
+    p.sum = QStringLiteral("3500");
+    return p;
+}
+
 Purchase kettle()
 {
     Purchase p;
@@ -33,10 +45,15 @@ Purchase kettle()
     return p;
 }
 
-int kettles(const QByteArray& card)
+int countOf(const QByteArray& card, const Purchase& p)
 {
     const CardData data = CardFile::decode(card);
-    return static_cast<int>(std::count(data.purchases.begin(), data.purchases.end(), kettle()));
+    return static_cast<int>(std::count(data.purchases.begin(), data.purchases.end(), p));
+}
+
+int kettles(const QByteArray& card)
+{
+    return countOf(card, kettle());
 }
 
 QStringList cardFiles(const QString& baza)
@@ -71,7 +88,10 @@ public:
     {
         if (m_kind == QLatin1String("append"))
             return m_store.append(kCard, kettle());
-        return m_store.save(m_card, m_fields, m_purchases, 0);
+        StoreOutcome out = m_store.save(m_card, m_fields, m_purchases, 0);
+        // As the window does: what was taken in is the card's from now on.
+        m_purchases.insert(m_purchases.end(), out.takenIn.begin(), out.takenIn.end());
+        return out;
     }
 
 private:
@@ -116,6 +136,8 @@ class TestStoreFaults : public QObject
 private slots:
     void everyFailingCall_data();
     void everyFailingCall();
+    void stalledTillLosesNothing_data();
+    void stalledTillLosesNothing();
 
 private:
     QString freshBaza(QTemporaryDir& tmp) const;
@@ -225,6 +247,59 @@ void TestStoreFaults::everyFailingCall()
     qInfo("%s, %s: tried %d, lost %d, garbled %d, misreported %d, duplicated %d, stuck %d", qPrintable(operation),
           callName(kind), t.tried, t.lost, t.garbled, t.misreported, t.duplicated, t.stuck);
     QVERIFY2(t.lost + t.garbled + t.misreported + t.duplicated + t.stuck == 0, qPrintable(t.cases.join(u"; ")));
+}
+
+void TestStoreFaults::stalledTillLosesNothing_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("save") << QStringLiteral("save");
+    QTest::newRow("append") << QStringLiteral("append");
+}
+
+// Till A stalls (a slow share) at one call after another; meanwhile till B takes A's lock
+// as left over, as it would once the lock looked older than any save, and appends. A's
+// write then lands only if nothing changed under it; otherwise it says so, and its retry
+// takes B's purchase in. Both purchases end up in the card, each once.
+void TestStoreFaults::stalledTillLosesNothing()
+{
+    QFETCH(QString, operation);
+    m_old = testData(QStringLiteral("records/card_petrov.dat"));
+    int calls = 0;
+    {
+        QTemporaryDir tmp;
+        Operation op(operation, freshBaza(tmp));
+        Platform::FaultSeam::startCounting();
+        QVERIFY(op.run().ok());
+        calls = Platform::FaultSeam::count(Call::Open);
+        Platform::FaultSeam::disarm();
+    }
+    QStringList lost;
+    for (int nth = 1; nth <= calls; ++nth) {
+        QTemporaryDir tmp;
+        const QString baza = freshBaza(tmp);
+        Operation a(operation, baza);
+        bool appended = false;
+        Platform::FaultSeam::stallAt(Call::Open, nth, [&] {
+            QFile::remove(CardLock::lockPath(baza + kCard));
+            CardStore b(baza);
+            appended = b.append(kCard, vacuum()).ok();
+        });
+        StoreOutcome out = a.run();
+        Platform::FaultSeam::disarm();
+        for (int retry = 0; retry < 3 && !out.ok(); ++retry)
+            out = a.run();
+        const QByteArray now = readBytes(baza + kCard);
+        if (!out.ok() || !appended || kettles(now) != 1 || countOf(now, vacuum()) != 1)
+            lost << QStringLiteral("stalled at open %1 of %2: A %3, B %4, kettles %5, vacuums %6")
+                        .arg(nth)
+                        .arg(calls)
+                        .arg(int(out.status))
+                        .arg(appended)
+                        .arg(kettles(now))
+                        .arg(countOf(now, vacuum()));
+    }
+    qInfo("%s stalled at every open: tried %d, lost %lld", qPrintable(operation), calls, qlonglong(lost.size()));
+    QVERIFY2(lost.isEmpty(), qPrintable(lost.join(u"; ")));
 }
 
 QTEST_GUILESS_MAIN(TestStoreFaults)

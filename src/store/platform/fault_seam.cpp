@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace Platform::FaultSeam {
@@ -18,6 +19,7 @@ struct Planned
     Call call = Call::Write;
     int nth = 0;
     Fault fault;
+    std::function<void()> meanwhile;
 };
 
 struct State
@@ -40,7 +42,7 @@ void arm(Call call, int nth, int error, When when)
     State& s = state();
     const std::lock_guard<std::mutex> hold(s.guard);
     s.counts.fill(0);
-    s.planned.assign(1, Planned {call, nth, Fault {error, when}});
+    s.planned.assign(1, Planned {call, nth, Fault {error, when}, {}});
     g_active.store(true);
 }
 
@@ -48,7 +50,16 @@ void alsoFail(Call call, int nth, int error, When when)
 {
     State& s = state();
     const std::lock_guard<std::mutex> hold(s.guard);
-    s.planned.push_back(Planned {call, nth, Fault {error, when}});
+    s.planned.push_back(Planned {call, nth, Fault {error, when}, {}});
+    g_active.store(true);
+}
+
+void stallAt(Call call, int nth, std::function<void()> meanwhile)
+{
+    State& s = state();
+    const std::lock_guard<std::mutex> hold(s.guard);
+    s.counts.fill(0);
+    s.planned.assign(1, Planned {call, nth, Fault {}, std::move(meanwhile)});
     g_active.store(true);
 }
 
@@ -81,11 +92,20 @@ Fault next(Call call)
     if (!g_active.load(std::memory_order_relaxed))
         return {};
     State& s = state();
-    const std::lock_guard<std::mutex> hold(s.guard);
+    std::unique_lock<std::mutex> hold(s.guard);
     const int n = ++s.counts[static_cast<size_t>(call)];
-    for (const Planned& p : s.planned) {
-        if (p.call == call && p.nth == n)
-            return p.fault;
+    for (Planned& p : s.planned) {
+        if (p.call != call || p.nth != n)
+            continue;
+        if (p.meanwhile) {
+            // Once only, and without the guard: it makes calls of its own.
+            const std::function<void()> run = std::exchange(p.meanwhile, nullptr);
+            p.nth = 0;
+            hold.unlock();
+            run();
+            return {};
+        }
+        return p.fault;
     }
     return {};
 }
