@@ -32,7 +32,8 @@ QByteArray contentFor(const FileOwner::Owner& me)
 {
     return QByteArray(kMagic) + "\nhost " + me.host + "\nboot " + me.boot + "\npid " + QByteArray::number(me.pid) +
         "\nstart " + QByteArray::number(me.start) + "\nnonce " +
-        QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '\n';
+        QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '\n' +
+        (me.installation.isEmpty() ? QByteArray() : QByteArray("installation " + me.installation + '\n'));
 }
 
 // The lock of earlier versions (Qt's QLockFile): pid, program, host, machine id, boot id.
@@ -68,6 +69,8 @@ bool parseContent(const QByteArray& content, FileOwner::Owner& owner)
     bool startOk = false;
     owner.pid = value(3, "pid").toLongLong(&pidOk);
     owner.start = value(4, "start").toLongLong(&startOk);
+    // Added later; a lock without it is judged by its host alone.
+    owner.installation = lines.size() > 6 ? value(6, "installation") : QByteArray();
     return !owner.host.isEmpty() && !owner.boot.isEmpty() && pidOk && startOk && !value(5, "nonce").isEmpty();
 }
 
@@ -149,7 +152,7 @@ bool isStale(const Seen& seen, qint64 serverNow)
     FileOwner::Owner owner;
     if (!seen.readable || !parseContent(seen.content, owner))
         return age >= CardLock::kUnreadableStaleSeconds;
-    if (owner == FileOwner::self())
+    if (FileOwner::isThisProcess(owner))
         return !heldHere().contains(seen.content);
     switch (FileOwner::stateOf(owner)) {
     case FileOwner::State::Dead:
