@@ -1,5 +1,6 @@
 #include "card_lock.h"
 #include "card_store.h"
+#include "catalogue_file.h"
 #include "fault_seam.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -136,6 +137,7 @@ class TestStoreFaults : public QObject
 private slots:
     void everyFailingCall_data();
     void everyFailingCall();
+    void everyFailedSyncFailsTheCatalogue();
     void stalledTillLosesNothing_data();
     void stalledTillLosesNothing();
 
@@ -247,6 +249,35 @@ void TestStoreFaults::everyFailingCall()
     qInfo("%s, %s: tried %d, lost %d, garbled %d, misreported %d, duplicated %d, stuck %d", qPrintable(operation),
           callName(kind), t.tried, t.lost, t.garbled, t.misreported, t.duplicated, t.stuck);
     QVERIFY2(t.lost + t.garbled + t.misreported + t.duplicated + t.stuck == 0, qPrintable(t.cases.join(u"; ")));
+}
+
+// Tovary.ini and Settings.ini are written by the same replace: a sync that fails, of the
+// file or of its folder after the rename, is never taken for success.
+void TestStoreFaults::everyFailedSyncFailsTheCatalogue()
+{
+    const QByteArray old = cp1251Lines({u"Утюг"});
+    const QByteArray wanted = cp1251Lines({u"Утюг", u"Чайник"});
+    int calls = 0;
+    {
+        QTemporaryDir tmp;
+        QVERIFY(writeBytes(tmp.path() + QStringLiteral("/Tovary.ini"), old));
+        Platform::FaultSeam::startCounting();
+        QCOMPARE(CatalogueFile::saveMerged(tmp.path() + QStringLiteral("/Tovary.ini"), {u"Чайник"_s}), FileError::None);
+        calls = Platform::FaultSeam::count(Call::Fsync);
+        Platform::FaultSeam::disarm();
+    }
+    QVERIFY(calls >= 2);
+    for (int nth = 1; nth <= calls; ++nth) {
+        QTemporaryDir tmp;
+        const QString path = tmp.path() + QStringLiteral("/Tovary.ini");
+        QVERIFY(writeBytes(path, old));
+        Platform::FaultSeam::arm(Call::Fsync, nth, EIO, When::Before);
+        const FileError error = CatalogueFile::saveMerged(path, {u"Чайник"_s});
+        Platform::FaultSeam::disarm();
+        QVERIFY2(error != FileError::None, qPrintable(QStringLiteral("sync %1 of %2").arg(nth).arg(calls)));
+        const QByteArray now = readBytes(path);
+        QVERIFY(now == old || now == wanted);
+    }
 }
 
 void TestStoreFaults::stalledTillLosesNothing_data()
