@@ -45,10 +45,12 @@ bool CardFolder::listMore(CardNames& out, size_t count)
         const size_t len = e.length;
         if (name[0] == '.' || !hasDatSuffix(name, len))
             continue;
+        // A link is no card of its own: the store never writes through one.
         bool plain = e.kind == Kind::Regular;
-        if (e.kind == Kind::Unknown || e.kind == Kind::Link) {
+        if (e.kind == Kind::Unknown) {
             Platform::FileInfo info;
-            plain = m_folder.statEntry(name, info) == 0 && info.kind == Platform::FileInfo::Kind::Regular;
+            plain = m_folder.statEntry(name, info, Platform::Links::Keep) == 0 &&
+                info.kind == Platform::FileInfo::Kind::Regular;
         }
         if (!plain)
             continue;

@@ -20,8 +20,8 @@ private:
     std::vector<size_t> m_starts;
 };
 
-// The card files of a folder, in the folder's own order: plain files (or links to them)
-// named *.dat, whose names survive the trip into text and back. The folder stays open, so
+// The card files of a folder, in the folder's own order: plain files (never links) named
+// *.dat, whose names survive the trip into text and back. The folder stays open, so
 // the cards are opened relative to it while the listing is read.
 class CardFolder
 {

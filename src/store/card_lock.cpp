@@ -14,6 +14,8 @@
 #include <QThread>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -30,7 +32,8 @@ QByteArray contentFor(const FileOwner::Owner& me)
 {
     return QByteArray(kMagic) + "\nhost " + me.host + "\nboot " + me.boot + "\npid " + QByteArray::number(me.pid) +
         "\nstart " + QByteArray::number(me.start) + "\nnonce " +
-        QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '\n';
+        QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '\n' +
+        (me.installation.isEmpty() ? QByteArray() : QByteArray("installation " + me.installation + '\n'));
 }
 
 // The lock of earlier versions (Qt's QLockFile): pid, program, host, machine id, boot id.
@@ -66,7 +69,42 @@ bool parseContent(const QByteArray& content, FileOwner::Owner& owner)
     bool startOk = false;
     owner.pid = value(3, "pid").toLongLong(&pidOk);
     owner.start = value(4, "start").toLongLong(&startOk);
+    // Added later; a lock without it is judged by its host alone.
+    owner.installation = lines.size() > 6 ? value(6, "installation") : QByteArray();
     return !owner.host.isEmpty() && !owner.boot.isEmpty() && pidOk && startOk && !value(5, "nonce").isEmpty();
+}
+
+// The contents of the locks this process holds right now (the same card may be reached by
+// two paths). One that names this process and is not among them was left behind by a
+// release that failed: it is taken back, never waited on.
+class HeldHere
+{
+public:
+    void add(const QByteArray& content)
+    {
+        const std::lock_guard<std::mutex> hold(m_guard);
+        m_contents.insert(content);
+    }
+    void remove(const QByteArray& content)
+    {
+        const std::lock_guard<std::mutex> hold(m_guard);
+        m_contents.erase(content);
+    }
+    bool contains(const QByteArray& content)
+    {
+        const std::lock_guard<std::mutex> hold(m_guard);
+        return m_contents.count(content) != 0;
+    }
+
+private:
+    std::mutex m_guard;
+    std::set<QByteArray> m_contents;
+};
+
+HeldHere& heldHere()
+{
+    static HeldHere held;
+    return held;
 }
 
 // What sits at the lock name, read afresh.
@@ -114,6 +152,8 @@ bool isStale(const Seen& seen, qint64 serverNow)
     FileOwner::Owner owner;
     if (!seen.readable || !parseContent(seen.content, owner))
         return age >= CardLock::kUnreadableStaleSeconds;
+    if (FileOwner::isThisProcess(owner))
+        return !heldHere().contains(seen.content);
     switch (FileOwner::stateOf(owner)) {
     case FileOwner::State::Dead:
         return true;
@@ -200,19 +240,39 @@ CardLock::Result CardLock::acquire(int waitMs)
         pause = qMin(pause * 2, 50);
     }
     Platform::removeFile(unique);
+    if (m_held)
+        heldHere().add(m_content);
     m_tookOver = m_held && breaks > 0;
     return m_held ? Result::Locked : Result::Busy;
 }
 
-void CardLock::release()
+bool CardLock::stillHeld() const
 {
     if (!m_held)
-        return;
-    m_held = false;
-    // Someone may have broken a lock we held too long; theirs is not ours to remove.
+        return false;
     const Seen seen = look(m_lockPath);
-    if (seen.readable && seen.content == m_content)
-        Platform::removeFile(m_lockPath);
+    return seen.readable && seen.content == m_content;
+}
+
+bool CardLock::release()
+{
+    if (!m_held)
+        return true;
+    m_held = false;
+    heldHere().remove(m_content);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(static_cast<unsigned long>(5 * attempt));
+        const Seen seen = look(m_lockPath);
+        if (!seen.exists)
+            return true;
+        // Someone may have broken a lock we held too long; theirs is not ours to remove.
+        if (seen.readable && seen.content != m_content)
+            return true;
+        if (seen.readable && Platform::removeFile(m_lockPath) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool CardLock::removeIfOwnerGone(const QString& cardPath)

@@ -27,10 +27,15 @@ public:
     // Waits up to waitMs for another program to let go.
     Result acquire(int waitMs = kDefaultWaitMs);
     bool held() const { return m_held; }
+    // Whether the lock file still holds our own content, read afresh: a till that took
+    // the lock as left over (after the owner stalled past any save's time) has broken it.
+    bool stillHeld() const;
     // Whether the lock was taken over from a program that left it behind: that program
     // may have died in the middle of a write, and left its files beside the card.
     bool tookOver() const { return m_tookOver; }
-    void release();
+    // Tried a few times; false when the lock file could not be removed. It names this
+    // process, which takes it back at its next write instead of waiting on it.
+    bool release();
 
     // Removes the card's lock when it names a process of this host that is gone; run at
     // start-up. True when one was removed.

@@ -2,8 +2,10 @@
 
 #include "card_lock.h"
 #include "card_names.h"
+#include "file_status.h"
 #include "leftover_files.h"
 
+#include <QFile>
 #include <cerrno>
 
 // Cards are read through SafeFile::readFresh: a share's client may still hold a card as it
@@ -71,6 +73,92 @@ CardLock::Result acquire(CardLock& lock, const QString& path, int waitMs)
     return locked;
 }
 
+// A link to something, a pipe or a device where a card should be: never read or written
+// through. A folder, or a link that names nothing, has outcomes of its own.
+bool danglingLink(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    Platform::FileInfo info;
+    return Platform::statusOf(native, info, Platform::Links::Keep) == 0 &&
+        info.kind == Platform::FileInfo::Kind::Link &&
+        Platform::statusOf(native, info, Platform::Links::Follow) == ENOENT;
+}
+
+bool notPlainFile(const QString& path)
+{
+    using Kind = Platform::FileInfo::Kind;
+    const QByteArray native = QFile::encodeName(path);
+    Platform::FileInfo info;
+    if (Platform::statusOf(native, info, Platform::Links::Keep) != 0)
+        return false;
+    if (info.kind == Kind::Link)
+        return Platform::statusOf(native, info, Platform::Links::Follow) == 0;
+    return info.kind == Kind::Other;
+}
+
+StoreOutcome notPlain(const QString& fileName)
+{
+    StoreOutcome out;
+    out.fileName = fileName;
+    out.status = StoreStatus::Other;
+    out.notPlainFile = true;
+    return out;
+}
+
+enum class Landed { Yes, No, Unknown };
+
+// After a step of a write reported a failure: what the card, read afresh under the lock,
+// says happened. `before` is what it held before the write, none for a new file.
+Landed landed(const QString& path, const QByteArray& wanted, const QByteArray* before)
+{
+    // The failure's own errno is what the outcome tells of it, not this read's.
+    const int failure = errno;
+    const ReadResult now = SafeFile::readFresh(path);
+    errno = failure;
+    if (now.error == FileError::None) {
+        // Another till may have appended after our write already.
+        if (now.data.startsWith(wanted))
+            return Landed::Yes;
+        if (before && now.data == *before)
+            return Landed::No;
+        return Landed::Unknown;
+    }
+    if (now.error == FileError::NotFound && !before)
+        return Landed::No;
+    return Landed::Unknown;
+}
+
+StoreOutcome unknown(const QString& fileName)
+{
+    StoreOutcome out;
+    out.fileName = fileName;
+    out.status = StoreStatus::Unknown;
+    return out;
+}
+
+// The last look before a write lands: the lock is still ours (a till that stalled past
+// any save's time may have had it broken) and the card is still what was compared.
+// Either change refuses the write; lockLost tells which.
+SafeFile::Fence fenceFor(const CardLock& lock, const QString& path, const QByteArray& compared, bool& lockLost)
+{
+    return [&lock, path, &compared, &lockLost]() {
+        if (!lock.stillHeld()) {
+            lockLost = true;
+            return FileError::Exists;
+        }
+        const ReadResult again = SafeFile::readFresh(path);
+        return again.error == FileError::None && again.data == compared ? FileError::None : FileError::Exists;
+    };
+}
+
+StoreOutcome fenceRefused(bool lockLost, const QString& fileName)
+{
+    StoreOutcome out;
+    out.fileName = fileName;
+    out.status = lockLost ? StoreStatus::Busy : StoreStatus::ChangedElsewhere;
+    return out;
+}
+
 StoreOutcome nameTooLong(const QString& fileName)
 {
     StoreOutcome out;
@@ -95,6 +183,7 @@ FileError StoreOutcome::fileError() const
     case StoreStatus::ChangedElsewhere:
     case StoreStatus::Busy:
     case StoreStatus::Other:
+    case StoreStatus::Unknown:
         break;
     }
     return FileError::Other;
@@ -115,6 +204,8 @@ void CardStore::setBazaDir(QString bazaDir)
 
 StoreOutcome CardStore::open(const QString& fileName, OpenCard& card)
 {
+    if (notPlainFile(cardPath(fileName)))
+        return notPlain(fileName);
     ReadResult read = SafeFile::readFresh(cardPath(fileName));
     if (read.error != FileError::None)
         return failed(read.error, fileName, /*forOpen=*/true);
@@ -132,7 +223,17 @@ CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purc
     if (card.isNew()) {
         const QByteArray bytes = CardFile::encodeCard(fields, purchases);
         const CardNames::NewCard created = CardNames::createNewCard(buyerCount, m_bazaDir, bytes);
-        if (created.error != FileError::None) {
+        const Landed made =
+            created.error == FileError::Other ? landed(cardPath(created.name), bytes, nullptr) : Landed::No;
+        if (made == Landed::Unknown) {
+            // The next save finds out, under this name, without making a second card.
+            card.m_fileName = created.name;
+            card.m_data = CardFile::decode(bytes);
+            card.m_bytes.clear();
+            card.m_attempted = bytes;
+            return unknown(created.name);
+        }
+        if (created.error != FileError::None && made == Landed::No) {
             StoreOutcome out = failed(created.error, created.name);
             // Every name tried was taken: nothing of this card is anywhere yet.
             if (out.status == StoreStatus::ChangedElsewhere)
@@ -159,6 +260,8 @@ CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purc
     }
     if (!SafeFile::nameFits(path))
         return nameTooLong(fileName);
+    if (notPlainFile(path))
+        return notPlain(fileName);
     // Held from the comparison until the rename, so two tills cannot interleave.
     CardLock lock(path);
     const CardLock::Result locked = acquire(lock, path, m_lockWaitMs);
@@ -167,12 +270,16 @@ CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purc
 
     const ReadResult now = SafeFile::readFresh(path);
     // A file deleted meanwhile is written anew from what the caller holds, which is all it held.
-    const bool vanished = now.error == FileError::NotFound;
+    const bool vanished = now.error == FileError::NotFound || (now.error != FileError::None && danglingLink(path));
     if (!vanished && now.error != FileError::None)
         return failed(now.error, fileName);
 
     StoreOutcome out;
     out.fileName = fileName;
+    if (!vanished && now.data != card.m_bytes && !card.m_attempted.isEmpty() && now.data == card.m_attempted) {
+        card.m_bytes = now.data;
+        card.m_data = CardFile::decode(now.data);
+    }
     if (!vanished && now.data != card.m_bytes) {
         auto added = CardFile::appendedPurchases(card.m_bytes, now.data);
         if (!added) {
@@ -196,14 +303,30 @@ CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purc
         card.m_bytes = now.data;
         card.m_data = CardFile::decode(now.data);
     }
-    const FileError error = vanished ? SafeFile::createNew(path, bytes) : SafeFile::replace(path, bytes);
-    if (error != FileError::None) {
+    bool lockLost = false;
+    const FileError error = vanished
+        ? SafeFile::createNew(path, bytes)
+        : SafeFile::replace(path, bytes, /*followLink=*/false, fenceFor(lock, path, now.data, lockLost));
+    if (error == FileError::Exists && !vanished) {
+        StoreOutcome refused = fenceRefused(lockLost, fileName);
+        refused.takenIn = std::move(out.takenIn);
+        return refused;
+    }
+    const Landed wrote = error == FileError::Other ? landed(path, bytes, vanished ? nullptr : &now.data) : Landed::No;
+    if (wrote == Landed::Unknown) {
+        card.m_attempted = bytes;
+        StoreOutcome doubt = unknown(fileName);
+        doubt.takenIn = std::move(out.takenIn);
+        return doubt;
+    }
+    if (error != FileError::None && wrote == Landed::No) {
         // Someone else's new buyer took the name of the deleted file: Exists reads as changed.
         StoreOutcome refused = failed(error, fileName);
         refused.takenIn = std::move(out.takenIn);
         return refused;
     }
     out.recreated = vanished;
+    card.m_attempted.clear();
     card.m_data = CardFile::decode(bytes);
     card.m_bytes = std::move(bytes);
     notify(fileName, card.m_data);
@@ -215,6 +338,8 @@ StoreOutcome CardStore::append(const QString& fileName, const Purchase& purchase
     const QString path = cardPath(fileName);
     if (!SafeFile::nameFits(path))
         return nameTooLong(fileName);
+    if (notPlainFile(path))
+        return notPlain(fileName);
     // Another till may be writing this card anew right now; appending under its feet would
     // lose the purchase. Nothing is written without the lock.
     CardLock lock(path);
@@ -228,16 +353,51 @@ StoreOutcome CardStore::append(const QString& fileName, const Purchase& purchase
     // to as it is, and the append meets the failure itself.
     QByteArray record;
     const ReadResult before = SafeFile::readFresh(path);
-    if (before.error == FileError::None)
+    // A card deleted meanwhile is not made again from one purchase: it would read as a
+    // buyer without a name.
+    if (before.error == FileError::NotFound)
+        return failed(FileError::NotFound, fileName, /*forOpen=*/true);
+    const bool known = before.error == FileError::None;
+    // The retry of an append whose outcome was unknown, finding it landed.
+    if (known && fileName == m_unknownAppendFile && before.data.startsWith(m_unknownAppendResult)) {
+        m_unknownAppendFile.clear();
+        m_unknownAppendResult.clear();
+        StoreOutcome out;
+        out.fileName = fileName;
+        return out;
+    }
+    if (known)
         record = QByteArray("\r\n").repeated(CardFile::linesMissingAtEnd(before.data));
     record += CardFile::encodePurchase(purchase);
     // Empty lines at the end would swallow the record the same way; the reader takes them
     // for no purchase and a save drops them, so the card is written anew without them.
-    const qsizetype emptyFrom = before.error == FileError::None ? CardFile::emptyLinesStart(before.data) : -1;
-    const FileError error = emptyFrom >= 0 ? SafeFile::replace(path, QByteArray(before.data.left(emptyFrom) + record))
-                                           : SafeFile::append(path, record, /*startOnNewLine=*/true);
-    if (error != FileError::None)
+    const qsizetype emptyFrom = known ? CardFile::emptyLinesStart(before.data) : -1;
+    QByteArray result;
+    if (emptyFrom >= 0) {
+        result = before.data.left(emptyFrom) + record;
+    } else if (known) {
+        const bool endsLine = before.data.isEmpty() || before.data.back() == '\n' || before.data.back() == '\r';
+        result = before.data + (endsLine ? QByteArray() : QByteArray("\r\n")) + record;
+    }
+    bool lockLost = false;
+    const SafeFile::Fence fence = known ? fenceFor(lock, path, before.data, lockLost) : SafeFile::Fence();
+    const FileError error = emptyFrom >= 0 ? SafeFile::replace(path, result, /*followLink=*/false, fence)
+                                           : SafeFile::append(path, record, /*startOnNewLine=*/true,
+                                                              /*mayCreate=*/false, fence);
+    if (error == FileError::Exists)
+        return fenceRefused(lockLost, fileName);
+    const Landed wrote = error == FileError::Other && known ? landed(path, result, &before.data) : Landed::No;
+    if (error == FileError::Other && !known)
+        return unknown(fileName);
+    if (wrote == Landed::Unknown) {
+        m_unknownAppendFile = fileName;
+        m_unknownAppendResult = result;
+        return unknown(fileName);
+    }
+    if (error != FileError::None && wrote == Landed::No)
         return failed(error, fileName);
+    m_unknownAppendFile.clear();
+    m_unknownAppendResult.clear();
     if (m_observer) {
         // Read back while still locked, so what the indexes get is the file as it stands.
         const ReadResult now = SafeFile::readFresh(path);

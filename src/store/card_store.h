@@ -16,8 +16,10 @@ enum class StoreStatus {
                       // name taken by another new buyer: nothing written
     Busy, // another program holds the card's lock: nothing written
     WriteProtected, // the file or its folder may not be written: nothing written
-    NotFound, // open only: no such file
+    NotFound, // open, and append to a card deleted meanwhile: no such file, nothing written
     Other, // any other failure; osError tells which, when known
+    Unknown, // a step failed and the card could not be read back: it may or may not hold
+             // what was asked; nothing is known to be lost, and a retry writes it once
 };
 
 struct StoreOutcome
@@ -37,6 +39,8 @@ struct StoreOutcome
     // Save refused (status Other): the card was read with this line (1-based) cut for
     // display, so writing it back would lose the rest of the line.
     qsizetype longLine = 0;
+    // Refused (status Other): the card's name holds a link or a pipe, not a file of its own.
+    bool notPlainFile = false;
 
     bool ok() const { return status == StoreStatus::Written; }
     // The kind the user-visible file messages are built from.
@@ -58,6 +62,9 @@ private:
     QString m_fileName;
     CardData m_data;
     QByteArray m_bytes;
+    // What a save wrote without learning whether it landed: found on disk later, it is
+    // this program's own write, not another till's change.
+    QByteArray m_attempted;
 };
 
 // Every read and write of a card file. Writes run under the card's lock; a save compares
@@ -103,6 +110,10 @@ private:
     void notify(const QString& fileName, const CardData& now) const;
 
     QString m_bazaDir;
+    // The last append whose outcome was unknown, and the card as it would be had it
+    // landed: a retry that finds exactly that is told it is done, and writes nothing.
+    QString m_unknownAppendFile;
+    QByteArray m_unknownAppendResult;
     int m_lockWaitMs;
     Observer m_observer;
 };

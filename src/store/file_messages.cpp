@@ -26,8 +26,31 @@ QString longLine(qsizetype lineNumber)
     return QString::fromUtf16(kLongLinePrefix) + QString::number(lineNumber) + QString::fromUtf16(kLongLineSuffix);
 }
 
+QString notPlainFile(const QString& bareName)
+{
+    return QString::fromUtf16(kPrefix) + bareName + QString::fromUtf16(kNotPlainFile);
+}
+
+QString outcomeUnknown(const QString& bareName)
+{
+    return QString::fromUtf16(kUnknownPrefix) + bareName + QString::fromUtf16(kUnknownSuffix);
+}
+
+QString storeOpenFailed(const StoreOutcome& out)
+{
+    if (out.notPlainFile)
+        return notPlainFile(out.fileName);
+    return openFailed(out.fileName, out.fileError());
+}
+
 QString storeFailed(const StoreOutcome& out)
 {
+    if (out.notPlainFile)
+        return notPlainFile(out.fileName);
+    if (out.status == StoreStatus::Unknown)
+        return outcomeUnknown(out.fileName);
+    if (out.status == StoreStatus::NotFound)
+        return openFailed(out.fileName, FileError::NotFound);
     if (out.nameTooLong)
         return nameTooLong(out.fileName);
     if (out.longLine > 0)

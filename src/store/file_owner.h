@@ -15,15 +15,27 @@ struct Owner
     QByteArray boot;
     qint64 pid = 0;
     qint64 start = 0; // when the process started, as the system counts it (ticks after boot)
+    // A random id of this program on this machine, kept in the user's settings folder
+    // (never on the share): tills cloned from one disk image, or running one program
+    // folder from a share, still differ once each has started. Empty in the locks of
+    // earlier versions, or when it cannot be kept.
+    QByteArray installation;
 
     bool operator==(const Owner&) const = default;
 };
 
 Owner self();
+// Whether the owner is this very process, whichever version wrote its lock.
+bool isThisProcess(const Owner& owner);
+
+// Where this machine keeps its installation id and the boots it has seen; by default the
+// user's settings folder of the program (~/.config/tallyroll). Tests point it at a folder of their own.
+void setInstallationFolder(const QString& folder);
 
 enum class State {
     Alive,
-    Dead, // this host, and the process is gone (or the host was restarted since)
+    Dead, // this host, and the process is gone (or the host was restarted since: a boot
+          // this installation has seen before)
     Unknown, // another host: only the file's age can tell
 };
 

@@ -66,6 +66,18 @@ bool readsBack(const QByteArray& path, const QByteArray& before, QByteArrayView 
         QByteArrayView(now).sliced(before.size()) == data;
 }
 
+// Whether what the file holds past `before` is (part of) our own record: a till that broke
+// a lock we held too long may have appended after it, and cutting back would lose that.
+// A file that cannot be read is cut back: half a record must not stay.
+bool onlyOursPast(const QByteArray& path, const QByteArray& before, QByteArrayView data)
+{
+    QByteArray now;
+    if (Platform::readFileFresh(path, now) != 0)
+        return true;
+    return now.startsWith(before) && now.size() <= before.size() + data.size() &&
+        data.startsWith(QByteArrayView(now).sliced(before.size()));
+}
+
 } // namespace
 
 namespace SafeFile {
@@ -114,9 +126,9 @@ bool nameFits(const QString& path)
     return fits(nativePath(path));
 }
 
-FileError replace(const QString& path, QByteArrayView data)
+FileError replace(const QString& path, QByteArrayView data, bool followLink, const Fence& fence)
 {
-    const QByteArray target = Platform::replaceTarget(nativePath(path));
+    const QByteArray target = followLink ? Platform::replaceTarget(nativePath(path)) : nativePath(path);
     const QByteArray folder = folderOf(target);
     if (!fits(nativePath(path)) || !fits(target))
         return FileError::Other;
@@ -133,12 +145,17 @@ FileError replace(const QString& path, QByteArrayView data)
         Platform::removeFile(temp);
         return FileError::WriteProtected;
     }
+    if (fence) {
+        if (const FileError refused = fence(); refused != FileError::None) {
+            Platform::removeFile(temp);
+            return refused;
+        }
+    }
     if (const int err = Platform::renameFile(temp, target)) {
         Platform::removeFile(temp);
         return errorFromErrno(err);
     }
-    Platform::syncFolder(folder);
-    return FileError::None;
+    return errorFromErrno(Platform::syncFolder(folder));
 }
 
 FileError createNew(const QString& path, QByteArrayView data)
@@ -158,10 +175,8 @@ FileError createNew(const QString& path, QByteArrayView data)
         return errorFromErrno(err);
     const int linkErr = Platform::hardLink(temp, target);
     Platform::removeFile(temp);
-    if (linkErr == 0) {
-        Platform::syncFolder(folderOf(target));
-        return FileError::None;
-    }
+    if (linkErr == 0)
+        return errorFromErrno(Platform::syncFolder(folderOf(target)));
     if (linkErr == EEXIST)
         return FileError::Exists;
     // A share answers EPERM to a link onto a name another till just took, and so does a
@@ -177,11 +192,10 @@ FileError createNew(const QString& path, QByteArrayView data)
             return FileError::Exists;
         return errorFromErrno(created.error);
     }
-    Platform::syncFolder(folderOf(target));
-    return FileError::None;
+    return errorFromErrno(Platform::syncFolder(folderOf(target)));
 }
 
-FileError append(const QString& path, QByteArrayView data, bool startOnNewLine)
+FileError append(const QString& path, QByteArrayView data, bool startOnNewLine, bool mayCreate, const Fence& fence)
 {
     const QByteArray target = nativePath(path);
     if (!fits(target))
@@ -190,7 +204,7 @@ FileError append(const QString& path, QByteArrayView data, bool startOnNewLine)
         return FileError::WriteProtected;
 
     Platform::AppendFile file;
-    if (const int err = file.open(target))
+    if (const int err = file.open(target, mayCreate))
         return errorFromErrno(err);
 
     QByteArray before;
@@ -207,6 +221,14 @@ FileError append(const QString& path, QByteArrayView data, bool startOnNewLine)
         withLineEnd.append("\r\n", 2).append(data.data(), data.size());
         data = withLineEnd;
     }
+    if (fence) {
+        if (const FileError refused = fence(); refused != FileError::None) {
+            file.close();
+            if (file.created())
+                Platform::removeFile(target);
+            return refused;
+        }
+    }
     int err = file.writeAt(data, oldSize);
     if (!err)
         err = file.sync();
@@ -216,17 +238,17 @@ FileError append(const QString& path, QByteArrayView data, bool startOnNewLine)
         // Never leave half a record: back to the length read above, or no file at all.
         if (file.created())
             Platform::removeFile(target);
-        else
-            file.cutBack(oldSize);
+        else if (onlyOursPast(target, before, data))
+            (void)file.cutBack(oldSize);
         file.close();
         if (file.created())
-            Platform::syncFolder(folderOf(target));
+            (void)Platform::syncFolder(folderOf(target));
         return errorFromErrno(err);
     }
     if (const int closeErr = file.closeChecked())
         return errorFromErrno(closeErr);
     if (file.created())
-        Platform::syncFolder(folderOf(target));
+        return errorFromErrno(Platform::syncFolder(folderOf(target)));
     return FileError::None;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 
 // How an open, write or append failed, as the user is told about it.
 enum class FileError {
@@ -51,8 +52,13 @@ constexpr qsizetype kLongestName = 255 - 64;
 
 // Replaces the whole file atomically: temporary file in the same folder, every write
 // checked, fsync, rename, fsync of the folder. The old file's permissions are kept.
-// On any failure the old file is untouched.
-FileError replace(const QString& path, QByteArrayView data);
+// A failure before the rename leaves the old file untouched; one after it (the rename
+// reported failed, the folder's sync) may leave the new. A link is replaced by what it
+// names, or with followLink false the name itself gets the new file.
+// The last look before a write lands: None to go ahead, or the error to refuse with.
+using Fence = std::function<FileError()>;
+
+FileError replace(const QString& path, QByteArrayView data, bool followLink = true, const Fence& fence = {});
 
 // Creates a file that must not exist yet, complete with its content, atomically.
 // Returns FileError::Exists when the name is taken (also when taken meanwhile; a share
@@ -63,11 +69,18 @@ FileError createNew(const QString& path, QByteArrayView data);
 // afresh and its end found by reading it, not from the size the file system reports
 // (a share may still report the size from before another till's save); the record is
 // written there, synced, read back through a fresh open and compared. On any failure the
-// file is cut back to the length read here. A missing file is created. A write-protected
+// file is cut back to the length read here. A write-protected
 // file or folder refuses, as a save does. With startOnNewLine, a file whose last line has
 // no line end (cut short, or edited by hand) gets a CR LF first, so the record does not
-// run into that line.
-FileError append(const QString& path, QByteArrayView data, bool startOnNewLine = false);
+// run into that line. A missing file is created unless mayCreate is false (NotFound); a
+// link is never followed.
+// A failure of the close, or of the cut back, may leave the record in place.
+// A fence is asked just before the record is written.
+FileError append(const QString& path,
+                 QByteArrayView data,
+                 bool startOnNewLine = false,
+                 bool mayCreate = true,
+                 const Fence& fence = {});
 
 // The size probe of the new-name rule: true when the name is taken by anything.
 bool exists(const QString& path);

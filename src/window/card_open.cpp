@@ -20,7 +20,7 @@ void MainWindow::openCard(int row)
     // On failure the open card stays as it was.
     const StoreOutcome read = m_shop.cardStore().open(fileName, m_card);
     if (!read.ok()) {
-        m_services.messages.error(this, FileMessages::openFailed(fileName, read.fileError()));
+        m_services.messages.error(this, FileMessages::storeOpenFailed(read));
         m_buyerPanel->rebuildIndex();
         // The card on screen stays as it was, purchase list included, so a later save
         // still writes all of its purchases. Only its row number may have moved.

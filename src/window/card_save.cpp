@@ -59,6 +59,7 @@ void MainWindow::saveCard()
     case StoreStatus::WriteProtected:
     case StoreStatus::NotFound:
     case StoreStatus::Other:
+    case StoreStatus::Unknown:
         m_services.messages.error(this, FileMessages::storeFailed(out));
         return;
     }

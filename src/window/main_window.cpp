@@ -84,7 +84,7 @@ void MainWindow::saveCatalogue()
     if (!m_catalogue.changed())
         return;
     const QString name = QString::fromUtf16(WindowTexts::kCatalogueName);
-    const FileError error = CatalogueFile::save(m_shop.appDir + name, m_catalogue.names());
+    const FileError error = CatalogueFile::saveMerged(m_shop.appDir + name, m_catalogue.names());
     if (error != FileError::None)
         m_services.messages.error(this, FileMessages::saveFailed(name, error));
 }

@@ -237,11 +237,12 @@ void TestBuyerIndex::listsOnlyPlainDatFiles()
         names << t.row(r).fileName;
     QStringList expected;
     for (const QString& n : listingOrder(baza)) {
-        if (QStringList {u"00000001.dat"_s, u"00000002.DAT"_s, u"x.Dat"_s, u"filelink.dat"_s}.contains(n))
+        // A link, even to a plain file, is no card: the store never writes through one.
+        if (QStringList {u"00000001.dat"_s, u"00000002.DAT"_s, u"x.Dat"_s}.contains(n))
             expected << n;
     }
     QCOMPARE(names, expected);
-    QCOMPARE(t.viewCount(), 4);
+    QCOMPARE(t.viewCount(), 3);
 }
 
 void TestBuyerIndex::missingFolderIsEmpty()

@@ -23,6 +23,9 @@ Till::Outcome outcomeOf(const StoreOutcome& out)
     case StoreStatus::Other:
         o.why = out.nameTooLong ? QStringLiteral("name") : QStringLiteral("failed");
         break;
+    case StoreStatus::Unknown:
+        o.why = QStringLiteral("unknown");
+        break;
     }
     return o;
 }

@@ -2,6 +2,7 @@
 #include "file_owner.h"
 #include "leftover_files.h"
 #include "lock_files.h"
+#include "process_identity.h"
 #include "safe_file.h"
 #include "test_files.h"
 
@@ -30,6 +31,7 @@ class TestCardLock : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -43,9 +45,26 @@ private slots:
 
 private:
     QTemporaryDir* m_tmp = nullptr;
+    // This machine's installation record: its id, and a boot it saw before this one.
+    QTemporaryDir m_config;
     QString m_baza;
     QString m_card;
 };
+
+constexpr char kInstallation[] = "0123456789abcdef0123456789abcdef";
+constexpr char kEarlierBoot[] = "22222222-3333-4444-5555-666666666666";
+
+void TestCardLock::initTestCase()
+{
+    QVERIFY(m_config.isValid());
+    QVERIFY(writeBytes(m_config.path() + QStringLiteral("/installation"),
+                       QByteArray("id ") + kInstallation + "\nboot " + kEarlierBoot + '\n'));
+    FileOwner::setInstallationFolder(m_config.path());
+    QCOMPARE(FileOwner::self().installation, QByteArray(kInstallation));
+    // This boot is added to the record, so that a later one tells it from a clone's.
+    QVERIFY(readBytes(m_config.path() + QStringLiteral("/installation"))
+                .contains(QByteArray("boot " + FileOwner::self().boot)));
+}
 
 void TestCardLock::init()
 {
@@ -120,8 +139,28 @@ void TestCardLock::leftOverLock_data()
     twin.host = me.host.left(me.host.indexOf('/')) + "/0123456789abcdef0123456789abcdef";
     twin.boot = "11111111-2222-3333-4444-555555555555";
 
+    // Locks that name their installation: a till of another installation may live on any
+    // machine, a clone of this one included (same host name, machine id and installation
+    // file, a boot this machine never had); an earlier boot of this installation is over.
+    const auto withInstallation = [](FileOwner::Owner o, const QByteArray& installation) {
+        o.installation = installation;
+        return QByteArray(lockContent(o) + "installation " + installation + '\n');
+    };
+    FileOwner::Owner earlierBoot = me;
+    earlierBoot.boot = kEarlierBoot;
+    QTest::newRow("this installation, dead process") << withInstallation(dead, kInstallation) << 0 << true;
+    QTest::newRow("this installation, an earlier boot") << withInstallation(earlierBoot, kInstallation) << 0 << true;
+    QTest::newRow("this installation, a clone's boot") << withInstallation(rebooted, kInstallation) << 0 << false;
+    QTest::newRow("another installation, this host, dead process")
+        << withInstallation(dead, "fedcba9876543210fedcba9876543210") << 0 << false;
+    QTest::newRow("this installation, this very process, not held") << withInstallation(me, kInstallation) << 0 << true;
     QTest::newRow("dead process here, just made") << lockContent(dead) << 0 << true;
-    QTest::newRow("live process here, an hour old") << lockContent(me) << 3600 << false;
+    // Left by a release of this very process that failed: taken back, never waited on.
+    QTest::newRow("this process, held by none of its locks") << lockContent(me) << 0 << true;
+    FileOwner::Owner parent = me;
+    parent.pid = static_cast<qint64>(::getppid());
+    parent.start = Platform::processStartTicks(parent.pid);
+    QTest::newRow("live process here, an hour old") << lockContent(parent) << 3600 << false;
     QTest::newRow("pid now used by another process") << lockContent(reused) << 0 << true;
     QTest::newRow("this host restarted since") << lockContent(rebooted) << 0 << true;
     // A slow save on another till, or a file server whose clock is behind.

@@ -108,6 +108,9 @@ private slots:
     void fullDisk();
     void append_data();
     void append();
+    void appendToVanishedCardRefuses();
+    void linkOrPipeNamedLikeACard_data();
+    void linkOrPipeNamedLikeACard();
 
 private:
     QString path(const QString& name) const { return m_baza + name; }
@@ -617,7 +620,6 @@ void TestCardStore::append_data()
     QTest::newRow("card") << true << sample() << sample() + vacuumRecord();
     QTest::newRow("last line without its end") << true << sample().chopped(2) << sample() + vacuumRecord();
     // A card whose file vanished since the index was built: the record alone is written.
-    QTest::newRow("missing file") << false << QByteArray() << vacuumRecord();
     // A torn last record is completed with empty lines up to its count, its own lines kept.
     const QByteArray shortOfItems = sample().chopped(5) + cp1251Lines({u" 4 ", u"Утюг", u"U-1"});
     QTest::newRow("last record short of items") << true << shortOfItems << shortOfItems + "\r\n\r\n" + vacuumRecord();
@@ -668,6 +670,74 @@ void TestCardStore::append()
     QVERIFY(saved.ok());
     QCOMPARE(int(saved.takenIn.size()), 1);
     QCOMPARE(saved.takenIn.front(), vacuum());
+}
+
+// A card deleted while the purchase was typed is not made again from the purchase alone:
+// that file would read as a buyer without a name.
+void TestCardStore::appendToVanishedCardRefuses()
+{
+    const QString name = QStringLiteral("00000005.dat");
+    CardStore store(m_baza);
+    watch(store);
+    const StoreOutcome out = store.append(name, vacuum());
+    QCOMPARE(out.status, StoreStatus::NotFound);
+    QCOMPARE(FileMessages::storeFailed(out), u"Файл \"00000005.dat\" не найден."_qs);
+    QCOMPARE(folderEntries(m_baza), QStringList());
+    QVERIFY(m_seen.empty());
+}
+
+void TestCardStore::linkOrPipeNamedLikeACard_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("operation");
+    for (const char* kind : {"link out of Baza", "link to another card", "pipe"}) {
+        for (const char* op : {"open", "save", "append"})
+            QTest::addRow("%s, %s", kind, op) << QString::fromLatin1(kind) << QString::fromLatin1(op);
+    }
+}
+
+// Anyone who may write the shared folder could otherwise make a till rewrite any file its
+// user may write; and two names of one card would not exclude each other.
+void TestCardStore::linkOrPipeNamedLikeACard()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, operation);
+    const QString name = QStringLiteral("00000005.dat");
+    const QString outside = m_tmp->path() + QStringLiteral("/outside.txt");
+    QVERIFY(writeBytes(outside, "not a card\r\n"));
+    QVERIFY(writeBytes(path(QStringLiteral("00000001.dat")), sample()));
+    QVERIFY(writeBytes(path(name), sample()));
+    CardStore store(m_baza);
+    store.setLockWaitMs(100);
+    watch(store);
+    OpenCard card;
+    QVERIFY(store.open(name, card).ok());
+    QVERIFY(QFile::remove(path(name)));
+    if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path(name)).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(kind == QLatin1String("link out of Baza") ? outside : path(QStringLiteral("00000001.dat")),
+                            path(name)));
+
+    StoreOutcome out;
+    if (operation == QLatin1String("open")) {
+        OpenCard other;
+        out = store.open(name, other);
+    } else if (operation == QLatin1String("save")) {
+        CardFields fields = card.data().card;
+        fields.workPhone = QStringLiteral("5");
+        out = store.save(card, fields, card.data().purchases, 1);
+    } else {
+        out = store.append(name, vacuum());
+    }
+    QVERIFY(!out.ok());
+    QCOMPARE(out.fileName, name);
+    QCOMPARE(FileMessages::storeFailed(out), u"Файл \"00000005.dat\" не является обычным файлом."_qs);
+    QCOMPARE(FileMessages::storeOpenFailed(out), u"Файл \"00000005.dat\" не является обычным файлом."_qs);
+    QCOMPARE(readBytes(outside), QByteArray("not a card\r\n"));
+    QCOMPARE(readBytes(path(QStringLiteral("00000001.dat"))), sample());
+    QVERIFY(QFileInfo(path(name)).isSymLink() == (kind != QLatin1String("pipe")));
+    QVERIFY(m_seen.empty());
 }
 
 QTEST_GUILESS_MAIN(TestCardStore)

@@ -44,6 +44,7 @@ private slots:
     void emptyLineSortsFirstAndRoundTrips();
     void unreadableGivesNothing();
     void readOnlyFileKeepsBytes();
+    void twoTillsKeepEachOthersNames();
 
 private:
     QTemporaryDir* m_tmp = nullptr;
@@ -199,6 +200,20 @@ void TestCatalogueFile::readOnlyFileKeepsBytes()
     QCOMPARE(readBytes(m_path), original);
     QCOMPARE(QDir(m_tmp->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList {QStringLiteral("Tovary.ini")});
+}
+
+// Two tills each added a name; whichever closes last, both names stay.
+void TestCatalogueFile::twoTillsKeepEachOthersNames()
+{
+    QVERIFY(writeBytes(m_path, cp1251Lines({u"Утюг"_qs})));
+    const QStringList first = runOnce(m_path, {u"Чайник"_qs});
+    const QStringList second = runOnce(m_path, {u"Пылесос"_qs, u"утюг"_qs});
+    QCOMPARE(CatalogueFile::saveMerged(m_path, first), FileError::None);
+    QCOMPARE(readBytes(m_path), cp1251Lines({u"Утюг"_qs, u"Чайник"_qs}));
+    QCOMPARE(CatalogueFile::saveMerged(m_path, second), FileError::None);
+    QCOMPARE(readBytes(m_path), cp1251Lines({u"Пылесос"_qs, u"Утюг"_qs, u"Чайник"_qs}));
+    // The lock is gone again, and nothing else was left beside the file.
+    QCOMPARE(folderEntries(m_tmp->path()), QStringList {QFileInfo(m_path).fileName()});
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueFile)

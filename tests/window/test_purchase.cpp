@@ -227,24 +227,36 @@ void TestPurchase::noBuyerFoundPreparesCard()
 
 void TestPurchase::appendFails_data()
 {
-    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("message");
-    QTest::newRow("read-only file") << true << u"Файл \"00000001.dat\" защищён от записи."_s;
-    QTest::newRow("folder gone") << false << u"Файл \"00000001.dat\" сохранить не возможно."_s;
+    QTest::newRow("read-only file") << u"read-only"_s << u"Файл \"00000001.dat\" защищён от записи."_s;
+    QTest::newRow("folder gone") << u"no folder"_s << u"Файл \"00000001.dat\" сохранить не возможно."_s;
+    // Never a new file of purchase lines alone, which would read as a buyer without a name.
+    QTest::newRow("card deleted meanwhile") << u"deleted"_s << u"Файл \"00000001.dat\" не найден."_s;
+    QTest::newRow("link in place of the card") << u"link"_s << u"Файл \"00000001.dat\" не является обычным файлом."_s;
 }
 
 void TestPurchase::appendFails()
 {
-    QFETCH(bool, readOnly);
+    QFETCH(QString, change);
     QFETCH(QString, message);
 
     Env e;
     QVERIFY(e.start());
     const QByteArray before = e.card(u"00000001.dat"_s);
-    if (readOnly)
+    const bool readOnly = change == u"read-only"_s;
+    const QString elsewhere = e.path(u"elsewhere.txt"_s);
+    if (readOnly) {
         QVERIFY(QFile::setPermissions(e.cardPath(u"00000001.dat"_s), QFile::ReadOwner | QFile::ReadGroup));
-    else
+    } else if (change == u"no folder"_s) {
         QVERIFY(QDir(e.path(u"Baza"_s)).removeRecursively());
+    } else {
+        QVERIFY(QFile::remove(e.cardPath(u"00000001.dat"_s)));
+        if (change == u"link"_s) {
+            QVERIFY(writeBytes(elsewhere, before));
+            QVERIFY(QFile::link(elsewhere, e.cardPath(u"00000001.dat"_s)));
+        }
+    }
     e.fillPurchase(u"Петров"_s, u"1234567"_s, QString(), u"Холодильник"_s, u"15000"_s);
     e.addItem(u"Холодильник"_s, u"X1"_s);
     e.clickOk();
@@ -252,6 +264,10 @@ void TestPurchase::appendFails()
     QCOMPARE(e.messages().texts(), QStringList {message});
     if (readOnly)
         QCOMPARE(e.card(u"00000001.dat"_s), before);
+    if (change == u"deleted"_s)
+        QVERIFY(!QFileInfo::exists(e.cardPath(u"00000001.dat"_s)));
+    if (change == u"link"_s)
+        QCOMPARE(readBytes(elsewhere), before);
     // The purchase stays as typed for the next OK, the new name still joins the catalogue.
     QCOMPARE(e.p(0)->text(), u"Петров"_s);
     QCOMPARE(e.goodsBox()->currentText(), u"Холодильник"_s);

@@ -22,16 +22,16 @@ AppendFile::~AppendFile()
     close();
 }
 
-int AppendFile::open(const QByteArray& path)
+int AppendFile::open(const QByteArray& path, bool mayCreate)
 {
     close();
     m_created = false;
     int fd = -1;
     for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
-        fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-        if (fd >= 0 || errno != ENOENT)
+        fd = PosixIo::open(path.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        if (fd >= 0 || errno != ENOENT || !mayCreate)
             break;
-        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = PosixIo::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             m_created = true;
         else if (errno != EEXIST)
@@ -42,7 +42,7 @@ int AppendFile::open(const QByteArray& path)
 
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+        PosixIo::close(fd);
         return EINVAL;
     }
     // Opened without waiting; writes from here on may wait as they must.
@@ -61,17 +61,24 @@ int AppendFile::sync()
     return PosixIo::fsyncChecked(fdOf(m_handle));
 }
 
-void AppendFile::cutBack(qint64 length)
+int AppendFile::cutBack(qint64 length)
 {
-    while (::ftruncate(fdOf(m_handle), static_cast<off_t>(length)) != 0 && errno == EINTR) { }
-    (void)::fsync(fdOf(m_handle));
+    int err = 0;
+    while (PosixIo::ftruncate(fdOf(m_handle), static_cast<off_t>(length)) != 0) {
+        if (errno != EINTR) {
+            err = errno;
+            break;
+        }
+    }
+    const int syncErr = PosixIo::fsyncChecked(fdOf(m_handle));
+    return err ? err : syncErr;
 }
 
 void AppendFile::close()
 {
     if (m_handle < 0)
         return;
-    ::close(fdOf(m_handle));
+    PosixIo::close(fdOf(m_handle));
     m_handle = -1;
 }
 

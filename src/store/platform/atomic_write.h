@@ -26,7 +26,8 @@ int writeTempFile(
 int renameFile(const QByteArray& from, const QByteArray& to);
 // Removes the name. 0, or the errno number.
 int removeFile(const QByteArray& path);
-// Makes the folder's new and renamed names last through a power cut, where it can.
-void syncFolder(const QByteArray& folder);
+// Makes the folder's new and renamed names last through a power cut. 0, or the errno
+// number; a file system that cannot sync folders at all (EINVAL) counts as done.
+int syncFolder(const QByteArray& folder);
 
 } // namespace Platform

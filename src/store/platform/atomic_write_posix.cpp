@@ -30,7 +30,7 @@ int writeTempFile(
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         tempOut = names();
-        fd = ::open(tempOut.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = PosixIo::open(tempOut.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST && errno != EINTR)
             return errno;
     }
@@ -48,28 +48,31 @@ int writeTempFile(
     if (!err)
         err = closeErr;
     if (err)
-        ::unlink(tempOut.constData());
+        PosixIo::unlink(tempOut.constData());
     return err;
 }
 
 int renameFile(const QByteArray& from, const QByteArray& to)
 {
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    return PosixIo::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
 int removeFile(const QByteArray& path)
 {
-    return ::unlink(path.constData()) == 0 ? 0 : errno;
+    return PosixIo::unlink(path.constData()) == 0 ? 0 : errno;
 }
 
-void syncFolder(const QByteArray& folder)
+int syncFolder(const QByteArray& folder)
 {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = PosixIo::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    // The rename is done; a folder that cannot be synced changes nothing we could undo.
-    (void)::fsync(fd);
-    ::close(fd);
+        return errno;
+    int err = PosixIo::fsyncChecked(fd);
+    // Some file systems cannot sync a folder at all; their renames are as safe as they get.
+    if (err == EINVAL || err == ENOTSUP)
+        err = 0;
+    PosixIo::close(fd);
+    return err;
 }
 
 } // namespace Platform

@@ -11,7 +11,8 @@ namespace Platform {
 Created createExclusive(const QByteArray& path, QByteArrayView data, const NewFile& how, FileInfo* written)
 {
     Created out;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, how.othersMayWrite ? 0666 : 0644);
+    const int fd =
+        PosixIo::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, how.othersMayWrite ? 0666 : 0644);
     if (fd < 0) {
         out.error = errno;
         return out;
@@ -31,14 +32,14 @@ Created createExclusive(const QByteArray& path, QByteArrayView data, const NewFi
     if (!err)
         err = closeErr;
     if (err)
-        ::unlink(path.constData());
+        PosixIo::unlink(path.constData());
     out.error = err;
     return out;
 }
 
 int hardLink(const QByteArray& existing, const QByteArray& newName)
 {
-    return ::link(existing.constData(), newName.constData()) == 0 ? 0 : errno;
+    return PosixIo::link(existing.constData(), newName.constData()) == 0 ? 0 : errno;
 }
 
 bool linkMayBeUnsupported(int err)

@@ -1,4 +1,5 @@
 #include "file_read.h"
+#include "posix_io.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -43,7 +44,7 @@ qint64 ReadHandle::readSome(char* buf, size_t size) const
 {
     ssize_t got;
     do {
-        got = ::read(fdOf(m_handle), buf, size);
+        got = PosixIo::read(fdOf(m_handle), buf, size);
     } while (got < 0 && errno == EINTR);
     return static_cast<qint64>(got);
 }
@@ -60,7 +61,7 @@ void ReadHandle::close()
 {
     if (m_handle < 0)
         return;
-    ::close(fdOf(m_handle));
+    PosixIo::close(fdOf(m_handle));
     m_handle = -1;
 }
 
@@ -68,17 +69,17 @@ int readFile(const QByteArray& path, qsizetype maxBytes, QByteArray& out)
 {
     out.clear();
     // Non-blocking open so that a pipe or device in place of a file cannot hang us.
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = PosixIo::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno;
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
-        ::close(fd);
+        PosixIo::close(fd);
         return err;
     }
     if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
+        PosixIo::close(fd);
         return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     }
     const qsizetype expected = qMin<qsizetype>(maxBytes, static_cast<qsizetype>(st.st_size));
@@ -87,7 +88,7 @@ int readFile(const QByteArray& path, qsizetype maxBytes, QByteArray& out)
     int err = 0;
     while (out.size() < maxBytes) {
         const size_t want = static_cast<size_t>(qMin<qsizetype>(maxBytes - out.size(), sizeof buf));
-        const ssize_t n = ::read(fd, buf, want);
+        const ssize_t n = PosixIo::read(fd, buf, want);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 continue;
@@ -99,7 +100,7 @@ int readFile(const QByteArray& path, qsizetype maxBytes, QByteArray& out)
             break;
         out.append(buf, n);
     }
-    ::close(fd);
+    PosixIo::close(fd);
     return err;
 }
 
@@ -108,17 +109,17 @@ int readFileFresh(const QByteArray& path, QByteArray& out)
     out.clear();
     constexpr size_t kChunk = 65536;
     // Direct reads go to the server; where they are not offered, a plain read must do.
-    int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_DIRECT);
+    int fd = PosixIo::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_DIRECT);
     if (fd >= 0) {
         struct stat st;
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
+            PosixIo::close(fd);
             return EISDIR;
         }
         void* buf = std::aligned_alloc(4096, kChunk);
         bool direct = buf != nullptr;
         while (direct) {
-            const ssize_t n = ::pread(fd, buf, kChunk, static_cast<off_t>(out.size()));
+            const ssize_t n = PosixIo::pread(fd, buf, kChunk, static_cast<off_t>(out.size()));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
@@ -130,36 +131,36 @@ int readFileFresh(const QByteArray& path, QByteArray& out)
             out.append(static_cast<const char*>(buf), n);
             // Direct reads go on only from aligned places; a short read before the end is rare.
             if (static_cast<size_t>(n) != kChunk && out.size() % 4096 != 0) {
-                const ssize_t more = ::pread(fd, buf, kChunk, static_cast<off_t>(out.size()));
+                const ssize_t more = PosixIo::pread(fd, buf, kChunk, static_cast<off_t>(out.size()));
                 if (more != 0)
                     direct = false;
                 break;
             }
         }
         std::free(buf);
-        ::close(fd);
+        PosixIo::close(fd);
         if (direct)
             return 0;
         out.clear();
     } else if (errno != EINVAL && errno != EOPNOTSUPP) {
         return errno;
     }
-    fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd = PosixIo::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
         return errno;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+        PosixIo::close(fd);
         return EISDIR;
     }
     char buf[65536];
     for (;;) {
-        const ssize_t n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(out.size()));
+        const ssize_t n = PosixIo::pread(fd, buf, sizeof buf, static_cast<off_t>(out.size()));
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n < 0) {
             const int err = errno;
-            ::close(fd);
+            PosixIo::close(fd);
             out.clear();
             return err;
         }
@@ -167,7 +168,7 @@ int readFileFresh(const QByteArray& path, QByteArray& out)
             break;
         out.append(buf, n);
     }
-    ::close(fd);
+    PosixIo::close(fd);
     return 0;
 }
 

@@ -37,8 +37,9 @@ public:
     bool isOpen() const { return m_state != nullptr; }
     // The next name, "." and ".." and hidden names too; false once the listing is over.
     bool next(Entry& out);
-    // What a name of this folder is, a link followed to what it names. 0, or the errno number.
-    int statEntry(const char* name, FileInfo& out) const;
+    // What a name of this folder is, a link followed to what it names unless told to keep
+    // it. 0, or the errno number.
+    int statEntry(const char* name, FileInfo& out, Links links = Links::Follow) const;
     // A name of this folder opened for reading; not open when that fails. It never waits
     // on a pipe or device.
     ReadHandle openEntry(const char* name) const;

@@ -57,12 +57,12 @@ bool FolderReader::next(Entry& out)
     return true;
 }
 
-int FolderReader::statEntry(const char* name, FileInfo& out) const
+int FolderReader::statEntry(const char* name, FileInfo& out, Links links) const
 {
     if (!m_state)
         return EBADF;
     struct stat st;
-    if (::fstatat(m_state->fd, name, &st, 0) != 0)
+    if (::fstatat(m_state->fd, name, &st, links == Links::Keep ? AT_SYMLINK_NOFOLLOW : 0) != 0)
         return errno;
     out = PosixIo::infoFrom(st);
     return 0;

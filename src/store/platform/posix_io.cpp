@@ -1,11 +1,104 @@
 #include "posix_io.h"
 
+#include "fault_seam.h"
+
 #include <QtGlobal>
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace PosixIo {
+
+namespace {
+
+using Platform::FaultSeam::Call;
+using Platform::FaultSeam::When;
+
+// Runs the call unless the seam says it fails first; a failure after the call keeps
+// what the call did, and a descriptor it made is closed again.
+template <typename Result, typename Run>
+Result guarded(Call call, Run run)
+{
+    const Platform::FaultSeam::Fault fault = Platform::FaultSeam::next(call);
+    if (fault.error && fault.when == When::Before) {
+        errno = fault.error;
+        return Result(-1);
+    }
+    const Result result = run();
+    if (fault.error) {
+        if (call == Call::Open && result >= 0)
+            ::close(static_cast<int>(result));
+        errno = fault.error;
+        return Result(-1);
+    }
+    return result;
+}
+
+} // namespace
+
+int open(const char* path, int flags, mode_t mode)
+{
+    return guarded<int>(Call::Open, [&] { return ::open(path, flags, mode); });
+}
+
+ssize_t write(int fd, const void* buf, size_t size)
+{
+    return guarded<ssize_t>(Call::Write, [&] { return ::write(fd, buf, size); });
+}
+
+ssize_t pwrite(int fd, const void* buf, size_t size, off_t at)
+{
+    return guarded<ssize_t>(Call::Write, [&] { return ::pwrite(fd, buf, size, at); });
+}
+
+ssize_t read(int fd, void* buf, size_t size)
+{
+    return guarded<ssize_t>(Call::Read, [&] { return ::read(fd, buf, size); });
+}
+
+ssize_t pread(int fd, void* buf, size_t size, off_t at)
+{
+    return guarded<ssize_t>(Call::Read, [&] { return ::pread(fd, buf, size, at); });
+}
+
+int fsync(int fd)
+{
+    return guarded<int>(Call::Fsync, [&] { return ::fsync(fd); });
+}
+
+int close(int fd)
+{
+    // A close that fails has still let go of the descriptor, on Linux as after EINTR.
+    const Platform::FaultSeam::Fault fault = Platform::FaultSeam::next(Call::Close);
+    const int result = ::close(fd);
+    if (fault.error) {
+        errno = fault.error;
+        return -1;
+    }
+    return result;
+}
+
+int rename(const char* from, const char* to)
+{
+    return guarded<int>(Call::Rename, [&] { return ::rename(from, to); });
+}
+
+int link(const char* existing, const char* newName)
+{
+    return guarded<int>(Call::Link, [&] { return ::link(existing, newName); });
+}
+
+int unlink(const char* path)
+{
+    return guarded<int>(Call::Unlink, [&] { return ::unlink(path); });
+}
+
+int ftruncate(int fd, off_t length)
+{
+    return guarded<int>(Call::Ftruncate, [&] { return ::ftruncate(fd, length); });
+}
 
 int writeAll(int fd, QByteArrayView data)
 {
@@ -13,7 +106,7 @@ int writeAll(int fd, QByteArrayView data)
     qsizetype left = data.size();
     while (left > 0) {
         const size_t chunk = static_cast<size_t>(qMin<qsizetype>(left, qsizetype(1) << 30));
-        const ssize_t n = ::write(fd, p, chunk);
+        const ssize_t n = PosixIo::write(fd, p, chunk);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -34,7 +127,7 @@ int writeAllAt(int fd, QByteArrayView data, long long at)
     auto offset = static_cast<off_t>(at);
     while (left > 0) {
         const size_t chunk = static_cast<size_t>(qMin<qsizetype>(left, qsizetype(1) << 30));
-        const ssize_t n = ::pwrite(fd, p, chunk, offset);
+        const ssize_t n = PosixIo::pwrite(fd, p, chunk, offset);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -51,7 +144,7 @@ int writeAllAt(int fd, QByteArrayView data, long long at)
 
 int fsyncChecked(int fd)
 {
-    while (::fsync(fd) != 0) {
+    while (PosixIo::fsync(fd) != 0) {
         if (errno != EINTR)
             return errno;
     }
@@ -60,7 +153,7 @@ int fsyncChecked(int fd)
 
 int closeChecked(int fd)
 {
-    if (::close(fd) != 0 && errno != EINTR)
+    if (PosixIo::close(fd) != 0 && errno != EINTR)
         return errno;
     return 0;
 }
