@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build needs; skips what is already there.
+#   scripts/deps.sh          what building and running the program needs
+#   scripts/deps.sh --test   and what the tests, the fuzz targets and the checks of CI need
 set -euo pipefail
-pkgs=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev fonts-dejavu-core fonts-liberation2
-      qt6-translations-l10n)
+# Ninja for the presets, make for a plain `cmake -S . -B dir`.
+pkgs=(cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev fonts-dejavu-core
+      fonts-liberation2 qt6-translations-l10n)
 # The sales report's chart; Qt Charts needs the OpenGL module's CMake files.
 pkgs+=(qt6-charts-dev libqt6opengl6-dev)
 # The export's books for Excel.
 pkgs+=(libxlsxwriter-dev)
 if [[ "${1:-}" == "--test" ]]; then
-    pkgs+=(libbenchmark-dev clang libclang-rt-14-dev)
+    pkgs+=(libbenchmark-dev clang libclang-rt-14-dev ccache)
     # pdftotext reads the receipts and the printed sales report back.
     pkgs+=(poppler-utils)
     # Python's csv module and openpyxl read the exports back.
     pkgs+=(python3 python3-openpyxl)
-fi
-# The share test: its own sshd on 127.0.0.1 and two sshfs mounts of one folder.
-if [[ "${1:-}" == "--test" ]]; then
+    # scripts/format.sh and scripts/tidy.sh.
+    pkgs+=(clang-format-14 clang-tidy-14)
+    # The share test: its own sshd on 127.0.0.1 and two sshfs mounts of one folder.
     pkgs+=(openssh-server openssh-client sshfs fuse3)
 fi
 missing=()

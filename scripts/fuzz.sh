@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 ./scripts/deps.sh --test
-cmake --preset fuzz >/dev/null
+./scripts/configure.sh fuzz
 cmake --build --preset fuzz -j"${TALLYROLL_JOBS:-$(nproc)}"
 for target in build-fuzz/fuzz/fuzz_*; do
     [[ -f "$target" && -x "$target" ]] || continue

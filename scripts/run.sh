@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
-cmake --preset run >/dev/null
+./scripts/configure.sh run
 cmake --build --preset run -j"${TALLYROLL_JOBS:-$(nproc)}"
 cmake --install build-run --prefix build-run/program >/dev/null
 exec build-run/program/tallyroll "$@"
