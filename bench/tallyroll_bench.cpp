@@ -5,6 +5,8 @@
 //                                      (median of 21 runs), alone and with what the search
 //                                      window adds: each shown row's texts and warranty status
 // tallyroll-bench memory DIR       resident size after the first build and after rebuilds
+// tallyroll-bench ready DIR        starts as the program does, index cache and all, and
+//                                  prints the time from the process's start to search-ready
 #include "buyer_index.h"
 #include "buyer_index_oracle.h"
 #include "card_generator.h"
@@ -17,12 +19,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QString>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -33,7 +37,8 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: tallyroll-bench generate DIR N\n       tallyroll-bench rebuild DIR\n"
-                 "       tallyroll-bench search DIR QUERY...\n       tallyroll-bench memory DIR\n");
+                 "       tallyroll-bench search DIR QUERY...\n       tallyroll-bench memory DIR\n"
+                 "       tallyroll-bench ready DIR\n");
     return 2;
 }
 
@@ -138,6 +143,56 @@ int memory(const QString& programDir)
     return 0;
 }
 
+// Milliseconds since the kernel started this process: its start time in /proc/self/stat
+// (clock ticks since boot) against the boot-time clock now.
+double msSinceProcessStart()
+{
+    FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f)
+        return -1;
+    char buf[4096];
+    const size_t got = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[got] = '\0';
+    // The name in parentheses may hold spaces: the fields are counted after its end.
+    const char* p = std::strrchr(buf, ')');
+    if (!p)
+        return -1;
+    unsigned long long start = 0;
+    int field = 2;
+    for (const char* tok = p + 1; *tok && field < 22; ++tok) {
+        if (*tok == ' ') {
+            ++field;
+            if (field == 22)
+                start = std::strtoull(tok + 1, nullptr, 10);
+        }
+    }
+    timespec now {};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double nowMs = static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    return nowMs - static_cast<double>(start) * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// As the program starts: its name (which places the cache), the cards read with the
+// till's index cache, the cache written, and out without tearing the indexes down.
+int ready(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tallyroll"));
+    auto* shop = new Shop;
+    shop->appDir = appDirFrom(QString::fromLocal8Bit(argv[2]));
+    shop->indexCacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    auto* loader = new IndexLoader(*shop);
+    loader->start();
+    loader->wait();
+    const double readyMs = msSinceProcessStart();
+    std::printf("ready_ms %.1f read_cards %d cards %d rss_mb %.1f\n", readyMs, loader->readCards(), shop->buyerCount(),
+                rssMb());
+    std::fflush(stdout);
+    loader->waitForCache();
+    std::_Exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -167,6 +222,8 @@ int main(int argc, char** argv)
         const QString baza = QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("Baza")) + QLatin1Char('/');
         return search(baza, argc, argv);
     }
+    if (argc == 3 && std::strcmp(argv[1], "ready") == 0)
+        return ready(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "memory") == 0) {
         QCoreApplication app(argc, argv);
         return memory(QString::fromLocal8Bit(argv[2]));

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTranslator>
 
 namespace {
@@ -49,6 +50,8 @@ int main(int argc, char* argv[])
     Shop shop;
     // The window comes up at once; the cards are read behind it.
     shop.loadInBackground = true;
+    // Each till keeps its own index of the cards on its own disk, never on the share.
+    shop.indexCacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     QtMessageService messages;
     QtShellService shell;
     SystemClock clock;

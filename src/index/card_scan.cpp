@@ -1,7 +1,7 @@
 #include "card_scan.h"
 
-#include "card_format.h"
 #include "card_folder.h"
+#include "card_format.h"
 #include "collator.h"
 #include "parallel.h"
 
@@ -84,6 +84,8 @@ struct Batch
     std::vector<quint32> phones;
     SearchIndex::Part part;
     std::vector<CardScan::SkippedCard> skipped;
+    std::vector<IndexCache::Entry> kept;
+    int reads = 0;
 };
 
 // The listing handed out a chunk at a time, as it is read.
@@ -127,7 +129,8 @@ private:
     bool m_ended = false;
 };
 
-void readBatch(const CardFolder& folder, Batch& b, const QCollator& collator, std::string& buf)
+void readBatch(
+    const CardFolder& folder, Batch& b, const QCollator& collator, std::string& buf, const CardScan::Reuse& reuse)
 {
     static const CardData empty;
     const size_t count = b.names.size();
@@ -135,13 +138,34 @@ void readBatch(const CardFolder& folder, Batch& b, const QCollator& collator, st
     b.keys.reserve(count);
     b.surnames.resize(count);
     b.phones.resize(count);
+    const IndexCache* previous = reuse.previous.get();
     for (size_t j = 0; j < count; ++j) {
         const char* name = b.names.name(j);
         bool whole = true;
-        CardScan::SkippedCard::Reason why {};
-        if (!readCard(folder, name, buf, whole, why))
-            b.skipped.push_back({QFile::decodeName(name), why});
-        const QByteArrayView bytes(buf.data(), static_cast<qsizetype>(buf.size()));
+        // Size and time before the bytes: a change after this look leaves a time that
+        // differs next start, never a stale card under a fresh time.
+        IndexCache::Stamp stamp;
+        bool stamped = false;
+        if (previous || reuse.keep) {
+            Platform::FileInfo info;
+            stamped = folder.statusOf(name, info) == 0;
+            stamp = {info.size, info.modifiedSeconds, info.modifiedNanoseconds};
+        }
+        QByteArrayView bytes;
+        if (stamped && previous && previous->find(name, stamp, bytes)) {
+            if (reuse.keep)
+                b.kept.push_back({QByteArray(name), stamp, QByteArray::fromRawData(bytes.data(), bytes.size())});
+        } else {
+            CardScan::SkippedCard::Reason why {};
+            ++b.reads;
+            const bool ok = readCard(folder, name, buf, whole, why);
+            if (!ok)
+                b.skipped.push_back({QFile::decodeName(name), why});
+            bytes = QByteArrayView(buf.data(), static_cast<qsizetype>(buf.size()));
+            // A card read whole once its size is what the look gave; else it is read next time.
+            if (reuse.keep && stamped && ok && whole && bytes.size() == stamp.size)
+                b.kept.push_back({QByteArray(name), stamp, bytes.toByteArray()});
+        }
         // The buyer's five lines, as the buyer index has always read them.
         BuyerEntry& row = b.rows[j];
         row = BuyerIndex::entryFrom(CardFile::decodeIndexFields(bytes), QFile::decodeName(name));
@@ -169,8 +193,8 @@ public:
         const size_t to = from + (b.names.size() + kPieceRows - 1) / kPieceRows;
         if (m_chunks.size() < to)
             m_chunks.resize(to, nullptr);
-        std::fill(m_chunks.begin() + static_cast<std::ptrdiff_t>(from), m_chunks.begin() + static_cast<std::ptrdiff_t>(to),
-                  &b);
+        std::fill(m_chunks.begin() + static_cast<std::ptrdiff_t>(from),
+                  m_chunks.begin() + static_cast<std::ptrdiff_t>(to), &b);
         std::vector<int> run(b.names.size());
         std::iota(run.begin(), run.end(), static_cast<int>(b.first));
         std::sort(run.begin(), run.end(), [this](int x, int y) { return less(x, y); });
@@ -214,9 +238,10 @@ private:
 
 namespace CardScan {
 
-Result build(const QString& bazaDir, Progress* progress, unsigned threads)
+Result build(const QString& bazaDir, Progress* progress, unsigned threads, const Reuse& reuse)
 {
     Result out;
+    out.previous = reuse.previous;
     Progress local;
     Progress& p = progress ? *progress : local;
     CardFolder folder(bazaDir, CardFolder::Listing::InParts);
@@ -240,7 +265,7 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
         while (Batch* b = batches.take()) {
             if (p.cancel.load(std::memory_order_relaxed))
                 continue; // the rest is only let go
-            readBatch(folder, *b, collator, buf);
+            readBatch(folder, *b, collator, buf, reuse);
             mine.add(*b);
             p.done.fetch_add(static_cast<int>(b->names.size()), std::memory_order_relaxed);
         }
@@ -310,6 +335,8 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads)
     for (auto& b : all) {
         out.search.append(std::move(b->part));
         std::move(b->skipped.begin(), b->skipped.end(), std::back_inserter(out.skipped));
+        std::move(b->kept.begin(), b->kept.end(), std::back_inserter(out.kept));
+        out.readCards += b->reads;
         b.reset();
     }
     prepared.order.reserve(n);

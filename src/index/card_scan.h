@@ -1,6 +1,7 @@
 #pragma once
 
 #include "buyer_index.h"
+#include "index_cache.h"
 #include "search_index.h"
 
 #include <QString>
@@ -41,10 +42,23 @@ struct Result
     bool cancelled = false;
     // In listing order.
     std::vector<SkippedCard> skipped;
+    // Cards opened and read, not taken from a cache.
+    int readCards = 0;
+    // With Reuse::keep: every card read whole, for the next cache; the bytes of those taken
+    // from the previous cache point into it, which is kept here for as long.
+    std::vector<IndexCache::Entry> kept;
+    std::shared_ptr<const IndexCache> previous;
+};
+
+// What a reading may take from the last one, and whether it keeps what it read for the next.
+struct Reuse
+{
+    std::shared_ptr<const IndexCache> previous;
+    bool keep = false;
 };
 
 // threads 0: as many as the machine has, at most eight.
-Result build(const QString& bazaDir, Progress* progress = nullptr, unsigned threads = 0);
+Result build(const QString& bazaDir, Progress* progress = nullptr, unsigned threads = 0, const Reuse& reuse = {});
 
 // A card file beyond this size is taken for the buyer list only, not read whole.
 constexpr qint64 kWholeReadLimit = 16 << 20;

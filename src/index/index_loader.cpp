@@ -5,6 +5,7 @@
 #include "shop.h"
 
 #include <QTimer>
+#include <chrono>
 
 namespace {
 constexpr int kTickMs = 100;
@@ -27,6 +28,13 @@ IndexLoader::~IndexLoader()
         m_progress->cancel = true;
     if (m_thread.joinable())
         m_thread.join();
+    waitForCache();
+}
+
+void IndexLoader::waitForCache()
+{
+    if (m_cacheWriter.joinable())
+        m_cacheWriter.join();
 }
 
 void IndexLoader::start()
@@ -45,11 +53,21 @@ void IndexLoader::launch()
     m_progress = std::make_unique<CardScan::Progress>();
     m_result.reset();
     m_startedAt = QDateTime::currentDateTime();
+    // To the nanosecond, as the cards' times are: the cache's own time for the racy rule.
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    m_startedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
     const QString baza = m_d.bazaDir();
     CardScan::Progress* progress = m_progress.get();
     const quint64 build = ++m_build;
-    m_thread = std::thread([this, baza, progress, build] {
-        auto result = std::make_unique<CardScan::Result>(CardScan::build(baza, progress));
+    const QString cacheDir = m_d.indexCacheDir;
+    m_thread = std::thread([this, baza, progress, build, cacheDir] {
+        CardScan::Reuse reuse;
+        if (!cacheDir.isEmpty()) {
+            reuse.previous =
+                std::make_shared<const IndexCache>(IndexCache::load(IndexCache::pathFor(cacheDir, baza), baza));
+            reuse.keep = true;
+        }
+        auto result = std::make_unique<CardScan::Result>(CardScan::build(baza, progress, 0, reuse));
         m_result = std::move(result);
         QMetaObject::invokeMethod(
             this, [this, build] { finish(build); }, Qt::QueuedConnection);
@@ -89,6 +107,8 @@ void IndexLoader::finish(quint64 build)
     }
     // The old indexes go now, and their pages back to the system, so that a rebuild does
     // not leave the program twice its size.
+    m_readCards = result->readCards;
+    saveCache(*result);
     result.reset();
     Platform::trimFreeMemory();
     m_readAt = m_startedAt;
@@ -97,6 +117,29 @@ void IndexLoader::finish(quint64 build)
     Q_EMIT loaded();
     if (m_again)
         launch();
+}
+
+void IndexLoader::saveCache(CardScan::Result& result)
+{
+    if (m_d.indexCacheDir.isEmpty() || !result.previous)
+        return;
+    // Nothing read and nothing gone: the cache on disk already says all this.
+    if (result.readCards == 0 && result.previous->valid() &&
+        result.previous->count() == static_cast<qsizetype>(result.kept.size()))
+        return;
+    waitForCache();
+    const QString path = IndexCache::pathFor(m_d.indexCacheDir, m_d.bazaDir());
+    const QString baza = m_d.bazaDir();
+    const qint64 startedNs = m_startedNs;
+    m_cacheWriter = std::thread([path, baza, startedNs, kept = std::move(result.kept),
+                                 previous = std::move(result.previous)]() mutable {
+        const QByteArray data =
+            IndexCache::serialize(baza, startedNs / 1'000'000'000, static_cast<int>(startedNs % 1'000'000'000), kept);
+        kept.clear();
+        previous.reset();
+        // A cache that cannot be written costs the next start its speed, nothing else.
+        IndexCache::save(path, data);
+    });
 }
 
 int IndexLoader::done() const

@@ -38,6 +38,10 @@ public:
     int total() const;
     // When the cards in place were read.
     QDateTime readAt() const { return m_readAt; }
+    // Cards opened by the build in place (not taken from the cache).
+    int readCards() const { return m_readCards; }
+    // Blocks until the cache of the last build is written.
+    void waitForCache();
     // The cards in place whose purchases could not be read, less those written since.
     const std::vector<CardScan::SkippedCard>& skipped() const { return m_skipped; }
 
@@ -55,9 +59,11 @@ private:
     void launch();
     void finish(quint64 build);
     void apply(const QString& fileName, const CardData& now, bool replay);
+    void saveCache(CardScan::Result& result);
 
     Shop& m_d;
     std::thread m_thread;
+    std::thread m_cacheWriter;
     std::unique_ptr<CardScan::Progress> m_progress;
     std::unique_ptr<CardScan::Result> m_result;
     std::vector<std::pair<QString, CardData>> m_written;
@@ -65,6 +71,8 @@ private:
     QTimer* m_tick = nullptr;
     QDateTime m_readAt;
     QDateTime m_startedAt;
+    qint64 m_startedNs = 0;
+    int m_readCards = 0;
     bool m_ready = false;
     bool m_again = false;
     quint64 m_build = 0;

@@ -18,6 +18,9 @@ struct Shop
     // Set by the program's start-up: the cards are read off the user interface thread
     // while the window is already up. Otherwise a rebuild is done when it returns.
     bool loadInBackground = false;
+    // The till's own folder for the index cache, so that a start reads only the cards that
+    // changed since the last reading; empty: every card is read, and no cache is written.
+    QString indexCacheDir;
 
     int buyerCount() const { return buyers.buyerCount(); }
     QString bazaDir() const { return appDir + QStringLiteral("Baza/"); }

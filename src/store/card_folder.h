@@ -46,6 +46,9 @@ public:
     bool listMore(CardNames& out, size_t count);
     // The card of that name opened for reading; not open when that fails.
     Platform::ReadHandle openName(const char* name) const { return m_folder.openEntry(name); }
+    // Size and modification time of the card of that name, a link followed, without
+    // opening it. 0, or the errno number. Any number of threads at once.
+    int statusOf(const char* name, Platform::FileInfo& out) const { return m_folder.statEntry(name, out); }
 
 private:
     Platform::FolderReader m_folder;

@@ -1,0 +1,222 @@
+#include "index_cache.h"
+#include "index_loader.h"
+#include "shop.h"
+#include "test_data.h"
+#include "test_files.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kFixtureCards {u"00000001.dat"_s, u"00000002.dat"_s, u"00000003.dat"_s, u"00000004.dat"_s};
+constexpr int kCopies = 96; // of the first card, so that one change is one card in a hundred
+constexpr int kCards = 4 + kCopies;
+const QStringList kQueries {u"SN123A"_s, u"SN999Z"_s, u"Петров"_s, u"Телевизор"_s, u"912"_s, u"1"_s};
+
+// An hour ago, with a distinct millisecond per card: well past any reading's racy window.
+QDateTime pastTime(int i)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(-3600).addMSecs(i);
+}
+
+[[nodiscard]] bool setModified(const QString& path, const QDateTime& when)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime);
+}
+
+struct ShopFolder
+{
+    QTemporaryDir dir;
+    QTemporaryDir cache;
+    ShopFolder()
+    {
+        QDir().mkpath(baza());
+        int i = 0;
+        for (const QString& name : kFixtureCards) {
+            writeBytesOrDie(baza() + name, testData(u"search/Baza/"_s + name));
+            QVERIFY(setModified(baza() + name, pastTime(i++)));
+        }
+        const QByteArray first = testData(u"search/Baza/00000001.dat"_s);
+        for (int c = 0; c < kCopies; ++c) {
+            const QString name = baza() + QString::number(10000000 + c) + u".dat"_s;
+            writeBytesOrDie(name, first);
+            QVERIFY(setModified(name, pastTime(i++)));
+        }
+    }
+    QString appDir() const { return dir.path() + u'/'; }
+    QString baza() const { return appDir() + u"Baza/"_s; }
+    QString cacheFile() const { return IndexCache::pathFor(cache.path(), baza()); }
+};
+
+// Everything a clerk can see of both indexes: the buyer list in its order, every purchase,
+// and the answers to a few searches, rows named by their files.
+QStringList contents(const Shop& shop)
+{
+    QStringList out;
+    for (int i = 0; i < shop.buyers.viewCount(); ++i)
+        out << u"view "_s + shop.buyers.viewLine(i) + u' ' + shop.buyers.row(shop.buyers.viewRow(i)).fileName;
+    shop.search.forEachPurchase([&](const IndexedPurchase& p) {
+        out << QStringList {u"purchase"_s,
+                            shop.buyers.row(p.row).fileName,
+                            QString::number(p.number),
+                            p.day,
+                            QString::number(p.month),
+                            p.year,
+                            p.goods,
+                            p.sum,
+                            p.itemLines.join(u'|')}
+                   .join(u' ');
+    });
+    for (const QString& q : kQueries) {
+        const SearchIndex::Found found = shop.search.find(q, 1000);
+        QStringList rows;
+        for (const SearchIndex::Hit& h : found.hits)
+            rows << shop.buyers.row(h.row).fileName + u':' + QString::number(h.purchase) + u':' +
+                    QString::number(h.item);
+        rows.sort();
+        out << u"find "_s + q + u' ' + QString::number(found.total) + u' ' + rows.join(u',');
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct Start
+{
+    int reads = 0;
+    QStringList contents;
+};
+
+// A start of the program on appDir, with the cache in cacheDir (none when empty).
+Start start(const QString& appDir, const QString& cacheDir)
+{
+    Shop shop;
+    shop.appDir = appDir;
+    shop.indexCacheDir = cacheDir;
+    IndexLoader loader(shop);
+    loader.start();
+    loader.wait();
+    loader.waitForCache();
+    return {loader.readCards(), contents(shop)};
+}
+
+// The bytes of a cache file after `change`, its checksum made right again when asked.
+QByteArray damaged(QByteArray data, const QString& change)
+{
+    if (change == u"flip header"_s)
+        data[20] = static_cast<char>(data[20] ^ 0x01);
+    else if (change == u"flip record"_s)
+        data[64 + 40] = static_cast<char>(data[64 + 40] ^ 0x01);
+    else if (change == u"flip card bytes"_s)
+        data[data.size() - 10] = static_cast<char>(data[data.size() - 10] ^ 0x20);
+    else if (change == u"cut"_s)
+        data.chop(7);
+    else if (change == u"cut to header"_s)
+        data.truncate(40);
+    else if (change == u"empty"_s)
+        data.clear();
+    else if (change == u"another version"_s) {
+        const quint32 version = IndexCache::kVersion + 1;
+        std::memcpy(data.data() + 8, &version, sizeof version);
+        // The checksum of the body still holds: only the version tells it apart.
+        const quint64 sum = indexCacheHash(QByteArrayView(data).sliced(64));
+        std::memcpy(data.data() + 48, &sum, sizeof sum);
+    }
+    return data;
+}
+
+} // namespace
+
+class TestIndexCache : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void damagedCacheIsReadAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char* c :
+             {"flip header", "flip record", "flip card bytes", "cut", "cut to header", "empty", "another version"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void damagedCacheIsReadAgain()
+    {
+        QFETCH(QString, change);
+        ShopFolder f;
+        const Start fresh = start(f.appDir(), QString());
+        QCOMPARE(fresh.reads, kCards);
+        QCOMPARE(start(f.appDir(), f.cache.path()).reads, kCards);
+        // The cache works before it is damaged...
+        QCOMPARE(start(f.appDir(), f.cache.path()).reads, 0);
+        writeBytesOrDie(f.cacheFile(), damaged(readBytes(f.cacheFile()), change));
+        // ...and is not trusted after: every card read again, and the cache made anew.
+        const Start after = start(f.appDir(), f.cache.path());
+        QCOMPARE(after.reads, kCards);
+        QCOMPARE(after.contents, fresh.contents);
+        QCOMPARE(start(f.appDir(), f.cache.path()).reads, 0);
+    }
+
+    void cacheOfAnotherFolderIsReadAgain()
+    {
+        ShopFolder a;
+        ShopFolder b; // the same cards, another folder
+        QCOMPARE(start(a.appDir(), a.cache.path()).reads, kCards);
+        QVERIFY(QFile::copy(a.cacheFile(), IndexCache::pathFor(b.cache.path(), b.baza())));
+        QCOMPARE(start(b.appDir(), b.cache.path()).reads, kCards);
+    }
+
+    void changedCardsAreReadAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("none") << u"none"_s << 0;
+        QTest::newRow("card added") << u"add"_s << 1;
+        QTest::newRow("card removed") << u"remove"_s << 0;
+        QTest::newRow("card grown") << u"grow"_s << 1;
+        QTest::newRow("same bytes, new time") << u"touch"_s << 1;
+        QTest::newRow("same size and time, just after the reading") << u"racy"_s << 1;
+    }
+    void changedCardsAreReadAgain()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, reads);
+        ShopFolder f;
+        const QString card = f.baza() + u"00000001.dat"_s;
+        const QByteArray bytes = readBytes(card);
+        // Written in the second before the reading: its time cannot tell a later rewrite.
+        const QDateTime justNow = QDateTime::currentDateTimeUtc();
+        if (change == u"racy"_s)
+            QVERIFY(setModified(card, justNow));
+        QVERIFY(start(f.appDir(), f.cache.path()).reads == kCards);
+
+        QByteArray serialChanged = bytes;
+        serialChanged.replace("SN123A", "SN999Z");
+        QCOMPARE(serialChanged.size(), bytes.size());
+        if (change == u"add"_s) {
+            writeBytesOrDie(f.baza() + u"00000009.dat"_s, serialChanged);
+        } else if (change == u"remove"_s) {
+            QVERIFY(QFile::remove(f.baza() + u"00000002.dat"_s));
+        } else if (change == u"grow"_s) {
+            writeBytesOrDie(card, serialChanged + "\r\n");
+            QVERIFY(setModified(card, pastTime(0)));
+        } else if (change == u"touch"_s) {
+            QVERIFY(setModified(card, pastTime(5000)));
+        } else if (change == u"racy"_s) {
+            writeBytesOrDie(card, serialChanged);
+            QVERIFY(setModified(card, justNow));
+        }
+        const Start cached = start(f.appDir(), f.cache.path());
+        QCOMPARE(cached.reads, reads);
+        QCOMPARE(cached.contents, start(f.appDir(), QString()).contents);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIndexCache)
+#include "test_index_cache.moc"
