@@ -109,6 +109,13 @@ size=$(du -sh "$program" | cut -f1)
 say "program folder $program: $size, $(ls "$program" | tr '\n' ' ')"
 lap "program folder"
 
+# The till's installer, into C:\Tallyroll; the version is the project's own.
+version=$(sed -n 's/^project(tallyroll VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+makensis -V2 -DPROGRAM="$repo/$program" -DVERSION="$version" -DOUTFILE="$repo/$build/tallyroll-setup.exe" \
+    packaging/windows/tallyroll.nsi
+say "installer $build/tallyroll-setup.exe: $(du -h "$build/tallyroll-setup.exe" | cut -f1)"
+lap "installer"
+
 if ((run_tests)); then
     ctest --preset windows -j"$jobs" --timeout 300 || status=$?
     lap "tests under wine"

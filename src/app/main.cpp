@@ -1,3 +1,4 @@
+#include "data_folder.h"
 #include "main_window.h"
 #include "modules.h"
 #include "program_path.h"
@@ -6,6 +7,7 @@
 #include "shop.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -29,8 +31,14 @@ QString programDirBeforeApp(const char* argv0)
 
 int main(int argc, char* argv[])
 {
+    // The data lives beside the program, whatever the working folder; where the program's
+    // folder is not ours to write (an installed package), in ~/Tallyroll.
+    const QString programDir = programDirBeforeApp(argv[0]);
+    const QString dataDir = DataFolder::choose(programDir, QDir::homePath());
+    if (dataDir != programDir)
+        DataFolder::prepare(dataDir, programDir);
     // The window scale has to be known before the application object is made.
-    AppSettings settings = SettingsFile::load(programDirBeforeApp(argv[0]));
+    AppSettings settings = SettingsFile::load(dataDir);
     SettingsFile::applyWindowScale(settings.scalePercent);
 
     QApplication app(argc, argv);
@@ -55,8 +63,7 @@ int main(int argc, char* argv[])
     QtMessageService messages;
     QtShellService shell;
     SystemClock clock;
-    // The data lives beside the program, whatever the working folder.
-    const Services services {messages, shell, clock, QCoreApplication::applicationDirPath()};
+    const Services services {messages, shell, clock, dataDir};
 
     const auto window = Main(shop, services);
     installModules(*window, shop, settings, services);

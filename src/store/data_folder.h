@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Where Baza/, Tovary.ini, Settings.ini and Garantiya.ini live: beside the program, as
+// always, unless the program's folder is not ours to write (an installed package's folder
+// belongs to root); then a folder of the user's own.
+namespace DataFolder {
+
+// The program's folder when it may be written, else Tallyroll in the home folder.
+QString choose(const QString& programDir, const QString& homeDir);
+
+// Makes a data folder apart from the program's ready for its first start: the folder with an
+// empty Baza/, and the help page, which the program opens from its data folder. False when
+// the folder cannot be made.
+bool prepare(const QString& dataDir, const QString& programDir);
+
+} // namespace DataFolder
