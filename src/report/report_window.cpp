@@ -102,8 +102,11 @@ ReportWindow::ReportWindow(const Services& services, PurchaseSource purchases, F
     m_chart = new SalesChart(this);
     m_months = new MonthTableModel(this);
     m_monthTable = makeTable(this, QStringLiteral("ReportMonths"), m_months);
+    // The figures as wide as they are, the month's name whole in what is left.
+    m_monthTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_monthTable->horizontalHeader()->setSectionResizeMode(MonthTableModel::Month, QHeaderView::Stretch);
-    m_monthTable->setMinimumWidth(340);
+    m_monthTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_monthTable->setMinimumWidth(400);
     auto* chartRow = new QHBoxLayout;
     chartRow->addWidget(m_chart, 3);
     chartRow->addWidget(m_monthTable, 2);
