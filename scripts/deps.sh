@@ -6,8 +6,6 @@ set -euo pipefail
 # Ninja for the presets, make for a plain `cmake -S . -B dir`.
 pkgs=(cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev fonts-dejavu-core
       fonts-liberation2 qt6-translations-l10n)
-# The sales report's chart; Qt Charts needs the OpenGL module's CMake files.
-pkgs+=(qt6-charts-dev libqt6opengl6-dev)
 # The export's books for Excel.
 pkgs+=(libxlsxwriter-dev)
 if [[ "${1:-}" == "--test" ]]; then

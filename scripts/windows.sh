@@ -6,8 +6,7 @@
 #   ./scripts/windows.sh --no-tests   the program folder alone
 #
 # Qt for Windows is built once by scripts/windows-qt.sh into a cache (~/.cache/tallyroll/);
-# only the first run pays for it. Qt Charts cannot be built here, so the Windows program
-# has no sales report window (TALLYROLL_REPORT=OFF).
+# only the first run pays for it.
 #   TALLYROLL_JOBS   build and test jobs (6 unless told)
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"

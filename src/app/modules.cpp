@@ -2,14 +2,11 @@
 
 #include "export_menu.h"
 #include "receipt_menu.h"
+#include "report_menu.h"
 #include "settings_menu.h"
 #include "shop.h"
 #include "shop_purchases.h"
 #include "warranty_menu.h"
-
-#ifdef TALLYROLL_HAS_REPORT
-#include "report_menu.h"
-#endif
 
 void installModules(WindowHost& host, Shop& shop, AppSettings& settings, const Services& services)
 {
@@ -17,9 +14,7 @@ void installModules(WindowHost& host, Shop& shop, AppSettings& settings, const S
     // The export and the report read the shop's purchases from the index the buyer list reads.
     const PurchaseSource purchases = shopPurchases(shop, host);
     ExportMenu::install(host, services, {.buyers = shop.buyers, .purchases = purchases, .reading = shopReading(host)});
-#ifdef TALLYROLL_HAS_REPORT
     ReportMenu::install(host, services, {purchases});
-#endif
     installSettingsMenu(host, settings, services);
     installWarrantyTerms(host, services);
 }

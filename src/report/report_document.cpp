@@ -3,7 +3,6 @@
 #include "report_texts.h"
 #include "user_texts.h"
 
-#include <QLocale>
 #include <QPagedPaintDevice>
 #include <QTextDocument>
 #include <QUrl>
@@ -40,7 +39,6 @@ namespace ReportDocument {
 
 QString html(const SalesReport& report)
 {
-    const QLocale russian(QLocale::Russian, QLocale::Russia);
     QString out = QStringLiteral("<html><body><h2>") + text(ReportTexts::kTitle) + QStringLiteral("</h2><p>") +
         text(ReportTexts::kPeriodRange)
             .arg(report.period.from.toString(QStringLiteral("dd.MM.yyyy")),
@@ -50,19 +48,15 @@ QString html(const SalesReport& report)
             .arg(report.total.purchases)
             .arg(report.total.items)
             .arg(Sales::formatMoney(report.total.sum, true)) +
-        QStringLiteral("<br>") + text(ReportTexts::kUndated).arg(report.undated) + QStringLiteral("</p>");
+        (report.undated > 0 ? QStringLiteral("<br>") + text(ReportTexts::kUndated).arg(report.undated) : QString()) +
+        QStringLiteral("</p>");
     out += QStringLiteral("<p><img src=\"report://chart\" width=\"640\"></p>");
 
     out += kTable + headingRow(ReportTexts::kMonth);
     for (const SalesReport::Month& m : report.months) {
         if (m.figures.purchases == 0)
             continue;
-        QString name = russian.standaloneMonthName(m.month, QLocale::LongFormat);
-        // A table's rows start with a capital, as "Итого" does.
-        if (!name.isEmpty())
-            name[0] = name[0].toUpper();
-        name += u' ' + QString::number(m.year);
-        out += figuresRow(name, m.figures);
+        out += figuresRow(SalesReport::monthTitle(m), m.figures);
     }
     out += figuresRow(text(ReportTexts::kTotal), report.total) + QStringLiteral("</table><br>");
 

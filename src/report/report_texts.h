@@ -28,5 +28,8 @@ inline constexpr const char16_t* kSortOrders[] = {u"по сумме", u"по н�
 // Three letters, so twelve bars keep their labels whole.
 inline constexpr const char16_t* kShortMonths[] = {u"янв", u"фев", u"мар", u"апр", u"май", u"июн",
                                                    u"июл", u"авг", u"сен", u"окт", u"ноя", u"дек"};
+// A quarter under the chart's bars when months no longer fit; the year follows when the
+// period spans several.
+inline constexpr char16_t kQuarter[] = u"%1 кв.";
 inline constexpr char16_t kDefaultName[] = u"Отчёт о продажах %1.csv";
 } // namespace ReportTexts

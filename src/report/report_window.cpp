@@ -2,16 +2,13 @@
 
 #include "file_messages.h"
 #include "goods_table_model.h"
+#include "month_table_model.h"
 #include "report_document.h"
 #include "report_texts.h"
 #include "safe_file.h"
+#include "sales_chart.h"
 #include "user_texts.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
@@ -24,7 +21,6 @@
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <iterator>
 
 namespace {
@@ -59,11 +55,17 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
     return button;
 }
 
-// Short month names while the period stays in one year, with the year once it does not.
-QString monthLabel(const SalesReport::Month& m, bool withYear)
+QTableView* makeTable(QWidget* parent, const QString& name, QAbstractItemModel* model)
 {
-    const QString name = text(ReportTexts::kShortMonths[m.month - 1]);
-    return withYear ? name + u' ' + QString::number(m.year) : name;
+    auto* table = new QTableView(parent);
+    table->setObjectName(name);
+    table->setModel(model);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next box instead of walking its cells.
+    table->setTabKeyNavigation(false);
+    table->verticalHeader()->hide();
+    return table;
 }
 
 } // namespace
@@ -97,36 +99,22 @@ ReportWindow::ReportWindow(const Services& services, PurchaseSource purchases, F
     m_undated = new QLabel(this);
     m_undated->setObjectName(QStringLiteral("ReportUndated"));
 
-    m_chart = new QChart;
-    m_chart->setTitle(text(ReportTexts::kChartTitle));
-    m_chart->legend()->hide();
-    m_chart->setAnimationOptions(QChart::NoAnimation);
-    m_series = new QBarSeries(m_chart);
-    m_chart->addSeries(m_series);
-    m_monthAxis = new QBarCategoryAxis(m_chart);
-    m_sumAxis = new QValueAxis(m_chart);
-    m_sumAxis->setLabelFormat(QStringLiteral("%.0f"));
-    m_chart->addAxis(m_monthAxis, Qt::AlignBottom);
-    m_chart->addAxis(m_sumAxis, Qt::AlignLeft);
-    m_series->attachAxis(m_monthAxis);
-    m_series->attachAxis(m_sumAxis);
-    m_chartView = new QChartView(m_chart, this);
-    m_chartView->setObjectName(QStringLiteral("ReportChart"));
-    m_chartView->setRenderHint(QPainter::Antialiasing);
-    m_chartView->setMinimumSize(720, 300);
-    m_chartView->setFocusPolicy(Qt::NoFocus);
+    m_chart = new SalesChart(this);
+    m_months = new MonthTableModel(this);
+    m_monthTable = makeTable(this, QStringLiteral("ReportMonths"), m_months);
+    // The figures as wide as they are, the month's name whole in what is left.
+    m_monthTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_monthTable->horizontalHeader()->setSectionResizeMode(MonthTableModel::Month, QHeaderView::Stretch);
+    m_monthTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_monthTable->setMinimumWidth(400);
+    auto* chartRow = new QHBoxLayout;
+    chartRow->addWidget(m_chart, 3);
+    chartRow->addWidget(m_monthTable, 2);
 
     m_model = new GoodsTableModel(this);
-    m_table = new QTableView(this);
-    m_table->setObjectName(QStringLiteral("ReportGoods"));
-    m_table->setModel(m_model);
+    m_table = makeTable(this, QStringLiteral("ReportGoods"), m_model);
     m_table->setSortingEnabled(true);
     m_table->sortByColumn(GoodsTableModel::Sum, Qt::DescendingOrder);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab leaves the table for the buttons instead of walking its cells.
-    m_table->setTabKeyNavigation(false);
-    m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(GoodsTableModel::Name, QHeaderView::Stretch);
     m_table->setMinimumHeight(160);
 
@@ -170,7 +158,7 @@ ReportWindow::ReportWindow(const Services& services, PurchaseSource purchases, F
     layout->addLayout(periodRow);
     layout->addWidget(m_totals);
     layout->addWidget(m_undated);
-    layout->addWidget(m_chartView, 3);
+    layout->addLayout(chartRow, 3);
     layout->addLayout(sortRow);
     layout->addWidget(m_table, 2);
     layout->addLayout(buttons);
@@ -213,33 +201,16 @@ void ReportWindow::refresh()
                           .arg(m_report.total.items)
                           .arg(Sales::formatMoney(m_report.total.sum, true)));
     m_undated->setText(text(ReportTexts::kUndated).arg(m_report.undated));
+    m_undated->setVisible(m_report.undated > 0);
     m_model->setGoods(m_report.goods);
-    fillChart();
-}
-
-void ReportWindow::fillChart()
-{
-    m_series->clear();
-    auto* sums = new QBarSet(text(ReportTexts::kSum));
-    QStringList labels;
-    const bool severalYears = !m_report.months.empty() && m_report.months.front().year != m_report.months.back().year;
-    double top = 0;
-    for (const SalesReport::Month& m : m_report.months) {
-        const double roubles = m.figures.sum.toRoubles();
-        sums->append(roubles);
-        top = qMax(top, roubles);
-        labels.append(monthLabel(m, severalYears));
-    }
-    m_series->append(sums);
-    m_monthAxis->clear();
-    m_monthAxis->append(labels);
-    m_sumAxis->setRange(0, top > 0 ? top : 1);
-    m_sumAxis->applyNiceNumbers();
+    m_months->setReport(m_report);
+    m_chart->setMonths(m_report.months);
 }
 
 QImage ReportWindow::chartImage() const
 {
-    return m_chartView->grab().toImage();
+    // The size the printed page gives it, whatever the window's size.
+    return m_chart->image(QSize(720, 320));
 }
 
 void ReportWindow::saveCsv()

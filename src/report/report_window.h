@@ -8,18 +8,15 @@
 #include <QTimer>
 
 class GoodsTableModel;
-class QBarCategoryAxis;
-class QBarSeries;
-class QChart;
-class QChartView;
+class MonthTableModel;
+class SalesChart;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QTableView;
-class QValueAxis;
 
-// The sales report: the period, the totals, the sum per month as a bar chart and the
-// goods table; saved as CSV or printed.
+// The sales report: the period, the totals, the sum per month as a bar chart and a table,
+// the goods table; saved as CSV or printed.
 class ReportWindow : public QDialog
 {
     Q_OBJECT
@@ -38,7 +35,6 @@ private:
     void refresh();
     // The figures for the dates as now shown, if a change is still waiting.
     void refreshIfPending();
-    void fillChart();
 
     const Services m_services;
     PurchaseSource m_purchases;
@@ -51,11 +47,9 @@ private:
     QDateEdit* m_to = nullptr;
     QLabel* m_totals = nullptr;
     QLabel* m_undated = nullptr;
-    QChart* m_chart = nullptr;
-    QChartView* m_chartView = nullptr;
-    QBarSeries* m_series = nullptr;
-    QBarCategoryAxis* m_monthAxis = nullptr;
-    QValueAxis* m_sumAxis = nullptr;
+    SalesChart* m_chart = nullptr;
+    QTableView* m_monthTable = nullptr;
+    MonthTableModel* m_months = nullptr;
     QTableView* m_table = nullptr;
     // The table's order by keyboard; a click on a column heading sorts too.
     QComboBox* m_sort = nullptr;

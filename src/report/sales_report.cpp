@@ -5,6 +5,7 @@
 #include "user_texts.h"
 
 #include <QHash>
+#include <QLocale>
 
 namespace {
 
@@ -33,6 +34,15 @@ QStringList figureFields(const QString& first, const SalesFigures& f)
 }
 
 } // namespace
+
+QString SalesReport::monthTitle(const Month& m)
+{
+    QString name = QLocale(QLocale::Russian, QLocale::Russia).standaloneMonthName(m.month, QLocale::LongFormat);
+    // A table's rows start with a capital, as "Итого" does.
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    return name + u' ' + QString::number(m.year);
+}
 
 SalesReport SalesReport::build(const PurchaseSource& source, const Sales::Period& period)
 {

@@ -39,6 +39,9 @@ struct SalesReport
     // Purchases whose date cannot be read: counted apart, as they belong to no period.
     qint64 undated = 0;
 
+    // A month as the tables name it: "Январь 2006".
+    static QString monthTitle(const Month& m);
+
     static SalesReport build(const PurchaseSource& source, const Sales::Period& period);
 
     // The report as a spreadsheet: totals, then the months, then the goods.

@@ -148,6 +148,8 @@ private Q_SLOTS:
         const SalesReport r = SalesReport::build(sourceOf(purchases), k2006);
         QCOMPARE(r.total.sum, Money::fromKopecks(kopecks));
         QCOMPARE(r.undated, undated);
+        // The printed line about undated purchases only when there are such.
+        QCOMPARE(ReportDocument::html(r).contains(u"без даты"_s), undated > 0);
         Money monthly;
         for (const auto& m : r.months)
             monthly += m.figures.sum;

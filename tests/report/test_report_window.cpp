@@ -4,16 +4,13 @@
 #include "export_menu.h"
 #include "main_window.h"
 #include "report_menu.h"
+#include "sales_chart.h"
 #include "shop_purchases.h"
 #include "when_modal.h"
 #include "window_fixture.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -72,19 +69,16 @@ QStringList column(const QTableView* table, int c)
     return out;
 }
 
-QBarSet* sums(QDialog* report)
+std::vector<double> sums(QDialog* report)
 {
-    auto* view = report->findChild<QChartView*>(u"ReportChart"_s);
-    auto* series = qobject_cast<QBarSeries*>(view->chart()->series().value(0));
-    return series ? series->barSets().value(0) : nullptr;
+    auto* chart = report->findChild<SalesChart*>(u"ReportChart"_s);
+    return chart ? chart->sums() : std::vector<double>();
 }
 
 QStringList monthLabels(QDialog* report)
 {
-    auto* view = report->findChild<QChartView*>(u"ReportChart"_s);
-    const auto axes = view->chart()->axes(Qt::Horizontal);
-    auto* axis = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis*>(axes.first());
-    return axis ? axis->categories() : QStringList();
+    auto* chart = report->findChild<SalesChart*>(u"ReportChart"_s);
+    return chart ? chart->labels() : QStringList();
 }
 
 void clickHeader(QTableView* table, int section)
@@ -170,17 +164,26 @@ private Q_SLOTS:
                      u"Покупок: 5, изделий: 6, на сумму 4\u00A0602,99 руб."_s);
             QCOMPARE(report->findChild<QLabel*>(u"ReportUndated"_s)->text(), u"без даты: 2"_s);
 
-            QBarSet* bars = sums(report);
-            QVERIFY(bars);
-            QCOMPARE(bars->count(), 12);
-            QCOMPARE(bars->at(0), 990.0);
-            QCOMPARE(bars->at(1), 0.0);
-            QCOMPARE(bars->at(5), 2512.5);
-            QCOMPARE(bars->at(11), 1100.49);
+            const std::vector<double> bars = sums(report);
+            QCOMPARE(bars.size(), size_t(12));
+            QCOMPARE(bars[0], 990.0);
+            QCOMPARE(bars[1], 0.0);
+            QCOMPARE(bars[5], 2512.5);
+            QCOMPARE(bars[11], 1100.49);
             const QStringList labels = monthLabels(report);
             QCOMPARE(labels.size(), 12);
             QCOMPARE(labels[0], u"янв"_s);
             QCOMPARE(labels[11], u"дек"_s);
+
+            // The months with a sale and the total, as printed.
+            auto* months = report->findChild<QTableView*>(u"ReportMonths"_s);
+            QVERIFY(months);
+            QCOMPARE(column(months, 0),
+                     (QStringList {u"Январь 2006"_s, u"Июнь 2006"_s, u"Декабрь 2006"_s, u"Итого"_s}));
+            QCOMPARE(column(months, 1), (QStringList {u"1"_s, u"2"_s, u"2"_s, u"5"_s}));
+            QCOMPARE(column(months, 3),
+                     (QStringList {u"990,00"_s, u"2\u00A0512,50"_s, u"1\u00A0100,49"_s, u"4\u00A0602,99"_s}));
+            QVERIFY(report->findChild<QLabel*>(u"ReportUndated"_s)->isVisibleTo(report));
 
             // Largest sum first.
             auto* table = report->findChild<QTableView*>(u"ReportGoods"_s);
@@ -264,8 +267,8 @@ private Q_SLOTS:
         }));
         // The table is left by Tab, not walked cell by cell; the chart takes no focus.
         QCOMPARE(seen,
-                 (QStringList {u"ReportFrom"_s, u"ReportTo"_s, u"ReportSort"_s, u"ReportGoods"_s, u"ReportSaveCsv"_s,
-                               u"ReportPrint"_s, u"ReportClose"_s}));
+                 (QStringList {u"ReportFrom"_s, u"ReportTo"_s, u"ReportMonths"_s, u"ReportSort"_s, u"ReportGoods"_s,
+                               u"ReportSaveCsv"_s, u"ReportPrint"_s, u"ReportClose"_s}));
     }
 
     void typedPeriodAcrossYears()
@@ -283,12 +286,16 @@ private Q_SLOTS:
             // The figures follow once the typing pauses.
             QTRY_COMPARE(report->findChild<QLabel*>(u"ReportTotals"_s)->text(),
                          u"Покупок: 7, изделий: 8, на сумму 7\u00A0652,99 руб."_s);
-            QCOMPARE(sums(report)->count(), 23);
-            QCOMPARE(sums(report)->at(0), 3000.0);
-            QCOMPARE(sums(report)->at(22), 50.0);
+            QCOMPARE(sums(report).size(), size_t(23));
+            QCOMPARE(sums(report).front(), 3000.0);
+            QCOMPARE(sums(report).back(), 50.0);
+            // Whole labels, a year named in each: months where they fit, else quarters or years.
             const QStringList labels = monthLabels(report);
-            QCOMPARE(labels.value(0), u"мар 2005"_s);
-            QCOMPARE(labels.value(22), u"янв 2007"_s);
+            QVERIFY(labels.size() >= 2);
+            QVERIFY2(labels.first().endsWith(u"2005"_s), qPrintable(labels.join(u'|')));
+            QVERIFY2(labels.join(u'|').contains(u"2006"_s), qPrintable(labels.join(u'|')));
+            for (const QString& l : labels)
+                QVERIFY2(!l.contains(u'…') && !l.contains(u"..."_s), qPrintable(l));
             QTest::keyClick(report, Qt::Key_Escape);
         }));
     }

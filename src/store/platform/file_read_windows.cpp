@@ -61,6 +61,7 @@ ReadHandle::~ReadHandle()
 
 ReadHandle::ReadHandle(ReadHandle&& other) noexcept
     : m_handle(std::exchange(other.m_handle, -1))
+    , m_openError(other.m_openError)
 {
 }
 
@@ -69,6 +70,7 @@ ReadHandle& ReadHandle::operator=(ReadHandle&& other) noexcept
     if (this != &other) {
         close();
         m_handle = std::exchange(other.m_handle, -1);
+        m_openError = other.m_openError;
     }
     return *this;
 }

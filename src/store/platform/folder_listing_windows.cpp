@@ -71,16 +71,16 @@ int FolderReader::statEntry(const char* name, FileInfo& out) const
 ReadHandle FolderReader::openEntry(const char* name) const
 {
     if (!m_state)
-        return {};
+        return ReadHandle(-1, EBADF);
     const std::wstring path = WindowsIo::wideChild(m_state->folder, name);
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
-        return {};
+        return ReadHandle(-1, EISDIR);
     const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        return {};
-    return ReadHandle(reinterpret_cast<qintptr>(h));
+        return ReadHandle(-1, WindowsIo::errnoFrom(::GetLastError()));
+    return ReadHandle(reinterpret_cast<qintptr>(h), 0);
 }
 
 } // namespace Platform
