@@ -45,6 +45,12 @@ void MainWindow::saveCard()
         return refuse(CardTexts::kNoBirthYear, m_birthYearEdit);
     }
 
+    if (m_card.isNew()) {
+        const int existing = existingCardFor(card);
+        if (existing >= 0)
+            return openCard(existing);
+    }
+
     const StoreOutcome out = m_shop.cardStore().save(m_card, card, m_draft.purchases(), m_shop.buyerCount());
     takeInAppended(out.takenIn);
     switch (out.status) {
@@ -117,4 +123,5 @@ void MainWindow::newBuyer()
     m_purchaseList->clear();
     m_draft.setPurchases({});
     m_card = OpenCard();
+    m_dismissedFiles.clear();
 }

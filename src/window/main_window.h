@@ -107,6 +107,14 @@ private:
     // Appends or rewrites the open card's index row after its file was written.
     void updateIndexRow(const QString& name);
 
+    // --- similar_buyers.cpp
+    // Offers the rows (those not declined since the last new card) in a dialog; the row
+    // the clerk took, -1 for a new card.
+    int chooseSimilarBuyer(const std::vector<SimilarBuyer>& similar);
+    // Before a new card is written: the row of a card of the same buyer that the clerk
+    // took instead, -1 to go on with the new card.
+    int existingCardFor(const CardFields& card);
+
     // --- purchase_commit.cpp
     void recordPurchase(); // OK
     void startNewPurchase();
@@ -154,6 +162,8 @@ private:
     // Set while a card is read into the boxes, which then do not mark the card changed.
     bool m_loading = false;
     bool m_cardChanged = false;
+    // The files of buyers offered as similar and declined for the new card being typed.
+    QStringList m_dismissedFiles;
     // The purchases of the open card and the purchase on the panel, behind the widgets.
     PurchaseDraft m_draft;
     GoodsCatalogue m_catalogue;

@@ -99,3 +99,12 @@ inline constexpr char16_t kItemEditorSerial[] = u"Серийный номер:";
 inline constexpr char16_t kItemEditorOk[] = u"OK";
 inline constexpr char16_t kItemEditorCancel[] = u"Отмена";
 } // namespace PurchaseTexts
+
+// The buyers that may be the one asked for, offered before a second card is made.
+namespace SimilarTexts {
+inline constexpr char16_t kHeading[] = u"Найдены похожие покупатели:";
+inline constexpr char16_t kTake[] = u"Выбрать";
+inline constexpr char16_t kNewCard[] = u"Новая карточка";
+inline constexpr char16_t kHomePhone[] = u", тел. дом. ";
+inline constexpr char16_t kWorkPhone[] = u", тел. раб. ";
+} // namespace SimilarTexts

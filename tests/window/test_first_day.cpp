@@ -1,0 +1,214 @@
+#include "card_format.h"
+#include "main_window.h"
+#include "when_modal.h"
+#include "window_fixture.h"
+#include "window_texts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Алексеева with both phones as 00000001.dat and Петров as 00000002.dat.
+QByteArray alexeevaCard()
+{
+    return cp1251Lines(
+        {u"Алексеева"_s, u"Елена"_s, u"Владимировна"_s, u"1725311"_s, u"1112233"_s, u"3"_s, u" 4 "_s, u"1980"_s});
+}
+
+struct Day : WindowFixture
+{
+    Day()
+    {
+        putCard(u"00000001.dat"_s, alexeevaCard());
+        putCard(u"00000002.dat"_s, testData(u"records/card_petrov.dat"_s));
+    }
+    QLineEdit* p(int i) const { return purchaseBox(i); }
+    // A purchase typed key by key on the panel, then Enter on OK.
+    void typePurchase(const QString& surname, const QString& home, const QString& work) const
+    {
+        const QString boxes[] = {surname, home, work};
+        for (int i = 0; i < 3; ++i) {
+            p(i)->setFocus(Qt::TabFocusReason);
+            typeText(p(i), boxes[i]);
+        }
+        goodsEdit()->setFocus(Qt::TabFocusReason);
+        typeText(goodsEdit(), u"Утюг"_s);
+        p(5)->setFocus(Qt::TabFocusReason);
+        typeText(p(5), u"990"_s);
+        pressOk();
+    }
+    void pressOk() const
+    {
+        okButton()->setFocus(Qt::TabFocusReason);
+        enter(okButton());
+    }
+    int cardCount() const { return int(QDir(path(u"Baza"_s)).entryList({u"*.dat"_s}, QDir::Files).size()); }
+};
+
+// What the similar-buyers dialog offered, and the key pressed in it.
+struct Offer
+{
+    QStringList lines;
+    bool ran = false;
+};
+
+void answerOffer(Offer& offer, Qt::Key key, int line = 0)
+{
+    whenModal(
+        u"SimilarBuyers"_s,
+        [&offer, key, line](QDialog* dialog) {
+            auto* list = dialog->findChild<QListWidget*>(u"SimilarList"_s);
+            for (int i = 0; i < list->count(); ++i)
+                offer.lines << list->item(i)->text();
+            offer.lines.prepend(dialog->findChild<QLabel*>(u"SimilarHeading"_s)->text());
+            for (int i = 0; i < line; ++i)
+                QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), key);
+        },
+        &offer.ran);
+}
+
+} // namespace
+
+class TestFirstDay : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void missingPhoneOffersKnownBuyer_data();
+    void missingPhoneOffersKnownBuyer();
+    void declinedOfferPreparesNewCard();
+    void secondCardIsAskedFor_data();
+    void secondCardIsAskedFor();
+};
+
+void TestFirstDay::missingPhoneOffersKnownBuyer_data()
+{
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("work");
+    QTest::newRow("work phone left empty") << u"1725311"_s << QString();
+    QTest::newRow("home phone left empty") << QString() << u"1112233"_s;
+    QTest::newRow("home phone typed in the work box") << QString() << u"1725311"_s;
+}
+
+void TestFirstDay::missingPhoneOffersKnownBuyer()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, work);
+    Day d;
+    QVERIFY(d.start());
+    Offer offer;
+    answerOffer(offer, Qt::Key_Return);
+    d.typePurchase(u"Алексеева"_s, home, work);
+    QVERIFY(offer.ran);
+    QCOMPARE(offer.lines,
+             (QStringList {u"Найдены похожие покупатели:"_s,
+                           u"Алексеева Елена Владимировна, тел. дом. 1725311, тел. раб. 1112233"_s}));
+    // Recorded on her card; no second card, no message.
+    QVERIFY(d.card(u"00000001.dat"_s).endsWith(cp1251Lines({u"Утюг"_s, u"990"_s, u" 0 "_s})));
+    QCOMPARE(d.cardCount(), 2);
+    QVERIFY(d.messages().shown.isEmpty());
+    QVERIFY(d.p(0)->text().isEmpty());
+}
+
+void TestFirstDay::declinedOfferPreparesNewCard()
+{
+    Day d;
+    QVERIFY(d.start());
+    const QByteArray before = d.card(u"00000001.dat"_s);
+    Offer offer;
+    answerOffer(offer, Qt::Key_Escape);
+    d.typePurchase(u"Алексеева"_s, u"1725311"_s, QString());
+    QVERIFY(offer.ran);
+    QCOMPARE(d.card(u"00000001.dat"_s), before);
+    // A new buyer is news, not a fault.
+    QCOMPARE(d.messages().texts(),
+             QStringList {u"Покупатель Алексеева не найден.\r\nЗаполните учётную карточку и сохраните её."_s});
+    QCOMPARE(d.messages().shown.first().kind, FakeMessages::Shown::Info);
+    QCOMPARE(d.cardBox(0)->text(), u"Алексеева"_s);
+    QCOMPARE(d.cardBox(5)->text(), u"1725311"_s);
+    // The offscreen platform leaves no window active once the dialog is gone.
+    QCOMPARE(d.window()->focusWidget(), d.cardBox(1));
+    d.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d.window()));
+
+    // Declined once: saving the new card does not ask again.
+    typeText(d.cardBox(1), u"Анна"_s);
+    d.cardBox(3)->setFocus(Qt::TabFocusReason);
+    typeText(d.cardBox(3), u"9"_s);
+    d.cardBox(4)->setFocus(Qt::TabFocusReason);
+    typeText(d.cardBox(4), u"99"_s);
+    QTest::keyClick(d.cardBox(4), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(d.cardCount(), 3);
+    d.pressOk();
+    QVERIFY(d.card(u"00000003.dat"_s).endsWith(cp1251Lines({u"Утюг"_s, u"990"_s, u" 0 "_s})));
+    QCOMPARE(d.card(u"00000001.dat"_s), before);
+}
+
+void TestFirstDay::secondCardIsAskedFor_data()
+{
+    QTest::addColumn<QStringList>("typed"); // surname, name, patronymic, day, year, home, work
+    QTest::addColumn<int>("month");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("same surname and a phone")
+        << QStringList {u"Алексеева"_s, u"Ольга"_s, QString(), u"1"_s, u"1990"_s, QString(), u"1112233"_s} << 0 << true;
+    QTest::newRow("same name and birth date")
+        << QStringList {u"алексеева"_s, u"Елена"_s, u"Владимировна"_s, u"3"_s, u"1980"_s, u"5"_s, QString()} << 4
+        << true;
+    QTest::newRow("same name, another birth date")
+        << QStringList {u"Алексеева"_s, u"Елена"_s, u"Владимировна"_s, u"3"_s, u"1981"_s, u"5"_s, QString()} << 4
+        << false;
+    QTest::newRow("another surname with her phone")
+        << QStringList {u"Иванова"_s, u"Елена"_s, QString(), u"4"_s, u"1980"_s, u"1725311"_s, QString()} << 3 << false;
+}
+
+void TestFirstDay::secondCardIsAskedFor()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(int, month);
+    QFETCH(bool, asked);
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        Day d;
+        QVERIFY(d.start());
+        d.newBuyer();
+        const int boxes[] = {0, 1, 2, 3, 4, 5, 6};
+        for (const int i : boxes) {
+            QLineEdit* box = d.cardBox(i);
+            box->setFocus(Qt::TabFocusReason);
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Backspace);
+            typeText(box, typed[i]);
+        }
+        d.birthMonth()->setCurrentIndex(month);
+        Offer offer;
+        answerOffer(offer, key);
+        QTest::keyClick(d.cardBox(6), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(offer.ran, asked);
+        if (!asked) {
+            QCOMPARE(d.cardCount(), 3);
+            break;
+        }
+        QCOMPARE(offer.lines.value(1), u"Алексеева Елена Владимировна, тел. дом. 1725311, тел. раб. 1112233"_s);
+        if (key == Qt::Key_Escape) {
+            // Esc makes the second card after all.
+            QCOMPARE(d.cardCount(), 3);
+        } else {
+            // Enter opens her card instead and writes nothing.
+            QCOMPARE(d.cardCount(), 2);
+            QCOMPARE(d.cardBox(1)->text(), u"Елена"_s);
+            QCOMPARE(d.cardBox(6)->text(), u"1112233"_s);
+        }
+    }
+}
+
+QTEST_MAIN(TestFirstDay)
+#include "test_first_day.moc"
