@@ -115,6 +115,11 @@ private:
     // took instead, -1 to go on with the new card.
     int existingCardFor(const CardFields& card);
 
+    // --- buyer_purchase.cpp
+    // Puts the open card's surname and phones, as last saved, on the new purchase; what
+    // else was typed there stays. Nothing for a card not saved yet.
+    void startPurchaseForBuyer();
+
     // --- purchase_commit.cpp
     void recordPurchase(); // OK
     void startNewPurchase();
@@ -208,6 +213,7 @@ private:
     QAction* m_buyerListAction = nullptr; // FileList
     QAction* m_exitAction = nullptr; // FileExit
     QAction* m_newPurchaseAction = nullptr; // EditNewPokupka
+    QAction* m_buyerPurchaseAction = nullptr; // EditPokupkaKlient
     QAction* m_helpAction = nullptr; // HelpCallHelp
     QAction* m_aboutAction = nullptr; // HelpAbout
     // Pop-up menus of the two lists, never in the menu bar.

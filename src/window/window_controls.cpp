@@ -312,6 +312,10 @@ void MainWindow::createMenus()
     QMenu* edit = m_editMenu = bar->addMenu(text(WindowTexts::kMenuEdit));
     edit->setObjectName(QStringLiteral("Edit"));
     m_newPurchaseAction = makeAction(this, edit, QStringLiteral("EditNewPokupka"), text(WindowTexts::kNewPurchase));
+    m_buyerPurchaseAction =
+        makeAction(this, edit, QStringLiteral("EditPokupkaKlient"), text(WindowTexts::kPurchaseForBuyer));
+    // Ctrl+N is the new buyer's; the purchase for the buyer on screen is its neighbour.
+    m_buyerPurchaseAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
 
     QMenu* help = m_helpMenu = bar->addMenu(text(WindowTexts::kMenuHelp));
     help->setObjectName(QStringLiteral("Help"));
@@ -328,13 +332,14 @@ void MainWindow::createMenus()
         makeAction(this, m_purchaseMenu, QStringLiteral("DelPokupku1"), text(WindowTexts::kRemovePurchase));
 
     // The shortcuts belong to the window, so they work whichever box has the focus.
-    addActions({m_newBuyerAction, m_saveAction, m_buyerListAction});
+    addActions({m_newBuyerAction, m_saveAction, m_buyerListAction, m_buyerPurchaseAction});
 
     connect(m_newBuyerAction, &QAction::triggered, this, &MainWindow::newBuyer);
     connect(m_saveAction, &QAction::triggered, this, &MainWindow::saveCard);
     connect(m_buyerListAction, &QAction::triggered, this, &MainWindow::showBuyerList);
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
     connect(m_newPurchaseAction, &QAction::triggered, this, &MainWindow::startNewPurchase);
+    connect(m_buyerPurchaseAction, &QAction::triggered, this, &MainWindow::startPurchaseForBuyer);
     connect(m_helpAction, &QAction::triggered, this, &MainWindow::openHelp);
     connect(m_aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
     connect(m_removeItemAction, &QAction::triggered, this, &MainWindow::removeSelectedItem);

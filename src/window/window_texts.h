@@ -44,6 +44,7 @@ inline constexpr const auto& kBuyerList = UiTexts::kAppTitle;
 inline constexpr char16_t kExit[] = u"Выход";
 inline constexpr char16_t kMenuEdit[] = u"Правка";
 inline constexpr char16_t kNewPurchase[] = u"Новая покупка";
+inline constexpr char16_t kPurchaseForBuyer[] = u"Покупка для этого покупателя";
 inline constexpr char16_t kMenuHelp[] = u"Справка";
 inline constexpr char16_t kHelp[] = u"Вызов справки";
 inline constexpr char16_t kAbout[] = u"О программе";

@@ -76,7 +76,9 @@ void TestWindowHost::theProgramsMenus()
                            u"- FileSettingsSep"_s, u"FileSettings | Настройки…"_s, u"- FileExitSep"_s,
                            u"FileExit | Выход"_s}));
     QCOMPARE(entries(f.find<QMenu>(u"Edit"_s)),
-             (QStringList {u"EditNewPokupka | Новая покупка"_s, u"EditFound | Поиск | Ctrl+F"_s}));
+             (QStringList {u"EditNewPokupka | Новая покупка"_s,
+                           u"EditPokupkaKlient | Покупка для этого покупателя | Ctrl+Shift+N"_s,
+                           u"EditFound | Поиск | Ctrl+F"_s}));
     QCOMPARE(entries(f.find<QMenu>(u"Help"_s)),
              (QStringList {u"HelpCallHelp | Вызов справки"_s, u"HelpAbout | О программе"_s}));
 
@@ -97,7 +99,7 @@ void TestWindowHost::groupsWhateverTheInstallOrder_data()
     QTest::addColumn<QStringList>("edit");
     QTest::addColumn<QStringList>("help");
     const QStringList fileTop {u"FileNewKlient"_s, u"FileSave"_s, u"FileList"_s, u"-FileSep"_s};
-    const QStringList editTop {u"EditNewPokupka"_s, u"EditFound"_s};
+    const QStringList editTop {u"EditNewPokupka"_s, u"EditPokupkaKlient"_s, u"EditFound"_s};
     const QStringList helpTop {u"HelpCallHelp"_s, u"HelpAbout"_s};
     const QStringList outputAndSettings =
         fileTop + QStringList {u"A"_s, u"B"_s, u"-FileSettingsSep"_s, u"S"_s, u"-FileExitSep"_s, u"FileExit"_s};

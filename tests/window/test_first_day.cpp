@@ -89,6 +89,7 @@ private Q_SLOTS:
     void declinedOfferPreparesNewCard();
     void secondCardIsAskedFor_data();
     void secondCardIsAskedFor();
+    void purchaseForBuyerOnScreen();
 };
 
 void TestFirstDay::missingPhoneOffersKnownBuyer_data()
@@ -208,6 +209,43 @@ void TestFirstDay::secondCardIsAskedFor()
             QCOMPARE(d.cardBox(6)->text(), u"1112233"_s);
         }
     }
+}
+
+void TestFirstDay::purchaseForBuyerOnScreen()
+{
+    Day d;
+    QVERIFY(d.start());
+    // A new card has no buyer to buy for yet.
+    QTest::keyClick(d.cardBox(0), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(d.p(0)->text(), QString());
+
+    QVERIFY(d.openCard(u"00000001.dat"_s));
+    // Typed before the buyer was chosen: stays.
+    d.goodsEdit()->setFocus(Qt::TabFocusReason);
+    typeText(d.goodsEdit(), u"Утюг"_s);
+    // Edited, not saved: the purchase goes to the buyer as the index knows her.
+    d.cardBox(6)->setFocus(Qt::TabFocusReason);
+    typeText(d.cardBox(6), u"9"_s);
+    QTest::keyClick(d.cardBox(6), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(d.p(0)->text(), u"Алексеева"_s);
+    QCOMPARE(d.p(1)->text(), u"1725311"_s);
+    QCOMPARE(d.p(2)->text(), u"1112233"_s);
+    QCOMPARE(d.goodsEdit()->text(), u"Утюг"_s);
+    QCOMPARE(QApplication::focusWidget(), d.goodsBox());
+    d.p(5)->setFocus(Qt::TabFocusReason);
+    typeText(d.p(5), u"990"_s);
+    d.pressOk();
+    QVERIFY(d.messages().shown.isEmpty());
+    QVERIFY(d.card(u"00000001.dat"_s).endsWith(cp1251Lines({u"Утюг"_s, u"990"_s, u" 0 "_s})));
+
+    // From a recorded purchase on the panel: back to a new one for the buyer.
+    QVERIFY(d.openCard(u"00000002.dat"_s));
+    d.showPurchase(0);
+    QVERIFY(!d.newPurchaseShown());
+    QTest::keyClick(d.purchaseList(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(d.newPurchaseShown());
+    QCOMPARE(d.p(0)->text(), u"Петров"_s);
+    QCOMPARE(d.p(1)->text(), u"1234567"_s);
 }
 
 QTEST_MAIN(TestFirstDay)
