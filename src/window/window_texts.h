@@ -90,8 +90,6 @@ inline constexpr char16_t kNumeroSign[] = u" №";
 inline constexpr char16_t kCardBusy[] = u"Карточка покупателя сейчас сохраняется в другом месте. Нажмите OK ещё раз.";
 // What a box refused when text was pasted, dropped or typed through an input method.
 inline constexpr char16_t kNotStorable[] = u"Этот знак нельзя сохранить в файле покупателя. Он не вставлен.";
-inline constexpr char16_t kDigitsOnly[] = u"В это поле можно вводить только цифры. Текст не вставлен.";
-inline constexpr char16_t kSumOnly[] = u"В поле суммы можно вводить только цифры, точку и запятую. Текст не вставлен.";
 
 // The item editor.
 inline constexpr char16_t kItemEditorTitle[] = u"Редактировать";

@@ -5,6 +5,7 @@
 #include "window_texts.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -90,6 +91,8 @@ private Q_SLOTS:
     void secondCardIsAskedFor_data();
     void secondCardIsAskedFor();
     void purchaseForBuyerOnScreen();
+    void editingKeysInDigitBoxes_data();
+    void editingKeysInDigitBoxes();
 };
 
 void TestFirstDay::missingPhoneOffersKnownBuyer_data()
@@ -246,6 +249,55 @@ void TestFirstDay::purchaseForBuyerOnScreen()
     QVERIFY(d.newPurchaseShown());
     QCOMPARE(d.p(0)->text(), u"Петров"_s);
     QCOMPARE(d.p(1)->text(), u"1234567"_s);
+}
+
+void TestFirstDay::editingKeysInDigitBoxes_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("clip"); // on the clipboard before the keys
+    QTest::addColumn<QString>("keys"); // V A C X Z: Ctrl with that letter; any other character typed
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("copied"); // the clipboard afterwards
+    // Each box starts with "12".
+    for (const char* box : {"PokupkaTxt1", "BzDTxt6", "PokupkaTxt5"}) {
+        const QString name = QString::fromLatin1(box);
+        QTest::addRow("%s paste", box) << name << u"тел 34-5"_s << u"V"_s << u"12345"_s << u"тел 34-5"_s;
+        QTest::addRow("%s select all, type", box) << name << QString() << u"A9"_s << u"9"_s << QString();
+        QTest::addRow("%s select all, copy", box) << name << QString() << u"AC"_s << u"12"_s << u"12"_s;
+        QTest::addRow("%s select all, cut", box) << name << QString() << u"AX"_s << QString() << u"12"_s;
+        QTest::addRow("%s undo a paste", box) << name << u"34"_s << u"VZ"_s << u"12"_s << u"34"_s;
+        QTest::addRow("%s undo a cut", box) << name << QString() << u"AXZ"_s << u"12"_s << u"12"_s;
+    }
+    QTest::newRow("sum takes one separator")
+        << u"PokupkaTxt5"_s << u"1 500,50 р."_s << u"AV"_s << u"1500,50"_s << u"1 500,50 р."_s;
+    QTest::newRow("sum with a separator takes no other")
+        << u"PokupkaTxt5"_s << u",5"_s << u"VV"_s << u"12,55"_s << u",5"_s;
+}
+
+void TestFirstDay::editingKeysInDigitBoxes()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, clip);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(QString, copied);
+    Day d;
+    QVERIFY(d.start());
+    QLineEdit* edit = d.box(box);
+    edit->setFocus(Qt::TabFocusReason);
+    typeText(edit, u"12"_s);
+    QGuiApplication::clipboard()->setText(clip);
+    for (const QChar k : keys) {
+        const QString shortcuts = u"VACXZ"_s;
+        if (shortcuts.contains(k))
+            QTest::keyClick(edit, static_cast<Qt::Key>(k.unicode()), Qt::ControlModifier);
+        else
+            typeText(edit, QString(k));
+    }
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+    QCoreApplication::processEvents();
+    QVERIFY(d.messages().shown.isEmpty());
 }
 
 QTEST_MAIN(TestFirstDay)
