@@ -82,3 +82,19 @@ void MainWindow::showFoundPurchase(int row, int purchase, int item)
         m_purchaseList->setFocus();
     }
 }
+
+void MainWindow::takeInRecordedPurchase()
+{
+    // Read again rather than added by hand: the next save compares the file with what was
+    // last read, and would take the record in a second time.
+    OpenCard fresh;
+    if (m_currentFile.isEmpty() || !m_shop.cardStore().open(m_currentFile, fresh).ok())
+        return;
+    const std::vector<Purchase>& was = m_card.data().purchases;
+    const std::vector<Purchase>& now = fresh.data().purchases;
+    if (now.size() <= was.size() || fresh.data().longLine > 0)
+        return;
+    const std::vector<Purchase> added(now.begin() + static_cast<std::ptrdiff_t>(was.size()), now.end());
+    m_card = std::move(fresh);
+    takeInAppended(added);
+}

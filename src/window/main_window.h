@@ -97,6 +97,8 @@ private:
     // m_buyerRow again from m_currentFile when a rebuild renumbered the rows; -1 when the
     // open card has no file or its file has no row.
     int relocateBuyerRow();
+    // OK appended a purchase to the open card's file: the card's list shows it at once.
+    void takeInRecordedPurchase();
 
     // --- card_save.cpp
     void saveCard();

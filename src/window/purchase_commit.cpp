@@ -83,6 +83,8 @@ void MainWindow::recordPurchase()
                                                       m_purchaseMonthBox->currentText(), typed.year, typed.goods,
                                                       typed.itemLineCount() / 2));
         updateCatalogue(typed.goods);
+        if (fileName == m_currentFile)
+            takeInRecordedPurchase();
         startNewPurchase();
         // Printable until the next purchase is started.
         keepPrintable(PrintablePurchase {fileName, -1, typed});

@@ -34,7 +34,10 @@ struct Day : WindowFixture
     }
     QLineEdit* p(int i) const { return purchaseBox(i); }
     // A purchase typed key by key on the panel, then Enter on OK.
-    void typePurchase(const QString& surname, const QString& home, const QString& work) const
+    void typePurchase(const QString& surname,
+                      const QString& home,
+                      const QString& work,
+                      const QString& goods = u"Утюг"_s) const
     {
         const QString boxes[] = {surname, home, work};
         for (int i = 0; i < 3; ++i) {
@@ -42,7 +45,7 @@ struct Day : WindowFixture
             typeText(p(i), boxes[i]);
         }
         goodsEdit()->setFocus(Qt::TabFocusReason);
-        typeText(goodsEdit(), u"Утюг"_s);
+        typeText(goodsEdit(), goods);
         p(5)->setFocus(Qt::TabFocusReason);
         typeText(p(5), u"990"_s);
         pressOk();
@@ -93,6 +96,8 @@ private Q_SLOTS:
     void purchaseForBuyerOnScreen();
     void editingKeysInDigitBoxes_data();
     void editingKeysInDigitBoxes();
+    void purchaseShowsOnOpenCard_data();
+    void purchaseShowsOnOpenCard();
 };
 
 void TestFirstDay::missingPhoneOffersKnownBuyer_data()
@@ -298,6 +303,37 @@ void TestFirstDay::editingKeysInDigitBoxes()
     QCOMPARE(QGuiApplication::clipboard()->text(), copied);
     QCoreApplication::processEvents();
     QVERIFY(d.messages().shown.isEmpty());
+}
+
+void TestFirstDay::purchaseShowsOnOpenCard_data()
+{
+    QTest::addColumn<bool>("edited"); // a card box changed and not saved before OK
+    QTest::newRow("card as read") << false;
+    QTest::newRow("card edited") << true;
+}
+
+void TestFirstDay::purchaseShowsOnOpenCard()
+{
+    QFETCH(bool, edited);
+    Day d;
+    QVERIFY(d.start());
+    QVERIFY(d.openCard(u"00000002.dat"_s));
+    const QStringList before = d.lines(d.purchaseList());
+    if (edited) {
+        d.cardBox(1)->setFocus(Qt::TabFocusReason);
+        typeText(d.cardBox(1), u"ь"_s);
+    }
+    d.typePurchase(u"Петров"_s, u"1234567"_s, QString(), u"Пылесос"_s);
+    QVERIFY(d.messages().shown.isEmpty());
+    QCOMPARE(d.lines(d.purchaseList()), before + QStringList {u" %1 Пылесос"_s.arg(before.size() + 1)});
+    // A save writes the purchase once, and the edit with it.
+    d.save();
+    const QByteArray record = cp1251Lines({u"Пылесос"_s, u"990"_s, u" 0 "_s});
+    const QByteArray bytes = d.card(u"00000002.dat"_s);
+    QVERIFY(bytes.endsWith(record));
+    QCOMPARE(bytes.count(record), 1);
+    QCOMPARE(bytes.startsWith(cp1251Lines({u"Петров"_s, u"Ивань"_s})), edited);
+    QCOMPARE(d.lines(d.purchaseList()).size(), before.size() + 1);
 }
 
 QTEST_MAIN(TestFirstDay)

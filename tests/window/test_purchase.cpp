@@ -753,8 +753,9 @@ void TestPurchase::appendToOpenCardSurvivesRewrite()
     e.fillPurchase(u"Петров"_s, u"1234567"_s, QString(), u"Пылесос"_s, u"3100"_s);
     e.addItem(u"Пылесос"_s, u"V-9"_s);
     e.clickOk();
-    // The open card's list stays as it is until the card is written.
-    QCOMPARE(e.purchaseList()->count(), 2);
+    // The open card's list shows the purchase at once; a write of the card keeps it once.
+    QCOMPARE(e.purchaseList()->count(), 3);
+    QCOMPARE(e.purchaseList()->item(2)->text(), u" 3 Пылесос"_s);
     QCOMPARE(e.purchasesOnDisk(u"00000001.dat"_s).size(), size_t(3));
 
     QStringList expected {u"Телевизор"_s, u"Утюг"_s, u"Пылесос"_s};
