@@ -9,6 +9,8 @@
 
 void MainWindow::openCard(int row)
 {
+    if (!settleCardEdits())
+        return;
     // The new purchase being typed survives the change of buyer.
     if (!m_draft.showingNewPurchase())
         restoreNewPurchase();
@@ -49,6 +51,7 @@ void MainWindow::openCard(int row)
     m_loading = false;
     m_currentFile = fileName;
     m_cardChanged = false;
+    m_cardEdited = false;
     m_surnameEdit->setFocus();
     if (data.longLine > 0)
         m_services.messages.error(this, FileMessages::longLine(data.longLine));

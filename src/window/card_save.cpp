@@ -47,8 +47,11 @@ void MainWindow::saveCard()
 
     if (m_card.isNew()) {
         const int existing = existingCardFor(card);
-        if (existing >= 0)
+        // The clerk took the card already there: the one typed is dropped.
+        if (existing >= 0) {
+            m_cardEdited = false;
             return openCard(existing);
+        }
     }
 
     const StoreOutcome out = m_shop.cardStore().save(m_card, card, m_draft.purchases(), m_shop.buyerCount());
@@ -71,6 +74,7 @@ void MainWindow::saveCard()
 
     updateIndexRow(out.fileName);
     m_currentFile = out.fileName;
+    m_cardEdited = false;
 }
 
 void MainWindow::takeInAppended(const std::vector<Purchase>& added)
@@ -124,4 +128,5 @@ void MainWindow::newBuyer()
     m_draft.setPurchases({});
     m_card = OpenCard();
     m_dismissedFiles.clear();
+    m_cardEdited = false;
 }

@@ -92,6 +92,15 @@ private:
     // A card box or the birth month changed: the card needs its index row rewritten.
     void markCardChanged();
 
+    // --- typed_work.cpp
+    // Before the card's edits would be lost: asks whether to save them. False when the
+    // clerk called it off or the save failed; the card then stays on screen.
+    bool settleCardEdits();
+    // Before the program closes on a purchase typed but not recorded: asks whether to
+    // record it. False when the clerk stays.
+    bool settlePanelPurchase();
+    bool panelHoldsTypedPurchase() const;
+
     // --- card_open.cpp
     void openCard(int row);
     // m_buyerRow again from m_currentFile when a rebuild renumbered the rows; -1 when the
@@ -169,6 +178,8 @@ private:
     // Set while a card is read into the boxes, which then do not mark the card changed.
     bool m_loading = false;
     bool m_cardChanged = false;
+    // Typed into the card by the clerk since it was opened, made or saved.
+    bool m_cardEdited = false;
     // The files of buyers offered as similar and declined for the new card being typed.
     QStringList m_dismissedFiles;
     // The purchases of the open card and the purchase on the panel, behind the widgets.

@@ -281,6 +281,10 @@ void MainWindow::connectControls()
     watchCardBox(m_homePhoneEdit, false);
     watchCardBox(m_workPhoneEdit, false);
     connect(m_birthMonthBox, &QComboBox::currentIndexChanged, this, &MainWindow::markCardChanged);
+    // Only what the clerk types counts as work that a question must keep.
+    for (QLineEdit* box : cardEdits())
+        connect(box, &QLineEdit::textEdited, this, [this] { m_cardEdited = true; });
+    connect(m_birthMonthBox, &QComboBox::activated, this, [this] { m_cardEdited = true; });
     // The buyer's surname and the goods name on the purchase panel start with a capital too.
     connect(m_buyerSurnameEdit, &QLineEdit::textChanged, this, [this] { capitaliseFirstLetter(m_buyerSurnameEdit); });
     QLineEdit* goodsEdit = m_goodsBox->lineEdit();

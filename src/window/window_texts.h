@@ -72,6 +72,14 @@ inline constexpr char16_t kBusyElsewhere[] =
     u"Карточка покупателя сейчас сохраняется в другом месте. Повторите сохранение.";
 } // namespace CardTexts
 
+// Before typed work is lost, on opening another card or closing the program.
+namespace TypedWorkTexts {
+inline constexpr char16_t kAskSaveCard[] = u"Сохранить изменения в карточке ";
+inline constexpr char16_t kAskSaveCardEnd[] = u"?";
+inline constexpr char16_t kAskSaveNewCard[] = u"Сохранить изменения в новой карточке?";
+inline constexpr char16_t kAskRecordPurchase[] = u"Покупка не записана. Записать?";
+} // namespace TypedWorkTexts
+
 // The purchase panel: checks, recording, deleting, the item editor.
 namespace PurchaseTexts {
 inline constexpr char16_t kNoSurname[] = u"Введите фамилию покупателя.";

@@ -98,6 +98,10 @@ private Q_SLOTS:
     void editingKeysInDigitBoxes();
     void purchaseShowsOnOpenCard_data();
     void purchaseShowsOnOpenCard();
+    void editedCardIsAskedFor_data();
+    void editedCardIsAskedFor();
+    void unrecordedPurchaseIsAskedFor_data();
+    void unrecordedPurchaseIsAskedFor();
 };
 
 void TestFirstDay::missingPhoneOffersKnownBuyer_data()
@@ -334,6 +338,81 @@ void TestFirstDay::purchaseShowsOnOpenCard()
     QCOMPARE(bytes.count(record), 1);
     QCOMPARE(bytes.startsWith(cp1251Lines({u"Петров"_s, u"Ивань"_s})), edited);
     QCOMPARE(d.lines(d.purchaseList()).size(), before.size() + 1);
+}
+
+void TestFirstDay::editedCardIsAskedFor_data()
+{
+    QTest::addColumn<bool>("closing"); // else another card is opened
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("shown"); // the surname on screen afterwards
+    QTest::addColumn<bool>("written");
+    for (const bool closing : {false, true}) {
+        const char* way = closing ? "closing" : "opening";
+        QTest::addRow("%s, yes", way) << closing << int(Answer::Yes) << (closing ? u"Алексеева"_s : u"Петров"_s)
+                                      << true;
+        QTest::addRow("%s, no", way) << closing << int(Answer::No) << (closing ? u"Алексеева"_s : u"Петров"_s) << false;
+        QTest::addRow("%s, cancel", way) << closing << int(Answer::Cancel) << u"Алексеева"_s << false;
+    }
+}
+
+void TestFirstDay::editedCardIsAskedFor()
+{
+    QFETCH(bool, closing);
+    QFETCH(int, answer);
+    QFETCH(QString, shown);
+    QFETCH(bool, written);
+    Day d;
+    QVERIFY(d.start());
+    QVERIFY(d.openCard(u"00000001.dat"_s));
+    d.cardBox(6)->setFocus(Qt::TabFocusReason);
+    typeText(d.cardBox(6), u"4"_s);
+    d.messages().setNextAnswer(Answer(answer));
+    const bool closed = closing ? d.window()->close() : (d.openCard(u"00000002.dat"_s), false);
+    QCOMPARE(d.messages().texts(), QStringList {u"Сохранить изменения в карточке Алексеева Елена Владимировна?"_s});
+    QCOMPARE(d.messages().shown.first().kind, FakeMessages::Shown::ThreeWayQuestion);
+    QCOMPARE(closed, closing && answer != int(Answer::Cancel));
+    QCOMPARE(d.cardBox(0)->text(), shown);
+    QCOMPARE(CardFile::decode(d.card(u"00000001.dat"_s)).card.workPhone, written ? u"11122334"_s : u"1112233"_s);
+    // Asked once: what was answered is settled, and an empty panel asks nothing.
+    d.messages().clear();
+    if (answer != int(Answer::Cancel)) {
+        d.window()->close();
+        QVERIFY(d.messages().shown.isEmpty());
+    }
+}
+
+void TestFirstDay::unrecordedPurchaseIsAskedFor_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("recorded");
+    QTest::newRow("yes") << int(Answer::Yes) << true << true;
+    QTest::newRow("no") << int(Answer::No) << true << false;
+    QTest::newRow("cancel") << int(Answer::Cancel) << false << false;
+}
+
+void TestFirstDay::unrecordedPurchaseIsAskedFor()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, recorded);
+    Day d;
+    QVERIFY(d.start());
+    const QByteArray before = d.card(u"00000002.dat"_s);
+    const QString typed[] = {u"Петров"_s, u"1234567"_s};
+    for (int i = 0; i < 2; ++i) {
+        d.p(i)->setFocus(Qt::TabFocusReason);
+        typeText(d.p(i), typed[i]);
+    }
+    d.goodsEdit()->setFocus(Qt::TabFocusReason);
+    typeText(d.goodsEdit(), u"Пылесос"_s);
+    d.p(5)->setFocus(Qt::TabFocusReason);
+    typeText(d.p(5), u"3100"_s);
+    d.messages().setNextAnswer(Answer(answer));
+    QCOMPARE(d.window()->close(), closed);
+    QCOMPARE(d.messages().texts(), QStringList {u"Покупка не записана. Записать?"_s});
+    QCOMPARE(d.card(u"00000002.dat"_s) != before, recorded);
+    QCOMPARE(d.goodsEdit()->text().isEmpty(), recorded);
 }
 
 QTEST_MAIN(TestFirstDay)

@@ -101,7 +101,7 @@ private Q_SLOTS:
     void newNameWrittenSortedAtExit_data();
     void newNameWrittenSortedAtExit();
     void readOnlyCatalogueKeepsItsBytes();
-    void exitDropsUnsavedCardWithoutQuestion();
+    void exitAsksBeforeDroppingCard();
 };
 
 void TestMainWindow::startUpState()
@@ -717,7 +717,7 @@ void TestMainWindow::readOnlyCatalogueKeepsItsBytes()
     QCOMPARE(readBytes(run->cataloguePath()), unsorted);
 }
 
-void TestMainWindow::exitDropsUnsavedCardWithoutQuestion()
+void TestMainWindow::exitAsksBeforeDroppingCard()
 {
     auto run = start(QByteArray(), true);
     QVERIFY(run);
@@ -727,8 +727,11 @@ void TestMainWindow::exitDropsUnsavedCardWithoutQuestion()
     typeText(run->cardBox(1), name("X"));
     QCOMPARE(run->cardBox(1)->text(), u16(u"ИванX"));
 
+    // Answered No: the edit is dropped, the file untouched.
+    run->messages().setNextAnswer(Answer::No);
     QVERIFY(run->window()->close());
-    QVERIFY(run->messages().shown.isEmpty());
+    QCOMPARE(run->messages().texts(), QStringList {u16(u"Сохранить изменения в карточке Петров ИванX Сергеевич?")});
+    QCOMPARE(run->messages().shown.first().kind, FakeMessages::Shown::ThreeWayQuestion);
     QCOMPARE(readBytes(card), bytes);
     QVERIFY(!QFile::exists(run->cataloguePath()));
 }
