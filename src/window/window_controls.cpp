@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -324,7 +325,12 @@ void MainWindow::createMenus()
     QMenu* help = m_helpMenu = bar->addMenu(text(WindowTexts::kMenuHelp));
     help->setObjectName(QStringLiteral("Help"));
     m_helpAction = makeAction(this, help, QStringLiteral("HelpCallHelp"), text(WindowTexts::kHelp));
+    m_helpAction->setShortcut(QKeySequence(Qt::Key_F1));
     m_aboutAction = makeAction(this, help, QStringLiteral("HelpAbout"), text(WindowTexts::kAbout));
+
+    // F10 opens the menu bar at its first menu, as on the clerk's desktop.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(m_fileMenu->menuAction()); });
 
     // Pop-up menus only; they never appear in the menu bar.
     m_itemMenu = new QMenu(text(WindowTexts::kItemMenu), this);
@@ -336,7 +342,7 @@ void MainWindow::createMenus()
         makeAction(this, m_purchaseMenu, QStringLiteral("DelPokupku1"), text(WindowTexts::kRemovePurchase));
 
     // The shortcuts belong to the window, so they work whichever box has the focus.
-    addActions({m_newBuyerAction, m_saveAction, m_buyerListAction, m_buyerPurchaseAction});
+    addActions({m_newBuyerAction, m_saveAction, m_buyerListAction, m_buyerPurchaseAction, m_helpAction});
 
     connect(m_newBuyerAction, &QAction::triggered, this, &MainWindow::newBuyer);
     connect(m_saveAction, &QAction::triggered, this, &MainWindow::saveCard);

@@ -36,18 +36,19 @@ inline constexpr char16_t kInitialBirthYear[] = u"19";
 inline constexpr char16_t kOk[] = u"OK";
 inline constexpr char16_t kBackToolTip[] = u"Вернуть данные о новой покупке";
 
-// Menus.
-inline constexpr char16_t kMenuFile[] = u"Файл";
-inline constexpr char16_t kNewBuyer[] = u"Новый покупатель";
-inline constexpr char16_t kSave[] = u"Сохранить";
-inline constexpr const auto& kBuyerList = UiTexts::kAppTitle;
-inline constexpr char16_t kExit[] = u"Выход";
-inline constexpr char16_t kMenuEdit[] = u"Правка";
-inline constexpr char16_t kNewPurchase[] = u"Новая покупка";
-inline constexpr char16_t kPurchaseForBuyer[] = u"Покупка для этого покупателя";
-inline constexpr char16_t kMenuHelp[] = u"Справка";
-inline constexpr char16_t kHelp[] = u"Вызов справки";
-inline constexpr char16_t kAbout[] = u"О программе";
+// Menus, each with its underlined letter after the "&"; the buyer list's item is the
+// program's title.
+inline constexpr char16_t kMenuFile[] = u"&Файл";
+inline constexpr char16_t kNewBuyer[] = u"&Новый покупатель";
+inline constexpr char16_t kSave[] = u"&Сохранить";
+inline constexpr char16_t kBuyerList[] = u"&Таллирол";
+inline constexpr char16_t kExit[] = u"В&ыход";
+inline constexpr char16_t kMenuEdit[] = u"&Правка";
+inline constexpr char16_t kNewPurchase[] = u"&Новая покупка";
+inline constexpr char16_t kPurchaseForBuyer[] = u"Покупка для &этого покупателя";
+inline constexpr char16_t kMenuHelp[] = u"&Справка";
+inline constexpr char16_t kHelp[] = u"&Вызов справки";
+inline constexpr char16_t kAbout[] = u"&О программе";
 inline constexpr char16_t kItemMenu[] = u"DEL1";
 inline constexpr char16_t kRemoveItem[] = u"Удалить изделие";
 inline constexpr char16_t kPurchaseMenu[] = u"DEL2";

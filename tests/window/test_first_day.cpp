@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -102,6 +103,7 @@ private Q_SLOTS:
     void editedCardIsAskedFor();
     void unrecordedPurchaseIsAskedFor_data();
     void unrecordedPurchaseIsAskedFor();
+    void menusFromTheKeyboard();
 };
 
 void TestFirstDay::missingPhoneOffersKnownBuyer_data()
@@ -413,6 +415,41 @@ void TestFirstDay::unrecordedPurchaseIsAskedFor()
     QCOMPARE(d.messages().texts(), QStringList {u"Покупка не записана. Записать?"_s});
     QCOMPARE(d.card(u"00000002.dat"_s) != before, recorded);
     QCOMPARE(d.goodsEdit()->text().isEmpty(), recorded);
+}
+
+void TestFirstDay::menusFromTheKeyboard()
+{
+    Day d;
+    QVERIFY(d.start());
+    auto* file = d.find<QMenu>(u"File"_s);
+    QTest::keyClick(d.p(0), Qt::Key_F10);
+    QTRY_VERIFY(file->isVisible());
+    // Esc closes it again.
+    QTest::keyClick(file, Qt::Key_Escape);
+    QTRY_VERIFY(!file->isVisible());
+    d.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d.window()));
+    // F1 calls the help from any box.
+    QTest::keyClick(d.cardBox(3), Qt::Key_F1);
+    QCOMPARE(d.fakes.shell.opened.size(), 1);
+    QVERIFY(d.fakes.shell.opened.first().endsWith(u"Help.htm"_s));
+    // Alt and the underlined letter open a menu too.
+    QTest::sendKeyEvent(QTest::Click, d.cardBox(0), Qt::Key(u'П'), u"п"_s, Qt::AltModifier);
+    QTRY_VERIFY(d.find<QMenu>(u"Edit"_s)->isVisible());
+    QTest::keyClick(d.find<QMenu>(u"Edit"_s), Qt::Key_Escape);
+    // Every item of the window's own has its letter, none twice in one menu.
+    for (const char* name : {"File", "Edit", "Help"}) {
+        QStringList letters;
+        for (const QAction* a : d.find<QMenu>(QString::fromLatin1(name))->actions()) {
+            const QString m = QKeySequence::mnemonic(a->text()).toString();
+            if (!m.isEmpty()) {
+                QVERIFY2(!letters.contains(m), qPrintable(a->text()));
+                letters << m;
+            }
+        }
+        QVERIFY(!letters.isEmpty());
+    }
+    QCOMPARE(QKeySequence::mnemonic(d.action(u"FileExit"_s)->text()), QKeySequence(Qt::ALT | Qt::Key(u'Ы')));
 }
 
 QTEST_MAIN(TestFirstDay)

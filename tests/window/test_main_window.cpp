@@ -342,7 +342,7 @@ void TestMainWindow::menus()
     QStringList bar;
     for (QAction* a : w->menuBar()->actions())
         bar.append(a->text());
-    QCOMPARE(bar, (QStringList {u16(u"Файл"), u16(u"Правка"), u16(u"Справка")}));
+    QCOMPARE(bar, (QStringList {u16(u"&Файл"), u16(u"&Правка"), u16(u"&Справка")}));
 
     struct Item
     {
@@ -369,18 +369,18 @@ void TestMainWindow::menus()
         }
     };
     check(run->find<QMenu>(name("File")),
-          {{"FileNewKlient", u"Новый покупатель", QKeySequence(name("Ctrl+N")), true},
-           {"FileSave", u"Сохранить", QKeySequence(name("Ctrl+S")), true},
-           {"FileList", u"Таллирол", QKeySequence(name("F4")), true},
+          {{"FileNewKlient", u"&Новый покупатель", QKeySequence(name("Ctrl+N")), true},
+           {"FileSave", u"&Сохранить", QKeySequence(name("Ctrl+S")), true},
+           {"FileList", u"&Таллирол", QKeySequence(name("F4")), true},
            {"FileSep", u"", QKeySequence(), true},
-           {"FileExit", u"Выход", QKeySequence(), true}});
+           {"FileExit", u"В&ыход", QKeySequence(), true}});
     check(run->find<QMenu>(name("Edit")),
-          {{"EditNewPokupka", u"Новая покупка", QKeySequence(), true},
-           {"EditPokupkaKlient", u"Покупка для этого покупателя", QKeySequence(name("Ctrl+Shift+N")), true},
+          {{"EditNewPokupka", u"&Новая покупка", QKeySequence(), true},
+           {"EditPokupkaKlient", u"Покупка для &этого покупателя", QKeySequence(name("Ctrl+Shift+N")), true},
            {"EditFound", u"Поиск", QKeySequence(Qt::CTRL | Qt::Key_F), true}});
     check(run->find<QMenu>(name("Help")),
-          {{"HelpCallHelp", u"Вызов справки", QKeySequence(), true},
-           {"HelpAbout", u"О программе", QKeySequence(), true}});
+          {{"HelpCallHelp", u"&Вызов справки", QKeySequence(name("F1")), true},
+           {"HelpAbout", u"&О программе", QKeySequence(), true}});
 }
 
 void TestMainWindow::popUpMenusStayOutOfTheBar()
