@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStatusBar>
 
 CardFields MainWindow::cardFromBoxes() const
 {
@@ -75,6 +76,8 @@ void MainWindow::saveCard()
     updateIndexRow(out.fileName);
     m_currentFile = out.fileName;
     m_cardEdited = false;
+    statusBar()->showMessage(QString::fromUtf16(CardTexts::kSaved) +
+                             QStringList {card.surname, card.name, card.patronymic}.join(u' ').simplified());
 }
 
 void MainWindow::takeInAppended(const std::vector<Purchase>& added)

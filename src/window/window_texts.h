@@ -64,6 +64,8 @@ inline constexpr char16_t kHelpName[] = u"Help.htm";
 // Opening and saving a buyer card.
 namespace CardTexts {
 inline constexpr char16_t kNoSurname[] = u"Введите фамилию покупателя.";
+// In the status bar after a save, before the buyer's whole name.
+inline constexpr char16_t kSaved[] = u"Карточка сохранена: ";
 inline constexpr char16_t kNoName[] = u"Введите имя покупателя.";
 inline constexpr char16_t kNoBirthDay[] = u"Введите день рождения покупателя.";
 inline constexpr char16_t kNoBirthYear[] = u"Введите год рождения покупателя";

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -164,6 +165,8 @@ void TestFirstDay::declinedOfferPreparesNewCard()
     typeText(d.cardBox(4), u"99"_s);
     QTest::keyClick(d.cardBox(4), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(d.cardCount(), 3);
+    // The save is confirmed where the clerk looks next.
+    QCOMPARE(d.find<QStatusBar>(u"StatusBar"_s)->currentMessage(), u"Карточка сохранена: Алексеева Анна"_s);
     d.pressOk();
     QVERIFY(d.card(u"00000003.dat"_s).endsWith(cp1251Lines({u"Утюг"_s, u"990"_s, u" 0 "_s})));
     QCOMPARE(d.card(u"00000001.dat"_s), before);
