@@ -415,6 +415,40 @@ int BuyerIndex::findBuyer(const QString& surname, const QString& homePhone, cons
     return -1;
 }
 
+std::vector<SimilarBuyer> BuyerIndex::similarBuyers(const QString& surname,
+                                                    const QString& fullName,
+                                                    const QString& homePhone,
+                                                    const QString& workPhone) const
+{
+    std::vector<SimilarBuyer> out;
+    const QString wanted = surname.toUpper();
+    const auto it = m_view->surnames.constFind(qHash(wanted, size_t(0)));
+    if (it == m_view->surnames.cend())
+        return out;
+    // A blank phone is a phone not typed, never one that matches.
+    const auto given = [](const QString& phone) { return !phone.trimmed().isEmpty(); };
+    const QString wantedName = fullName.toUpper();
+    for (const SurnameRow& candidate : it.value()) {
+        const BuyerEntry& e = m_rows[static_cast<size_t>(candidate.row)];
+        if (e.surname.toUpper() != wanted)
+            continue;
+        bool phone = false;
+        for (const QString& typed : {homePhone, workPhone}) {
+            if (given(typed) && (typed == e.homePhone || typed == e.workPhone))
+                phone = true;
+        }
+        const bool name = !fullName.isEmpty() && e.fullName.toUpper() == wantedName;
+        if (phone || name)
+            out.push_back({candidate.row, phone});
+    }
+    return out;
+}
+
+QString BuyerIndex::joinName(const QString& surname, const QString& name, const QString& patronymic)
+{
+    return joinFullName(surname, name, patronymic);
+}
+
 int BuyerIndex::findFile(const QString& fileName) const
 {
     for (int r = 0; r < m_count; ++r) {

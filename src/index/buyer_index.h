@@ -7,6 +7,13 @@
 
 struct IndexFields;
 
+// A row that may be the buyer asked for, and why.
+struct SimilarBuyer
+{
+    int row;
+    bool phoneMatches; // false: only the whole name matches
+};
+
 // One row of the buyer index.
 struct BuyerEntry
 {
@@ -77,6 +84,16 @@ public:
     // The first row whose surname matches without regard to case and whose phones match
     // exactly; -1 when none. Answered from the surname map, not by a scan.
     int findBuyer(const QString& surname, const QString& homePhone, const QString& workPhone) const;
+    // Rows that may be the buyer though findBuyer finds none, in row order: the surname
+    // matches without regard to case and a phone given (not blank) is one of the row's
+    // phones, or the whole name ("Surname Name Patronymic", as fullName) matches without
+    // regard to case; an empty fullName matches no row by name.
+    std::vector<SimilarBuyer> similarBuyers(const QString& surname,
+                                            const QString& fullName,
+                                            const QString& homePhone,
+                                            const QString& workPhone) const;
+    // The whole name as the index joins it, for similarBuyers.
+    static QString joinName(const QString& surname, const QString& name, const QString& patronymic);
     // The row holding this file name; -1 when none.
     int findFile(const QString& fileName) const;
 

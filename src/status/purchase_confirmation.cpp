@@ -36,6 +36,6 @@ QString purchaseConfirmation(const QString& surname,
 {
     const QString comma = QStringLiteral(", ");
     return QString::fromUtf16(StatusTexts::kPurchaseRecorded) + shortBuyerName(surname, fullName) + comma + day +
-        QLatin1Char(' ') + monthName + QLatin1Char(' ') + year + comma + tovar + comma +
+        QLatin1Char(' ') + monthName.toLower() + QLatin1Char(' ') + year + comma + tovar + comma +
         QString::fromUtf16(StatusTexts::kItems) + QString::number(itemCount);
 }

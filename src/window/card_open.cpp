@@ -9,6 +9,8 @@
 
 void MainWindow::openCard(int row)
 {
+    if (!settleCardEdits())
+        return;
     // The new purchase being typed survives the change of buyer.
     if (!m_draft.showingNewPurchase())
         restoreNewPurchase();
@@ -49,6 +51,7 @@ void MainWindow::openCard(int row)
     m_loading = false;
     m_currentFile = fileName;
     m_cardChanged = false;
+    m_cardEdited = false;
     m_surnameEdit->setFocus();
     if (data.longLine > 0)
         m_services.messages.error(this, FileMessages::longLine(data.longLine));
@@ -81,4 +84,20 @@ void MainWindow::showFoundPurchase(int row, int purchase, int item)
     } else {
         m_purchaseList->setFocus();
     }
+}
+
+void MainWindow::takeInRecordedPurchase()
+{
+    // Read again rather than added by hand: the next save compares the file with what was
+    // last read, and would take the record in a second time.
+    OpenCard fresh;
+    if (m_currentFile.isEmpty() || !m_shop.cardStore().open(m_currentFile, fresh).ok())
+        return;
+    const std::vector<Purchase>& was = m_card.data().purchases;
+    const std::vector<Purchase>& now = fresh.data().purchases;
+    if (now.size() <= was.size() || fresh.data().longLine > 0)
+        return;
+    const std::vector<Purchase> added(now.begin() + static_cast<std::ptrdiff_t>(was.size()), now.end());
+    m_card = std::move(fresh);
+    takeInAppended(added);
 }

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStatusBar>
 
 CardFields MainWindow::cardFromBoxes() const
 {
@@ -45,6 +46,15 @@ void MainWindow::saveCard()
         return refuse(CardTexts::kNoBirthYear, m_birthYearEdit);
     }
 
+    if (m_card.isNew()) {
+        const int existing = existingCardFor(card);
+        // The clerk took the card already there: the one typed is dropped.
+        if (existing >= 0) {
+            m_cardEdited = false;
+            return openCard(existing);
+        }
+    }
+
     const StoreOutcome out = m_shop.cardStore().save(m_card, card, m_draft.purchases(), m_shop.buyerCount());
     takeInAppended(out.takenIn);
     switch (out.status) {
@@ -66,6 +76,9 @@ void MainWindow::saveCard()
 
     updateIndexRow(out.fileName);
     m_currentFile = out.fileName;
+    m_cardEdited = false;
+    statusBar()->showMessage(QString::fromUtf16(CardTexts::kSaved) +
+                             QStringList {card.surname, card.name, card.patronymic}.join(u' ').simplified());
 }
 
 void MainWindow::takeInAppended(const std::vector<Purchase>& added)
@@ -118,4 +131,6 @@ void MainWindow::newBuyer()
     m_purchaseList->clear();
     m_draft.setPurchases({});
     m_card = OpenCard();
+    m_dismissedFiles.clear();
+    m_cardEdited = false;
 }

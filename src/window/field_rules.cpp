@@ -135,8 +135,12 @@ bool MainWindow::handleFieldKey(QObject* watched, QKeyEvent* event)
     default:
         break;
     }
-    // Every character the keyboard sends counts, control characters too, so a paste
-    // shortcut arriving as one is refused here.
+    // The editing keys (paste, copy, cut, undo, select all) work as in any box; the
+    // validator keeps what a paste may bring.
+    if (event->modifiers() & Qt::ControlModifier)
+        return false;
+    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut))
+        return false;
     for (const QChar c : event->text()) {
         if (!boxAccepts(kind, c))
             return true;

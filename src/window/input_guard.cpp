@@ -38,8 +38,6 @@ public:
         // setText() clears the undo history; an edit by the user has just added to it.
         if (!m_box->isUndoAvailable())
             return Acceptable;
-        if (m_maxLength > 0 && input.size() > m_maxLength && input.size() > m_accepted.size())
-            return Invalid;
         qsizetype prefix = 0;
         const qsizetype shorter = std::min(input.size(), m_accepted.size());
         while (prefix < shorter && input.at(prefix) == m_accepted.at(prefix))
@@ -48,10 +46,14 @@ public:
         while (suffix < shorter - prefix &&
                input.at(input.size() - 1 - suffix) == m_accepted.at(m_accepted.size() - 1 - suffix))
             ++suffix;
+        if (m_kind != BoxKind::AnyText)
+            return keepAccepted(input, prefix, suffix);
         const QStringView inserted = QStringView(input).mid(prefix, input.size() - prefix - suffix);
+        if (m_maxLength > 0 && input.size() > m_maxLength && input.size() > m_accepted.size())
+            return Invalid;
         for (const QChar c : inserted) {
             if (!boxAccepts(m_kind, c)) {
-                m_guard->reportRefused(m_kind, c);
+                m_guard->reportRefused();
                 return Invalid;
             }
         }
@@ -59,6 +61,38 @@ public:
     }
 
 private:
+    // A phone or a sum keeps what it takes of a paste and drops the rest without a word.
+    // A sum takes one separator in all; that rule is for what is pasted, so a separator
+    // typed twice still meets OK's own check.
+    State keepAccepted(QString& input, qsizetype prefix, qsizetype suffix) const
+    {
+        const QStringView inserted = QStringView(input).mid(prefix, input.size() - prefix - suffix);
+        const bool paste = inserted.size() > 1;
+        const auto separator = [](QChar c) { return c == u'.' || c == u','; };
+        bool hasSeparator = paste &&
+            (std::any_of(input.cbegin(), input.cbegin() + prefix, separator) ||
+             std::any_of(input.cend() - suffix, input.cend(), separator));
+        QString kept;
+        for (const QChar c : inserted) {
+            if (!boxAccepts(m_kind, c))
+                continue;
+            if (m_kind == BoxKind::Sum && paste && separator(c)) {
+                if (hasSeparator)
+                    continue;
+                hasSeparator = true;
+            }
+            kept += c;
+        }
+        // Nothing left: the edit is undone, the undo history kept.
+        if (kept.isEmpty() && !inserted.isEmpty())
+            return Invalid;
+        if (kept.size() != inserted.size())
+            input = input.left(prefix) + kept + input.right(suffix);
+        if (m_maxLength > 0 && input.size() > m_maxLength && input.size() > m_accepted.size())
+            return Invalid;
+        return Acceptable;
+    }
+
     BoxKind m_kind;
     int m_maxLength;
     QLineEdit* m_box;
@@ -98,17 +132,13 @@ void InputGuard::guard(QLineEdit* box, BoxKind kind, int maxLength)
     connect(box, &QObject::destroyed, this, [this, box] { m_kinds.remove(box); });
 }
 
-void InputGuard::reportRefused(BoxKind kind, QChar refused)
+void InputGuard::reportRefused()
 {
     if (m_pending)
         return;
     m_pending = true;
-    const bool storable = boxAccepts(BoxKind::AnyText, refused);
-    const char16_t* text = !storable ? PurchaseTexts::kNotStorable
-        : kind == BoxKind::Sum       ? PurchaseTexts::kSumOnly
-                                     : PurchaseTexts::kDigitsOnly;
-    QTimer::singleShot(0, this, [this, text] {
+    QTimer::singleShot(0, this, [this] {
         m_pending = false;
-        m_messages.error(m_window, QString::fromUtf16(text));
+        m_messages.error(m_window, QString::fromUtf16(PurchaseTexts::kNotStorable));
     });
 }

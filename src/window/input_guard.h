@@ -26,9 +26,10 @@ public:
     void guard(QLineEdit* box, BoxKind kind, int maxLength = 0);
     BoxKind kindOf(const QObject* box) const { return m_kinds.value(box, BoxKind::AnyText); }
 
-    // Shows the message after the box has finished its edit; repeats within one edit
-    // show nothing more.
-    void reportRefused(BoxKind kind, QChar refused);
+    // A character the file cannot hold was refused: shows the message after the box has
+    // finished its edit; repeats within one edit show nothing more. A phone or a sum drops
+    // what it does not take without a word.
+    void reportRefused();
 
 private:
     QWidget* m_window;

@@ -115,7 +115,10 @@ void MainWindow::showAbout()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Unsaved card edits are dropped without a question; only the catalogue is kept.
+    if (!settleCardEdits() || !settlePanelPurchase()) {
+        event->ignore();
+        return;
+    }
     saveCatalogue();
     event->accept();
 }

@@ -93,11 +93,22 @@ private:
     // A card box or the birth month changed: the card needs its index row rewritten.
     void markCardChanged();
 
+    // --- typed_work.cpp
+    // Before the card's edits would be lost: asks whether to save them. False when the
+    // clerk called it off or the save failed; the card then stays on screen.
+    bool settleCardEdits();
+    // Before the program closes on a purchase typed but not recorded: asks whether to
+    // record it. False when the clerk stays.
+    bool settlePanelPurchase();
+    bool panelHoldsTypedPurchase() const;
+
     // --- card_open.cpp
     void openCard(int row);
     // m_buyerRow again from m_currentFile when a rebuild renumbered the rows; -1 when the
     // open card has no file or its file has no row.
     int relocateBuyerRow();
+    // OK appended a purchase to the open card's file: the card's list shows it at once.
+    void takeInRecordedPurchase();
 
     // --- card_save.cpp
     void saveCard();
@@ -107,6 +118,19 @@ private:
     void takeInAppended(const std::vector<Purchase>& added);
     // Appends or rewrites the open card's index row after its file was written.
     void updateIndexRow(const QString& name);
+
+    // --- similar_buyers.cpp
+    // Offers the rows (those not declined since the last new card) in a dialog; the row
+    // the clerk took, -1 for a new card.
+    int chooseSimilarBuyer(const std::vector<SimilarBuyer>& similar);
+    // Before a new card is written: the row of a card of the same buyer that the clerk
+    // took instead, -1 to go on with the new card.
+    int existingCardFor(const CardFields& card);
+
+    // --- buyer_purchase.cpp
+    // Puts the open card's surname and phones, as last saved, on the new purchase; what
+    // else was typed there stays. Nothing for a card not saved yet.
+    void startPurchaseForBuyer();
 
     // --- purchase_commit.cpp
     void recordPurchase(); // OK
@@ -155,6 +179,10 @@ private:
     // Set while a card is read into the boxes, which then do not mark the card changed.
     bool m_loading = false;
     bool m_cardChanged = false;
+    // Typed into the card by the clerk since it was opened, made or saved.
+    bool m_cardEdited = false;
+    // The files of buyers offered as similar and declined for the new card being typed.
+    QStringList m_dismissedFiles;
     // The purchases of the open card and the purchase on the panel, behind the widgets.
     PurchaseDraft m_draft;
     GoodsCatalogue m_catalogue;
@@ -199,6 +227,7 @@ private:
     QAction* m_buyerListAction = nullptr; // FileList
     QAction* m_exitAction = nullptr; // FileExit
     QAction* m_newPurchaseAction = nullptr; // EditNewPokupka
+    QAction* m_buyerPurchaseAction = nullptr; // EditPokupkaKlient
     QAction* m_helpAction = nullptr; // HelpCallHelp
     QAction* m_aboutAction = nullptr; // HelpAbout
     // Pop-up menus of the two lists, never in the menu bar.

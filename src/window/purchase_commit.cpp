@@ -41,16 +41,21 @@ void MainWindow::recordPurchase()
         const QString surname = m_buyerSurnameEdit->text();
         const QString homePhone = m_buyerHomePhoneEdit->text();
         const QString workPhone = m_buyerWorkPhoneEdit->text();
-        const int row = m_shop.buyers.findBuyer(surname, homePhone, workPhone);
+        int row = m_shop.buyers.findBuyer(surname, homePhone, workPhone);
+        // A phone left out must not make a second card for a known buyer.
+        if (row < 0)
+            row = chooseSimilarBuyer(m_shop.buyers.similarBuyers(surname, QString(), homePhone, workPhone));
         if (row < 0) {
-            m_services.messages.error(this,
-                                      QString::fromUtf16(PurchaseTexts::kBuyerPrefix) + surname +
-                                          QString::fromUtf16(PurchaseTexts::kBuyerNotFound));
+            const QStringList declined = m_dismissedFiles;
+            m_services.messages.info(this,
+                                     QString::fromUtf16(PurchaseTexts::kBuyerPrefix) + surname +
+                                         QString::fromUtf16(PurchaseTexts::kBuyerNotFound));
             newBuyer();
+            m_dismissedFiles = declined;
             m_surnameEdit->setText(surname);
             m_homePhoneEdit->setText(homePhone);
             m_workPhoneEdit->setText(workPhone);
-            m_patronymicEdit->setFocus();
+            (m_nameEdit->text().isEmpty() ? m_nameEdit : m_patronymicEdit)->setFocus();
             return;
         }
         // Appended to the file only; when this is the open card, the card's save takes the
@@ -78,6 +83,8 @@ void MainWindow::recordPurchase()
                                                       m_purchaseMonthBox->currentText(), typed.year, typed.goods,
                                                       typed.itemLineCount() / 2));
         updateCatalogue(typed.goods);
+        if (fileName == m_currentFile)
+            takeInRecordedPurchase();
         startNewPurchase();
         // Printable until the next purchase is started.
         keepPrintable(PrintablePurchase {fileName, -1, typed});

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -281,6 +282,10 @@ void MainWindow::connectControls()
     watchCardBox(m_homePhoneEdit, false);
     watchCardBox(m_workPhoneEdit, false);
     connect(m_birthMonthBox, &QComboBox::currentIndexChanged, this, &MainWindow::markCardChanged);
+    // Only what the clerk types counts as work that a question must keep.
+    for (QLineEdit* box : cardEdits())
+        connect(box, &QLineEdit::textEdited, this, [this] { m_cardEdited = true; });
+    connect(m_birthMonthBox, &QComboBox::activated, this, [this] { m_cardEdited = true; });
     // The buyer's surname and the goods name on the purchase panel start with a capital too.
     connect(m_buyerSurnameEdit, &QLineEdit::textChanged, this, [this] { capitaliseFirstLetter(m_buyerSurnameEdit); });
     QLineEdit* goodsEdit = m_goodsBox->lineEdit();
@@ -312,11 +317,20 @@ void MainWindow::createMenus()
     QMenu* edit = m_editMenu = bar->addMenu(text(WindowTexts::kMenuEdit));
     edit->setObjectName(QStringLiteral("Edit"));
     m_newPurchaseAction = makeAction(this, edit, QStringLiteral("EditNewPokupka"), text(WindowTexts::kNewPurchase));
+    m_buyerPurchaseAction =
+        makeAction(this, edit, QStringLiteral("EditPokupkaKlient"), text(WindowTexts::kPurchaseForBuyer));
+    // Ctrl+N is the new buyer's; the purchase for the buyer on screen is its neighbour.
+    m_buyerPurchaseAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
 
     QMenu* help = m_helpMenu = bar->addMenu(text(WindowTexts::kMenuHelp));
     help->setObjectName(QStringLiteral("Help"));
     m_helpAction = makeAction(this, help, QStringLiteral("HelpCallHelp"), text(WindowTexts::kHelp));
+    m_helpAction->setShortcut(QKeySequence(Qt::Key_F1));
     m_aboutAction = makeAction(this, help, QStringLiteral("HelpAbout"), text(WindowTexts::kAbout));
+
+    // F10 opens the menu bar at its first menu, as on the clerk's desktop.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(m_fileMenu->menuAction()); });
 
     // Pop-up menus only; they never appear in the menu bar.
     m_itemMenu = new QMenu(text(WindowTexts::kItemMenu), this);
@@ -328,13 +342,14 @@ void MainWindow::createMenus()
         makeAction(this, m_purchaseMenu, QStringLiteral("DelPokupku1"), text(WindowTexts::kRemovePurchase));
 
     // The shortcuts belong to the window, so they work whichever box has the focus.
-    addActions({m_newBuyerAction, m_saveAction, m_buyerListAction});
+    addActions({m_newBuyerAction, m_saveAction, m_buyerListAction, m_buyerPurchaseAction, m_helpAction});
 
     connect(m_newBuyerAction, &QAction::triggered, this, &MainWindow::newBuyer);
     connect(m_saveAction, &QAction::triggered, this, &MainWindow::saveCard);
     connect(m_buyerListAction, &QAction::triggered, this, &MainWindow::showBuyerList);
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
     connect(m_newPurchaseAction, &QAction::triggered, this, &MainWindow::startNewPurchase);
+    connect(m_buyerPurchaseAction, &QAction::triggered, this, &MainWindow::startPurchaseForBuyer);
     connect(m_helpAction, &QAction::triggered, this, &MainWindow::openHelp);
     connect(m_aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
     connect(m_removeItemAction, &QAction::triggered, this, &MainWindow::removeSelectedItem);

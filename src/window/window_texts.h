@@ -36,17 +36,19 @@ inline constexpr char16_t kInitialBirthYear[] = u"19";
 inline constexpr char16_t kOk[] = u"OK";
 inline constexpr char16_t kBackToolTip[] = u"Вернуть данные о новой покупке";
 
-// Menus.
-inline constexpr char16_t kMenuFile[] = u"Файл";
-inline constexpr char16_t kNewBuyer[] = u"Новый покупатель";
-inline constexpr char16_t kSave[] = u"Сохранить";
-inline constexpr const auto& kBuyerList = UiTexts::kAppTitle;
-inline constexpr char16_t kExit[] = u"Выход";
-inline constexpr char16_t kMenuEdit[] = u"Правка";
-inline constexpr char16_t kNewPurchase[] = u"Новая покупка";
-inline constexpr char16_t kMenuHelp[] = u"Справка";
-inline constexpr char16_t kHelp[] = u"Вызов справки";
-inline constexpr char16_t kAbout[] = u"О программе";
+// Menus, each with its underlined letter after the "&"; the buyer list's item is the
+// program's title.
+inline constexpr char16_t kMenuFile[] = u"&Файл";
+inline constexpr char16_t kNewBuyer[] = u"&Новый покупатель";
+inline constexpr char16_t kSave[] = u"&Сохранить";
+inline constexpr char16_t kBuyerList[] = u"&Таллирол";
+inline constexpr char16_t kExit[] = u"В&ыход";
+inline constexpr char16_t kMenuEdit[] = u"&Правка";
+inline constexpr char16_t kNewPurchase[] = u"&Новая покупка";
+inline constexpr char16_t kPurchaseForBuyer[] = u"Покупка для &этого покупателя";
+inline constexpr char16_t kMenuHelp[] = u"&Справка";
+inline constexpr char16_t kHelp[] = u"&Вызов справки";
+inline constexpr char16_t kAbout[] = u"&О программе";
 inline constexpr char16_t kItemMenu[] = u"DEL1";
 inline constexpr char16_t kRemoveItem[] = u"Удалить изделие";
 inline constexpr char16_t kPurchaseMenu[] = u"DEL2";
@@ -62,6 +64,8 @@ inline constexpr char16_t kHelpName[] = u"Help.htm";
 // Opening and saving a buyer card.
 namespace CardTexts {
 inline constexpr char16_t kNoSurname[] = u"Введите фамилию покупателя.";
+// In the status bar after a save, before the buyer's whole name.
+inline constexpr char16_t kSaved[] = u"Карточка сохранена: ";
 inline constexpr char16_t kNoName[] = u"Введите имя покупателя.";
 inline constexpr char16_t kNoBirthDay[] = u"Введите день рождения покупателя.";
 inline constexpr char16_t kNoBirthYear[] = u"Введите год рождения покупателя";
@@ -70,6 +74,14 @@ inline constexpr char16_t kChangedElsewhere[] =
 inline constexpr char16_t kBusyElsewhere[] =
     u"Карточка покупателя сейчас сохраняется в другом месте. Повторите сохранение.";
 } // namespace CardTexts
+
+// Before typed work is lost, on opening another card or closing the program.
+namespace TypedWorkTexts {
+inline constexpr char16_t kAskSaveCard[] = u"Сохранить изменения в карточке ";
+inline constexpr char16_t kAskSaveCardEnd[] = u"?";
+inline constexpr char16_t kAskSaveNewCard[] = u"Сохранить изменения в новой карточке?";
+inline constexpr char16_t kAskRecordPurchase[] = u"Покупка не записана. Записать?";
+} // namespace TypedWorkTexts
 
 // The purchase panel: checks, recording, deleting, the item editor.
 namespace PurchaseTexts {
@@ -89,8 +101,6 @@ inline constexpr char16_t kNumeroSign[] = u" №";
 inline constexpr char16_t kCardBusy[] = u"Карточка покупателя сейчас сохраняется в другом месте. Нажмите OK ещё раз.";
 // What a box refused when text was pasted, dropped or typed through an input method.
 inline constexpr char16_t kNotStorable[] = u"Этот знак нельзя сохранить в файле покупателя. Он не вставлен.";
-inline constexpr char16_t kDigitsOnly[] = u"В это поле можно вводить только цифры. Текст не вставлен.";
-inline constexpr char16_t kSumOnly[] = u"В поле суммы можно вводить только цифры, точку и запятую. Текст не вставлен.";
 
 // The item editor.
 inline constexpr char16_t kItemEditorTitle[] = u"Редактировать";
@@ -99,3 +109,12 @@ inline constexpr char16_t kItemEditorSerial[] = u"Серийный номер:";
 inline constexpr char16_t kItemEditorOk[] = u"OK";
 inline constexpr char16_t kItemEditorCancel[] = u"Отмена";
 } // namespace PurchaseTexts
+
+// The buyers that may be the one asked for, offered before a second card is made.
+namespace SimilarTexts {
+inline constexpr char16_t kHeading[] = u"Найдены похожие покупатели:";
+inline constexpr char16_t kTake[] = u"Выбрать";
+inline constexpr char16_t kNewCard[] = u"Новая карточка";
+inline constexpr char16_t kHomePhone[] = u", тел. дом. ";
+inline constexpr char16_t kWorkPhone[] = u", тел. раб. ";
+} // namespace SimilarTexts

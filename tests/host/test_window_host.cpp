@@ -68,17 +68,19 @@ void TestWindowHost::theProgramsMenus()
     QStringList bar;
     for (const QAction* a : f.window()->menuBar()->actions())
         bar.append(a->text());
-    QCOMPARE(bar, (QStringList {u"Файл"_s, u"Правка"_s, u"Справка"_s}));
+    QCOMPARE(bar, (QStringList {u"&Файл"_s, u"&Правка"_s, u"&Справка"_s}));
     QCOMPARE(entries(f.find<QMenu>(u"File"_s)),
-             (QStringList {u"FileNewKlient | Новый покупатель | Ctrl+N"_s, u"FileSave | Сохранить | Ctrl+S"_s,
-                           u"FileList | Таллирол | F4"_s, u"- FileSep"_s, u"FilePrint | Печать чека… | Ctrl+P"_s,
+             (QStringList {u"FileNewKlient | &Новый покупатель | Ctrl+N"_s, u"FileSave | &Сохранить | Ctrl+S"_s,
+                           u"FileList | &Таллирол | F4"_s, u"- FileSep"_s, u"FilePrint | Печать чека… | Ctrl+P"_s,
                            u"FileExportCsv | Выгрузить в CSV…"_s, u"FileSalesReport | Отчёт о продажах…"_s,
                            u"- FileSettingsSep"_s, u"FileSettings | Настройки…"_s,
-                           u"FileWarrantyTerms | Сроки гарантии…"_s, u"- FileExitSep"_s, u"FileExit | Выход"_s}));
+                           u"FileWarrantyTerms | Сроки гарантии…"_s, u"- FileExitSep"_s, u"FileExit | В&ыход"_s}));
     QCOMPARE(entries(f.find<QMenu>(u"Edit"_s)),
-             (QStringList {u"EditNewPokupka | Новая покупка"_s, u"EditFound | Поиск | Ctrl+F"_s}));
+             (QStringList {u"EditNewPokupka | &Новая покупка"_s,
+                           u"EditPokupkaKlient | Покупка для &этого покупателя | Ctrl+Shift+N"_s,
+                           u"EditFound | Поиск | Ctrl+F"_s}));
     QCOMPARE(entries(f.find<QMenu>(u"Help"_s)),
-             (QStringList {u"HelpCallHelp | Вызов справки"_s, u"HelpAbout | О программе"_s}));
+             (QStringList {u"HelpCallHelp | &Вызов справки | F1"_s, u"HelpAbout | &О программе"_s}));
 
     // A shortcut works with its menu closed only when the window has the action too.
     for (const char* menu : {"File", "Edit", "Help"}) {
@@ -97,7 +99,7 @@ void TestWindowHost::groupsWhateverTheInstallOrder_data()
     QTest::addColumn<QStringList>("edit");
     QTest::addColumn<QStringList>("help");
     const QStringList fileTop {u"FileNewKlient"_s, u"FileSave"_s, u"FileList"_s, u"-FileSep"_s};
-    const QStringList editTop {u"EditNewPokupka"_s, u"EditFound"_s};
+    const QStringList editTop {u"EditNewPokupka"_s, u"EditPokupkaKlient"_s, u"EditFound"_s};
     const QStringList helpTop {u"HelpCallHelp"_s, u"HelpAbout"_s};
     const QStringList outputAndSettings =
         fileTop + QStringList {u"A"_s, u"B"_s, u"-FileSettingsSep"_s, u"S"_s, u"-FileExitSep"_s, u"FileExit"_s};

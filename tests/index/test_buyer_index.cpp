@@ -120,6 +120,8 @@ private Q_SLOTS:
     void findBuyerAfterChanges();
     void findBuyerAfterRebuild();
     void findBuyerMatchesScan();
+    void similarBuyers_data();
+    void similarBuyers();
     void findFile();
     void noSixteenBitLimit();
     void firstStartingWith_data();
@@ -616,6 +618,57 @@ void TestBuyerIndex::findBuyer()
         t.rewriteRow(n, QString::fromUtf16(r.surname), u"N"_s, u"P"_s, QLatin1String(r.home), QLatin1String(r.work));
     }
     QCOMPARE(t.findBuyer(surname, home, work), row);
+}
+
+void TestBuyerIndex::similarBuyers_data()
+{
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("fullName");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QString>("found"); // "row:p" (a phone matches) or "row:n" (the name only), blank-separated
+
+    // On rows 0 Алексеева Елена Владимировна 1725311 1112233, 1 Алексеева Ольга Петровна
+    // 555 "", 2 Петров Иван Сергеевич 1725311 "", 3 алексеева елена владимировна "" "".
+    const QString elena = u"Алексеева Елена Владимировна"_s;
+    QTest::newRow("work phone left empty") << u"Алексеева"_s << QString() << u"1725311"_s << QString() << u"0:p"_s;
+    QTest::newRow("home phone typed as work") << u"алексеева"_s << QString() << QString() << u"1725311"_s << u"0:p"_s;
+    QTest::newRow("one phone right, one wrong") << u"Алексеева"_s << QString() << u"999"_s << u"1112233"_s << u"0:p"_s;
+    QTest::newRow("phone of another surname") << u"Сидорова"_s << QString() << u"1725311"_s << QString() << QString();
+    QTest::newRow("no phone typed") << u"Алексеева"_s << QString() << QString() << QString() << QString();
+    QTest::newRow("blank phone is no phone") << u"Алексеева"_s << QString() << u" "_s << QString() << QString();
+    QTest::newRow("same whole name, any case") << u"Алексеева"_s << elena << u"42"_s << QString() << u"0:n 3:n"_s;
+    QTest::newRow("name and phone") << u"Алексеева"_s << elena << QString() << u"1112233"_s << u"0:p 3:n"_s;
+    QTest::newRow("other first name") << u"Алексеева"_s << u"Алексеева Елена Петровна"_s << QString() << u"555"_s
+                                      << u"1:p"_s;
+    QTest::newRow("nothing alike") << u"Алексеев"_s << u"Алексеев Елена Владимировна"_s << u"555"_s << QString()
+                                   << QString();
+}
+
+void TestBuyerIndex::similarBuyers()
+{
+    QFETCH(QString, surname);
+    QFETCH(QString, fullName);
+    QFETCH(QString, home);
+    QFETCH(QString, work);
+    QFETCH(QString, found);
+    BuyerIndex t;
+    const QStringList rows[] = {
+        {u"Алексеева"_s, u"Елена"_s, u"Владимировна"_s, u"1725311"_s, u"1112233"_s},
+        {u"Алексеева"_s, u"Ольга"_s, u"Петровна"_s, u"555"_s, QString()},
+        {u"Петров"_s, u"Иван"_s, u"Сергеевич"_s, u"1725311"_s, QString()},
+        {u"алексеева"_s, u"елена"_s, u"владимировна"_s, QString(), QString()},
+    };
+    for (const QStringList& r : rows) {
+        const int n = t.appendRow(CardFile::fileNameFor(t.buyerCount() + 1));
+        t.rewriteRow(n, r[0], r[1], r[2], r[3], r[4]);
+    }
+    QStringList got;
+    for (const SimilarBuyer& s : t.similarBuyers(surname, fullName, home, work))
+        got << QString::number(s.row) + (s.phoneMatches ? u":p"_s : u":n"_s);
+    QCOMPARE(got.join(u' '), found);
+    // A whole name is asked for as the rows join theirs.
+    QCOMPARE(BuyerIndex::joinName(u"А"_s, u"Б"_s, QString()), u"А Б "_s);
 }
 
 void TestBuyerIndex::findBuyerAfterChanges_data()

@@ -146,10 +146,10 @@ private Q_SLOTS:
         QStringList texts;
         for (QAction* a : file->actions())
             texts.append(a->isSeparator() ? u"-"_s : a->text());
-        QCOMPARE(
-            texts,
-            (QStringList {u"Новый покупатель"_s, u"Сохранить"_s, u"Таллирол"_s, u"-"_s, u"Печать чека…"_s,
-                          u"Выгрузить в CSV…"_s, u"Отчёт о продажах…"_s, u"-"_s, u"Настройки…"_s, u"-"_s, u"Выход"_s}));
+        QCOMPARE(texts,
+                 (QStringList {u"&Новый покупатель"_s, u"&Сохранить"_s, u"&Таллирол"_s, u"-"_s, u"Печать чека…"_s,
+                               u"Выгрузить в CSV…"_s, u"Отчёт о продажах…"_s, u"-"_s, u"Настройки…"_s, u"-"_s,
+                               u"В&ыход"_s}));
     }
 
     void figuresOfTheYear()

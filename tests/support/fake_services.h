@@ -13,7 +13,7 @@ class FakeMessages final : public MessageService
 public:
     struct Shown
     {
-        enum Kind { Error, Question, Info } kind;
+        enum Kind { Error, Question, Info, ThreeWayQuestion } kind;
         QString text;
     };
 
@@ -23,9 +23,16 @@ public:
         shown.append({Shown::Question, text});
         return answers.isEmpty() ? false : answers.takeFirst();
     }
+    // No, the answer that keeps the old behaviour, unless a test queued another.
+    Answer askYesNoCancel(QWidget*, const QString& text) override
+    {
+        shown.append({Shown::ThreeWayQuestion, text});
+        return threeWay.isEmpty() ? Answer::No : threeWay.takeFirst();
+    }
     void info(QWidget*, const QString& text) override { shown.append({Shown::Info, text}); }
 
     void setNextAnswer(bool yes) { answers.append(yes); }
+    void setNextAnswer(Answer answer) { threeWay.append(answer); }
     QStringList texts() const
     {
         QStringList out;
@@ -38,6 +45,7 @@ public:
 
     QList<Shown> shown;
     QList<bool> answers;
+    QList<Answer> threeWay;
 };
 
 class FakeShell final : public ShellService

@@ -259,7 +259,11 @@ void TestCardOpenSave::openDiscardsEdits()
     QVERIFY(e.openCard(u"00000005.dat"_s));
     typeText(e.cardBox(0), u"ский"_s);
     QCOMPARE(e.cardBox(0)->text(), u"Петровский"_s);
+    // Asked first; No drops the edit.
+    e.messages().setNextAnswer(Answer::No);
     QVERIFY(e.openCard(u"00000005.dat"_s));
+    QCOMPARE(e.messages().texts(), QStringList {u"Сохранить изменения в карточке Петровский Иван Сергеевич?"_s});
+    e.messages().clear();
     QCOMPARE(e.cardBox(0)->text(), u"Петров"_s);
     QCOMPARE(e.purchaseList()->count(), 2);
     // Nothing of the edit is left to save.

@@ -213,10 +213,10 @@ void TestClerkMends::recordedPurchaseIsConfirmed()
     e.clickOk();
     QVERIFY(e.messages().shown.isEmpty());
     QVERIFY(e.card(u"00000001.dat"_s) != before);
-    QCOMPARE(e.bar()->currentMessage(), u"Покупка записана: Петров И. С., 22 Декабря 2026, Телевизор, изделий: 2"_s);
+    QCOMPARE(e.bar()->currentMessage(), u"Покупка записана: Петров И. С., 22 декабря 2026, Телевизор, изделий: 2"_s);
     // It stays while nothing happens, and goes with the clerk's next key press.
     QCoreApplication::processEvents();
-    QCOMPARE(e.bar()->currentMessage(), u"Покупка записана: Петров И. С., 22 Декабря 2026, Телевизор, изделий: 2"_s);
+    QCOMPARE(e.bar()->currentMessage(), u"Покупка записана: Петров И. С., 22 декабря 2026, Телевизор, изделий: 2"_s);
     typeText(e.p(0), u"С"_s);
     QCOMPARE(e.bar()->currentMessage(), QString());
 }

@@ -545,10 +545,12 @@ void TestItemsInput::pasteShortcutInDigitBox()
     QGuiApplication::clipboard()->setText(u"555"_s);
     phone->setFocus();
     QTest::keySequence(phone, QKeySequence::Paste);
-    // As a real keyboard sends it: Ctrl+V arrives with the control character 0x16.
+    QCOMPARE(phone->text(), u"555"_s);
+    // As a real keyboard sends it: Ctrl+V arrives with the control character 0x16, which
+    // never reaches the box as text.
     QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
     QApplication::sendEvent(phone, &press);
-    QCOMPARE(phone->text(), QString());
+    QCOMPARE(phone->text(), u"555555"_s);
     // Boxes that take any key still paste.
     surname->setFocus();
     QTest::keySequence(surname, QKeySequence::Paste);
@@ -563,13 +565,19 @@ void TestItemsInput::pasteGuard_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("message"); // empty: taken without a word
 
-    const QString digits = msg(PurchaseTexts::kDigitsOnly);
     const QString unstorable = msg(PurchaseTexts::kNotStorable);
-    QTest::newRow("letters into a phone") << u"PokupkaTxt1"_s << u"12ab"_s << u"7"_s << digits;
-    QTest::newRow("letters into a card phone") << u"BzDTxt5"_s << u"тел. 12"_s << u"7"_s << digits;
+    // A phone or a sum keeps what it takes, without a word.
+    QTest::newRow("letters into a phone") << u"PokupkaTxt1"_s << u"12ab"_s << u"712"_s << QString();
+    QTest::newRow("letters into a card phone") << u"BzDTxt5"_s << u"тел. 12"_s << u"712"_s << QString();
+    QTest::newRow("formatted phone") << u"BzDTxt6"_s << u"+7 (495) 123-45-67"_s << u"774951234567"_s << QString();
+    QTest::newRow("nothing a phone takes") << u"PokupkaTxt2"_s << u"тел."_s << u"7"_s << QString();
+    QTest::newRow("emoji into a phone") << u"PokupkaTxt1"_s << u"1😀2"_s << u"712"_s << QString();
     QTest::newRow("digits into a phone") << u"PokupkaTxt1"_s << u"123"_s << u"7123"_s << QString();
     QTest::newRow("comma into the sum") << u"PokupkaTxt5"_s << u"5,50"_s << u"75,50"_s << QString();
-    QTest::newRow("letter into the sum") << u"PokupkaTxt5"_s << u"5 р"_s << u"7"_s << msg(PurchaseTexts::kSumOnly);
+    QTest::newRow("letter into the sum") << u"PokupkaTxt5"_s << u"5 р"_s << u"75"_s << QString();
+    QTest::newRow("one separator in the sum") << u"PokupkaTxt5"_s << u"1 500,50 р."_s << u"71500,50"_s << QString();
+    QTest::newRow("a year keeps its length") << u"PokupkaTxt4"_s << u"1a9"_s << u"719"_s << QString();
+    QTest::newRow("too long for a day") << u"PokupkaTxt3"_s << u"12"_s << u"7"_s << QString();
     QTest::newRow("check mark") << u"PokupkaTxt0"_s << u"✓"_s << u"7"_s << unstorable;
     QTest::newRow("emoji") << u"BzDTxt1"_s << u"Ан😀"_s << u"7"_s << unstorable;
     QTest::newRow("Chinese item") << u"PokupkaTxt6"_s << u"电视"_s << u"7"_s << unstorable;

@@ -101,7 +101,7 @@ private Q_SLOTS:
     void newNameWrittenSortedAtExit_data();
     void newNameWrittenSortedAtExit();
     void readOnlyCatalogueKeepsItsBytes();
-    void exitDropsUnsavedCardWithoutQuestion();
+    void exitAsksBeforeDroppingCard();
 };
 
 void TestMainWindow::startUpState()
@@ -342,7 +342,7 @@ void TestMainWindow::menus()
     QStringList bar;
     for (QAction* a : w->menuBar()->actions())
         bar.append(a->text());
-    QCOMPARE(bar, (QStringList {u16(u"Файл"), u16(u"Правка"), u16(u"Справка")}));
+    QCOMPARE(bar, (QStringList {u16(u"&Файл"), u16(u"&Правка"), u16(u"&Справка")}));
 
     struct Item
     {
@@ -369,17 +369,18 @@ void TestMainWindow::menus()
         }
     };
     check(run->find<QMenu>(name("File")),
-          {{"FileNewKlient", u"Новый покупатель", QKeySequence(name("Ctrl+N")), true},
-           {"FileSave", u"Сохранить", QKeySequence(name("Ctrl+S")), true},
-           {"FileList", u"Таллирол", QKeySequence(name("F4")), true},
+          {{"FileNewKlient", u"&Новый покупатель", QKeySequence(name("Ctrl+N")), true},
+           {"FileSave", u"&Сохранить", QKeySequence(name("Ctrl+S")), true},
+           {"FileList", u"&Таллирол", QKeySequence(name("F4")), true},
            {"FileSep", u"", QKeySequence(), true},
-           {"FileExit", u"Выход", QKeySequence(), true}});
+           {"FileExit", u"В&ыход", QKeySequence(), true}});
     check(run->find<QMenu>(name("Edit")),
-          {{"EditNewPokupka", u"Новая покупка", QKeySequence(), true},
+          {{"EditNewPokupka", u"&Новая покупка", QKeySequence(), true},
+           {"EditPokupkaKlient", u"Покупка для &этого покупателя", QKeySequence(name("Ctrl+Shift+N")), true},
            {"EditFound", u"Поиск", QKeySequence(Qt::CTRL | Qt::Key_F), true}});
     check(run->find<QMenu>(name("Help")),
-          {{"HelpCallHelp", u"Вызов справки", QKeySequence(), true},
-           {"HelpAbout", u"О программе", QKeySequence(), true}});
+          {{"HelpCallHelp", u"&Вызов справки", QKeySequence(name("F1")), true},
+           {"HelpAbout", u"&О программе", QKeySequence(), true}});
 }
 
 void TestMainWindow::popUpMenusStayOutOfTheBar()
@@ -716,7 +717,7 @@ void TestMainWindow::readOnlyCatalogueKeepsItsBytes()
     QCOMPARE(readBytes(run->cataloguePath()), unsorted);
 }
 
-void TestMainWindow::exitDropsUnsavedCardWithoutQuestion()
+void TestMainWindow::exitAsksBeforeDroppingCard()
 {
     auto run = start(QByteArray(), true);
     QVERIFY(run);
@@ -726,8 +727,11 @@ void TestMainWindow::exitDropsUnsavedCardWithoutQuestion()
     typeText(run->cardBox(1), name("X"));
     QCOMPARE(run->cardBox(1)->text(), u16(u"ИванX"));
 
+    // Answered No: the edit is dropped, the file untouched.
+    run->messages().setNextAnswer(Answer::No);
     QVERIFY(run->window()->close());
-    QVERIFY(run->messages().shown.isEmpty());
+    QCOMPARE(run->messages().texts(), QStringList {u16(u"Сохранить изменения в карточке Петров ИванX Сергеевич?")});
+    QCOMPARE(run->messages().shown.first().kind, FakeMessages::Shown::ThreeWayQuestion);
     QCOMPARE(readBytes(card), bytes);
     QVERIFY(!QFile::exists(run->cataloguePath()));
 }

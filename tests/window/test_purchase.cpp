@@ -2,6 +2,7 @@
 #include "card_format.h"
 #include "card_lock.h"
 #include "main_window.h"
+#include "when_modal.h"
 #include "window_fixture.h"
 #include "window_texts.h"
 
@@ -153,11 +154,12 @@ void TestPurchase::buyerLookup_data()
     QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("work");
     QTest::addColumn<QString>("receiver"); // empty: nobody
+    QTest::addColumn<bool>("offered"); // Петров offered as a similar buyer, declined with Esc
 
-    QTest::newRow("other case") << u"пЕТРОВ"_s << u"1234567"_s << QString() << u"00000001.dat"_s;
-    QTest::newRow("phone with a blank") << u"Петров"_s << u"1234567 "_s << QString() << QString();
-    QTest::newRow("work phone differs") << u"Петров"_s << u"1234567"_s << u"1"_s << QString();
-    QTest::newRow("second buyer") << u"Сидоров"_s << u"7654321"_s << u"111"_s << u"00000002.dat"_s;
+    QTest::newRow("other case") << u"пЕТРОВ"_s << u"1234567"_s << QString() << u"00000001.dat"_s << false;
+    QTest::newRow("phone with a blank") << u"Петров"_s << u"1234567 "_s << QString() << QString() << false;
+    QTest::newRow("work phone differs") << u"Петров"_s << u"1234567"_s << u"1"_s << QString() << true;
+    QTest::newRow("second buyer") << u"Сидоров"_s << u"7654321"_s << u"111"_s << u"00000002.dat"_s << false;
 }
 
 void TestPurchase::buyerLookup()
@@ -166,13 +168,19 @@ void TestPurchase::buyerLookup()
     QFETCH(QString, home);
     QFETCH(QString, work);
     QFETCH(QString, receiver);
+    QFETCH(bool, offered);
 
     Env e;
     e.putCard(u"00000002.dat"_s, sidorovCard());
     QVERIFY(e.start());
     const QByteArray petrov = e.card(u"00000001.dat"_s);
     e.fillPurchase(surname, home, work, u"Утюг"_s, u"10"_s);
+    bool asked = false;
+    if (offered)
+        whenModal(
+            u"SimilarBuyers"_s, [](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, &asked);
     e.clickOk();
+    QCOMPARE(asked, offered);
     const bool petrovGot = e.card(u"00000001.dat"_s) != petrov;
     const bool sidorovGot = e.card(u"00000002.dat"_s) != sidorovCard();
     QCOMPARE(petrovGot, receiver == u"00000001.dat"_s);
@@ -191,7 +199,8 @@ void TestPurchase::noBuyerFoundPreparesCard()
 
     QCOMPARE(e.messages().texts(),
              QStringList {u"Покупатель Кузнецов не найден.\r\nЗаполните учётную карточку и сохраните её."_s});
-    QCOMPARE(e.messages().shown.first().kind, FakeMessages::Shown::Error);
+    // A new buyer is news, not a fault.
+    QCOMPARE(e.messages().shown.first().kind, FakeMessages::Shown::Info);
     QCOMPARE(e.cardBox(0)->text(), u"Кузнецов"_s);
     QCOMPARE(e.cardBox(1)->text(), QString());
     QCOMPARE(e.cardBox(2)->text(), QString());
@@ -199,7 +208,8 @@ void TestPurchase::noBuyerFoundPreparesCard()
     QCOMPARE(e.cardBox(4)->text(), u"19"_s);
     QCOMPARE(e.cardBox(5)->text(), u"555"_s);
     QCOMPARE(e.cardBox(6)->text(), u"777"_s);
-    QCOMPARE(QApplication::focusWidget(), e.cardBox(2));
+    // The first box the clerk must fill.
+    QCOMPARE(QApplication::focusWidget(), e.cardBox(1));
     // Nothing written; the panel keeps the purchase for the next OK.
     QCOMPARE(e.card(u"00000001.dat"_s), before);
     QCOMPARE(QDir(e.path(u"Baza"_s)).entryList(QDir::Files).size(), 1);
@@ -759,8 +769,9 @@ void TestPurchase::appendToOpenCardSurvivesRewrite()
     e.fillPurchase(u"Петров"_s, u"1234567"_s, QString(), u"Пылесос"_s, u"3100"_s);
     e.addItem(u"Пылесос"_s, u"V-9"_s);
     e.clickOk();
-    // The open card's list stays as it is until the card is written.
-    QCOMPARE(e.purchaseList()->count(), 2);
+    // The open card's list shows the purchase at once; a write of the card keeps it once.
+    QCOMPARE(e.purchaseList()->count(), 3);
+    QCOMPARE(e.purchaseList()->item(2)->text(), u" 3 Пылесос"_s);
     QCOMPARE(e.purchasesOnDisk(u"00000001.dat"_s).size(), size_t(3));
 
     QStringList expected {u"Телевизор"_s, u"Утюг"_s, u"Пылесос"_s};

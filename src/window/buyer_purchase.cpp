@@ -1,0 +1,20 @@
+#include "main_window.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+void MainWindow::startPurchaseForBuyer()
+{
+    // The index row is what OK looks the buyer up by; boxes edited since the last save
+    // would find nobody.
+    const int row = relocateBuyerRow();
+    if (row < 0)
+        return;
+    if (!m_draft.showingNewPurchase())
+        restoreNewPurchase();
+    const BuyerEntry& buyer = m_shop.buyers.row(row);
+    m_buyerSurnameEdit->setText(buyer.surname);
+    m_buyerHomePhoneEdit->setText(buyer.homePhone);
+    m_buyerWorkPhoneEdit->setText(buyer.workPhone);
+    m_goodsBox->setFocus();
+}
