@@ -19,6 +19,8 @@ struct AppSettings
     QString phone;
     ReceiptPaper paper = ReceiptPaper::A4;
     int scalePercent = 100; // one of kScales
+    // The conditions on the гарантийный талон, a paragraph a line; empty: the program's own.
+    QString warrantyConditions = QString();
 
     bool operator==(const AppSettings&) const = default;
 };
