@@ -19,13 +19,16 @@ struct PaperLayout
     qreal marginMm;
     qreal bodyPt;
     qreal titlePt;
+    bool couponsOwnPage;
 };
 
 PaperLayout layoutFor(ReceiptPaper paper)
 {
     if (WarrantyCardDocument::paperFor(paper) == ReceiptPaper::A5)
-        return {QPageSize(QPageSize::A5), 10, 8.5, 12};
-    return {QPageSize(QPageSize::A4), 15, 10, 14};
+        // A5 holds the талон or its coupons, not both: they get a page of their own
+        // rather than one cut in two.
+        return {QPageSize(QPageSize::A5), 10, 8.5, 12, true};
+    return {QPageSize(QPageSize::A4), 15, 10, 14, false};
 }
 
 QString s(const char16_t* text)
@@ -60,6 +63,13 @@ public:
     }
 
     void gap() { line(QString()); }
+
+    void pageBreak()
+    {
+        QTextBlockFormat block = m_cursor.blockFormat();
+        block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        m_cursor.setBlockFormat(block);
+    }
 
     void table(const std::vector<WarrantyCard::Item>& items)
     {
@@ -164,8 +174,11 @@ void print(const WarrantyCard& card, ReceiptPaper paper, QPrinter& printer)
     w.gap();
     w.line(card.seller);
     w.line(card.stamp, true);
-    for (const QStringList& coupon : card.coupons) {
+    for (size_t i = 0; i < card.coupons.size(); ++i) {
+        const QStringList& coupon = card.coupons[i];
         w.line(s(WarrantyCardTexts::kCutLine), false, Qt::AlignHCenter);
+        if (i == 0 && layout.couponsOwnPage)
+            w.pageBreak();
         w.coupon(coupon);
     }
 

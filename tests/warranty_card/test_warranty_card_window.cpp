@@ -28,6 +28,7 @@ struct Preview
     bool shown = false;
     QPageSize::PageSizeId paper = QPageSize::Custom;
     QString text;
+    QStringList pages;
 };
 
 // Петров in 00000005.dat: Телевизор sold on 15.06.2005 with three items, Утюг on
@@ -68,7 +69,8 @@ struct TalonEnv
             printer.setOutputFileName(pdf);
             printer.setPageLayout(dlg->printer()->pageLayout());
             Q_EMIT dlg->paintRequested(&printer);
-            result->text = pdfPages(pdf).join(u' ');
+            result->pages = pdfPages(pdf);
+            result->text = result->pages.join(u' ');
             dlg->reject();
             return true;
         });
@@ -122,16 +124,19 @@ void TestWarrantyCardWindow::printsThePurchaseOnThePanel_data()
     QTest::addColumn<int>("purchase");
     QTest::addColumn<QPageSize::PageSizeId>("paper");
     QTest::addColumn<QStringList>("expected");
+    // The page all three coupons are on, whole: on A5 one of their own.
+    QTest::addColumn<int>("couponsPage");
     const QStringList television {u"Покупатель: Петров Иван Сергеевич"_s, u"Дата продажи: 15.06.2005"_s,
                                   u"Телевизор A100200 15.06.2007"_s,      u"Пульт P-17 15.06.2007"_s,
                                   u"Кронштейн KR-9 15.06.2007"_s,         u"М.П."_s,
                                   u"Отрывной талон на ремонт № 3"_s};
-    QTest::newRow("A4") << ReceiptPaper::A4 << 0 << QPageSize::A4 << television;
-    QTest::newRow("A5") << ReceiptPaper::A5 << 0 << QPageSize::A5 << television;
+    QTest::newRow("A4") << ReceiptPaper::A4 << 0 << QPageSize::A4 << television << 0;
+    QTest::newRow("A5") << ReceiptPaper::A5 << 0 << QPageSize::A5 << television << 1;
     QTest::newRow("roll: A5, default period")
         << ReceiptPaper::Roll80 << 1 << QPageSize::A5
         << QStringList {u"Покупатель: Петров Иван Сергеевич"_s, u"Дата продажи: 03.01.2006"_s, u"Товар: Утюг"_s,
-                        u"03.01.2007"_s};
+                        u"03.01.2007"_s}
+        << 1;
 }
 
 void TestWarrantyCardWindow::printsThePurchaseOnThePanel()
@@ -140,6 +145,7 @@ void TestWarrantyCardWindow::printsThePurchaseOnThePanel()
     QFETCH(int, purchase);
     QFETCH(QPageSize::PageSizeId, paper);
     QFETCH(QStringList, expected);
+    QFETCH(int, couponsPage);
     TalonEnv env;
     env.settings.paper = receiptPaper;
     QVERIFY(env.start());
@@ -151,6 +157,12 @@ void TestWarrantyCardWindow::printsThePurchaseOnThePanel()
     QCOMPARE(preview.paper, paper);
     for (const QString& e : expected)
         QVERIFY2(preview.text.contains(e), qPrintable(e + u" not in: "_s + preview.text));
+    QCOMPARE(preview.pages.size(), couponsPage + 1);
+    const QString& coupons = preview.pages[couponsPage];
+    QVERIFY2(coupons.contains(u"Отрывной талон на ремонт № 1 Изделие:"_s), qPrintable(coupons));
+    QVERIFY2(coupons.endsWith(u"Выдано из ремонта: «___» ____________ 20___ г. Мастер: ________________ (подпись)"_s),
+             qPrintable(coupons));
+    QVERIFY(preview.pages[0].contains(u"М.П."_s));
 }
 
 QTEST_MAIN(TestWarrantyCardWindow)
