@@ -59,8 +59,7 @@ WarrantyCard make(const QStringList& shop,
         c.items.push_back({purchase.goods, QString(), end});
 
     c.conditionsTitle = s(kConditions);
-    const QString text = conditions.trimmed().isEmpty() ? s(kDefaultConditions) : conditions;
-    for (const QString& line : text.split(u'\n'))
+    for (const QString& line : conditions.split(u'\n'))
         if (!line.trimmed().isEmpty())
             c.conditions.append(line.trimmed());
     c.seller = s(kSeller);

@@ -36,7 +36,7 @@ namespace WarrantyCardText {
 
 inline constexpr int kCoupons = 3;
 
-// `conditions` as the shop set them, a paragraph a line; blank gives the default text.
+// `conditions` as the shop set them, a paragraph a line.
 // The warranty runs for the period of the purchase's goods name in `terms`.
 WarrantyCard make(const QStringList& shop,
                   const QString& conditions,

@@ -30,9 +30,12 @@ void showPreview(WindowHost& host, Shop& shop, const AppSettings& settings, cons
         services.messages.error(window, FileMessages::openFailed(p->fileName, read.fileError()));
         return;
     }
-    const WarrantyCard card =
-        WarrantyCardText::make(ReceiptText::shopLines(settings), settings.warrantyConditions, opened.data().card,
-                               p->purchase, WarrantyFile::load(services.programDir));
+    // Conditions cleared in the settings are not written down, so the next run prints the
+    // default: this one too.
+    const QString conditions = settings.warrantyConditions.trimmed().isEmpty() ? AppSettings().warrantyConditions
+                                                                               : settings.warrantyConditions;
+    const WarrantyCard card = WarrantyCardText::make(ReceiptText::shopLines(settings), conditions, opened.data().card,
+                                                     p->purchase, WarrantyFile::load(services.programDir));
     const ReceiptPaper paper = WarrantyCardDocument::paperFor(settings.paper);
 
     QPrinter printer(QPrinter::HighResolution);

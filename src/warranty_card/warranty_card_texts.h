@@ -13,13 +13,6 @@ inline constexpr char16_t kColumnSerial[] = u"Серийный номер";
 inline constexpr char16_t kColumnEnd[] = u"Гарантия до";
 inline constexpr char16_t kUndated[] = u"без даты";
 inline constexpr char16_t kConditions[] = u"Условия гарантии";
-// The conditions printed while the shop has set none, a paragraph a line.
-inline constexpr char16_t kDefaultConditions[] =
-    u"Гарантийный срок исчисляется со дня продажи изделия.\n"
-    u"Гарантийный ремонт выполняется при предъявлении этого талона и товарного чека.\n"
-    u"Гарантийный срок продлевается на время, в течение которого изделие находилось в ремонте.\n"
-    u"Гарантия не распространяется на изделия с механическими повреждениями, со следами "
-    u"постороннего вмешательства, а также на повреждения, вызванные нарушением правил эксплуатации.";
 inline constexpr char16_t kSeller[] = u"Продавец: ________________ (подпись)   ________________ (Ф. И. О.)";
 inline constexpr char16_t kStamp[] = u"М.П.";
 inline constexpr char16_t kCutLine[] = u"- - - - - - - - - - - - - - - - линия отреза - - - - - - - - - - - - - - - -";

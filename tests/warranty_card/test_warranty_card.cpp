@@ -48,7 +48,8 @@ private Q_SLOTS:
 void TestWarrantyCard::twoItems()
 {
     const WarrantyCard c = WarrantyCardText::make(
-        {u"ООО «Ромашка»"_s, u"Адрес: г. Тверь"_s}, QString(), kPetrov,
+        {u"ООО «Ромашка»"_s, u"Адрес: г. Тверь"_s},
+        u"Гарантийный срок — 24 месяца.\nРемонт в мастерской по адресу: г. Тверь."_s, kPetrov,
         purchase(u"15"_s, 5, u"2025"_s, u"Телевизор"_s, {u"Телевизор LG"_s, u"SN-123"_s, u"Пульт"_s, u"P-17"_s}),
         terms());
     QCOMPARE(c.shop, (QStringList {u"ООО «Ромашка»"_s, u"Адрес: г. Тверь"_s}));
@@ -60,14 +61,8 @@ void TestWarrantyCard::twoItems()
              (std::vector<WarrantyCard::Item> {{u"Телевизор LG"_s, u"SN-123"_s, u"15.06.2027"_s},
                                                {u"Пульт"_s, u"P-17"_s, u"15.06.2027"_s}}));
     QCOMPARE(c.conditionsTitle, u"Условия гарантии"_s);
-    QCOMPARE(
-        c.conditions,
-        (QStringList {u"Гарантийный срок исчисляется со дня продажи изделия."_s,
-                      u"Гарантийный ремонт выполняется при предъявлении этого талона и товарного чека."_s,
-                      u"Гарантийный срок продлевается на время, в течение которого изделие находилось в ремонте."_s,
-                      u"Гарантия не распространяется на изделия с механическими повреждениями, со следами "
-                      u"постороннего вмешательства, а также на повреждения, вызванные нарушением правил "
-                      u"эксплуатации."_s}));
+    QCOMPARE(c.conditions,
+             (QStringList {u"Гарантийный срок — 24 месяца."_s, u"Ремонт в мастерской по адресу: г. Тверь."_s}));
     QCOMPARE(c.seller, u"Продавец: ________________ (подпись)   ________________ (Ф. И. О.)"_s);
     QCOMPARE(c.stamp, u"М.П."_s);
     QCOMPARE(c.coupons.size(), size_t(3));
@@ -115,8 +110,7 @@ void TestWarrantyCard::conditions_data()
     QTest::newRow("the shop's own, blank lines dropped")
         << u"  Гарантия 1 год.\n\nРемонт в мастерской.  \n"_s
         << QStringList {u"Гарантия 1 год."_s, u"Ремонт в мастерской."_s};
-    QTest::newRow("blank gives the default")
-        << u" \n "_s << QStringList {u"Гарантийный срок исчисляется со дня продажи изделия."_s};
+    QTest::newRow("blank prints none") << u" \n "_s << QStringList();
 }
 
 void TestWarrantyCard::conditions()
@@ -125,9 +119,7 @@ void TestWarrantyCard::conditions()
     QFETCH(QStringList, printed);
     const WarrantyCard c =
         WarrantyCardText::make({}, set, kPetrov, purchase(u"3"_s, 0, u"2026"_s, u"Утюг"_s, {}), terms());
-    QCOMPARE(c.conditions.mid(0, printed.size()), printed);
-    if (!set.trimmed().isEmpty())
-        QCOMPARE(c.conditions.size(), printed.size());
+    QCOMPARE(c.conditions, printed);
 }
 
 QTEST_APPLESS_MAIN(TestWarrantyCard)

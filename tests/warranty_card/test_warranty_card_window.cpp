@@ -126,9 +126,13 @@ void TestWarrantyCardWindow::printsThePurchaseOnThePanel_data()
     QTest::addColumn<QStringList>("expected");
     // The page all three coupons are on, whole: on A5 one of their own.
     QTest::addColumn<int>("couponsPage");
-    const QStringList television {u"Покупатель: Петров Иван Сергеевич"_s, u"Дата продажи: 15.06.2005"_s,
-                                  u"Телевизор A100200 15.06.2007"_s,      u"Пульт P-17 15.06.2007"_s,
-                                  u"Кронштейн KR-9 15.06.2007"_s,         u"М.П."_s,
+    const QStringList television {u"Покупатель: Петров Иван Сергеевич"_s,
+                                  u"Дата продажи: 15.06.2005"_s,
+                                  u"Телевизор A100200 15.06.2007"_s,
+                                  u"Пульт P-17 15.06.2007"_s,
+                                  u"Кронштейн KR-9 15.06.2007"_s,
+                                  u"М.П."_s,
+                                  u"Условия гарантии Гарантийный срок исчисляется со дня продажи изделия."_s,
                                   u"Отрывной талон на ремонт № 3"_s};
     QTest::newRow("A4") << ReceiptPaper::A4 << 0 << QPageSize::A4 << television << 0;
     QTest::newRow("A5") << ReceiptPaper::A5 << 0 << QPageSize::A5 << television << 1;
