@@ -43,6 +43,20 @@ QString date(const QString& day, int month, const QString& year)
     return day.trimmed() + u'.' + QString::number(month + 1) + u'.' + year.trimmed();
 }
 
+QStringList shopLines(const AppSettings& shop)
+{
+    QStringList lines;
+    if (!shop.shopName.trimmed().isEmpty())
+        lines.append(shop.shopName.trimmed());
+    if (!shop.address.trimmed().isEmpty())
+        lines.append(s(ReceiptTexts::kAddress) + shop.address.trimmed());
+    if (!shop.inn.trimmed().isEmpty())
+        lines.append(s(ReceiptTexts::kInn) + shop.inn.trimmed());
+    if (!shop.phone.trimmed().isEmpty())
+        lines.append(s(ReceiptTexts::kPhone) + shop.phone.trimmed());
+    return lines;
+}
+
 Receipt make(const AppSettings& shop,
              const CardFields& buyer,
              const QString& fileName,
@@ -50,14 +64,7 @@ Receipt make(const AppSettings& shop,
              const Purchase& purchase)
 {
     Receipt r;
-    if (!shop.shopName.trimmed().isEmpty())
-        r.shop.append(shop.shopName.trimmed());
-    if (!shop.address.trimmed().isEmpty())
-        r.shop.append(s(ReceiptTexts::kAddress) + shop.address.trimmed());
-    if (!shop.inn.trimmed().isEmpty())
-        r.shop.append(s(ReceiptTexts::kInn) + shop.inn.trimmed());
-    if (!shop.phone.trimmed().isEmpty())
-        r.shop.append(s(ReceiptTexts::kPhone) + shop.phone.trimmed());
+    r.shop = shopLines(shop);
 
     r.title = s(ReceiptTexts::kTitle)
                   .arg(cardNumber(fileName), QString::number(purchaseNumber),

@@ -2,8 +2,8 @@
 
 #include "card_format.h"
 #include "money.h"
-#include "settings_values.h"
 #include "purchase.h"
+#include "settings_values.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +31,9 @@ QString cardNumber(const QString& fileName);
 
 // "3 января 2006"; a month outside the list is written as its number.
 QString date(const QString& day, int month, const QString& year);
+
+// The shop's name, then its address, ИНН and phone, each where set.
+QStringList shopLines(const AppSettings& shop);
 
 // purchaseNumber is 1-based, the purchase's place in its card.
 Receipt make(const AppSettings& shop,

@@ -1,19 +1,16 @@
 #include "receipt_menu.h"
 
 #include "card_format.h"
-#include "file_chooser.h"
 #include "file_messages.h"
+#include "print_preview.h"
 #include "receipt.h"
 #include "receipt_document.h"
 #include "receipt_texts.h"
 #include "window_host.h"
 
 #include <QAction>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QToolBar>
+#include <QWidget>
 
 namespace {
 
@@ -36,44 +33,6 @@ int placeInCard(const PrintablePurchase& p, const CardData& card)
     return static_cast<int>(card.purchases.size());
 }
 
-// The preview's own button saves the receipt as a PDF file, laid out as on the printer.
-void addSavePdf(QPrintPreviewDialog& dlg,
-                const Receipt& receipt,
-                ReceiptPaper paper,
-                const QString& number,
-                const Services& services)
-{
-    auto* bar = dlg.findChild<QToolBar*>();
-    if (!bar)
-        return;
-    bar->addSeparator();
-    QAction* save = bar->addAction(QString::fromUtf16(ReceiptTexts::kSavePdf));
-    save->setObjectName(QStringLiteral("ReceiptSavePdf"));
-    QObject::connect(save, &QAction::triggered, &dlg, [&dlg, &receipt, paper, number, services] {
-        QString path = QFileDialog::getSaveFileName(
-            &dlg, QString::fromUtf16(ReceiptTexts::kSavePdf),
-            FileChoosers::inDocuments(QString::fromUtf16(ReceiptTexts::kPdfFileName).arg(number)),
-            QString::fromUtf16(ReceiptTexts::kPdfFilter));
-        if (path.isEmpty())
-            return;
-        if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-            path += QStringLiteral(".pdf");
-        const QString name = QFileInfo(path).fileName();
-        // The PDF writer says nothing when it cannot create the file, so ask first.
-        if (SafeFile::isWriteProtected(path)) {
-            services.messages.error(&dlg, FileMessages::saveFailed(name, FileError::WriteProtected));
-            return;
-        }
-        QPrinter pdf(QPrinter::HighResolution);
-        pdf.setOutputFormat(QPrinter::PdfFormat);
-        pdf.setOutputFileName(path);
-        pdf.setPageLayout(dlg.printer()->pageLayout());
-        ReceiptDocument::print(receipt, paper, pdf);
-        if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
-            services.messages.error(&dlg, FileMessages::saveFailed(name, FileError::Other));
-    });
-}
-
 void showPreview(WindowHost& host, Shop& shop, const AppSettings& settings, const Services& services)
 {
     const std::optional<PrintablePurchase> p = host.printablePurchase();
@@ -94,13 +53,15 @@ void showPreview(WindowHost& host, Shop& shop, const AppSettings& settings, cons
 
     QPrinter printer(QPrinter::HighResolution);
     ReceiptDocument::setUpPrinter(printer, paper);
-    QPrintPreviewDialog dlg(&printer, window);
-    dlg.setObjectName(QStringLiteral("ReceiptPreview"));
-    dlg.setWindowTitle(QString::fromUtf16(ReceiptTexts::kPreviewTitle));
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
-                     [&receipt, paper](QPrinter* target) { ReceiptDocument::print(receipt, paper, *target); });
-    addSavePdf(dlg, receipt, paper, ReceiptText::cardNumber(p->fileName) + u'-' + QString::number(place), services);
-    dlg.exec();
+    const PrintPreview::Document document {
+        .objectName = QStringLiteral("ReceiptPreview"),
+        .saveObjectName = QStringLiteral("ReceiptSavePdf"),
+        .title = QString::fromUtf16(ReceiptTexts::kPreviewTitle),
+        .pdfFileName = QString::fromUtf16(ReceiptTexts::kPdfFileName)
+                           .arg(ReceiptText::cardNumber(p->fileName) + u'-' + QString::number(place)),
+        .print = [&receipt, paper](QPrinter& target) { ReceiptDocument::print(receipt, paper, target); },
+    };
+    PrintPreview::exec(printer, window, document, services);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -57,6 +58,12 @@ SettingsDialog::SettingsDialog(const AppSettings& current, QWidget* parent)
     note->setObjectName(QStringLiteral("ScaleNote"));
     note->setWordWrap(true);
 
+    m_conditions = new QPlainTextEdit(current.warrantyConditions, this);
+    m_conditions->setObjectName(QStringLiteral("WarrantyConditions"));
+    // Tab goes on to the buttons; Enter starts a new paragraph.
+    m_conditions->setTabChangesFocus(true);
+    m_conditions->setFixedHeight(fontMetrics().lineSpacing() * 7);
+
     auto* form = new QFormLayout;
     form->addRow(text(SettingsTexts::kShopName), m_shopName);
     form->addRow(text(SettingsTexts::kAddress), m_address);
@@ -65,6 +72,7 @@ SettingsDialog::SettingsDialog(const AppSettings& current, QWidget* parent)
     form->addRow(text(SettingsTexts::kPaper), m_paper);
     form->addRow(text(SettingsTexts::kScale), m_scale);
     form->addRow(QString(), note);
+    form->addRow(text(SettingsTexts::kWarrantyConditions), m_conditions);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("SettingsButtons"));
@@ -92,5 +100,6 @@ AppSettings SettingsDialog::values() const
     out.phone = m_phone->text();
     out.paper = static_cast<ReceiptPaper>(m_paper->currentData().toInt());
     out.scalePercent = m_scale->currentData().toInt();
+    out.warrantyConditions = m_conditions->toPlainText();
     return out;
 }

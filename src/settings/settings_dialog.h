@@ -6,8 +6,10 @@
 
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 
-// Файл -> "Настройки…": the shop's details, the receipt paper and the window scale.
+// Файл -> "Настройки…": the shop's details, the receipt paper, the window scale and the
+// conditions on the гарантийный талон.
 class SettingsDialog : public QDialog
 {
     Q_OBJECT
@@ -24,4 +26,5 @@ private:
     QLineEdit* m_phone = nullptr;
     QComboBox* m_paper = nullptr;
     QComboBox* m_scale = nullptr;
+    QPlainTextEdit* m_conditions = nullptr;
 };

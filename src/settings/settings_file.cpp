@@ -13,6 +13,7 @@ const QString kInn = QStringLiteral("Shop/INN");
 const QString kPhone = QStringLiteral("Shop/Phone");
 const QString kPaper = QStringLiteral("Receipt/Paper");
 const QString kScale = QStringLiteral("Window/Scale");
+const QString kConditions = QStringLiteral("WarrantyCard/Conditions");
 
 struct PaperName
 {
@@ -63,6 +64,9 @@ AppSettings load(const QString& programDir)
     const int scale = text(ini, kScale).trimmed().toInt(&ok);
     if (ok && isKnownScale(scale))
         out.scalePercent = scale;
+    const QString conditions = text(ini, kConditions);
+    if (!conditions.trimmed().isEmpty())
+        out.warrantyConditions = conditions;
     return out;
 }
 
@@ -87,6 +91,11 @@ FileError save(const QString& programDir, const AppSettings& settings)
                 paper = QLatin1String(p.name);
         ini.setValue(kPaper, paper);
         ini.setValue(kScale, QString::number(settings.scalePercent));
+        // Only the shop's own: a file that never had them keeps its bytes, and a later
+        // default reaches the shops that kept it.
+        if (settings.warrantyConditions != AppSettings().warrantyConditions &&
+            !settings.warrantyConditions.trimmed().isEmpty())
+            ini.setValue(kConditions, settings.warrantyConditions);
         ini.sync();
         if (ini.status() != QSettings::NoError)
             return FileError::Other;

@@ -17,6 +17,14 @@ inline constexpr char16_t kPaperRoll[] = u"Рулон 80 мм";
 inline constexpr char16_t kScaleFormat[] = u"%1 %";
 inline constexpr char16_t kOk[] = u"OK";
 inline constexpr char16_t kCancel[] = u"Отмена";
+inline constexpr char16_t kWarrantyConditions[] = u"&Условия гарантии:";
+// Printed on the гарантийный талон while the shop has set none, a paragraph a line.
+inline constexpr char16_t kDefaultWarrantyConditions[] =
+    u"Гарантийный срок исчисляется со дня продажи изделия.\n"
+    u"Гарантийный ремонт выполняется при предъявлении этого талона и товарного чека.\n"
+    u"Гарантийный срок продлевается на время, в течение которого изделие находилось в ремонте.\n"
+    u"Гарантия не распространяется на изделия с механическими повреждениями, со следами "
+    u"постороннего вмешательства, а также на повреждения, вызванные нарушением правил эксплуатации.";
 // Follows the file message when Settings.ini could not be written.
 inline constexpr char16_t kKeptForRun[] = u" Настройки действуют до выхода из программы.";
 } // namespace SettingsTexts

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings_texts.h"
+
 #include <QString>
 
 // The paper the receipt is laid out for.
@@ -19,6 +21,8 @@ struct AppSettings
     QString phone;
     ReceiptPaper paper = ReceiptPaper::A4;
     int scalePercent = 100; // one of kScales
+    // The conditions on the гарантийный талон, a paragraph a line.
+    QString warrantyConditions = QString::fromUtf16(SettingsTexts::kDefaultWarrantyConditions);
 
     bool operator==(const AppSettings&) const = default;
 };

@@ -69,12 +69,13 @@ void TestWindowHost::theProgramsMenus()
     for (const QAction* a : f.window()->menuBar()->actions())
         bar.append(a->text());
     QCOMPARE(bar, (QStringList {u"&Файл"_s, u"&Правка"_s, u"&Справка"_s}));
-    QCOMPARE(entries(f.find<QMenu>(u"File"_s)),
-             (QStringList {u"FileNewKlient | &Новый покупатель | Ctrl+N"_s, u"FileSave | &Сохранить | Ctrl+S"_s,
-                           u"FileList | &Таллирол | F4"_s, u"- FileSep"_s, u"FilePrint | Печать чека… | Ctrl+P"_s,
-                           u"FileExportCsv | Выгрузить в CSV…"_s, u"FileSalesReport | Отчёт о продажах…"_s,
-                           u"- FileSettingsSep"_s, u"FileSettings | Настройки…"_s,
-                           u"FileWarrantyTerms | Сроки гарантии…"_s, u"- FileExitSep"_s, u"FileExit | В&ыход"_s}));
+    QCOMPARE(
+        entries(f.find<QMenu>(u"File"_s)),
+        (QStringList {u"FileNewKlient | &Новый покупатель | Ctrl+N"_s, u"FileSave | &Сохранить | Ctrl+S"_s,
+                      u"FileList | &Таллирол | F4"_s, u"- FileSep"_s, u"FilePrint | Печать чека… | Ctrl+P"_s,
+                      u"FileWarrantyCard | Гарантийный талон… | Ctrl+G"_s, u"FileExportCsv | Выгрузить в CSV…"_s,
+                      u"FileSalesReport | Отчёт о продажах…"_s, u"- FileSettingsSep"_s, u"FileSettings | Настройки…"_s,
+                      u"FileWarrantyTerms | Сроки гарантии…"_s, u"- FileExitSep"_s, u"FileExit | В&ыход"_s}));
     QCOMPARE(entries(f.find<QMenu>(u"Edit"_s)),
              (QStringList {u"EditNewPokupka | &Новая покупка"_s,
                            u"EditPokupkaKlient | Покупка для &этого покупателя | Ctrl+Shift+N"_s,

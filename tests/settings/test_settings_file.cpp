@@ -42,6 +42,8 @@ void TestSettingsFile::roundTrip_data()
                                                          u"[8-800]"_s,
                                                          ReceiptPaper::Roll80,
                                                          200};
+    QTest::newRow("warranty conditions of the shop's own") << AppSettings {
+        {}, {}, {}, {}, ReceiptPaper::A4, 100, u"Гарантия 1 год, ремонт; «обмен» = 14 дн.\n\n#2 [мастерская]"_s};
     QTest::newRow("A4, 125") << AppSettings {u"Тест"_s, {}, u"123456789012"_s, {}, ReceiptPaper::A4, 125};
 }
 
@@ -56,6 +58,9 @@ void TestSettingsFile::roundTrip()
     if (!settings.shopName.contains(u'"'))
         QVERIFY(bytes.contains(settings.shopName.toUtf8()));
     QVERIFY(!QDir(dir.path()).exists(u"Baza"_s));
+    // The default conditions are not written down: a file of the shop's details alone
+    // stays as it always was.
+    QCOMPARE(bytes.contains("WarrantyCard"), settings.warrantyConditions != AppSettings().warrantyConditions);
 }
 
 void TestSettingsFile::defaults_data()
@@ -69,6 +74,8 @@ void TestSettingsFile::defaults_data()
         << u"[Shop]\nName=Ромашка\n[Receipt]\nPaper=Letter\n[Window]\nScale=175\n"_s.toUtf8() << shop;
     QTest::newRow("scale not a number") << u"[Shop]\nName=Ромашка\n[Window]\nScale=abc\n"_s.toUtf8() << shop;
     QTest::newRow("name as a list") << QByteArray("[Shop]\nName=a, b\n") << AppSettings {};
+    QTest::newRow("blank warranty conditions")
+        << QByteArray("[WarrantyCard]\nConditions=\"  \\n \"\n") << AppSettings {};
     QTest::newRow("section without end") << QByteArray("[Shop\nName=x\n") << AppSettings {};
     QTest::newRow("valid paper, lower case") << QByteArray("[Receipt]\nPaper=roll80\n[Window]\nScale= 200 \n")
                                              << AppSettings {{}, {}, {}, {}, ReceiptPaper::Roll80, 200};

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -61,6 +62,7 @@ class TestSettingsWindow : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void clerkSetsEverythingByKeyboard();
+    void warrantyConditionsByKeyboard();
     void escapeChangesNothing();
     void dialogShowsWhatIsSet();
     void unwritableFolderKeepsValuesForTheRun();
@@ -113,6 +115,32 @@ void TestSettingsWindow::clerkSetsEverythingByKeyboard()
     QVERIFY(QFile::exists(env.f.path(u"Settings.ini"_s)));
     QCOMPARE(env.f.cardFiles(), QStringList());
     QVERIFY(env.f.messages().shown.isEmpty());
+}
+
+// The conditions come after the window scale; Enter starts a paragraph, Tab goes on to OK.
+void TestSettingsWindow::warrantyConditionsByKeyboard()
+{
+    SettingsEnv env;
+    QVERIFY(env.start());
+    QString shown;
+    QString focusedAfterTabs;
+    QVERIFY(env.openDialog([&](SettingsDialog* dlg) {
+        shown = dlg->findChild<QPlainTextEdit*>(u"WarrantyConditions"_s)->toPlainText();
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        focusedAfterTabs = QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        typeText(QApplication::focusWidget(), u"Гарантия 1 год."_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        typeText(QApplication::focusWidget(), u"Ремонт в мастерской."_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }));
+    QCOMPARE(shown, AppSettings().warrantyConditions);
+    QVERIFY2(shown.startsWith(u"Гарантийный срок исчисляется со дня продажи изделия.\n"_s), qPrintable(shown));
+    QCOMPARE(focusedAfterTabs, u"WarrantyConditions"_s);
+    QCOMPARE(env.settings.warrantyConditions, u"Гарантия 1 год.\nРемонт в мастерской."_s);
+    QCOMPARE(SettingsFile::load(env.f.programDir()).warrantyConditions, env.settings.warrantyConditions);
 }
 
 void TestSettingsWindow::escapeChangesNothing()
