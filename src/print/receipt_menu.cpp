@@ -33,7 +33,8 @@ int placeInCard(const PrintablePurchase& p, const CardData& card)
     return static_cast<int>(card.purchases.size());
 }
 
-void showPreview(WindowHost& host, Shop& shop, const AppSettings& settings, const Services& services)
+void previewReceipt(
+    WindowHost& host, Shop& shop, const AppSettings& settings, const Services& services, const FileChooser& chooseFile)
 {
     const std::optional<PrintablePurchase> p = host.printablePurchase();
     if (!p)
@@ -55,18 +56,32 @@ void showPreview(WindowHost& host, Shop& shop, const AppSettings& settings, cons
     ReceiptDocument::setUpPrinter(printer, paper);
     const PrintPreview::Document document {
         .objectName = QStringLiteral("ReceiptPreview"),
-        .saveObjectName = QStringLiteral("ReceiptSavePdf"),
+        .namePrefix = QStringLiteral("Receipt"),
         .title = QString::fromUtf16(ReceiptTexts::kPreviewTitle),
         .pdfFileName = QString::fromUtf16(ReceiptTexts::kPdfFileName)
                            .arg(ReceiptText::cardNumber(p->fileName) + u'-' + QString::number(place)),
+        .printTip = QString::fromUtf16(ReceiptTexts::kPrintTip),
+        .saveTip = QString::fromUtf16(ReceiptTexts::kSavePdfTip),
+        .savedText = QString::fromUtf16(ReceiptTexts::kPdfSaved),
         .print = [&receipt, paper](QPrinter& target) { ReceiptDocument::print(receipt, paper, target); },
+        .chooseFile = chooseFile,
     };
     PrintPreview::exec(printer, window, document, services);
 }
 
 } // namespace
 
-void installReceiptPrinting(WindowHost& host, Shop& shop, const AppSettings& settings, const Services& services)
+namespace ReceiptPrinting {
+
+QString choosePdf(QWidget* parent, const QString& caption, const QString& suggested)
+{
+    return PrintPreview::choosePdf(parent, caption, suggested);
+}
+
+} // namespace ReceiptPrinting
+
+void installReceiptPrinting(
+    WindowHost& host, Shop& shop, const AppSettings& settings, const Services& services, FileChooser chooseFile)
 {
     auto* action = new QAction(QString::fromUtf16(ReceiptTexts::kMenuItem), host.widget());
     action->setObjectName(QStringLiteral("FilePrint"));
@@ -76,6 +91,7 @@ void installReceiptPrinting(WindowHost& host, Shop& shop, const AppSettings& set
     const auto update = [&host, action] { action->setEnabled(host.printablePurchase().has_value()); };
     update();
     host.onPrintablePurchaseChanged(action, update);
-    QObject::connect(action, &QAction::triggered, host.widget(),
-                     [&host, &shop, &settings, services] { showPreview(host, shop, settings, services); });
+    QObject::connect(action, &QAction::triggered, host.widget(), [&host, &shop, &settings, services, chooseFile] {
+        previewReceipt(host, shop, settings, services, chooseFile);
+    });
 }

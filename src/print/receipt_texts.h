@@ -24,6 +24,10 @@ inline constexpr char16_t kPreviewTitle[] = u"Товарный чек";
 inline constexpr char16_t kSavePdf[] = u"Сохранить в PDF…";
 inline constexpr char16_t kPdfFileName[] = u"Товарный чек %1.pdf";
 inline constexpr char16_t kPdfFilter[] = u"PDF (*.pdf)";
+inline constexpr char16_t kPrint[] = u"Печать…";
+inline constexpr char16_t kPrintTip[] = u"Напечатать чек (%1)";
+inline constexpr char16_t kSavePdfTip[] = u"Сохранить чек в файл PDF (%1)";
+inline constexpr char16_t kPdfSaved[] = u"Чек сохранён: %1";
 // The month in a date, in the genitive.
 inline constexpr std::array<const char16_t*, 12> kMonths {u"января",   u"февраля", u"марта",  u"апреля",
                                                           u"мая",      u"июня",    u"июля",   u"августа",

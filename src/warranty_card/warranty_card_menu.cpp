@@ -45,10 +45,14 @@ void showPreview(WindowHost& host, Shop& shop, const AppSettings& settings, cons
         (sold.isValid() ? u' ' + sold.toString(QStringLiteral("dd.MM.yyyy")) : QString());
     const PrintPreview::Document document {
         .objectName = QStringLiteral("WarrantyCardPreview"),
-        .saveObjectName = QStringLiteral("WarrantyCardSavePdf"),
+        .namePrefix = QStringLiteral("WarrantyCard"),
         .title = QString::fromUtf16(WarrantyCardTexts::kPreviewTitle),
         .pdfFileName = QString::fromUtf16(WarrantyCardTexts::kPdfFileName).arg(number),
+        .printTip = QString::fromUtf16(WarrantyCardTexts::kPrintTip),
+        .saveTip = QString::fromUtf16(WarrantyCardTexts::kSavePdfTip),
+        .savedText = QString::fromUtf16(WarrantyCardTexts::kPdfSaved),
         .print = [&card, paper](QPrinter& target) { WarrantyCardDocument::print(card, paper, target); },
+        .chooseFile = {},
     };
     PrintPreview::exec(printer, window, document, services);
 }

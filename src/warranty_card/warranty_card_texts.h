@@ -24,4 +24,7 @@ inline constexpr char16_t kCouponReturned[] = u"Выдано из ремонта
 inline constexpr char16_t kCouponSignature[] = u"Мастер: ________________ (подпись)";
 inline constexpr char16_t kPreviewTitle[] = u"Гарантийный талон";
 inline constexpr char16_t kPdfFileName[] = u"Гарантийный талон %1.pdf";
+inline constexpr char16_t kPrintTip[] = u"Напечатать гарантийный талон (%1)";
+inline constexpr char16_t kSavePdfTip[] = u"Сохранить гарантийный талон в файл PDF (%1)";
+inline constexpr char16_t kPdfSaved[] = u"Гарантийный талон сохранён: %1";
 } // namespace WarrantyCardTexts

@@ -1,5 +1,5 @@
-#include "main_window.h"
 #include "image_button.h"
+#include "main_window.h"
 #include "modal_dialog.h"
 #include "pdf_text.h"
 #include "receipt_document.h"
@@ -14,12 +14,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPageSize>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <sys/stat.h>
@@ -44,13 +47,18 @@ struct PrintEnv
     WindowFixture f;
     AppSettings settings {u"ООО «Ромашка»"_s, u"г. Тверь"_s, u"6901012345"_s, u"12-34-56"_s, ReceiptPaper::A5, 100};
     QTemporaryDir pdfDir;
+    // Empty: the save dialog of the program's own.
+    FileChooser chooseFile;
 
     bool start()
     {
         f.putCard(u"00000005.dat"_s, testData(u"print/card_three_items.dat"_s));
         if (!f.start())
             return false;
-        installReceiptPrinting(*f.window(), f.shop(), settings, f.fakes.services(f.programDir()));
+        if (chooseFile)
+            installReceiptPrinting(*f.window(), f.shop(), settings, f.fakes.services(f.programDir()), chooseFile);
+        else
+            installReceiptPrinting(*f.window(), f.shop(), settings, f.fakes.services(f.programDir()));
         installSettingsMenu(*f.window(), settings, f.fakes.services(f.programDir()));
         return true;
     }
@@ -129,6 +137,7 @@ private Q_SLOTS:
     void purchaseJustWrittenPrintsUntilTheNextOne();
     void settingsReachTheReceipt();
     void previewSavesPdf();
+    void previewFromTheKeyboard();
     void pdfIntoReadOnlyFolderIsTold();
     void failedPurchaseIsNotPrintable();
     void vanishedCardIsTold();
@@ -305,6 +314,71 @@ void TestPrintWindow::previewSavesPdf()
     QVERIFY(pages[0].contains(u"Товарный чек № 5-1 от 15 июня 2005 г."_s));
     QVERIFY(pages[0].contains(u"KR-9"_s));
     QCOMPARE(pages, preview.text);
+    QVERIFY(env.f.messages().shown.isEmpty());
+}
+
+void TestPrintWindow::previewFromTheKeyboard()
+{
+    PrintEnv env;
+    const QString chosen = env.pdfDir.filePath(u"чек"_s);
+    QString caption;
+    QString offered;
+    env.chooseFile = [&](QWidget*, const QString& title, const QString& suggested) {
+        caption = title;
+        offered = suggested;
+        return chosen;
+    };
+    QVERIFY(env.start());
+    QVERIFY(env.f.openCard(u"00000005.dat"_s));
+    env.f.showPurchase(0);
+
+    QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
+    QStringList reached;
+    QStringList tips;
+    QString confirmed;
+    bool printAsked = false;
+    const Preview preview = env.pressCtrlP([&](QPrintPreviewDialog* dlg) {
+        zoom = dlg->findChild<QPrintPreviewWidget*>()->zoomMode();
+        // Tab goes round every control of the dialog.
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dlg, Qt::Key_Tab);
+            if (QWidget* w = QApplication::focusWidget(); w && !reached.contains(w->objectName()))
+                reached.append(w->objectName());
+        }
+        for (const QString& name : {u"ReceiptPrintButton"_s, u"ReceiptSavePdfButton"_s})
+            if (auto* b = dlg->findChild<QPushButton*>(name))
+                tips.append(b->text() + u" | "_s + b->toolTip());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        if (auto* label = dlg->findChild<QLabel*>(u"ReceiptPdfSaved"_s))
+            confirmed = label->text();
+
+        // Ctrl+P asks where to print; the clerk thinks better of it.
+        const ModalWatch asked = ModalWatch::forDialog<QDialog>([&](QDialog* d) {
+            if (d == dlg)
+                return false;
+            printAsked = true;
+            d->reject();
+            return true;
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    });
+    QVERIFY(preview.shown);
+    QCOMPARE(zoom, QPrintPreviewWidget::FitToWidth);
+    QVERIFY2(reached.contains(u"ReceiptPrintButton"_s), qPrintable(reached.join(u',')));
+    QVERIFY2(reached.contains(u"ReceiptSavePdfButton"_s), qPrintable(reached.join(u',')));
+    QCOMPARE(tips,
+             (QStringList {u"Печать… | Напечатать чек (Ctrl+P)"_s,
+                           u"Сохранить в PDF… | Сохранить чек в файл PDF (Ctrl+S)"_s}));
+    QCOMPARE(caption, u"Сохранить в PDF…"_s);
+    QCOMPARE(QFileInfo(offered).fileName(), u"Товарный чек 5-1.pdf"_s);
+    QCOMPARE(QFileInfo(offered).absolutePath(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QCOMPARE(confirmed, u"Чек сохранён: "_s + QDir::toNativeSeparators(chosen + u".pdf"_s));
+    const QStringList pages = pdfPages(chosen + u".pdf"_s);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(pages[0].contains(u"Товарный чек № 5-1 от 15 июня 2005 г."_s));
+    QCOMPARE(pages, preview.text);
+    QVERIFY(printAsked);
     QVERIFY(env.f.messages().shown.isEmpty());
 }
 
