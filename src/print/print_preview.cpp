@@ -49,7 +49,10 @@ void fitToWidth(QPrintPreviewDialog& dlg, QToolBar& bar)
         fit->setChecked(true);
 }
 
-void saveAsPdf(QPrintPreviewDialog& dlg, const PrintPreview::Document& document, const Services& services, QLabel* saved)
+void saveAsPdf(QPrintPreviewDialog& dlg,
+               const PrintPreview::Document& document,
+               const Services& services,
+               QLabel* saved)
 {
     const FileChooser choose = document.chooseFile ? document.chooseFile : FileChooser(PrintPreview::choosePdf);
     QString path = choose(&dlg, text(ReceiptTexts::kSavePdf), FileChoosers::inDocuments(document.pdfFileName));
@@ -104,8 +107,8 @@ void addControls(QPrintPreviewDialog& dlg, const PrintPreview::Document& documen
         print->setObjectName(document.namePrefix + QStringLiteral("Print"));
         giveKey(print, QKeySequence(Qt::CTRL | Qt::Key_P), document.printTip);
         dlg.addAction(print);
-        row->addWidget(buttonFor(print, text(ReceiptTexts::kPrint), document.namePrefix + QStringLiteral("PrintButton"),
-                                 &dlg));
+        row->addWidget(
+            buttonFor(print, text(ReceiptTexts::kPrint), document.namePrefix + QStringLiteral("PrintButton"), &dlg));
     }
     row->addWidget(
         buttonFor(save, text(ReceiptTexts::kSavePdf), document.namePrefix + QStringLiteral("SavePdfButton"), &dlg));

@@ -9,7 +9,7 @@ QString family()
 {
     // Narrow Arial-like faces first: the captions were measured against such a width.
     static constexpr const char16_t* kFamilies[] = {
-        u"MS Sans Serif", u"Microsoft Sans Serif", u"Arial",       u"Liberation Sans",
+        u"MS Sans Serif", u"Microsoft Sans Serif",  u"Arial",      u"Liberation Sans",
         u"Nimbus Sans",   u"DejaVu Sans Condensed", u"DejaVu Sans"};
     for (const char16_t* wanted : kFamilies) {
         const QString name = QString::fromUtf16(wanted);

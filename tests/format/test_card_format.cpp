@@ -285,7 +285,8 @@ void TestCardFile::lineEndsAtEveryPlace()
             LineScanner lines(bytes);
             while (lines.next())
                 got.push_back({lines.start(), lines.length(), lines.end()});
-            QVERIFY2(got == byteByByte(bytes), qPrintable(QStringLiteral("end at %1, %2 bytes after").arg(at).arg(tail)));
+            QVERIFY2(got == byteByByte(bytes),
+                     qPrintable(QStringLiteral("end at %1, %2 bytes after").arg(at).arg(tail)));
         }
     }
 }
@@ -772,8 +773,8 @@ void TestCardFile::longLinesAreCutAndNoted()
     const CardData d = CardFile::decode(cp1251Lines(lines));
     QCOMPARE(int(d.longLine), noted);
     QCOMPARE(d.purchases.size(), size_t(2));
-    const qsizetype longest = std::max(
-        {d.card.surname.size(), d.card.birthYear.size(), d.purchases[1].goods.size(), d.purchases[0].itemLine(0).size()});
+    const qsizetype longest = std::max({d.card.surname.size(), d.card.birthYear.size(), d.purchases[1].goods.size(),
+                                        d.purchases[0].itemLine(0).size()});
     QCOMPARE(longest, line > 0 ? std::min<qsizetype>(length, CardFile::kLongestLine) : qsizetype(6));
 }
 

@@ -1,6 +1,6 @@
-#include "card_names.h"
 #include "card_format.h"
 #include "card_lock.h"
+#include "card_names.h"
 #include "card_store.h"
 #include "leftover_files.h"
 #include "safe_file.h"

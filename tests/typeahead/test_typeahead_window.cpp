@@ -1,5 +1,5 @@
-#include "card_format.h"
 #include "buyer_list_panel.h"
+#include "card_format.h"
 #include "window_fixture.h"
 
 #include <QApplication>
