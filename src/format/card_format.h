@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card_data.h"
 #include "purchase.h"
 
 #include <QByteArray>
@@ -8,43 +9,6 @@
 #include <QStringList>
 #include <optional>
 #include <vector>
-
-// The buyer's own lines of a card file, in memory.
-struct CardFields
-{
-    QString surname; // line 1
-    QString name; // line 2
-    QString patronymic; // line 3
-    QString homePhone; // line 4
-    QString workPhone; // line 5
-    QString birthDay; // line 6
-    int birthMonth = 0; // line 7, 0-based; -1 for "no selection"
-    QString birthYear; // line 8
-    bool operator==(const CardFields&) const = default;
-};
-
-struct CardData
-{
-    CardFields card;
-    // A month line that held no number in -1..11 is kept out of card.birthMonth:
-    // the window then keeps its previous selection.
-    bool birthMonthValid = true;
-    std::vector<Purchase> purchases;
-    // The 1-based number of the first line longer than CardFile::kLongestLine, 0 when none.
-    // Such lines are cut to that length, as no window could show them; the card then no
-    // longer reads as its file holds it and must never be written back.
-    qsizetype longLine = 0;
-};
-
-// The first five lines, as the buyer index needs them.
-struct IndexFields
-{
-    QString surname;
-    QString name;
-    QString patronymic;
-    QString homePhone;
-    QString workPhone;
-};
 
 // The card file format: Windows-1251, CR LF after every line, number lines with a sign
 // position and a trailing blank. Readers accept any bytes and return what they could read.

@@ -1,5 +1,6 @@
 #include "card_store.h"
 
+#include "card_format.h"
 #include "card_lock.h"
 #include "card_names.h"
 #include "file_status.h"

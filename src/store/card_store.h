@@ -1,6 +1,6 @@
 #pragma once
 
-#include "card_format.h"
+#include "card_data.h"
 #include "purchase.h"
 #include "safe_file.h"
 

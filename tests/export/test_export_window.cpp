@@ -1,4 +1,5 @@
 #include "buyer_list_panel.h"
+#include "card_format.h"
 #include "csv_reader.h"
 #include "export_menu.h"
 #include "index_loader.h"

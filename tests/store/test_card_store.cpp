@@ -1,3 +1,4 @@
+#include "card_format.h"
 #include "card_lock.h"
 #include "card_store.h"
 #include "cp1251.h"
