@@ -6,7 +6,7 @@ QString withCapital(const QString& name)
 {
     if (name.size() != 1)
         return name;
-    const QString upper = name.toUpper();
+    QString upper = name.toUpper();
     if (upper.size() != 1 || !Cp1251::canEncode(upper))
         return name;
     return upper;

@@ -109,7 +109,7 @@ qint64 leadingNumber(std::string_view s)
 qint32 dateKeyOf(std::string_view day, int month, std::string_view year)
 {
     const qint64 y = std::min<qint64>(leadingNumber(year), 99999);
-    const int m = month >= 0 && month <= 11 ? month + 1 : 0;
+    const qint64 m = month >= 0 && month <= 11 ? month + 1 : 0;
     const qint64 d = std::min<qint64>(leadingNumber(day), 99);
     return static_cast<qint32>(y * 10000 + m * 100 + d);
 }

@@ -24,7 +24,7 @@ namespace ReceiptText {
 
 QString cardNumber(const QString& fileName)
 {
-    const QString base = QFileInfo(fileName).completeBaseName();
+    QString base = QFileInfo(fileName).completeBaseName();
     bool digits = !base.isEmpty();
     for (const QChar c : base)
         digits = digits && c >= u'0' && c <= u'9';

@@ -81,7 +81,7 @@ QString choosePdf(QWidget* parent, const QString& caption, const QString& sugges
 } // namespace ReceiptPrinting
 
 void installReceiptPrinting(
-    WindowHost& host, Shop& shop, const AppSettings& settings, const Services& services, FileChooser chooseFile)
+    WindowHost& host, Shop& shop, const AppSettings& settings, const Services& services, const FileChooser& chooseFile)
 {
     auto* action = new QAction(QString::fromUtf16(ReceiptTexts::kMenuItem), host.widget());
     action->setObjectName(QStringLiteral("FilePrint"));

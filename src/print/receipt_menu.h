@@ -22,4 +22,4 @@ void installReceiptPrinting(WindowHost& host,
                             Shop& shop,
                             const AppSettings& settings,
                             const Services& services,
-                            FileChooser chooseFile = ReceiptPrinting::choosePdf);
+                            const FileChooser& chooseFile = ReceiptPrinting::choosePdf);

@@ -36,7 +36,7 @@ std::vector<Label> labels(const std::vector<SalesReport::Month>& months, Unit un
         return m.year;
     };
     auto textOf = [&](const SalesReport::Month& m) {
-        const QString year = QString::number(m.year);
+        QString year = QString::number(m.year);
         switch (unit) {
         case Unit::Months: {
             const QString name = text(ReportTexts::kShortMonths[m.month - 1]);

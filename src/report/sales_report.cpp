@@ -59,7 +59,7 @@ SalesReport SalesReport::build(const PurchaseSource& source, const Sales::Period
     const int lastMonth = monthIndex(period.to);
     const int firstKey = Sales::dayKey(period.from);
     const int lastKey = Sales::dayKey(period.to);
-    report.months.resize(static_cast<size_t>(lastMonth - firstMonth + 1));
+    report.months.resize(static_cast<size_t>(lastMonth - firstMonth) + 1);
     for (int m = firstMonth; m <= lastMonth; ++m)
         report.months[static_cast<size_t>(m - firstMonth)] = {m / 12, m % 12 + 1, {}};
 

@@ -12,7 +12,7 @@ QString family()
         u"MS Sans Serif", u"Microsoft Sans Serif",  u"Arial",      u"Liberation Sans",
         u"Nimbus Sans",   u"DejaVu Sans Condensed", u"DejaVu Sans"};
     for (const char16_t* wanted : kFamilies) {
-        const QString name = QString::fromUtf16(wanted);
+        QString name = QString::fromUtf16(wanted);
         if (QFontDatabase::hasFamily(name) && QFontDatabase::writingSystems(name).contains(QFontDatabase::Cyrillic))
             return name;
     }

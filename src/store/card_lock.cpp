@@ -262,7 +262,7 @@ bool CardLock::release()
     heldHere().remove(m_content);
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (attempt > 0)
-            QThread::msleep(static_cast<unsigned long>(5 * attempt));
+            QThread::msleep(5UL * static_cast<unsigned long>(attempt));
         const Seen seen = look(m_lockPath);
         if (!seen.exists)
             return true;

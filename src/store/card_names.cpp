@@ -36,7 +36,7 @@ QString chooseNewFileName(int buyerCount, const QString& bazaDir)
     // whose creation then fails as taken.
     constexpr qint64 kNames = 100000000;
     for (qint64 c = 1; c <= kNames; ++c) {
-        const QString name = CardFile::fileNameFor(static_cast<qint64>(buyerCount) + c);
+        QString name = CardFile::fileNameFor(static_cast<qint64>(buyerCount) + c);
         if (!nameTakenInAnyCase(dir, name))
             return name;
     }

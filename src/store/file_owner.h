@@ -49,6 +49,6 @@ State stateOfTag(QByteArrayView tag);
 
 // How long a file's owner may hold a lock or write a temporary file, as far as any save
 // can take: older than this, a file of another host's process is left over.
-constexpr std::time_t kLongestHoldSeconds = 5 * 60;
+constexpr std::time_t kLongestHoldSeconds = std::time_t {5} * 60;
 
 } // namespace FileOwner

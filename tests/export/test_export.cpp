@@ -102,9 +102,9 @@ PurchaseSource trickyShop(BuyerIndex& buyers)
 QList<QStringList> csvRowsOf(const QJsonDocument& json)
 {
     QList<QStringList> rows;
-    for (const QJsonValue& row : json.array()) {
+    for (const auto& row : json.array()) {
         QStringList fields;
-        for (const QJsonValue& field : row.toArray())
+        for (const auto& field : row.toArray())
             fields.append(field.toString());
         rows.append(fields);
     }
@@ -618,8 +618,8 @@ private Q_SLOTS:
     {
         // One row past what a sheet holds, after the heading.
         BuyerIndex buyers;
-        const int rows = XlsxSheet::kMaxRows;
-        const PurchaseSource source = [rows](const PurchaseVisitor& visit) {
+        constexpr int rows = XlsxSheet::kMaxRows;
+        const PurchaseSource source = [](const PurchaseVisitor& visit) {
             IndexedPurchase p;
             for (int r = 0; r < rows; ++r)
                 visit(p);

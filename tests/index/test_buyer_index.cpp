@@ -132,7 +132,7 @@ private Q_SLOTS:
 private:
     QString newBaza(QTemporaryDir& dir)
     {
-        const QString baza = dir.path() + QStringLiteral("/Baza");
+        QString baza = dir.path() + QStringLiteral("/Baza");
         QDir().mkpath(baza);
         return baza;
     }
@@ -410,6 +410,7 @@ void TestBuyerIndex::largeViewMatchesOneSort()
     // Expected from QCollator itself, on the entry texts.
     const QCollator collator = makeCollator();
     std::vector<QString> texts;
+    texts.reserve(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r)
         texts.push_back(entries[static_cast<size_t>(r)].fullName + u"| "_s + QString::number(r));
     std::vector<int> expected(static_cast<size_t>(rows));

@@ -66,7 +66,7 @@ struct PrintEnv
 
     // Ctrl+P where the focus is; the preview, when it comes up, is read, `inPreview` run
     // in it, and closed.
-    Preview pressCtrlP(std::function<void(QPrintPreviewDialog*)> inPreview = {})
+    Preview pressCtrlP(const std::function<void(QPrintPreviewDialog*)>& inPreview = {})
     {
         auto result = std::make_shared<Preview>();
         const QString pdf = pdfDir.filePath(u"receipt.pdf"_s);
@@ -326,7 +326,7 @@ void TestPrintWindow::previewFromTheKeyboard()
     env.chooseFile = [&](QWidget*, const QString& title, const QString& suggested) {
         caption = title;
         offered = suggested;
-        return chosen;
+        return chosen; // NOLINT(performance-no-automatic-move): captured by reference, never movable
     };
     QVERIFY(env.start());
     QVERIFY(env.f.openCard(u"00000005.dat"_s));

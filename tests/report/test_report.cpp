@@ -52,7 +52,7 @@ purchase(const QString& day, int month, const QString& year, const QString& tova
     return p;
 }
 
-PurchaseSource sourceOf(QList<IndexedPurchase> list)
+PurchaseSource sourceOf(const QList<IndexedPurchase>& list)
 {
     return [list](const PurchaseVisitor& visit) {
         for (const IndexedPurchase& p : list)

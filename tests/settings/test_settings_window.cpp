@@ -34,7 +34,7 @@ struct SettingsEnv
 
     // Opens Файл -> "Настройки…" and hands the dialog to `fill`, which ends it; true when
     // the dialog came up.
-    bool openDialog(std::function<void(SettingsDialog*)> fill)
+    bool openDialog(const std::function<void(SettingsDialog*)>& fill)
     {
         auto seen = std::make_shared<bool>(false);
         const ModalWatch watch = ModalWatch::forDialog<SettingsDialog>([seen, fill](SettingsDialog* dlg) {

@@ -43,6 +43,7 @@ inline void makeBaza(const QString& baza, int cards, int purchasesEach)
         f.birthMonth = 3;
         f.birthYear = QStringLiteral("1980");
         std::vector<Purchase> purchases;
+        purchases.reserve(static_cast<size_t>(purchasesEach));
         for (int p = 0; p < purchasesEach; ++p)
             purchases.push_back(Till::purchaseFor(QStringLiteral("start-%1/%2").arg(c).arg(p), p));
         QFile file(baza + CardFile::fileNameFor(c));

@@ -49,8 +49,8 @@ int main(int argc, char* argv[])
         say(QStringLiteral("usage: tallyroll_till BAZA TILL OPS SEED"));
         return 2;
     }
-    const QString baza = args.at(1);
-    const QString till = args.at(2);
+    const QString& baza = args.at(1);
+    const QString& till = args.at(2);
     const int ops = args.at(3).toInt();
     QRandomGenerator rng(args.at(4).toUInt());
     Till t(baza);

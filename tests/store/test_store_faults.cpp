@@ -149,7 +149,7 @@ private:
 
 QString TestStoreFaults::freshBaza(QTemporaryDir& tmp) const
 {
-    const QString baza = tmp.path() + QStringLiteral("/Baza/");
+    QString baza = tmp.path() + QStringLiteral("/Baza/");
     QDir().mkpath(baza);
     writeBytesOrDie(baza + kCard, m_old);
     return baza;

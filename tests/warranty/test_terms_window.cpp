@@ -35,7 +35,7 @@ struct TermsEnv
     }
 
     // Opens Файл -> "Сроки гарантии…" and hands the dialog to `keys`; true when it came up.
-    bool openDialog(std::function<void(TermsDialog*)> keys)
+    bool openDialog(const std::function<void(TermsDialog*)>& keys)
     {
         auto seen = std::make_shared<bool>(false);
         const ModalWatch watch = ModalWatch::forDialog<TermsDialog>([seen, keys](TermsDialog* dlg) {

@@ -102,7 +102,7 @@ void TestWindowShare::hugeLineIsShownCutAndNeverSaved()
 {
     QFETCH(int, line);
     QStringList lines = petrovLines();
-    lines[line - 1] = QString(10 * 1024 * 1024, u'Ж');
+    lines[line - 1] = QString(qsizetype {10} * 1024 * 1024, u'Ж');
     const QByteArray bytes = cp1251Lines(lines);
     WindowFixture f;
     f.putCard(u"00000001.dat"_s, bytes);
