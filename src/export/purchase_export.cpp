@@ -3,6 +3,7 @@
 #include "csv_text.h"
 #include "export_texts.h"
 #include "money.h"
+#include "safe_file.h"
 #include "streamed_file.h"
 #include "xlsx_sheet.h"
 

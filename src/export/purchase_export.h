@@ -1,8 +1,8 @@
 #pragma once
 
 #include "buyer_index.h"
+#include "file_error.h"
 #include "indexed_purchase.h"
-#include "safe_file.h"
 #include "sale_figures.h"
 
 #include <QByteArray>

@@ -2,6 +2,7 @@
 
 #include "file_messages.h"
 #include "receipt_texts.h"
+#include "safe_file.h"
 #include "user_texts.h"
 
 #include <QAction>

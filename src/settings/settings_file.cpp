@@ -1,5 +1,7 @@
 #include "settings_file.h"
 
+#include "safe_file.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>

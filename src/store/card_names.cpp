@@ -1,6 +1,7 @@
 #include "card_names.h"
 
 #include "card_format.h"
+#include "safe_file.h"
 
 #include <algorithm>
 

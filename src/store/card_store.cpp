@@ -5,6 +5,7 @@
 #include "card_names.h"
 #include "file_status.h"
 #include "leftover_files.h"
+#include "safe_file.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "card_data.h"
+#include "file_error.h"
 #include "purchase.h"
-#include "safe_file.h"
 
 #include <QByteArray>
 #include <QString>

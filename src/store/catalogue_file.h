@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue_format.h"
-#include "safe_file.h"
+#include "file_error.h"
 
 #include <QString>
 #include <QStringList>

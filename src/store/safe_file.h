@@ -1,24 +1,11 @@
 #pragma once
 
+#include "file_error.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
-
-// How an open, write or append failed, as the user is told about it.
-enum class FileError {
-    None,
-    NotFound, // no such file; for reads, only in a folder that exists
-    WriteProtected, // the OS refused, the name is a folder, or the owner has no write bit
-    Exists, // only from SafeFile::createNew: the name was taken meanwhile
-    Other,
-};
-
-struct ReadResult
-{
-    FileError error = FileError::None;
-    QByteArray data;
-};
 
 // Reads and writes of whole files, with the error kinds the user is told about. Two
 // readers of Baza stay outside on purpose: the indexes list the folder and read their

@@ -1,5 +1,7 @@
 #include "streamed_file.h"
 
+#include "safe_file.h"
+
 #include <QSaveFile>
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "safe_file.h"
+#include "file_error.h"
 
 #include <QByteArrayView>
 #include <QString>

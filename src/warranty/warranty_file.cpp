@@ -1,5 +1,7 @@
 #include "warranty_file.h"
 
+#include "safe_file.h"
+
 #include <QDir>
 
 namespace WarrantyFile {
