@@ -19,27 +19,6 @@ int fdOf(qintptr handle)
 
 } // namespace
 
-ReadHandle::~ReadHandle()
-{
-    close();
-}
-
-ReadHandle::ReadHandle(ReadHandle&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, -1))
-    , m_openError(other.m_openError)
-{
-}
-
-ReadHandle& ReadHandle::operator=(ReadHandle&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_handle = std::exchange(other.m_handle, -1);
-        m_openError = other.m_openError;
-    }
-    return *this;
-}
-
 qint64 ReadHandle::readSome(char* buf, size_t size) const
 {
     ssize_t got;

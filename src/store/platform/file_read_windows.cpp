@@ -54,27 +54,6 @@ int readToEnd(HANDLE h, qsizetype maxBytes, QByteArray& out)
 
 } // namespace
 
-ReadHandle::~ReadHandle()
-{
-    close();
-}
-
-ReadHandle::ReadHandle(ReadHandle&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, -1))
-    , m_openError(other.m_openError)
-{
-}
-
-ReadHandle& ReadHandle::operator=(ReadHandle&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_handle = std::exchange(other.m_handle, -1);
-        m_openError = other.m_openError;
-    }
-    return *this;
-}
-
 qint64 ReadHandle::readSome(char* buf, size_t size) const
 {
     DWORD n = 0;
