@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QStringList>
-#include <QThread>
+#include <thread>
 #include <unistd.h>
 #ifdef _WIN32
 #include <fcntl.h>
@@ -102,8 +102,11 @@ int main(int argc, char* argv[])
             } else {
                 fields.workPhone = QString::number(seq);
             }
-            // The clerk takes a moment between opening and saving.
-            QThread::usleep(rng.bounded(2000u));
+            // The clerk takes a moment between opening and saving, so other tills get in
+            // between; counted in yields, not clock time, so a loaded machine changes only
+            // how the tills interleave, never what is checked.
+            for (quint32 n = rng.bounded(2000u); n > 0; --n)
+                std::this_thread::yield();
             const Till::Outcome o = t.save(fields, purchases);
             const QString kind = remove ? QStringLiteral("D") : QStringLiteral("S");
             say(o.done ? QStringLiteral("%1 ok %2 %3").arg(kind, card, removed)
