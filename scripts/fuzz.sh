@@ -6,7 +6,13 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 ./scripts/deps.sh --test
 ./scripts/configure.sh fuzz
-cmake --build --preset fuzz -j"${TALLYROLL_JOBS:-$(nproc)}"
+# Only the fuzzers: every fuzz/fuzz_NAME.cpp is the target fuzz_NAME.
+mapfile -t targets < <(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')
+cmake --build --preset fuzz -j"${TALLYROLL_JOBS:-$(nproc)}" --target "${targets[@]}"
+# The targets are single-threaded, so they fuzz side by side: the step costs one
+# target's time, not the sum. Each one's output goes to its log, shown when it fails.
+pids=()
+names=()
 for target in build-fuzz/fuzz/fuzz_*; do
     [[ -f "$target" && -x "$target" ]] || continue
     name=$(basename "$target")
@@ -14,8 +20,20 @@ for target in build-fuzz/fuzz/fuzz_*; do
     work="fuzz-work/$name"
     mkdir -p "$work"
     echo "== $name: replaying $corpus"
-    "$target" -runs=0 "$corpus"
+    "$target" -runs=0 "$corpus" >"$work.log" 2>&1 || { cat "$work.log"; exit 1; }
     echo "== $name: fuzzing for ${seconds}s"
-    "$target" -max_total_time="$seconds" -max_len=65536 -artifact_prefix="$work/" "$work" "$corpus"
+    "$target" -max_total_time="$seconds" -max_len=65536 -artifact_prefix="$work/" "$work" "$corpus" \
+        >>"$work.log" 2>&1 &
+    pids+=("$!")
+    names+=("$name")
 done
+failed=0
+for i in "${!pids[@]}"; do
+    if ! wait "${pids[$i]}"; then
+        echo "== ${names[$i]} failed:"
+        tail -n 60 "fuzz-work/${names[$i]}.log"
+        failed=1
+    fi
+done
+[[ $failed -eq 0 ]] || exit 1
 echo "fuzzing finished without a crash"
