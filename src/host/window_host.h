@@ -43,6 +43,10 @@ public:
     // Calls `changed` whenever printablePurchase() may have changed, while `context` lives.
     virtual QMetaObject::Connection onPrintablePurchaseChanged(QObject* context, std::function<void()> changed) = 0;
 
+    // Opens the card of a buyer row and starts a new purchase for that buyer on the panel,
+    // surname and phones filled in, as the window's own item does for the open card.
+    virtual void startPurchaseForRow(int row) = 0;
+
     // The goods catalogue's names (Tovary.ini with what this run added), as the goods box
     // offers them.
     virtual QStringList goodsNames() const = 0;

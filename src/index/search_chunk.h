@@ -63,6 +63,10 @@ inline quint32 itemCountOf(const PurchaseRec& p)
     return (p.lineCount + 1) / 2;
 }
 
+// Between the surname, name and patronymic in a name key, so a hit tells its field; no
+// query word holds it.
+inline constexpr char kNameFieldEnd = '\x01';
+
 // A key block: keys one after another, each after a line feed, which no key holds.
 struct KeyBlock
 {

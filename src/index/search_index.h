@@ -19,6 +19,8 @@ class SearchIndex
 {
 public:
     enum class Kind { Serial, Phone, Name, Goods };
+    // Where a name hit was found; the surname ranks first, the patronymic last.
+    enum class NameField { Surname, FirstName, Patronymic };
 
     struct Hit
     {
@@ -29,6 +31,8 @@ public:
         bool exactSerial = false;
         // Found only by reading the query as typed on the other keyboard layout.
         bool otherLayout = false;
+        // For a name hit: the first field a query word starts a word of.
+        NameField field = NameField::Surname;
     };
     struct Found
     {

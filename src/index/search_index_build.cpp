@@ -232,8 +232,11 @@ CardRec makeCard(Chunk& c, std::string_view bytes, quint32 owner)
     card.version = static_cast<quint32>(c.versionOwner.size());
     c.versionOwner.push_back(owner);
     c.names.begin();
-    for (size_t i = 0; i < 3; ++i)
+    for (size_t i = 0; i < 3; ++i) {
+        if (i > 0)
+            c.names.bytes.push_back(kNameFieldEnd);
         appendWordsKey(c.names.bytes, line(i));
+    }
     c.phones.begin();
     appendPhoneKey(c.phones.bytes, line(3));
     c.phones.begin();

@@ -20,6 +20,7 @@ using namespace SearchRecords;
 using Chunk = SearchIndex::Chunk;
 using Hit = SearchIndex::Hit;
 using Kind = SearchIndex::Kind;
+using NameField = SearchIndex::NameField;
 
 namespace {
 
@@ -61,7 +62,8 @@ bool contains(std::string_view hay, std::string_view needle)
     return findBytes(hay.data(), hay.size(), needle.data(), needle.size()) != nullptr;
 }
 
-// Calls found(entry, exact) once for every key of the block holding the needle.
+// Calls found(entry, exact, place) once for every key of the block holding the needle, with
+// the needle's first place in the key.
 template <class F>
 void scanKeys(const KeyBlock& block, std::string_view needle, F found)
 {
@@ -79,7 +81,7 @@ void scanKeys(const KeyBlock& block, std::string_view needle, F found)
         const size_t entry =
             static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
         const std::string_view k = block.key(entry);
-        found(entry, at == starts[entry] && k.size() == needle.size());
+        found(entry, at == starts[entry] && k.size() == needle.size(), at - starts[entry]);
         pos = starts[entry] + k.size() + 1;
     }
 }
@@ -117,9 +119,10 @@ constexpr size_t kMaxSearchThreads = 8;
 struct Needles
 {
     QByteArray serial;
-    QByteArray phone;
+    QByteArray phone; // inside any phone key
     bool phoneQuery = false;
-    QByteArray phoneAsSeven; // "8..." read as "7...", for the start of an 11-digit number
+    QByteArray phoneStartOfEleven;
+    QByteArray phoneStartOfTen;
     std::vector<QByteArray> words; // each with its leading blank
     bool serialOk = false;
     bool wordsOk = false;
@@ -132,9 +135,10 @@ struct Needles
             serial = Cp1251::encode(s);
         phoneQuery = SearchKeys::isPhoneQuery(query);
         if (phoneQuery) {
-            phone = SearchKeys::phoneKey(query).toLatin1();
-            if (phone.startsWith('8'))
-                phoneAsSeven = QByteArray("7") + phone.mid(1);
+            const SearchKeys::PhoneNeedles p = SearchKeys::phoneNeedles(query);
+            phone = p.anywhere.toLatin1();
+            phoneStartOfEleven = p.startOfEleven.toLatin1();
+            phoneStartOfTen = p.startOfTen.toLatin1();
         }
         const QStringList ws = SearchKeys::queryWords(query);
         wordsOk = !ws.isEmpty();
@@ -186,11 +190,11 @@ int rankOf(const Hit& h)
     case Kind::Phone:
         return 2;
     case Kind::Name:
-        return 3;
+        return 3 + static_cast<int>(h.field);
     case Kind::Goods:
-        return 4;
+        return 6;
     }
-    return 5;
+    return 7;
 }
 
 bool better(const Ranked& a, const Ranked& b)
@@ -218,6 +222,7 @@ struct CardMatch
     bool match = false;
     Kind kind = Kind::Name;
     bool other = false;
+    NameField field = NameField::Surname;
 };
 
 // What one thread fills for each chunk in turn, kept from chunk to chunk.
@@ -226,6 +231,7 @@ struct Scratch
     std::vector<quint8> itemBits; // by item: ItemBits
     std::vector<CardMatch> cards; // by card
     std::vector<quint32> masks; // by card: the query words its name holds
+    std::vector<quint8> fields; // by card: the first name field a query word was found in
     std::vector<quint32> directGoods; // by dictionary entry: wordMasks of the query as typed
     std::vector<quint32> otherGoods; // the same for the other layout
 };
@@ -235,16 +241,17 @@ void markSerials(const Chunk& c, const Query& q, std::vector<quint8>& itemBits)
 {
     itemBits.assign(c.items.size(), 0);
     if (q.direct.serialOk)
-        scanKeys(c.serials, viewOf(q.direct.serial),
-                 [&](size_t i, bool exact) { itemBits[i] |= static_cast<quint8>(kSerial | (exact ? kExact : 0)); });
+        scanKeys(c.serials, viewOf(q.direct.serial), [&](size_t i, bool exact, size_t) {
+            itemBits[i] |= static_cast<quint8>(kSerial | (exact ? kExact : 0));
+        });
     if (q.anyOther && q.other.serialOk)
-        scanKeys(c.serials, viewOf(q.other.serial), [&](size_t i, bool exact) {
+        scanKeys(c.serials, viewOf(q.other.serial), [&](size_t i, bool exact, size_t) {
             itemBits[i] |= static_cast<quint8>(kOtherSerial | (exact ? kOtherExact : 0));
         });
 }
 
-// Every card with a phone holding the digits, or an 11-digit phone starting with them read
-// from 8 as from 7.
+// Every card with a phone holding the digits, or a phone of ten or eleven digits starting
+// with what the query gives for its start.
 void phoneMatches(const Chunk& c, const Needles& n, std::vector<CardMatch>& cards)
 {
     if (!n.phoneQuery)
@@ -254,31 +261,42 @@ void phoneMatches(const Chunk& c, const Needles& n, std::vector<CardMatch>& card
         if (c.live(version))
             cards[c.versionOwner[version]] = {true, Kind::Phone, false};
     };
-    scanKeys(c.phones, viewOf(n.phone), [&](size_t entry, bool) { phoneHit(entry); });
-    if (!n.phoneAsSeven.isEmpty())
-        scanKeyStarts(c.phones, viewOf(n.phoneAsSeven), [&](size_t entry) {
-            if (c.phones.key(entry).size() == 11)
-                phoneHit(entry);
-        });
+    if (!n.phone.isEmpty())
+        scanKeys(c.phones, viewOf(n.phone), [&](size_t entry, bool, size_t) { phoneHit(entry); });
+    const auto startsOf = [&](const QByteArray& start, size_t keySize) {
+        if (!start.isEmpty())
+            scanKeyStarts(c.phones, viewOf(start), [&](size_t entry) {
+                if (c.phones.key(entry).size() == keySize)
+                    phoneHit(entry);
+            });
+    };
+    startsOf(n.phoneStartOfEleven, 11);
+    startsOf(n.phoneStartOfTen, 10);
 }
 
 // Every card whose name holds all query words at word starts.
-void nameMatches(
-    const Chunk& c, const Needles& n, std::vector<quint32>& masks, bool other, std::vector<CardMatch>& cards)
+void nameMatches(const Chunk& c, const Needles& n, Scratch& s, bool other)
 {
     if (!n.wordsOk)
         return;
-    masks.assign(c.cards.size(), 0);
+    s.masks.assign(c.cards.size(), 0);
+    s.fields.assign(c.cards.size(), static_cast<quint8>(NameField::Patronymic));
     for (size_t w = 0; w < n.words.size(); ++w) {
-        scanKeys(c.names, viewOf(n.words[w]), [&](size_t version, bool) {
-            if (c.live(version))
-                masks[c.versionOwner[version]] |= 1u << w;
+        scanKeys(c.names, viewOf(n.words[w]), [&](size_t version, bool, size_t place) {
+            if (!c.live(version))
+                return;
+            const quint32 owner = c.versionOwner[version];
+            s.masks[owner] |= 1u << w;
+            // The first place is in the earliest field that holds the word.
+            const std::string_view before = c.names.key(version).substr(0, place);
+            const auto field = static_cast<quint8>(std::count(before.begin(), before.end(), kNameFieldEnd));
+            s.fields[owner] = std::min(s.fields[owner], field);
         });
     }
     const quint32 all = n.allWords();
     for (size_t i = 0; i < c.cards.size(); ++i) {
-        if (masks[i] == all && !cards[i].match)
-            cards[i] = {true, Kind::Name, other};
+        if (s.masks[i] == all && !s.cards[i].match)
+            s.cards[i] = {true, Kind::Name, other, static_cast<NameField>(std::min<quint8>(s.fields[i], 2))};
     }
 }
 
@@ -305,9 +323,9 @@ void markChunk(const Chunk& c, const Query& q, Scratch& s)
     markSerials(c, q, s.itemBits);
     s.cards.assign(c.cards.size(), CardMatch {});
     phoneMatches(c, q.direct, s.cards);
-    nameMatches(c, q.direct, s.masks, false, s.cards);
+    nameMatches(c, q.direct, s, false);
     if (q.anyOther)
-        nameMatches(c, q.other, s.masks, true, s.cards);
+        nameMatches(c, q.other, s, true);
     wordMasks(c, q.direct, s.directGoods);
     if (q.anyOther)
         wordMasks(c, q.other, s.otherGoods);
@@ -344,7 +362,7 @@ void purchaseHits(const Chunk& c,
                   std::vector<Ranked>& found)
 {
     const auto add = [&](int item, Kind kind, bool exact, bool otherLayout) {
-        found.push_back({Hit {row, purchase, item, kind, exact, otherLayout}, p.dateKey});
+        found.push_back({Hit {row, purchase, item, kind, exact, otherLayout, cm.field}, p.dateKey});
     };
     const bool directWords = words.direct;
     const bool otherWords = words.other;
@@ -392,7 +410,7 @@ void chunkHits(const Chunk& c, int firstRow, const Query& q, const Scratch& s, s
         const int row = firstRow + static_cast<int>(ci);
         if (card.purchaseCount == 0) {
             if (cm.match)
-                found.push_back({Hit {row, -1, -1, cm.kind, false, cm.other}, -1});
+                found.push_back({Hit {row, -1, -1, cm.kind, false, cm.other, cm.field}, -1});
             continue;
         }
         for (quint32 pi = 0; pi < card.purchaseCount; ++pi)

@@ -1,6 +1,7 @@
 #include "search_keys.h"
 
 #include <array>
+#include <string_view>
 
 namespace {
 
@@ -14,35 +15,26 @@ QChar foldYo(QChar upper)
     return upper == u'Ё' ? QChar(u'Е') : upper;
 }
 
-// Upper-case Cyrillic letters drawn like Latin ones.
+// Capital letters drawn alike in Cyrillic and Latin, as pairs: the Russian ones, and І, Ј,
+// Ѕ, which Windows-1251 holds too. Case is folded first, so the small letters follow
+// (у and y are the closest pair of all). Letters alike only in small or italic forms
+// (п and n, и and u, г and r, ь and b) and digits (З and 3, О and 0) are left apart.
+constexpr std::u16string_view kCyrillicLookAlikes = u"АВЕКМНОРСТУХІЈЅ";
+constexpr std::u16string_view kLatinLookAlikes = u"ABEKMHOPCTYXIJS";
+static_assert(kCyrillicLookAlikes.size() == kLatinLookAlikes.size());
+
+// A Cyrillic capital as the Latin one it looks like, for serials, which are Latin.
 QChar latinLookAlike(QChar upper)
 {
-    switch (upper.unicode()) {
-    case u'А':
-        return QChar(u'A');
-    case u'В':
-        return QChar(u'B');
-    case u'Е':
-        return QChar(u'E');
-    case u'К':
-        return QChar(u'K');
-    case u'М':
-        return QChar(u'M');
-    case u'Н':
-        return QChar(u'H');
-    case u'О':
-        return QChar(u'O');
-    case u'Р':
-        return QChar(u'P');
-    case u'С':
-        return QChar(u'C');
-    case u'Т':
-        return QChar(u'T');
-    case u'Х':
-        return QChar(u'X');
-    default:
-        return upper;
-    }
+    const size_t at = kCyrillicLookAlikes.find(upper.unicode());
+    return at == std::u16string_view::npos ? upper : QChar(kLatinLookAlikes[at]);
+}
+
+// A Latin capital as the Cyrillic one it looks like, for names and goods, which are Cyrillic.
+QChar cyrillicLookAlike(QChar upper)
+{
+    const size_t at = kLatinLookAlikes.find(upper.unicode());
+    return at == std::u16string_view::npos ? upper : QChar(kCyrillicLookAlikes[at]);
 }
 
 // A character's upper case, where that is still one character.
@@ -108,6 +100,40 @@ bool isPhoneQuery(QStringView query)
     return digits >= 3;
 }
 
+PhoneNeedles phoneNeedles(QStringView query)
+{
+    PhoneNeedles out;
+    if (!isPhoneQuery(query))
+        return out;
+    QString digits;
+    for (const QChar c : query) {
+        if (c >= u'0' && c <= u'9')
+            digits.append(c);
+    }
+    const bool plus = query.trimmed().startsWith(u'+');
+    const QChar first = digits.front();
+    const bool trunk = first == u'8' || first == u'7';
+    if (plus && first == u'7') {
+        // "+7" is the country, never a digit of the number itself.
+        const QString national = digits.mid(1);
+        if (national.size() >= 10) {
+            out.anywhere = national;
+        } else {
+            out.startOfEleven = digits;
+            out.startOfTen = national;
+        }
+    } else if (!plus && trunk && digits.size() == 11) {
+        out.anywhere = digits.mid(1);
+    } else {
+        out.anywhere = digits;
+        if (!plus && trunk && digits.size() < 11) {
+            out.startOfEleven = u'7' + digits.mid(1);
+            out.startOfTen = digits.mid(1);
+        }
+    }
+    return out;
+}
+
 QString wordsKey(QStringView text)
 {
     QString out;
@@ -121,7 +147,7 @@ QString wordsKey(QStringView text)
         if (!inWord)
             out.append(QLatin1Char(' '));
         inWord = true;
-        out.append(foldYo(upper(c)));
+        out.append(cyrillicLookAlike(foldYo(upper(c))));
     }
     return out;
 }

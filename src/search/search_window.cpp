@@ -5,19 +5,24 @@
 #include "load_texts.h"
 #include "search_keys.h"
 #include "search_model.h"
+#include "search_placement.h"
 #include "search_texts.h"
 #include "shop.h"
 #include "user_texts.h"
 #include "warranty_file.h"
 #include "window_host.h"
 
+#include <QAction>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iterator>
 
 using UserTexts::text;
@@ -60,9 +65,27 @@ SearchWindow::SearchWindow(Shop& shop, WindowHost& host, const ClockService& clo
     m_readAt = new QLabel(this);
     m_readAt->setObjectName(QStringLiteral("SearchReadAt"));
 
+    // The panel's own key for a purchase for the buyer on screen; here the buyer of the row.
+    m_newPurchase = new QAction(text(SearchTexts::kNewPurchase), this);
+    m_newPurchase->setObjectName(QStringLiteral("SearchNewPurchase"));
+    m_newPurchase->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    m_newPurchase->setToolTip(text(SearchTexts::kNewPurchaseTip));
+    m_newPurchase->setEnabled(false);
+    addAction(m_newPurchase);
+    m_results->addAction(m_newPurchase);
+    m_results->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(m_newPurchase, &QAction::triggered, this, &SearchWindow::purchaseForRow);
+    auto* newPurchaseButton = new QToolButton(this);
+    newPurchaseButton->setObjectName(QStringLiteral("SearchNewPurchaseButton"));
+    newPurchaseButton->setDefaultAction(m_newPurchase);
+    newPurchaseButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    auto* countRow = new QHBoxLayout;
+    countRow->addWidget(m_count, 1);
+    countRow->addWidget(newPurchaseButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_query);
-    layout->addWidget(m_count);
+    layout->addLayout(countRow);
     layout->addWidget(m_results, 1);
     layout->addWidget(m_readAt);
 
@@ -76,10 +99,11 @@ SearchWindow::SearchWindow(Shop& shop, WindowHost& host, const ClockService& clo
     connect(&m_loader, &IndexLoader::progressChanged, this, &SearchWindow::showReadAt);
 
     resize(1140, 420);
-    // Narrower than before the warranty column came, so its statuses fit beside them.
+    // Narrower than before the warranty column came, so its statuses fit beside them; never
+    // narrower than the caption, whatever the font's size.
     const int widths[] = {190, 130, 100, 120, 110, 120};
     for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
-        m_results->setColumnWidth(c, widths[c]);
+        m_results->setColumnWidth(c, std::max(widths[c], m_results->horizontalHeader()->sectionSizeHint(c)));
 }
 
 SearchWindow::~SearchWindow() = default;
@@ -98,8 +122,6 @@ void SearchWindow::showSearch()
     runQuery();
 }
 
-// The first time, beside the main window rather than over the card it opens: to its
-// right where the screen has room, else below it.
 void SearchWindow::placeBesideMain()
 {
     if (m_placed)
@@ -108,21 +130,12 @@ void SearchWindow::placeBesideMain()
     const QWidget* main = parentWidget();
     if (!main || !main->screen())
         return;
-    const QRect screen = main->screen()->availableGeometry();
-    const QRect frame = main->frameGeometry();
-    constexpr int kGap = 8;
-    constexpr int kNarrowest = 560;
-    QRect at(QPoint(frame.right() + kGap, frame.top()), size());
-    if (at.right() > screen.right())
-        at.setRight(screen.right());
-    if (at.width() < kNarrowest) {
-        at = QRect(QPoint(frame.left(), frame.bottom() + kGap), size());
-        if (at.right() > screen.right())
-            at.moveRight(screen.right());
-        if (at.bottom() > screen.bottom())
-            at.setBottom(screen.bottom());
-    }
-    setGeometry(at);
+    // This window's own frame is not known before it is shown; the main window's is alike.
+    const QRect outer = main->frameGeometry();
+    const QRect inner = main->geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    setGeometry(SearchPlacement::place(main->screen()->availableGeometry(), outer, size(), frame));
 }
 
 void SearchWindow::showReadAt()
@@ -143,21 +156,28 @@ void SearchWindow::runQuery()
     if (query.trimmed().isEmpty()) {
         m_model->show(m_d.search, {}, QString(), m_terms, m_clock.today());
         m_count->clear();
+        m_newPurchase->setEnabled(false);
         return;
     }
     // The first reading of the cards has to be done before anything can be found.
     m_host.waitForFirstReading();
     const SearchIndex::Found found = m_d.search.find(query, kLimit);
     m_model->show(m_d.search, found, SearchKeys::switchLayout(query), m_terms, m_clock.today());
+    QString count;
     if (found.total == 0)
-        m_count->setText(text(SearchTexts::kNothingFound));
+        count = text(SearchTexts::kNothingFound);
     else if (found.total <= kLimit)
-        m_count->setText(text(SearchTexts::kFound) + LoadTexts::grouped(static_cast<int>(found.total)));
+        count = text(SearchTexts::kFound) + LoadTexts::grouped(static_cast<int>(found.total));
     else
-        m_count->setText(text(SearchTexts::kShownFirst) + LoadTexts::grouped(kLimit) + text(SearchTexts::kOf) +
-                         LoadTexts::grouped(static_cast<int>(found.total)));
+        count = text(SearchTexts::kShownFirst) + LoadTexts::grouped(kLimit) + text(SearchTexts::kOf) +
+            LoadTexts::grouped(static_cast<int>(found.total));
+    // The italics explained where the clerk looks, not only in a tooltip.
+    if (std::any_of(found.hits.begin(), found.hits.end(), [](const SearchIndex::Hit& h) { return h.otherLayout; }))
+        count += text(SearchTexts::kOtherLayoutNote);
+    m_count->setText(count);
     if (m_model->rowCount() > 0)
         m_results->setCurrentIndex(m_model->index(0, 0));
+    m_newPurchase->setEnabled(m_model->rowCount() > 0);
 }
 
 void SearchWindow::openRow(int row)
@@ -167,9 +187,26 @@ void SearchWindow::openRow(int row)
     const SearchIndex::Hit hit = m_model->hit(row);
     if (m_open)
         m_open(hit.row, hit.purchase, hit.item);
-    // The clerk goes on in the card; Ctrl+F comes back here with the query kept.
-    if (QWidget* main = parentWidget())
+    showMainWindow();
+}
+
+void SearchWindow::purchaseForRow()
+{
+    const QModelIndex at = m_results->currentIndex();
+    if (!at.isValid())
+        return;
+    m_host.startPurchaseForRow(m_model->hit(at.row()).row);
+    showMainWindow();
+}
+
+// The clerk goes on in the card; Ctrl+F comes back here with the query kept. Raised as
+// well as activated: a window manager may activate a window it leaves behind another.
+void SearchWindow::showMainWindow()
+{
+    if (QWidget* main = parentWidget()) {
+        main->raise();
         main->activateWindow();
+    }
 }
 
 bool SearchWindow::eventFilter(QObject* watched, QEvent* event)

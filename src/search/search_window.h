@@ -10,13 +10,15 @@ class ClockService;
 class IndexLoader;
 class WindowHost;
 class QLabel;
+class QAction;
 class QLineEdit;
 class QTableView;
 class SearchModel;
 
 // Every purchase of the shop by serial number, phone, name or goods: one query box,
 // the results under it as the clerk types. Keyboard first: Down goes into the results,
-// Enter or a double click opens the purchase in the main window, Esc closes. The window
+// Enter or a double click opens the purchase in the main window, Ctrl+Shift+N starts a new
+// purchase for the row's buyer on the main window's panel, Esc closes. The window
 // is kept when closed, so the query is still there the next time.
 class SearchWindow : public QWidget
 {
@@ -44,6 +46,8 @@ protected:
 private:
     void runQuery();
     void openRow(int row);
+    void purchaseForRow();
+    void showMainWindow();
     void showReadAt();
     void placeBesideMain();
 
@@ -58,5 +62,6 @@ private:
     QLabel* m_count = nullptr;
     QTableView* m_results = nullptr;
     QLabel* m_readAt = nullptr;
+    QAction* m_newPurchase = nullptr;
     bool m_placed = false;
 };

@@ -18,3 +18,12 @@ void MainWindow::startPurchaseForBuyer()
     m_buyerWorkPhoneEdit->setText(buyer.workPhone);
     m_goodsBox->setFocus();
 }
+
+void MainWindow::startPurchaseForRow(int row)
+{
+    openCard(row);
+    // Opening may have been declined or failed; the purchase is only for the card on screen.
+    if (row < 0 || row >= m_shop.buyerCount() || m_currentFile != m_shop.buyers.row(row).fileName)
+        return;
+    startPurchaseForBuyer();
+}

@@ -60,6 +60,7 @@ public:
     void addStatusWidget(QWidget* label) override;
     QMetaObject::Connection onPrintablePurchaseChanged(QObject* context, std::function<void()> changed) override;
     QStringList goodsNames() const override;
+    void startPurchaseForRow(int row) override;
     IndexLoader& indexLoader() override;
     void waitForFirstReading() override;
 

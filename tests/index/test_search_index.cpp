@@ -101,6 +101,10 @@ private Q_SLOTS:
     void keys();
     void find_data();
     void find();
+    void phoneInAnyWrittenForm_data();
+    void phoneInAnyWrittenForm();
+    void lookAlikeLettersFold_data();
+    void lookAlikeLettersFold();
     void limitKeepsTheBest();
     void bigIndexSearchedInPiecesRanksAsOne();
     void lineShowsWhatTheClerkReads();
@@ -190,6 +194,16 @@ void TestSearchIndex::find_data()
     QTest::newRow("name with Ё typed as Е")
         << u"семенова ален"_s
         << QStringList {u"00000002.dat 1 0 name"_s, u"00000002.dat 1 1 name"_s, u"00000002.dat 0 0 name"_s};
+    QTest::newRow("name with Latin look-alikes inside")
+        << u"Пeтpов"_s
+        << QStringList {u"00000001.dat 1 -1 name"_s, u"00000001.dat 0 0 name"_s, u"00000001.dat 0 1 name"_s,
+                        u"00000002.dat 1 0 name"_s,  u"00000002.dat 1 1 name"_s, u"00000002.dat 0 0 name"_s,
+                        u"00000004.dat 0 0 name"_s};
+    QTest::newRow("surnames, then first names, then patronymics, newest first in each")
+        << u"петр"_s
+        << QStringList {u"00000001.dat 1 -1 name"_s,  u"00000001.dat 0 0 name"_s, u"00000001.dat 0 1 name"_s,
+                        u"00000003.dat -1 -1 name"_s, u"00000002.dat 1 0 name"_s, u"00000002.dat 1 1 name"_s,
+                        u"00000002.dat 0 0 name"_s,   u"00000004.dat 0 0 name"_s};
     QTest::newRow("name word inside is no match") << u"етров"_s << QStringList {};
     QTest::newRow("goods name gives every item")
         << u"стир маш"_s << QStringList {u"00000002.dat 1 0 goods"_s, u"00000002.dat 1 1 goods"_s};
@@ -212,6 +226,112 @@ void TestSearchIndex::find()
     const SearchIndex::Found found = d.search.find(query, 500);
     QCOMPARE(describe(d, found), expected);
     QCOMPARE(found.total, expected.size());
+}
+
+namespace {
+
+// An index of cards given as surname, serial and home phone, each with one purchase.
+SearchIndex indexOf(const std::vector<std::array<QString, 3>>& cards)
+{
+    SearchIndex index;
+    SearchIndex::Part part;
+    for (const auto& [surname, serial, phone] : cards)
+        part.addCardBytes(cp1251Lines({surname, u"Имя"_s, u""_s, phone, u""_s, u"1"_s, u" 0 "_s, u"1970"_s, u"1"_s,
+                                       u" 0 "_s, u"2006"_s, u"Утюг"_s, u"100"_s, u" 2 "_s, u"Утюг"_s, serial}));
+    index.append(std::move(part));
+    return index;
+}
+
+QList<int> rowsOf(const SearchIndex::Found& found)
+{
+    QList<int> out;
+    for (const SearchIndex::Hit& h : found.hits)
+        out << h.row;
+    return out;
+}
+
+} // namespace
+
+void TestSearchIndex::phoneInAnyWrittenForm_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("found");
+    const QStringList stored {u"84951234567"_s,       u"74951234567"_s,   u"4951234567"_s,      u"+7 (495) 123-45-67"_s,
+                              u"8 (495) 123-45-67"_s, u"495 123 45 67"_s, u"8-495-123-45-67"_s, u"+74951234567"_s};
+    const QStringList whole {u"+7 495 123-45-67"_s, u"8 (495) 123-45-67"_s, u"495 123 45 67"_s, u"+74951234567"_s,
+                             u"84951234567"_s,      u"74951234567"_s,       u"4951234567"_s,    u"7 (495) 1234567"_s,
+                             u"+7(495)123-45-67"_s, u" +7 495 123 45 67 "_s};
+    const QStringList pieces {u"(495) 123-45-67"_s, u"123-45-67"_s, u"+7 495 12"_s,
+                              u"8 (495) 12"_s,      u"849512"_s,    u"749512"_s};
+    for (const QString& s : stored) {
+        for (const QString& q : whole + pieces)
+            QTest::addRow("%s / %s", qPrintable(s), qPrintable(q)) << s << q << true;
+        // Another number of the same area and another area are never found.
+        QTest::addRow("%s / other number", qPrintable(s)) << s << u"+7 495 123-45-68"_s << false;
+        QTest::addRow("%s / other area", qPrintable(s)) << s << u"8 (496) 123-45-67"_s << false;
+        QTest::addRow("%s / +7 is no digit", qPrintable(s)) << s << u"+7 749"_s << false;
+    }
+}
+
+void TestSearchIndex::phoneInAnyWrittenForm()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, query);
+    QFETCH(bool, found);
+    // The second buyer shares the area code and nothing after it.
+    const SearchIndex index = indexOf({{u"Первый"_s, u"A1"_s, stored}, {u"Второй"_s, u"A2"_s, u"8 (495) 765-43-21"_s}});
+    const SearchIndex::Found f = index.find(query, 500);
+    QCOMPARE(rowsOf(f), found ? QList<int> {0} : QList<int> {});
+    if (found)
+        QCOMPARE(f.hits.front().kind, SearchIndex::Kind::Phone);
+}
+
+void TestSearchIndex::lookAlikeLettersFold_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<bool>("found");
+    // Capitals drawn alike, Cyrillic first; their small letters go with them.
+    const QString cyrillic = u"АВЕКМНОРСТУХІЈЅ"_s;
+    const QString latin = u"ABEKMHOPCTYXIJS"_s;
+    const auto bothWays = [](const QString& name, QChar c, QChar l, bool found) {
+        for (const auto& [a, b] : {std::pair {c, l}, std::pair {l, c}}) {
+            const QString how = a == c ? u"stored Cyrillic"_s : u"stored Latin"_s;
+            QTest::addRow("%s %s name", qPrintable(name), qPrintable(how))
+                << (u"Ж"_s + a + u"ин"_s) << (u"ж"_s + b + u"ин"_s) << false << found;
+            QTest::addRow("%s %s serial", qPrintable(name), qPrintable(how))
+                << (u"Q"_s + a + u"-7"_s) << (u"q"_s + b + u"7"_s) << true << found;
+        }
+    };
+    for (qsizetype i = 0; i < cyrillic.size(); ++i) {
+        const QChar c = cyrillic[i];
+        const QChar l = latin[i];
+        bothWays(QString(c) + u'/' + l, c, l, true);
+        bothWays(QString(c.toLower()) + u'/' + l.toLower(), c.toLower(), l.toLower(), true);
+    }
+    // Alike only in small or italic letters, or a letter against a digit: kept apart.
+    const QString notCyrillic = u"пигьЗОБ"_s;
+    const QString notLatin = u"nurb306"_s;
+    for (qsizetype i = 0; i < notCyrillic.size(); ++i)
+        bothWays(QString(notCyrillic[i]) + u'/' + notLatin[i], notCyrillic[i], notLatin[i], false);
+    QTest::newRow("Latin e and p inside a Cyrillic surname") << u"Петров"_s << u"Пeтpов"_s << false << true;
+    QTest::newRow("Cyrillic С, Н, Т for a Latin serial") << u"CHT-700"_s << u"СНТ700"_s << true << true;
+}
+
+void TestSearchIndex::lookAlikeLettersFold()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, query);
+    QFETCH(bool, serial);
+    QFETCH(bool, found);
+    const SearchIndex index =
+        indexOf({{serial ? u"Фамилия"_s : stored, serial ? stored : u"X1"_s, u""_s}, {u"Другой"_s, u"X2"_s, u""_s}});
+    const SearchIndex::Found f = index.find(query, 500);
+    QCOMPARE(rowsOf(f), found ? QList<int> {0} : QList<int> {});
+    if (found)
+        QCOMPARE(f.hits.front().kind, serial ? SearchIndex::Kind::Serial : SearchIndex::Kind::Name);
 }
 
 void TestSearchIndex::limitKeepsTheBest()

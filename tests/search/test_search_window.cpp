@@ -2,6 +2,7 @@
 #include "card_format.h"
 #include "index_loader.h"
 #include "main_window.h"
+#include "search_placement.h"
 #include "search_texts.h"
 #include "test_files.h"
 #include "window_fixture.h"
@@ -9,7 +10,9 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -126,6 +129,10 @@ private Q_SLOTS:
     void doubleClickOpensThePurchase();
     void buyerWithoutPurchasesOpensTheCard();
     void escClosesAndTheQueryStays();
+    void newPurchaseForTheRowsBuyer();
+    void captionsFitTheirColumns();
+    void placedInsideTheScreen_data();
+    void placedInsideTheScreen();
     void emptyBaza();
     void manyResultsShowTheFirst500();
     void rebuildShowsProgressAndTheOldIndexAnswers();
@@ -174,8 +181,8 @@ void TestSearchWindow::matching_data()
                         semenova + u"20.12.2006 | Стиральная машина | Шланг | SN1234"_s,
                         petrov + u"15.06.2005 | Телевизор | Телевизор | SN123A"_s}
         << false;
-    QTest::newRow("wrong keyboard layout")
-        << u"ыт1234"_s << u"Найдено: 1"_s
+    QTest::newRow("wrong keyboard layout, said in the count line")
+        << u"ыт1234"_s << u"Найдено: 1 (курсивом — найдено в другой раскладке)"_s
         << QStringList {semenova + u"20.12.2006 | Стиральная машина | Шланг | SN1234"_s} << true;
     QTest::newRow("Cyrillic look-alikes in a stored serial")
         << u"AB777K"_s << u"Найдено: 1"_s
@@ -185,6 +192,22 @@ void TestSearchWindow::matching_data()
         << QStringList {semenova + u"20.12.2006 | Стиральная машина | Стиральная машина | WM-500.1"_s,
                         semenova + u"20.12.2006 | Стиральная машина | Шланг | SN1234"_s,
                         semenova + u"01.03.2004 | Холодильник | Холодильник | АВ-777/к"_s}
+        << false;
+    QTest::newRow("phone +7 against 8 on the card")
+        << u"+7 (912) 123-45-67"_s << u"Найдено: 3"_s
+        << QStringList {petrov + u"03.01.2006 | Утюг |  | "_s,
+                        petrov + u"15.06.2005 | Телевизор | Телевизор | SN123A"_s,
+                        petrov + u"15.06.2005 | Телевизор | Пульт | P-17"_s}
+        << false;
+    QTest::newRow("Latin e and p inside a Cyrillic surname")
+        << u"Пeтpов"_s << u"Найдено: 7"_s
+        << QStringList {petrov + u"03.01.2006 | Утюг |  | "_s,
+                        petrov + u"15.06.2005 | Телевизор | Телевизор | SN123A"_s,
+                        petrov + u"15.06.2005 | Телевизор | Пульт | P-17"_s,
+                        semenova + u"20.12.2006 | Стиральная машина | Стиральная машина | WM-500.1"_s,
+                        semenova + u"20.12.2006 | Стиральная машина | Шланг | SN1234"_s,
+                        semenova + u"01.03.2004 | Холодильник | Холодильник | АВ-777/к"_s,
+                        sidorov + u"05.05.2003 | Пылесос | Пылесос | SN-123"_s}
         << false;
     QTest::newRow("buyer without purchases")
         << u"555-12"_s << u"Найдено: 1"_s << QStringList {u"Иванов Пётр Ильич | 555 12 34 |  |  |  | "_s} << false;
@@ -365,6 +388,114 @@ void TestSearchWindow::escClosesAndTheQueryStays()
     QCOMPARE(query(*run)->selectedText(), u"шланг"_s);
     QCOMPARE(countLine(*run), u"Найдено: 1"_s);
     QCOMPARE(resultRows(*run).size(), 1);
+}
+
+void TestSearchWindow::newPurchaseForTheRowsBuyer()
+{
+    auto run = start();
+    QVERIFY(run);
+    QAction* action = run->find<QAction>(u"SearchNewPurchase"_s);
+    QVERIFY(action);
+    QCOMPARE(action->text(), u"&Новая покупка"_s);
+    QCOMPARE(action->toolTip(), u"Покупка для этого покупателя на панели главного окна (Ctrl+Shift+N)"_s);
+    QCOMPARE(action->shortcut(), QKeySequence(u"Ctrl+Shift+N"_s));
+    search(*run, u"нет такого"_s);
+    QVERIFY(!action->isEnabled());
+
+    // From the results: the second row is Семёнова's.
+    search(*run, u"sn123"_s);
+    QVERIFY(action->isEnabled());
+    QTest::keyClick(query(*run), Qt::Key_Down);
+    QTRY_VERIFY(results(*run)->hasFocus());
+    QTest::keyClick(results(*run), Qt::Key_Down);
+    QTest::keyClick(results(*run), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(run->cardBox(0)->text(), u"Семёнова"_s);
+    QVERIFY(run->newPurchaseShown());
+    QCOMPARE(run->purchaseBox(0)->text(), u"Семёнова"_s);
+    QCOMPARE(run->purchaseBox(1)->text(), u"+7 912 765-43-21"_s);
+    QCOMPARE(run->purchaseBox(2)->text(), u"222-33-44"_s);
+    QTRY_VERIFY(run->window()->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), run->goodsBox());
+
+    // From the query box, for the first row; a buyer without purchases too.
+    search(*run, u"555-12"_s);
+    QTest::keyClick(query(*run), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(run->cardBox(0)->text(), u"Иванов"_s);
+    QCOMPARE(run->purchaseBox(0)->text(), u"Иванов"_s);
+    QCOMPARE(run->purchaseBox(1)->text(), u"555 12 34"_s);
+    QCOMPARE(run->purchaseBox(2)->text(), QString());
+
+    // The button, reached by Tab from the results.
+    search(*run, u"пыл"_s);
+    QTest::keyClick(query(*run), Qt::Key_Down);
+    QTRY_VERIFY(results(*run)->hasFocus());
+    auto* button = run->find<QWidget>(u"SearchNewPurchaseButton"_s);
+    QVERIFY(button);
+    QTest::keyClick(results(*run), Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), button);
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(run->purchaseBox(0)->text(), u"Сидоров"_s);
+    QCOMPARE(run->purchaseBox(1)->text(), u"333-22-11"_s);
+    QCOMPARE(run->purchaseBox(2)->text(), u"777-00-00"_s);
+    QVERIFY(run->messages().shown.isEmpty());
+    // Nothing written.
+    for (const QString& name : kFixtureCards)
+        QCOMPARE(run->card(name), testData(u"search/Baza/"_s + name));
+}
+
+void TestSearchWindow::captionsFitTheirColumns()
+{
+    // A larger font, as at 150 %: the captions still fit.
+    for (const int points : {0, 15}) {
+        QFont font = QApplication::font();
+        if (points > 0)
+            font.setPointSize(points);
+        QApplication::setFont(font);
+        auto run = start();
+        QVERIFY(run);
+        search(*run, u"sn123"_s);
+        const QHeaderView* header = results(*run)->horizontalHeader();
+        for (int c = 0; c < header->count() - 1; ++c) {
+            const QString caption = header->model()->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
+                     qPrintable(caption + u' ' + QString::number(points)));
+        }
+    }
+}
+
+void TestSearchWindow::placedInsideTheScreen_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QRect>("placed");
+    const QSize wanted(1140, 420);
+    QTest::newRow("wide screen: to the right")
+        << QRect(0, 0, 1920, 1050) << QRect(10, 47, 700, 600) << wanted << QRect(720, 71, 1140, 420);
+    QTest::newRow("right edge near: narrowed to it")
+        << QRect(0, 0, 1600, 870) << QRect(10, 47, 700, 600) << wanted << QRect(720, 71, 878, 420);
+    QTest::newRow("1366x768, main window tall: as low as it fits, over the main window")
+        << QRect(0, 0, 1366, 738) << QRect(10, 47, 820, 640) << wanted << QRect(12, 316, 1140, 420);
+    QTest::newRow("1366x768, room below")
+        << QRect(0, 0, 1366, 738) << QRect(10, 20, 820, 250) << wanted << QRect(12, 302, 1140, 420);
+    QTest::newRow("1000 px at 150 %: the whole width and no more")
+        << QRect(0, 0, 667, 500) << QRect(7, 31, 600, 420) << wanted << QRect(2, 78, 663, 420);
+    QTest::newRow("small and low screen: its whole area")
+        << QRect(0, 0, 640, 300) << QRect(0, 0, 600, 280) << wanted << QRect(2, 24, 636, 274);
+    QTest::newRow("second screen to the right")
+        << QRect(1920, 0, 1280, 1000) << QRect(1930, 40, 600, 500) << wanted << QRect(2540, 64, 658, 420);
+}
+
+void TestSearchWindow::placedInsideTheScreen()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QRect, main);
+    QFETCH(QSize, wanted);
+    QFETCH(QRect, placed);
+    const QMargins frame(2, 24, 2, 2);
+    const QRect at = SearchPlacement::place(screen, main, wanted, frame);
+    QCOMPARE(at, placed);
+    QVERIFY(screen.contains(at.marginsAdded(frame)));
 }
 
 void TestSearchWindow::emptyBaza()
