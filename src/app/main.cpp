@@ -56,6 +56,8 @@ int main(int argc, char* argv[])
         QApplication::installTranslator(&qtTexts);
 
     Shop shop;
+    // A card folder of the shop's choosing, often one share for every till.
+    shop.cardFolder = SettingsFile::cardFolder(settings, dataDir);
     // The window comes up at once; the cards are read behind it.
     shop.loadInBackground = true;
     // Each till keeps its own index of the cards on its own disk, never on the share.

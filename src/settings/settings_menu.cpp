@@ -14,15 +14,15 @@ QString settingsNotSavedMessage(FileError error)
         QString::fromUtf16(SettingsTexts::kKeptForRun);
 }
 
-void installSettingsMenu(WindowHost& host, AppSettings& settings, const Services& services)
+void installSettingsMenu(WindowHost& host, AppSettings& settings, const Services& services, FileChooser chooseFolder)
 {
     QWidget* window = host.widget();
     auto* action = new QAction(QString::fromUtf16(SettingsTexts::kMenuItem), window);
     action->setObjectName(QStringLiteral("FileSettings"));
     host.addMenuAction(MenuGroup::FileSettings, action);
 
-    QObject::connect(action, &QAction::triggered, window, [window, &settings, services] {
-        SettingsDialog dlg(settings, window);
+    QObject::connect(action, &QAction::triggered, window, [window, &settings, services, chooseFolder] {
+        SettingsDialog dlg(settings, services, chooseFolder, window);
         if (dlg.exec() != QDialog::Accepted)
             return;
         // Kept for this run even when the file cannot take them.
