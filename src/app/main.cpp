@@ -1,6 +1,7 @@
 #include "data_folder.h"
 #include "main_window.h"
 #include "modules.h"
+#include "program_end.h"
 #include "program_path.h"
 #include "services.h"
 #include "settings_file.h"
@@ -15,6 +16,8 @@
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTranslator>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -41,7 +44,8 @@ int main(int argc, char* argv[])
     AppSettings settings = SettingsFile::load(dataDir);
     SettingsFile::applyWindowScale(settings.scalePercent);
 
-    QApplication app(argc, argv);
+    // Made on the heap so that the program's end can close it before leaving.
+    auto app = std::make_unique<QApplication>(argc, argv);
     // No display name: X11 would append it to every caption ("Запрос — …").
     QApplication::setApplicationName(QStringLiteral("tallyroll"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tallyroll/tallyroll.png")));
@@ -67,7 +71,8 @@ int main(int argc, char* argv[])
     SystemClock clock;
     const Services services {messages, shell, clock, dataDir};
 
-    const auto window = Main(shop, services);
+    auto window = Main(shop, services);
     installModules(*window, shop, settings, services);
-    return app.exec();
+    const int code = QApplication::exec();
+    endRun(std::move(window), std::move(app), code);
 }
