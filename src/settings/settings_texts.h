@@ -2,7 +2,7 @@
 
 // Texts of the settings dialog and its menu item.
 namespace SettingsTexts {
-inline constexpr char16_t kMenuItem[] = u"Настройки…";
+inline constexpr char16_t kMenuItem[] = u"Н&астройки…";
 inline constexpr char16_t kTitle[] = u"Настройки";
 inline constexpr char16_t kShopName[] = u"&Название магазина:";
 inline constexpr char16_t kAddress[] = u"&Адрес:";
