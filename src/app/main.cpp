@@ -5,6 +5,7 @@
 #include "program_path.h"
 #include "services.h"
 #include "settings_file.h"
+#include "settings_menu.h"
 #include "shop.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTranslator>
 #include <memory>
 #include <utility>
@@ -73,6 +75,11 @@ int main(int argc, char* argv[])
 
     auto window = Main(shop, services);
     installModules(*window, shop, settings, services);
+    // A till whose share is down says so, rather than showing an empty buyer list.
+    const QString unreachable = cardFolderUnreachableMessage(settings, dataDir);
+    if (!unreachable.isEmpty())
+        QTimer::singleShot(0, window.get(),
+                           [&messages, w = window.get(), unreachable] { messages.error(w, unreachable); });
     const int code = QApplication::exec();
     endRun(std::move(window), std::move(app), code);
 }

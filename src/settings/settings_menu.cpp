@@ -1,5 +1,6 @@
 #include "settings_menu.h"
 
+#include "data_folder.h"
 #include "file_messages.h"
 #include "settings_dialog.h"
 #include "settings_file.h"
@@ -12,6 +13,14 @@ QString settingsNotSavedMessage(FileError error)
 {
     return FileMessages::saveFailed(QString::fromUtf16(SettingsFile::kFileName), error) +
         QString::fromUtf16(SettingsTexts::kKeptForRun);
+}
+
+QString cardFolderUnreachableMessage(const AppSettings& settings, const QString& dataDir)
+{
+    const QString folder = SettingsFile::cardFolder(settings, dataDir);
+    if (folder.isEmpty() || DataFolder::check(folder) == DataFolder::FolderState::Usable)
+        return {};
+    return QString::fromUtf16(SettingsTexts::kCardFolderUnreachable).arg(settings.cardFolder.trimmed());
 }
 
 void installSettingsMenu(WindowHost& host, AppSettings& settings, const Services& services, FileChooser chooseFolder)

@@ -16,5 +16,9 @@ void installSettingsMenu(WindowHost& host,
                          const Services& services,
                          FileChooser chooseFolder = FileChoosers::nativeFolder);
 
+// What the clerk is told at start when the card folder the shop set cannot be listed;
+// empty when it can, or when none is set.
+QString cardFolderUnreachableMessage(const AppSettings& settings, const QString& dataDir);
+
 // The message for a Settings.ini that could not be written.
 QString settingsNotSavedMessage(FileError error);

@@ -33,6 +33,10 @@ inline constexpr char16_t kCardFolderNote[] =
     u"она показана серым. Новая папка карточек действует со следующего запуска программы.";
 inline constexpr char16_t kCardFolderMissing[] = u"Папка \"%1\" не найдена. Папка карточек не изменена.";
 inline constexpr char16_t kCardFolderUnreadable[] = u"Нет доступа к папке \"%1\". Папка карточек не изменена.";
+// At start, when the card folder the shop set cannot be listed (a share that is down).
+inline constexpr char16_t kCardFolderUnreachable[] =
+    u"Папка карточек \"%1\" недоступна, карточки не прочитаны. Проверьте подключение к сети или измените "
+    u"папку в настройках (Файл → Настройки…).";
 // Follows the file message when Settings.ini could not be written.
 inline constexpr char16_t kKeptForRun[] = u" Настройки действуют до выхода из программы.";
 } // namespace SettingsTexts

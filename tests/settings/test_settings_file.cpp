@@ -23,6 +23,8 @@ private Q_SLOTS:
     void unwritableFolderKeepsOldFile();
     void cardFolderForShop_data();
     void cardFolderForShop();
+    void unreachableCardFolderAtStart_data();
+    void unreachableCardFolderAtStart();
     void scaleFactor_data();
     void scaleFactor();
     void windowScaleReachesQt_data();
@@ -146,6 +148,29 @@ void TestSettingsFile::cardFolderForShop()
     AppSettings settings;
     settings.cardFolder = setting;
     QCOMPARE(SettingsFile::cardFolder(settings, u"/opt/tallyroll"_s), folder);
+}
+
+void TestSettingsFile::unreachableCardFolderAtStart_data()
+{
+    QTest::addColumn<QString>("setting"); // "<dir>" stands for the data folder
+    QTest::addColumn<QString>("message");
+    QTest::newRow("none set") << QString() << QString();
+    QTest::newRow("there") << u"<dir>/share"_s << QString();
+    QTest::newRow("share down")
+        << u"\\\\server\\shop\\Baza"_s
+        << u"Папка карточек \"\\\\server\\shop\\Baza\" недоступна, карточки не прочитаны. "
+           u"Проверьте подключение к сети или измените папку в настройках (Файл → Настройки…)."_s;
+}
+
+void TestSettingsFile::unreachableCardFolderAtStart()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(u"share"_s));
+    AppSettings settings;
+    settings.cardFolder = QString(setting).replace(u"<dir>"_s, dir.path());
+    QCOMPARE(cardFolderUnreachableMessage(settings, dir.path()), message);
 }
 
 void TestSettingsFile::scaleFactor_data()
