@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-void OpenURL(ShellService& shell, QWidget* window, const QString& target, const QString& workingDir)
+bool OpenURL(ShellService& shell, QWidget* window, const QString& target, const QString& workingDir)
 {
     // A window that had a pointer of its own gets it back; the others go back to the default.
     const QPointer<QWidget> owner(window);
@@ -17,8 +17,9 @@ void OpenURL(ShellService& shell, QWidget* window, const QString& target, const 
 
     // Nothing the shell does is the user's business: a missing page or handler is
     // the desktop's to report, if it wants to.
+    bool opened = false;
     try {
-        shell.openIn(target, workingDir);
+        opened = shell.openIn(target, workingDir);
     } catch (...) {
     }
 
@@ -28,4 +29,5 @@ void OpenURL(ShellService& shell, QWidget* window, const QString& target, const 
         else
             owner->unsetCursor();
     }
+    return opened;
 }

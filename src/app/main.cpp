@@ -1,9 +1,11 @@
 #include "data_folder.h"
 #include "main_window.h"
 #include "modules.h"
+#include "program_end.h"
 #include "program_path.h"
 #include "services.h"
 #include "settings_file.h"
+#include "settings_menu.h"
 #include "shop.h"
 
 #include <QApplication>
@@ -14,7 +16,10 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTranslator>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -41,7 +46,8 @@ int main(int argc, char* argv[])
     AppSettings settings = SettingsFile::load(dataDir);
     SettingsFile::applyWindowScale(settings.scalePercent);
 
-    QApplication app(argc, argv);
+    // Made on the heap so that the program's end can close it before leaving.
+    auto app = std::make_unique<QApplication>(argc, argv);
     // No display name: X11 would append it to every caption ("Запрос — …").
     QApplication::setApplicationName(QStringLiteral("tallyroll"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tallyroll/tallyroll.png")));
@@ -56,6 +62,8 @@ int main(int argc, char* argv[])
         QApplication::installTranslator(&qtTexts);
 
     Shop shop;
+    // A card folder of the shop's choosing, often one share for every till.
+    shop.cardFolder = SettingsFile::cardFolder(settings, dataDir);
     // The window comes up at once; the cards are read behind it.
     shop.loadInBackground = true;
     // Each till keeps its own index of the cards on its own disk, never on the share.
@@ -65,7 +73,13 @@ int main(int argc, char* argv[])
     SystemClock clock;
     const Services services {messages, shell, clock, dataDir};
 
-    const auto window = Main(shop, services);
+    auto window = Main(shop, services);
     installModules(*window, shop, settings, services);
-    return app.exec();
+    // A till whose share is down says so, rather than showing an empty buyer list.
+    const QString unreachable = cardFolderUnreachableMessage(settings, dataDir);
+    if (!unreachable.isEmpty())
+        QTimer::singleShot(0, window.get(),
+                           [&messages, w = window.get(), unreachable] { messages.error(w, unreachable); });
+    const int code = QApplication::exec();
+    endRun(std::move(window), std::move(app), code);
 }

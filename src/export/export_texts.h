@@ -2,7 +2,7 @@
 
 // Texts of the export.
 namespace ExportTexts {
-inline constexpr char16_t kMenuItem[] = u"Выгрузить в CSV…";
+inline constexpr char16_t kMenuItem[] = u"&Выгрузить в CSV…";
 inline constexpr char16_t kTitle[] = u"Выгрузить в CSV";
 inline constexpr char16_t kFrom[] = u"с";
 inline constexpr char16_t kTo[] = u"по";

@@ -12,6 +12,8 @@ struct Shop
 {
     // The program folder, always ending in exactly one "/".
     QString appDir;
+    // The card folder the shop set, ending in one "/"; empty: Baza in appDir.
+    QString cardFolder;
     BuyerIndex buyers;
     // Every purchase and item, row by row as BuyerIndex.
     SearchIndex search;
@@ -23,7 +25,7 @@ struct Shop
     QString indexCacheDir;
 
     int buyerCount() const { return buyers.buyerCount(); }
-    QString bazaDir() const { return appDir + QStringLiteral("Baza/"); }
+    QString bazaDir() const { return cardFolder.isEmpty() ? appDir + QStringLiteral("Baza/") : cardFolder; }
     QString cardPath(const QString& fileName) const { return bazaDir() + fileName; }
 
     // Every read and write of a card file goes through this one store. It follows appDir,

@@ -4,7 +4,7 @@
 
 // Texts of the sales receipt and its menu item.
 namespace ReceiptTexts {
-inline constexpr char16_t kMenuItem[] = u"Печать чека…";
+inline constexpr char16_t kMenuItem[] = u"&Печать чека…";
 inline constexpr char16_t kTitle[] = u"Товарный чек № %1-%2 от %3 г.";
 inline constexpr char16_t kAddress[] = u"Адрес: ";
 inline constexpr char16_t kInn[] = u"ИНН: ";

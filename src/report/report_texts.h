@@ -2,7 +2,7 @@
 
 // Texts of the sales report.
 namespace ReportTexts {
-inline constexpr char16_t kMenuItem[] = u"Отчёт о продажах…";
+inline constexpr char16_t kMenuItem[] = u"&Отчёт о продажах…";
 inline constexpr char16_t kTitle[] = u"Отчёт о продажах";
 inline constexpr char16_t kFrom[] = u"с";
 inline constexpr char16_t kTo[] = u"по";

@@ -2,7 +2,7 @@
 
 // Captions and messages of the search window.
 namespace SearchTexts {
-inline constexpr char16_t kMenuItem[] = u"Поиск";
+inline constexpr char16_t kMenuItem[] = u"&Поиск";
 inline constexpr char16_t kTitle[] = u"Поиск";
 inline constexpr char16_t kNothingFound[] = u"Ничего не найдено.";
 inline constexpr char16_t kFound[] = u"Найдено: ";

@@ -66,6 +66,11 @@ QString withTableSuffix(const QString& path)
     return withCsvSuffix(path);
 }
 
+QString nativeFolder(QWidget* parent, const QString& caption, const QString& start)
+{
+    return QDir::toNativeSeparators(QFileDialog::getExistingDirectory(parent, caption, start));
+}
+
 QString inDocuments(const QString& fileName)
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -24,6 +24,9 @@ QString nativeTable(QWidget* parent, const QString& caption, const QString& sugg
 // The name as chosen when it ends in ".csv" or ".xlsx", in any case; otherwise with ".csv" added.
 QString withTableSuffix(const QString& path);
 
+// The desktop's folder dialog opened at `start`; empty when the clerk cancels.
+QString nativeFolder(QWidget* parent, const QString& caption, const QString& start);
+
 // Where a save dialog first offers `fileName`: the user's documents folder, or the home
 // folder on a desktop that names none.
 QString inDocuments(const QString& fileName);

@@ -5,15 +5,14 @@
 #include <QFileInfo>
 #include <QUrl>
 
-void QtShellService::open(const QString& target)
+bool QtShellService::open(const QString& target)
 {
     // A path is opened as a file URL so that no part of it is read as a scheme or query.
     const QUrl url = QFileInfo(target).isAbsolute() ? QUrl::fromLocalFile(target) : QUrl(target);
-    if (url.isValid())
-        QDesktopServices::openUrl(url);
+    return url.isValid() && QDesktopServices::openUrl(url);
 }
 
-void QtShellService::openIn(const QString& target, const QString& workingDir)
+bool QtShellService::openIn(const QString& target, const QString& workingDir)
 {
     const QString previous = QDir::currentPath();
     const bool moved = !workingDir.isEmpty() && QDir::setCurrent(workingDir);
@@ -27,5 +26,5 @@ void QtShellService::openIn(const QString& target, const QString& workingDir)
                 QDir::setCurrent(to);
         }
     } back {moved, previous};
-    open(target);
+    return open(target);
 }

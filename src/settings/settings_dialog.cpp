@@ -1,17 +1,21 @@
 #include "settings_dialog.h"
 
+#include "data_folder.h"
 #include "settings_texts.h"
 #include "user_texts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -26,8 +30,14 @@ QLineEdit* makeBox(QWidget* parent, const QString& name, const QString& value)
 
 } // namespace
 
-SettingsDialog::SettingsDialog(const AppSettings& current, QWidget* parent)
+SettingsDialog::SettingsDialog(const AppSettings& current,
+                               const Services& services,
+                               FileChooser chooseFolder,
+                               QWidget* parent)
     : QDialog(parent)
+    , m_cardFolderBefore(current.cardFolder)
+    , m_services(services)
+    , m_chooseFolder(std::move(chooseFolder))
 {
     setObjectName(QStringLiteral("SettingsDialog"));
     setWindowTitle(text(SettingsTexts::kTitle));
@@ -64,6 +74,22 @@ SettingsDialog::SettingsDialog(const AppSettings& current, QWidget* parent)
     m_conditions->setTabChangesFocus(true);
     m_conditions->setFixedHeight(fontMetrics().lineSpacing() * 7);
 
+    m_cardFolder = makeBox(this, QStringLiteral("CardFolder"), current.cardFolder);
+    m_cardFolder->setPlaceholderText(QDir::toNativeSeparators(DataFolder::cardFolder({}, services.programDir)));
+    auto* choose = new QPushButton(text(SettingsTexts::kChooseFolder), this);
+    choose->setObjectName(QStringLiteral("CardFolderChoose"));
+    // Enter in the boxes still means OK.
+    choose->setAutoDefault(false);
+    connect(choose, &QPushButton::clicked, this, &SettingsDialog::chooseCardFolder);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(m_cardFolder, 1);
+    folderRow->addWidget(choose);
+    auto* folderLabel = new QLabel(text(SettingsTexts::kCardFolder), this);
+    folderLabel->setBuddy(m_cardFolder);
+    auto* folderNote = new QLabel(text(SettingsTexts::kCardFolderNote), this);
+    folderNote->setObjectName(QStringLiteral("CardFolderNote"));
+    folderNote->setWordWrap(true);
+
     auto* form = new QFormLayout;
     form->addRow(text(SettingsTexts::kShopName), m_shopName);
     form->addRow(text(SettingsTexts::kAddress), m_address);
@@ -73,6 +99,8 @@ SettingsDialog::SettingsDialog(const AppSettings& current, QWidget* parent)
     form->addRow(text(SettingsTexts::kScale), m_scale);
     form->addRow(QString(), note);
     form->addRow(text(SettingsTexts::kWarrantyConditions), m_conditions);
+    form->addRow(folderLabel, folderRow);
+    form->addRow(QString(), folderNote);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("SettingsButtons"));
@@ -101,5 +129,35 @@ AppSettings SettingsDialog::values() const
     out.paper = static_cast<ReceiptPaper>(m_paper->currentData().toInt());
     out.scalePercent = m_scale->currentData().toInt();
     out.warrantyConditions = m_conditions->toPlainText();
+    out.cardFolder = m_cardFolder->text().trimmed();
     return out;
+}
+
+void SettingsDialog::accept()
+{
+    const QString typed = m_cardFolder->text().trimmed();
+    // A folder kept as it was is not asked about: a share that is down today must not
+    // stop the clerk from changing the shop's phone.
+    if (!typed.isEmpty() && typed != m_cardFolderBefore.trimmed()) {
+        const DataFolder::FolderState state = DataFolder::check(DataFolder::cardFolder(typed, m_services.programDir));
+        if (state != DataFolder::FolderState::Usable) {
+            const char16_t* message = state == DataFolder::FolderState::Missing ? SettingsTexts::kCardFolderMissing
+                                                                                : SettingsTexts::kCardFolderUnreadable;
+            m_services.messages.error(this, text(message).arg(typed));
+            m_cardFolder->setFocus();
+            m_cardFolder->selectAll();
+            return;
+        }
+    }
+    QDialog::accept();
+}
+
+void SettingsDialog::chooseCardFolder()
+{
+    const QString shown = m_cardFolder->text().trimmed();
+    const QString start = DataFolder::cardFolder(shown, m_services.programDir);
+    const QString chosen = m_chooseFolder(this, text(SettingsTexts::kChooseFolderTitle), start);
+    if (!chosen.isEmpty())
+        m_cardFolder->setText(chosen);
+    m_cardFolder->setFocus();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "file_chooser.h"
+#include "services.h"
 #include "settings_values.h"
 
 #include <QDialog>
@@ -9,15 +11,24 @@ class QLineEdit;
 class QPlainTextEdit;
 
 // Файл -> "Настройки…": the shop's details, the receipt paper, the window scale and the
-// conditions on the гарантийный талон.
+// conditions on the гарантийный талон, the card folder.
 class SettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit SettingsDialog(const AppSettings& current, QWidget* parent = nullptr);
+    // A relative card folder is taken from services.programDir, the data folder; the
+    // folder button asks chooseFolder.
+    SettingsDialog(const AppSettings& current,
+                   const Services& services,
+                   FileChooser chooseFolder,
+                   QWidget* parent = nullptr);
 
     // What the dialog shows now.
     AppSettings values() const;
+
+    // Refuses a changed card folder that cannot be listed, telling why; the dialog then
+    // stays open on it.
+    void accept() override;
 
 private:
     QLineEdit* m_shopName = nullptr;
@@ -27,4 +38,10 @@ private:
     QComboBox* m_paper = nullptr;
     QComboBox* m_scale = nullptr;
     QPlainTextEdit* m_conditions = nullptr;
+    QLineEdit* m_cardFolder = nullptr;
+    QString m_cardFolderBefore;
+    const Services m_services;
+    FileChooser m_chooseFolder;
+
+    void chooseCardFolder();
 };

@@ -1,5 +1,6 @@
 #include "settings_file.h"
 
+#include "data_folder.h"
 #include "safe_file.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@ const QString kPhone = QStringLiteral("Shop/Phone");
 const QString kPaper = QStringLiteral("Receipt/Paper");
 const QString kScale = QStringLiteral("Window/Scale");
 const QString kConditions = QStringLiteral("WarrantyCard/Conditions");
+const QString kCardFolder = QStringLiteral("Data/CardFolder");
 
 struct PaperName
 {
@@ -69,6 +71,7 @@ AppSettings load(const QString& programDir)
     const QString conditions = text(ini, kConditions);
     if (!conditions.trimmed().isEmpty())
         out.warrantyConditions = conditions;
+    out.cardFolder = text(ini, kCardFolder).trimmed();
     return out;
 }
 
@@ -98,6 +101,9 @@ FileError save(const QString& programDir, const AppSettings& settings)
         if (settings.warrantyConditions != AppSettings().warrantyConditions &&
             !settings.warrantyConditions.trimmed().isEmpty())
             ini.setValue(kConditions, settings.warrantyConditions);
+        // Written only once set, so the file of a till that keeps Baza beside itself stays as it was.
+        if (!settings.cardFolder.trimmed().isEmpty())
+            ini.setValue(kCardFolder, settings.cardFolder.trimmed());
         ini.sync();
         if (ini.status() != QSettings::NoError)
             return FileError::Other;
@@ -106,6 +112,16 @@ FileError save(const QString& programDir, const AppSettings& settings)
     if (bytes.error != FileError::None)
         return FileError::Other;
     return SafeFile::replace(path(programDir), bytes.data);
+}
+
+QString cardFolder(const AppSettings& settings, const QString& dataDir)
+{
+    if (settings.cardFolder.trimmed().isEmpty())
+        return {};
+    QString folder = DataFolder::cardFolder(settings.cardFolder, dataDir);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
 }
 
 QByteArray scaleFactor(int percent)

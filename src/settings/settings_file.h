@@ -21,6 +21,10 @@ AppSettings load(const QString& programDir);
 // not be written; the old file is then untouched.
 FileError save(const QString& programDir, const AppSettings& settings);
 
+// The card folder a start works on, ending in one "/", for Shop::cardFolder; empty while
+// the shop set none, so the cards stay in Baza beside the data.
+QString cardFolder(const AppSettings& settings, const QString& dataDir);
+
 // The scale factor for QT_SCALE_FACTOR ("1.25"); empty for 100 %.
 QByteArray scaleFactor(int percent);
 

@@ -1,5 +1,6 @@
 #include "settings_menu.h"
 
+#include "data_folder.h"
 #include "file_messages.h"
 #include "settings_dialog.h"
 #include "settings_file.h"
@@ -14,15 +15,23 @@ QString settingsNotSavedMessage(FileError error)
         QString::fromUtf16(SettingsTexts::kKeptForRun);
 }
 
-void installSettingsMenu(WindowHost& host, AppSettings& settings, const Services& services)
+QString cardFolderUnreachableMessage(const AppSettings& settings, const QString& dataDir)
+{
+    const QString folder = SettingsFile::cardFolder(settings, dataDir);
+    if (folder.isEmpty() || DataFolder::check(folder) == DataFolder::FolderState::Usable)
+        return {};
+    return QString::fromUtf16(SettingsTexts::kCardFolderUnreachable).arg(settings.cardFolder.trimmed());
+}
+
+void installSettingsMenu(WindowHost& host, AppSettings& settings, const Services& services, FileChooser chooseFolder)
 {
     QWidget* window = host.widget();
     auto* action = new QAction(QString::fromUtf16(SettingsTexts::kMenuItem), window);
     action->setObjectName(QStringLiteral("FileSettings"));
     host.addMenuAction(MenuGroup::FileSettings, action);
 
-    QObject::connect(action, &QAction::triggered, window, [window, &settings, services] {
-        SettingsDialog dlg(settings, window);
+    QObject::connect(action, &QAction::triggered, window, [window, &settings, services, chooseFolder] {
+        SettingsDialog dlg(settings, services, chooseFolder, window);
         if (dlg.exec() != QDialog::Accepted)
             return;
         // Kept for this run even when the file cannot take them.

@@ -2,7 +2,7 @@
 
 // Texts of the settings dialog and its menu item.
 namespace SettingsTexts {
-inline constexpr char16_t kMenuItem[] = u"Настройки…";
+inline constexpr char16_t kMenuItem[] = u"Н&астройки…";
 inline constexpr char16_t kTitle[] = u"Настройки";
 inline constexpr char16_t kShopName[] = u"&Название магазина:";
 inline constexpr char16_t kAddress[] = u"&Адрес:";
@@ -25,6 +25,18 @@ inline constexpr char16_t kDefaultWarrantyConditions[] =
     u"Гарантийный срок продлевается на время, в течение которого изделие находилось в ремонте.\n"
     u"Гарантия не распространяется на изделия с механическими повреждениями, со следами "
     u"постороннего вмешательства, а также на повреждения, вызванные нарушением правил эксплуатации.";
+inline constexpr char16_t kCardFolder[] = u"Папка &карточек:";
+inline constexpr char16_t kChooseFolder[] = u"&Выбрать…";
+inline constexpr char16_t kChooseFolderTitle[] = u"Папка карточек";
+inline constexpr char16_t kCardFolderNote[] =
+    u"Общая папка для нескольких касс: сетевая папка, сетевой диск. Пустое поле — папка по умолчанию, "
+    u"она показана серым. Новая папка карточек действует со следующего запуска программы.";
+inline constexpr char16_t kCardFolderMissing[] = u"Папка \"%1\" не найдена. Папка карточек не изменена.";
+inline constexpr char16_t kCardFolderUnreadable[] = u"Нет доступа к папке \"%1\". Папка карточек не изменена.";
+// At start, when the card folder the shop set cannot be listed (a share that is down).
+inline constexpr char16_t kCardFolderUnreachable[] =
+    u"Папка карточек \"%1\" недоступна, карточки не прочитаны. Проверьте подключение к сети или измените "
+    u"папку в настройках (Файл → Настройки…).";
 // Follows the file message when Settings.ini could not be written.
 inline constexpr char16_t kKeptForRun[] = u" Настройки действуют до выхода из программы.";
 } // namespace SettingsTexts

@@ -23,6 +23,9 @@ struct AppSettings
     int scalePercent = 100; // one of kScales
     // The conditions on the гарантийный талон, a paragraph a line.
     QString warrantyConditions = QString::fromUtf16(SettingsTexts::kDefaultWarrantyConditions);
+    // The card folder as the shop typed it ("\\server\shop\Baza", "Z:\Baza"); empty: Baza
+    // in the data folder. Read once at start.
+    QString cardFolder {};
 
     bool operator==(const AppSettings&) const = default;
 };

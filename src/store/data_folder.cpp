@@ -1,10 +1,12 @@
 #include "data_folder.h"
 
 #include "file_status.h"
+#include "folder_listing.h"
 #include "safe_file.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace DataFolder {
 
@@ -31,6 +33,24 @@ bool prepare(const QString& dataDir, const QString& programDir)
     copy.close();
     SafeFile::replace(copy.fileName(), page);
     return true;
+}
+
+QString cardFolder(const QString& setting, const QString& dataDir)
+{
+    const QString set = QDir::fromNativeSeparators(setting.trimmed());
+    if (set.isEmpty())
+        return QDir::cleanPath(QDir(dataDir).filePath(QStringLiteral("Baza")));
+    return QDir::cleanPath(QDir(dataDir).absoluteFilePath(set));
+}
+
+FolderState check(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return FolderState::Missing;
+    // Permission bits say little on a share: the listing is what the till will do.
+    const Platform::FolderReader listing(QFile::encodeName(folder));
+    return listing.isOpen() ? FolderState::Usable : FolderState::Unreadable;
 }
 
 } // namespace DataFolder

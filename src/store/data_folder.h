@@ -15,4 +15,18 @@ QString choose(const QString& programDir, const QString& homeDir);
 // the folder cannot be made.
 bool prepare(const QString& dataDir, const QString& programDir);
 
+// The card folder a till works on: Baza in the data folder, or the folder the shop set
+// (a share, a mapped drive, a mount) so that every till reads and writes the same cards.
+// A relative setting is taken from the data folder. Always with "/" separators.
+QString cardFolder(const QString& setting, const QString& dataDir);
+
+enum class FolderState {
+    Usable,
+    Missing, // nothing there, or a file
+    Unreadable, // there, but its listing is refused
+};
+
+// Whether a folder can be the card folder; asked before the setting is kept.
+FolderState check(const QString& folder);
+
 } // namespace DataFolder

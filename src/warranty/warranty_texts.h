@@ -13,7 +13,7 @@ inline constexpr char16_t kExchangeLeft[] = u"обмен ещё %1 дн.";
 inline constexpr char16_t kExchangeToday[] = u"обмен ещё сегодня";
 inline constexpr char16_t kWindowThenWarranty[] = u"; ";
 
-inline constexpr char16_t kMenuItem[] = u"Сроки гарантии…";
+inline constexpr char16_t kMenuItem[] = u"С&роки гарантии…";
 inline constexpr char16_t kTitle[] = u"Сроки гарантии";
 inline constexpr char16_t kDefaultMonths[] = u"Срок по &умолчанию, месяцев:";
 inline constexpr const char16_t* kColumns[] = {u"Товар", u"Месяцев", u"Технически сложный товар"};

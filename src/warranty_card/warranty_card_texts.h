@@ -2,7 +2,7 @@
 
 // Texts of the гарантийный талон and its menu item.
 namespace WarrantyCardTexts {
-inline constexpr char16_t kMenuItem[] = u"Гарантийный талон…";
+inline constexpr char16_t kMenuItem[] = u"&Гарантийный талон…";
 inline constexpr char16_t kTitle[] = u"Гарантийный талон";
 inline constexpr char16_t kBuyer[] = u"Покупатель: ";
 inline constexpr char16_t kSaleDate[] = u"Дата продажи: ";

@@ -3,6 +3,7 @@
 #include "search_install.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -27,8 +28,8 @@ std::unique_ptr<MainWindow> Main(Shop& shop, const Services& services)
     window->show();
     // What a till that died in the middle of a save left behind; once the window is up, as
     // it lists the whole folder.
-    QTimer::singleShot(0, window.get(), [appDir = appDirFrom(services.programDir)] {
-        LeftoverFiles::sweepFolder(appDir + QStringLiteral("Baza"));
+    QTimer::singleShot(0, window.get(), [appDir = appDirFrom(services.programDir), baza = shop.bazaDir()] {
+        LeftoverFiles::sweepFolder(QDir::cleanPath(baza));
         LeftoverFiles::sweepFolder(appDir);
     });
     // Let the window paint once before the event loop takes over.

@@ -4,6 +4,7 @@
 #include "buyer_list_panel.h"
 #include "catalogue_file.h"
 #include "file_messages.h"
+#include "help_window.h"
 #include "open_url.h"
 #include "status_bar.h"
 #include "window_texts.h"
@@ -103,8 +104,10 @@ void MainWindow::updateCatalogue(const QString& goods)
 
 void MainWindow::openHelp()
 {
-    OpenURL(m_services.shell, this, m_shop.appDir + QString::fromUtf16(WindowTexts::kHelpName),
-            programFolder(m_shop.appDir));
+    const QString page = m_shop.appDir + QString::fromUtf16(WindowTexts::kHelpName);
+    // A till without a browser still has its help.
+    if (!OpenURL(m_services.shell, this, page, programFolder(m_shop.appDir)))
+        HelpWindow::showPage(this, m_services.shell, page);
 }
 
 void MainWindow::showAbout()

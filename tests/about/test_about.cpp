@@ -21,13 +21,14 @@ namespace {
 class ProbeShell final : public ShellService
 {
 public:
-    void open(const QString& target) override
+    bool open(const QString& target) override
     {
         opened.append(target);
         if (during)
             during();
         if (fails)
             throw std::runtime_error("no handler for this target");
+        return true;
     }
 
     QStringList opened;
@@ -386,8 +387,18 @@ void TestAbout::helpPage_isUtf8AndCoversTheKeys()
     QVERIFY(page.contains(u"<meta charset=\"utf-8\">"_qs));
     for (const QString& needle :
          {u"Таллирол"_qs, u"Учётная карточка"_qs, u"Новая покупка"_qs, u"F4"_qs, u"F5"_qs, u"Ctrl+N"_qs, u"Ctrl+S"_qs,
-          u"Delete"_qs, u"Esc"_qs, u"Enter"_qs, u"Baza"_qs, u"Tovary.ini"_qs})
+          u"Delete"_qs, u"Esc"_qs, u"Enter"_qs, u"Baza"_qs, u"Tovary.ini"_qs,
+          // What came later: each capability, its key, and every file a backup needs.
+          u"Ctrl+F"_qs, u"Ctrl+P"_qs, u"Ctrl+G"_qs, u"Ctrl+Shift+N"_qs, u"F1"_qs, u"F10"_qs, u"Поиск"_qs,
+          u"Товарный чек"_qs, u"Гарантийный талон"_qs, u"Сроки гарантии"_qs, u"Выгрузить в CSV"_qs,
+          u"Отчёт о продажах"_qs, u"Настройки"_qs, u"Папка карточек"_qs, u"общей папке"_qs, u"Settings.ini"_qs,
+          u"Garantiya.ini"_qs})
         QVERIFY2(page.contains(needle), qPrintable(needle));
+    // Settings and several tills are no longer news to the page.
+    QVERIFY(!page.contains(u"настроек у программы нет"_qs));
+    const QString backup = page.mid(page.indexOf(u"id=\"backup\""_qs));
+    for (const QString& file : {u"Baza"_qs, u"Tovary.ini"_qs, u"Settings.ini"_qs, u"Garantiya.ini"_qs})
+        QVERIFY2(backup.contains(file), qPrintable(file));
 }
 
 QTEST_MAIN(TestAbout)

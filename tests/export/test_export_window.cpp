@@ -213,7 +213,7 @@ private Q_SLOTS:
         const QList<QAction*> actions = file->actions();
         const qsizetype at = actions.indexOf(env.action());
         QVERIFY(at > 0);
-        QCOMPARE(env.action()->text(), u"Выгрузить в CSV…"_s);
+        QCOMPARE(env.action()->text(), u"&Выгрузить в CSV…"_s);
         QVERIFY(actions[at - 1]->isSeparator());
         QCOMPARE(actions.value(at + 1)->objectName(), u"FileExit"_s);
     }

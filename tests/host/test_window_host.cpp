@@ -51,11 +51,42 @@ class TestWindowHost : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void theProgramsMenus();
+    void everyItemHasItsOwnLetter();
     void groupsWhateverTheInstallOrder_data();
     void groupsWhateverTheInstallOrder();
     void shortcutWorksWithTheMenuClosed();
     void firstReadingIsInPlaceOnReturn();
 };
+
+// With every module installed, each item of each menu has an underlined letter, none twice
+// in one menu; the letter picks the item from the keyboard.
+void TestWindowHost::everyItemHasItsOwnLetter()
+{
+    WindowFixture f;
+    QVERIFY(f.start());
+    AppSettings settings;
+    installModules(*f.window(), f.shop(), settings, f.fakes.services(f.programDir()));
+
+    for (const QString& menu : {u"File"_s, u"Edit"_s, u"Help"_s}) {
+        QStringList letters;
+        for (const QAction* a : f.find<QMenu>(menu)->actions()) {
+            if (a->isSeparator())
+                continue;
+            const QString letter = QKeySequence::mnemonic(a->text()).toString();
+            QVERIFY2(!letter.isEmpty(), qPrintable(a->text()));
+            QVERIFY2(!letters.contains(letter), qPrintable(a->text()));
+            letters.append(letter);
+        }
+    }
+
+    QSignalSpy search(f.action(u"EditFound"_s), &QAction::triggered);
+    QTest::sendKeyEvent(QTest::Click, f.cardBox(0), Qt::Key(u'П'), u"п"_s, Qt::AltModifier);
+    auto* edit = f.find<QMenu>(u"Edit"_s);
+    QTRY_VERIFY(edit->isVisible());
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(u'П'), u"п"_s, Qt::NoModifier);
+    QTRY_COMPARE(search.count(), 1);
+    QVERIFY(!edit->isVisible());
+}
 
 // Every module installed as at start-up: the menus entry by entry.
 void TestWindowHost::theProgramsMenus()
@@ -69,17 +100,17 @@ void TestWindowHost::theProgramsMenus()
     for (const QAction* a : f.window()->menuBar()->actions())
         bar.append(a->text());
     QCOMPARE(bar, (QStringList {u"&Файл"_s, u"&Правка"_s, u"&Справка"_s}));
-    QCOMPARE(
-        entries(f.find<QMenu>(u"File"_s)),
-        (QStringList {u"FileNewKlient | &Новый покупатель | Ctrl+N"_s, u"FileSave | &Сохранить | Ctrl+S"_s,
-                      u"FileList | &Таллирол | F4"_s, u"- FileSep"_s, u"FilePrint | Печать чека… | Ctrl+P"_s,
-                      u"FileWarrantyCard | Гарантийный талон… | Ctrl+G"_s, u"FileExportCsv | Выгрузить в CSV…"_s,
-                      u"FileSalesReport | Отчёт о продажах…"_s, u"- FileSettingsSep"_s, u"FileSettings | Настройки…"_s,
-                      u"FileWarrantyTerms | Сроки гарантии…"_s, u"- FileExitSep"_s, u"FileExit | В&ыход"_s}));
+    QCOMPARE(entries(f.find<QMenu>(u"File"_s)),
+             (QStringList {u"FileNewKlient | &Новый покупатель | Ctrl+N"_s, u"FileSave | &Сохранить | Ctrl+S"_s,
+                           u"FileList | &Таллирол | F4"_s, u"- FileSep"_s, u"FilePrint | &Печать чека… | Ctrl+P"_s,
+                           u"FileWarrantyCard | &Гарантийный талон… | Ctrl+G"_s, u"FileExportCsv | &Выгрузить в CSV…"_s,
+                           u"FileSalesReport | &Отчёт о продажах…"_s, u"- FileSettingsSep"_s,
+                           u"FileSettings | Н&астройки…"_s, u"FileWarrantyTerms | С&роки гарантии…"_s,
+                           u"- FileExitSep"_s, u"FileExit | В&ыход"_s}));
     QCOMPARE(entries(f.find<QMenu>(u"Edit"_s)),
              (QStringList {u"EditNewPokupka | &Новая покупка"_s,
                            u"EditPokupkaKlient | Покупка для &этого покупателя | Ctrl+Shift+N"_s,
-                           u"EditFound | Поиск | Ctrl+F"_s}));
+                           u"EditFound | &Поиск | Ctrl+F"_s}));
     QCOMPARE(entries(f.find<QMenu>(u"Help"_s)),
              (QStringList {u"HelpCallHelp | &Вызов справки | F1"_s, u"HelpAbout | &О программе"_s}));
 

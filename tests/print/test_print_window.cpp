@@ -151,9 +151,9 @@ void TestPrintWindow::menuItemsInTheirPlace()
     QCOMPARE(menuEntries(file),
              (QStringList {u"FileNewKlient"_s, u"FileSave"_s, u"FileList"_s, u"-"_s, u"FilePrint"_s, u"-"_s,
                            u"FileSettings"_s, u"-"_s, u"FileExit"_s}));
-    QCOMPARE(env.print()->text(), u"Печать чека…"_s);
+    QCOMPARE(env.print()->text(), u"&Печать чека…"_s);
     QCOMPARE(env.print()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
-    QCOMPARE(env.f.action(u"FileSettings"_s)->text(), u"Настройки…"_s);
+    QCOMPARE(env.f.action(u"FileSettings"_s)->text(), u"Н&астройки…"_s);
 }
 
 void TestPrintWindow::disabledWithoutAPurchase()

@@ -109,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(names,
                  (QStringList {u"FileNewKlient"_s, u"FileSave"_s, u"FileList"_s, u"-"_s, u"FileExportCsv"_s,
                                u"FileSalesReport"_s, u"FileExit"_s}));
-        QCOMPARE(env.f.action(u"FileSalesReport"_s)->text(), u"Отчёт о продажах…"_s);
+        QCOMPARE(env.f.action(u"FileSalesReport"_s)->text(), u"&Отчёт о продажах…"_s);
     }
 
     void menuOrderWithTheOtherModules_data()
@@ -148,7 +148,7 @@ private Q_SLOTS:
             texts.append(a->isSeparator() ? u"-"_s : a->text());
         QCOMPARE(texts,
                  (QStringList {u"&Новый покупатель"_s, u"&Сохранить"_s, u"&Таллирол"_s, u"-"_s, u"Печать чека…"_s,
-                               u"Выгрузить в CSV…"_s, u"Отчёт о продажах…"_s, u"-"_s, u"Настройки…"_s, u"-"_s,
+                               u"&Выгрузить в CSV…"_s, u"&Отчёт о продажах…"_s, u"-"_s, u"Настройки…"_s, u"-"_s,
                                u"В&ыход"_s}));
     }
 

@@ -146,7 +146,7 @@ void TestSearchWindow::menuItem()
     QVERIFY(run);
     QAction* found = run->action(u"EditFound"_s);
     QVERIFY(found->isVisible());
-    QCOMPARE(found->text(), u"Поиск"_s);
+    QCOMPARE(found->text(), u"&Поиск"_s);
     QCOMPARE(found->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
     QVERIFY(!searchWindow(*run)->isVisible());
     run->trigger(u"EditFound"_s);

@@ -21,6 +21,10 @@ private Q_SLOTS:
     void defaults_data();
     void defaults();
     void unwritableFolderKeepsOldFile();
+    void cardFolderForShop_data();
+    void cardFolderForShop();
+    void unreachableCardFolderAtStart_data();
+    void unreachableCardFolderAtStart();
     void scaleFactor_data();
     void scaleFactor();
     void windowScaleReachesQt_data();
@@ -45,6 +49,13 @@ void TestSettingsFile::roundTrip_data()
     QTest::newRow("warranty conditions of the shop's own") << AppSettings {
         {}, {}, {}, {}, ReceiptPaper::A4, 100, u"Гарантия 1 год, ремонт; «обмен» = 14 дн.\n\n#2 [мастерская]"_s};
     QTest::newRow("A4, 125") << AppSettings {u"Тест"_s, {}, u"123456789012"_s, {}, ReceiptPaper::A4, 125};
+    const QString conditions = AppSettings().warrantyConditions;
+    QTest::newRow("card folder on a share")
+        << AppSettings {{}, {}, {}, {}, ReceiptPaper::A4, 100, conditions, u"\\\\server\\shop\\Baza"_s};
+    QTest::newRow("card folder on a mount, russian")
+        << AppSettings {u"Ромашка"_s, {}, {}, {}, ReceiptPaper::A5, 100, conditions, u"/mnt/магазин/Карточки"_s};
+    QTest::newRow("card folder on a mapped drive")
+        << AppSettings {{}, {}, {}, {}, ReceiptPaper::A4, 100, conditions, u"Z:\\Baza"_s};
 }
 
 void TestSettingsFile::roundTrip()
@@ -61,6 +72,8 @@ void TestSettingsFile::roundTrip()
     // The default conditions are not written down: a file of the shop's details alone
     // stays as it always was.
     QCOMPARE(bytes.contains("WarrantyCard"), settings.warrantyConditions != AppSettings().warrantyConditions);
+    // Likewise the card folder, set only where the cards live elsewhere.
+    QCOMPARE(bytes.contains("CardFolder"), !settings.cardFolder.isEmpty());
 }
 
 void TestSettingsFile::defaults_data()
@@ -79,6 +92,12 @@ void TestSettingsFile::defaults_data()
     QTest::newRow("section without end") << QByteArray("[Shop\nName=x\n") << AppSettings {};
     QTest::newRow("valid paper, lower case") << QByteArray("[Receipt]\nPaper=roll80\n[Window]\nScale= 200 \n")
                                              << AppSettings {{}, {}, {}, {}, ReceiptPaper::Roll80, 200};
+    AppSettings share;
+    share.cardFolder = u"\\\\server\\shop\\Baza"_s;
+    // As typed into a file by hand: INI's own escapes, blanks around.
+    QTest::newRow("card folder written by hand")
+        << QByteArray("[Data]\nCardFolder=\"  \\\\\\\\server\\\\shop\\\\Baza \"\n") << share;
+    QTest::newRow("blank card folder") << QByteArray("[Data]\nCardFolder=\"  \"\n") << AppSettings {};
 }
 
 void TestSettingsFile::defaults()
@@ -108,6 +127,50 @@ void TestSettingsFile::unwritableFolderKeepsOldFile()
     QCOMPARE(settingsNotSavedMessage(error),
              u"Файл \"Settings.ini\" защищён от записи. Настройки действуют до выхода из программы."_s);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {u"Settings.ini"_s});
+}
+
+void TestSettingsFile::cardFolderForShop_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("folder"); // the card folder the start works on
+    QTest::newRow("none: Baza beside the data") << QString() << QString();
+    QTest::newRow("blank") << u"   "_s << QString();
+    QTest::newRow("absolute") << u"/mnt/shop/Baza"_s << u"/mnt/shop/Baza/"_s;
+    QTest::newRow("trailing separators") << u"/mnt/shop/Baza//"_s << u"/mnt/shop/Baza/"_s;
+    QTest::newRow("relative to the data folder") << u"../shared/Baza"_s << u"/opt/shared/Baza/"_s;
+    QTest::newRow("root") << u"/"_s << u"/"_s;
+}
+
+void TestSettingsFile::cardFolderForShop()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, folder);
+    AppSettings settings;
+    settings.cardFolder = setting;
+    QCOMPARE(SettingsFile::cardFolder(settings, u"/opt/tallyroll"_s), folder);
+}
+
+void TestSettingsFile::unreachableCardFolderAtStart_data()
+{
+    QTest::addColumn<QString>("setting"); // "<dir>" stands for the data folder
+    QTest::addColumn<QString>("message");
+    QTest::newRow("none set") << QString() << QString();
+    QTest::newRow("there") << u"<dir>/share"_s << QString();
+    QTest::newRow("share down")
+        << u"\\\\server\\shop\\Baza"_s
+        << u"Папка карточек \"\\\\server\\shop\\Baza\" недоступна, карточки не прочитаны. "
+           u"Проверьте подключение к сети или измените папку в настройках (Файл → Настройки…)."_s;
+}
+
+void TestSettingsFile::unreachableCardFolderAtStart()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(u"share"_s));
+    AppSettings settings;
+    settings.cardFolder = QString(setting).replace(u"<dir>"_s, dir.path());
+    QCOMPARE(cardFolderUnreachableMessage(settings, dir.path()), message);
 }
 
 void TestSettingsFile::scaleFactor_data()

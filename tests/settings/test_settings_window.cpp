@@ -3,6 +3,7 @@
 #include "settings_dialog.h"
 #include "settings_file.h"
 #include "settings_menu.h"
+#include "test_files.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -23,12 +25,19 @@ struct SettingsEnv
 {
     WindowFixture f;
     AppSettings settings;
+    // What the folder dialog answers, and the folder it was opened at.
+    QString chosenFolder;
+    QStringList folderDialogStarts;
 
     bool start()
     {
         if (!f.start())
             return false;
-        installSettingsMenu(*f.window(), settings, f.fakes.services(f.programDir()));
+        installSettingsMenu(*f.window(), settings, f.fakes.services(f.programDir()),
+                            [this](QWidget*, const QString&, const QString& start) {
+                                folderDialogStarts.append(start);
+                                return chosenFolder;
+                            });
         return true;
     }
 
@@ -66,6 +75,10 @@ private Q_SLOTS:
     void escapeChangesNothing();
     void dialogShowsWhatIsSet();
     void unwritableFolderKeepsValuesForTheRun();
+    void cardFolderThatCannotBeListedIsRefused_data();
+    void cardFolderThatCannotBeListedIsRefused();
+    void cardFolderChosenWithTheFolderDialog();
+    void programReadsAndWritesCardsInTheSetFolder();
 };
 
 void TestSettingsWindow::clerkSetsEverythingByKeyboard()
@@ -194,6 +207,123 @@ void TestSettingsWindow::unwritableFolderKeepsValuesForTheRun()
         dlg->reject();
     }));
     QCOMPARE(again, u"Ромашка"_s);
+}
+
+void TestSettingsWindow::cardFolderThatCannotBeListedIsRefused_data()
+{
+    QTest::addColumn<QString>("typed"); // "<tmp>" stands for a scratch folder beside the program
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing share") << u"\\\\server\\shop\\Baza"_s
+                                   << u"Папка \"\\\\server\\shop\\Baza\" не найдена. Папка карточек не изменена."_s;
+    QTest::newRow("missing, relative") << u"Общая/Baza"_s
+                                       << u"Папка \"Общая/Baza\" не найдена. Папка карточек не изменена."_s;
+    QTest::newRow("a file") << u"Settings.txt"_s << u"Папка \"Settings.txt\" не найдена. Папка карточек не изменена."_s;
+    QTest::newRow("no access") << u"closed"_s << u"Нет доступа к папке \"closed\". Папка карточек не изменена."_s;
+}
+
+// A folder that cannot be listed is told, the dialog stays open on it, nothing is kept;
+// a folder that can be, typed next, is saved.
+void TestSettingsWindow::cardFolderThatCannotBeListedIsRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    SettingsEnv env;
+    QVERIFY(env.start());
+    QVERIFY(writeBytes(env.f.path(u"Settings.txt"_s), "x"));
+    const QString closed = env.f.path(u"closed"_s);
+    QVERIFY(QDir().mkpath(closed));
+    QVERIFY(QFile::setPermissions(closed, QFile::WriteOwner));
+    if (typed == u"closed"_s && !QDir(closed).entryList().isEmpty()) {
+        QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QSKIP("this user may list any folder");
+    }
+    const QString good = env.f.path(u"Baza"_s);
+
+    QString stillOpenOn;
+    bool stayedOpen = false;
+    const bool shown = env.openDialog([&](SettingsDialog* dlg) {
+        auto* folder = box(dlg, u"CardFolder"_s);
+        folder->setFocus();
+        typeText(folder, typed);
+        QTest::keyClick(folder, Qt::Key_Return);
+        stayedOpen = dlg->isVisible();
+        stillOpenOn = QApplication::focusWidget()->objectName();
+        // Typing replaces the selected folder.
+        typeText(QApplication::focusWidget(), good);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(shown);
+    QVERIFY(stayedOpen);
+    QCOMPARE(stillOpenOn, u"CardFolder"_s);
+    QCOMPARE(env.f.messages().texts(), QStringList {message});
+    QCOMPARE(env.settings.cardFolder, good);
+    QCOMPARE(SettingsFile::load(env.f.programDir()).cardFolder, good);
+}
+
+void TestSettingsWindow::cardFolderChosenWithTheFolderDialog()
+{
+    SettingsEnv env;
+    QTemporaryDir share;
+    env.chosenFolder = QDir::toNativeSeparators(share.path());
+    QVERIFY(env.start());
+    QString note;
+    QString placeholder;
+    QVERIFY(env.openDialog([&](SettingsDialog* dlg) {
+        note = dlg->findChild<QLabel*>(u"CardFolderNote"_s)->text();
+        auto* folder = box(dlg, u"CardFolder"_s);
+        placeholder = folder->placeholderText();
+        folder->setFocus();
+        QTest::keyClick(folder, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), u"CardFolderChoose"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(QApplication::focusWidget(), folder);
+        QTest::keyClick(folder, Qt::Key_Return);
+    }));
+    QCOMPARE(placeholder, QDir::toNativeSeparators(env.f.path(u"Baza"_s)));
+    QVERIFY2(note.contains(u"со следующего запуска"_s), qPrintable(note));
+    // Opened at the folder in use.
+    QCOMPARE(env.folderDialogStarts, QStringList {env.f.path(u"Baza"_s)});
+    QCOMPARE(env.settings.cardFolder, env.chosenFolder);
+    QCOMPARE(SettingsFile::load(env.f.programDir()).cardFolder, env.chosenFolder);
+    QVERIFY(env.f.messages().shown.isEmpty());
+}
+
+// The start reads the cards from the folder Settings.ini names and saves new ones there;
+// Baza beside the program is left alone.
+void TestSettingsWindow::programReadsAndWritesCardsInTheSetFolder()
+{
+    QTemporaryDir share;
+    QVERIFY(share.isValid());
+    const QByteArray petrov =
+        cp1251Lines({u"Петров"_s, u"Иван"_s, u"Сергеевич"_s, u"1112233"_s, QString(), u"5"_s, u" 4 "_s, u"1980"_s});
+    QVERIFY(writeBytes(share.filePath(u"00000007.dat"_s), petrov));
+
+    SettingsEnv env;
+    env.f.putCard(
+        u"00000001.dat"_s,
+        cp1251Lines({u"Сидоров"_s, u"Пётр"_s, u"Ильич"_s, u"1234567"_s, QString(), u"5"_s, u" 4 "_s, u"1980"_s}));
+    AppSettings set;
+    set.cardFolder = QDir::toNativeSeparators(share.path());
+    QCOMPARE(SettingsFile::save(env.f.programDir(), set), FileError::None);
+    // As main() starts the program.
+    env.f.shop().cardFolder = SettingsFile::cardFolder(SettingsFile::load(env.f.programDir()), env.f.programDir());
+    QVERIFY(env.start());
+    QTRY_COMPARE(env.f.buyerLines(), QStringList {u" 1 Петров Иван Сергеевич"_s});
+
+    env.f.newBuyer();
+    typeText(env.f.cardBox(0), u"Кузнецов"_s);
+    typeText(env.f.cardBox(1), u"Илья"_s);
+    typeText(env.f.cardBox(2), u"Ильич"_s);
+    typeText(env.f.cardBox(3), u"5"_s);
+    typeText(env.f.cardBox(5), u"7654321"_s);
+    env.f.save();
+
+    QCOMPARE(env.f.messages().texts(), QStringList());
+    QCOMPARE(folderEntries(share.path()), (QStringList {u"00000002.dat"_s, u"00000007.dat"_s}));
+    QCOMPARE(readBytes(share.filePath(u"00000007.dat"_s)), petrov);
+    QCOMPARE(env.f.cardFiles(), QStringList {u"00000001.dat"_s});
+    QCOMPARE(env.f.buyerLines().size(), 2);
 }
 
 QTEST_MAIN(TestSettingsWindow)

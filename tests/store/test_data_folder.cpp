@@ -33,6 +33,10 @@ private slots:
     void choose();
     void prepareMakesBazaAndHelp();
     void prepareKeepsDataAndFollowsHelp();
+    void cardFolder_data();
+    void cardFolder();
+    void check_data();
+    void check();
 };
 
 void TestDataFolder::choose_data()
@@ -99,6 +103,57 @@ void TestDataFolder::prepareKeepsDataAndFollowsHelp()
     QCOMPARE(read(data + u"/Tovary.ini"_s), QByteArray("goods\r\n"));
     QCOMPARE(read(data + u"/Help.htm"_s), QByteArray("new page"));
     QCOMPARE(QDir(data).entryList(QDir::Files), QStringList({u"Help.htm"_s, u"Tovary.ini"_s}));
+}
+
+void TestDataFolder::cardFolder_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("unset: Baza in the data folder") << QString() << u"/srv/till/Baza"_s;
+    QTest::newRow("absolute") << u"/mnt/shop/Baza"_s << u"/mnt/shop/Baza"_s;
+    QTest::newRow("blanks around") << u"  /mnt/shop/Baza/  "_s << u"/mnt/shop/Baza"_s;
+    QTest::newRow("relative") << u"common/Baza"_s << u"/srv/till/common/Baza"_s;
+    QTest::newRow("dots") << u"/mnt/./shop/../shop/Baza"_s << u"/mnt/shop/Baza"_s;
+}
+
+void TestDataFolder::cardFolder()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, folder);
+    QCOMPARE(DataFolder::cardFolder(setting, u"/srv/till"_s), folder);
+}
+
+void TestDataFolder::check_data()
+{
+    QTest::addColumn<QString>("relative"); // inside the scratch folder
+    QTest::addColumn<int>("state");
+    QTest::newRow("empty folder") << u"empty"_s << int(DataFolder::FolderState::Usable);
+    QTest::newRow("folder with cards") << u"cards"_s << int(DataFolder::FolderState::Usable);
+    QTest::newRow("nothing there") << u"gone"_s << int(DataFolder::FolderState::Missing);
+    QTest::newRow("a file") << u"cards/00000001.dat"_s << int(DataFolder::FolderState::Missing);
+    QTest::newRow("inside a file") << u"cards/00000001.dat/Baza"_s << int(DataFolder::FolderState::Missing);
+    QTest::newRow("no listing allowed") << u"closed"_s << int(DataFolder::FolderState::Unreadable);
+}
+
+void TestDataFolder::check()
+{
+    QFETCH(QString, relative);
+    QFETCH(int, state);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir().mkpath(root.filePath(u"empty"_s)));
+    QVERIFY(QDir().mkpath(root.filePath(u"cards"_s)));
+    write(root.filePath(u"cards/00000001.dat"_s), "card\r\n");
+    const QString closed = root.filePath(u"closed"_s);
+    QVERIFY(QDir().mkpath(closed));
+    QVERIFY(QFile::setPermissions(closed, QFile::WriteOwner));
+    if (relative == u"closed"_s && !QDir(closed).entryList().isEmpty())
+        QSKIP("this user may list any folder");
+
+    const DataFolder::FolderState got = DataFolder::check(root.filePath(relative));
+
+    QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(int(got), state);
 }
 
 QTEST_GUILESS_MAIN(TestDataFolder)

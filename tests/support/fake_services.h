@@ -51,14 +51,20 @@ public:
 class FakeShell final : public ShellService
 {
 public:
-    void open(const QString& target) override { opened.append(target); }
-    void openIn(const QString& target, const QString& workingDir) override
+    bool open(const QString& target) override
+    {
+        opened.append(target);
+        return answer;
+    }
+    bool openIn(const QString& target, const QString& workingDir) override
     {
         opened.append(target);
         workingDirs.append(workingDir);
+        return answer;
     }
     QStringList opened;
     QStringList workingDirs; // one per call through openIn
+    bool answer = true; // false: the desktop has nothing to open it with
 };
 
 // 2 March 2006 unless a test sets another day.

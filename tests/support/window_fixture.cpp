@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <utility>
 
 QString msg(const char16_t* text)
 {
@@ -91,6 +92,11 @@ bool WindowFixture::start()
 {
     m_window = Main(m_shop, fakes.services(m_dir.path()));
     return QTest::qWaitForWindowActive(m_window.get());
+}
+
+std::unique_ptr<MainWindow> WindowFixture::takeWindow()
+{
+    return std::move(m_window);
 }
 
 const PurchaseDraft& WindowFixture::draft() const

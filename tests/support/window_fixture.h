@@ -66,6 +66,8 @@ public:
     // it never became active.
     bool start();
     MainWindow* window() const { return m_window.get(); }
+    // Hands the window over to whoever ends the run; the fixture then has none.
+    std::unique_ptr<MainWindow> takeWindow();
     // The program-wide state the window was started on.
     Shop& shop() { return m_shop; }
     const Shop& shop() const { return m_shop; }

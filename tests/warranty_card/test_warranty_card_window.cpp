@@ -108,7 +108,7 @@ void TestWarrantyCardWindow::menuItem()
 {
     TalonEnv env;
     QVERIFY(env.start());
-    QCOMPARE(env.action()->text(), u"Гарантийный талон…"_s);
+    QCOMPARE(env.action()->text(), u"&Гарантийный талон…"_s);
     QCOMPARE(env.action()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
     // An open card alone is no purchase on the panel.
     QVERIFY(env.f.openCard(u"00000005.dat"_s));

@@ -377,7 +377,7 @@ void TestMainWindow::menus()
     check(run->find<QMenu>(name("Edit")),
           {{"EditNewPokupka", u"&Новая покупка", QKeySequence(), true},
            {"EditPokupkaKlient", u"Покупка для &этого покупателя", QKeySequence(name("Ctrl+Shift+N")), true},
-           {"EditFound", u"Поиск", QKeySequence(Qt::CTRL | Qt::Key_F), true}});
+           {"EditFound", u"&Поиск", QKeySequence(Qt::CTRL | Qt::Key_F), true}});
     check(run->find<QMenu>(name("Help")),
           {{"HelpCallHelp", u"&Вызов справки", QKeySequence(name("F1")), true},
            {"HelpAbout", u"&О программе", QKeySequence(), true}});

@@ -1,0 +1,94 @@
+#include "main_window.h"
+#include "modal_dialog.h"
+#include "program_end.h"
+#include "settings_dialog.h"
+#include "settings_file.h"
+#include "settings_menu.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The child: a run of the program on its own folder, ended as main() ends it. It records
+// a purchase of goods new to the catalogue while another till adds a name of its own, sets
+// the shop's name, and closes the window. Prints the program folder first.
+[[noreturn]] void runTill(int& argc, char** argv)
+{
+    auto app = std::make_unique<QApplication>(argc, argv);
+    // Never freed: the run ends without destructors, and the parent removes the folder.
+    auto* f = new WindowFixture;
+    auto* settings = new AppSettings;
+    f->putCatalogue(cp1251Lines({u"Утюг"_s}));
+    f->putCard(u"00000001.dat"_s, testData(u"records/card_petrov.dat"_s));
+    std::printf("%s\n", QFile::encodeName(f->programDir()).constData());
+    std::fflush(stdout);
+    if (!f->start())
+        std::_Exit(3);
+    installSettingsMenu(*f->window(), *settings, f->fakes.services(f->programDir()));
+
+    f->fillPurchase(u"Петров"_s, u"1234567"_s, QString(), u"Пылесос"_s, u"100"_s);
+    f->clickOk();
+    if (!writeBytes(f->cataloguePath(), cp1251Lines({u"Утюг"_s, u"Чайник"_s})))
+        std::_Exit(4);
+    {
+        const ModalWatch watch = ModalWatch::forDialog<SettingsDialog>([](SettingsDialog* dlg) {
+            typeText(dlg->findChild<QLineEdit*>(u"ShopName"_s), u"Ромашка"_s);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            return true;
+        });
+        f->trigger(u"FileSettings"_s);
+    }
+    QTimer::singleShot(0, f->window(), [f] { f->window()->close(); });
+    const int code = QApplication::exec();
+    endRun(f->takeWindow(), std::move(app), code);
+}
+
+} // namespace
+
+class TestProgramEnd : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void everyFileLandsBeforeTheQuickEnd();
+};
+
+void TestProgramEnd::everyFileLandsBeforeTheQuickEnd()
+{
+    QProcess till;
+    till.start(QCoreApplication::applicationFilePath(), {u"till"_s});
+    QVERIFY(till.waitForStarted());
+    QVERIFY(till.waitForFinished(60000));
+    const QString folder = QFile::decodeName(till.readAllStandardOutput().split('\n').value(0));
+    QVERIFY(!folder.isEmpty());
+    const auto removeFolder = qScopeGuard([folder] { QDir(folder).removeRecursively(); });
+    QCOMPARE(till.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(till.exitCode(), 0);
+
+    // The run's new name merged with the other till's, sorted.
+    QCOMPARE(readBytes(folder + u"/Tovary.ini"_s), cp1251Lines({u"Пылесос"_s, u"Утюг"_s, u"Чайник"_s}));
+    QCOMPARE(SettingsFile::load(folder).shopName, u"Ромашка"_s);
+    QVERIFY(readBytes(folder + u"/Baza/00000001.dat"_s).contains(cp1251Lines({u"Пылесос"_s})));
+    // Nothing half-written or locked left behind.
+    QCOMPARE(folderEntries(folder), (QStringList {u"Baza"_s, u"Settings.ini"_s, u"Tovary.ini"_s}));
+    QCOMPARE(folderEntries(folder + u"/Baza"_s), QStringList {u"00000001.dat"_s});
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "till") == 0)
+        runTill(argc, argv);
+    QApplication app(argc, argv);
+    TestProgramEnd test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_program_end.moc"
