@@ -481,6 +481,17 @@ int BuyerIndex::viewRow(int position) const
     return order[static_cast<size_t>(position)];
 }
 
+int BuyerIndex::viewPosition(int row) const
+{
+    if (row < 0 || row >= m_count)
+        return -1;
+    const auto& order = m_view->order;
+    auto at = std::lower_bound(order.begin(), order.end(), row, [this](int a, int b) { return entryLess(a, b); });
+    if (at == order.end() || *at != row)
+        at = std::find(order.begin(), order.end(), row);
+    return at == order.end() ? -1 : static_cast<int>(at - order.begin());
+}
+
 int BuyerIndex::firstStartingWith(const QString& text) const
 {
     if (text.isEmpty())

@@ -103,6 +103,8 @@ public:
     QString viewLine(int position) const;
     // The row of the entry at a position of the view.
     int viewRow(int position) const;
+    // Where a row's entry stands in the view; -1 for no such row.
+    int viewPosition(int row) const;
     // The first position of the view whose full name starts with the text, ignoring case
     // and with Ё taken as Е; -1 when none. A binary search on the view's keys.
     int firstStartingWith(const QString& text) const;

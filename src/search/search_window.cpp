@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <iterator>
+#include <optional>
 
 using UserTexts::text;
 
@@ -74,6 +75,7 @@ SearchWindow::SearchWindow(Shop& shop, WindowHost& host, const ClockService& clo
         showReadAt();
     });
     connect(&m_loader, &IndexLoader::progressChanged, this, &SearchWindow::showReadAt);
+    connect(&m_loader, &IndexLoader::refreshed, this, &SearchWindow::followRefresh);
 
     resize(1140, 420);
     // Narrower than before the warranty column came, so its statuses fit beside them.
@@ -158,6 +160,30 @@ void SearchWindow::runQuery()
                          LoadTexts::grouped(static_cast<int>(found.total)));
     if (m_model->rowCount() > 0)
         m_results->setCurrentIndex(m_model->index(0, 0));
+}
+
+void SearchWindow::followRefresh(bool changed)
+{
+    showReadAt();
+    if (!changed || !isVisible())
+        return;
+    const QModelIndex current = m_results->currentIndex();
+    const bool selected = m_results->selectionModel()->isRowSelected(current.row(), QModelIndex());
+    std::optional<SearchIndex::Hit> was;
+    if (current.isValid() && current.row() < m_model->rowCount())
+        was = m_model->hit(current.row());
+    runQuery();
+    if (!was)
+        return;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const SearchIndex::Hit& hit = m_model->hit(r);
+        if (hit.row == was->row && hit.purchase == was->purchase && hit.item == was->item) {
+            m_results->setCurrentIndex(m_model->index(r, current.column()));
+            if (!selected)
+                m_results->selectionModel()->clearSelection();
+            return;
+        }
+    }
 }
 
 void SearchWindow::openRow(int row)

@@ -43,6 +43,8 @@ protected:
 
 private:
     void runQuery();
+    // Other tills' changes read in: the same query answered again, the same result kept.
+    void followRefresh(bool changed);
     void openRow(int row);
     void showReadAt();
     void placeBesideMain();
