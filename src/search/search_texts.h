@@ -10,6 +10,7 @@ inline constexpr char16_t kShownFirst[] = u"Показаны первые ";
 inline constexpr char16_t kOf[] = u" из ";
 inline constexpr char16_t kReadAt[] = u"Карточки прочитаны: ";
 inline constexpr char16_t kReading[] = u"Карточки читаются…";
+inline constexpr char16_t kStillReading[] = u"Карточки ещё читаются…";
 inline constexpr char16_t kOtherLayout[] = u"Найдено в другой раскладке: ";
 inline constexpr char16_t kQueryHint[] = u"Серийный номер, телефон, фамилия или товар";
 inline constexpr const char16_t* kColumns[] = {u"Покупатель", u"Телефон",        u"Дата покупки", u"Товар",

@@ -147,8 +147,13 @@ void SearchWindow::runQuery()
         m_count->clear();
         return;
     }
-    // The first reading of the cards has to be done before anything can be found.
-    m_host.waitForFirstReading();
+    // Nothing can be found before the first reading is in place, and nothing waits for it
+    // here: its end answers the query again.
+    if (m_loader.running() && !m_loader.ready()) {
+        m_model->show(m_d.search, {}, QString(), m_terms, m_clock.today());
+        m_count->setText(text(SearchTexts::kStillReading));
+        return;
+    }
     const SearchIndex::Found found = m_d.search.find(query, kLimit);
     m_model->show(m_d.search, found, SearchKeys::switchLayout(query), m_terms, m_clock.today());
     if (found.total == 0)

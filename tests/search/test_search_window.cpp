@@ -1,5 +1,6 @@
 #include "buyer_list_panel.h"
 #include "card_format.h"
+#include "fault_seam.h"
 #include "index_loader.h"
 #include "main_window.h"
 #include "search_texts.h"
@@ -20,6 +21,10 @@
 #include <QStringEncoder>
 #include <QTableView>
 #include <QtTest>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -429,12 +434,46 @@ void TestSearchWindow::rebuildShowsProgressAndTheOldIndexAnswers()
 
 void TestSearchWindow::backgroundStartFillsTheList()
 {
+    // The reading of the cards is held at its first read until the clerk has typed.
+    using Platform::FaultSeam::Call;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::function<void()> hold;
+    hold = [&] {
+        // Only the reading behind the window is held; a read of the window's own goes on.
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            Platform::FaultSeam::stallAt(Call::Read, 1, hold);
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+    };
+    Platform::FaultSeam::stallAt(Call::Read, 1, hold);
+    const auto letGo = [&] {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            release = true;
+        }
+        released.notify_all();
+    };
     auto run = start(/*withCards=*/true, /*inBackground=*/true);
+    // Let go before the run ends whatever happens, or its end waits for the reading.
+    const auto done = qScopeGuard([&] {
+        letGo();
+        Platform::FaultSeam::disarm();
+    });
     QVERIFY(run);
-    // The window is up whether or not the cards are read yet; a search waits for them.
+    // The window is up before the cards are read, and a search answers at once.
     QVERIFY(run->window()->isVisible());
+    QVERIFY(!run->window()->indexLoader().ready());
     search(*run, u"ab777k"_s);
-    QCOMPARE(countLine(*run), u"Найдено: 1"_s);
+    QCOMPARE(countLine(*run), u"Карточки ещё читаются…"_s);
+    QCOMPARE(results(*run)->model()->rowCount(), 0);
+    letGo();
+    // The answer comes by itself once the cards are read.
+    QTRY_COMPARE(countLine(*run), u"Найдено: 1"_s);
+    QCOMPARE(query(*run)->text(), u"ab777k"_s);
     QTRY_COMPARE(run->buyerLines().size(), 4);
     QVERIFY(!run->find<QLabel>(u"LoadProgress"_s)->isVisible());
     QVERIFY(!run->find<QLabel>(u"ListLoadProgress"_s)->isVisible());
