@@ -41,6 +41,18 @@ IndexLoader::~IndexLoader()
     if (m_refreshThread.joinable())
         m_refreshThread.join();
     waitForCache();
+    if (m_freer.joinable())
+        m_freer.join();
+}
+
+void IndexLoader::freeOffThread(std::function<void()> drop)
+{
+    if (m_freer.joinable())
+        m_freer.join();
+    m_freer = std::thread([drop = std::move(drop)]() mutable {
+        drop = nullptr;
+        Platform::trimFreeMemory();
+    });
 }
 
 void IndexLoader::waitForCache()
@@ -122,11 +134,10 @@ void IndexLoader::finish(quint64 build)
             apply(fileName, data, /*replay=*/true);
     }
     // The old indexes go now, and their pages back to the system, so that a rebuild does
-    // not leave the program twice its size.
+    // not leave the program twice its size; on a worker, as that takes a good while.
     m_readCards = result->readCards;
     saveCache(*result);
-    result.reset();
-    Platform::trimFreeMemory();
+    freeOffThread([old = std::shared_ptr<CardScan::Result>(std::move(result))]() mutable { old.reset(); });
     m_readAt = m_startedAt;
     m_ready = true;
     Q_EMIT progressChanged(total(), total());
@@ -190,7 +201,7 @@ void IndexLoader::finishRefresh()
             for (const auto& [fileName, data] : written)
                 apply(fileName, data, /*replay=*/true);
             changed = !changes->changed.empty();
-            m_seen = changes->seen;
+            freeOffThread([old = std::exchange(m_seen, changes->seen)]() mutable { old.reset(); });
             m_readAt = m_refreshStartedAt;
         }
     }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -76,11 +77,14 @@ private:
     void apply(const QString& fileName, const CardData& now, bool replay);
     void saveCache(CardScan::Result& result);
     void finishRefresh();
+    // What `drop` holds is let go on a worker, and the heap's free pages given back there.
+    void freeOffThread(std::function<void()> drop);
     void applyReread(const CardScan::Reread& card);
 
     Shop& m_d;
     std::thread m_thread;
     std::thread m_cacheWriter;
+    std::thread m_freer;
     std::unique_ptr<CardScan::Progress> m_progress;
     std::unique_ptr<CardScan::Result> m_result;
     std::vector<std::pair<QString, CardData>> m_written;
