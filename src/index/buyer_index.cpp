@@ -3,6 +3,7 @@
 #include "card_format.h"
 #include "collator.h"
 #include "parallel.h"
+#include "processors.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -16,15 +17,13 @@ namespace {
 
 // Below these sizes a thread costs more than it saves.
 constexpr size_t kKeysPerThread = 2048;
-constexpr unsigned kMaxThreads = 8;
 
 unsigned threadsFor(size_t items, size_t perThread)
 {
     const size_t wanted = items / perThread;
     if (wanted <= 1)
         return 1;
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<unsigned>(std::min<size_t>({wanted, hw, kMaxThreads}));
+    return static_cast<unsigned>(std::min<size_t>(wanted, Platform::usableProcessors()));
 }
 
 // Lets findBuyer pass over rows of the same surname without touching their texts.

@@ -4,6 +4,7 @@
 #include "card_format.h"
 #include "collator.h"
 #include "parallel.h"
+#include "processors.h"
 
 #include <QFile>
 #include <algorithm>
@@ -26,14 +27,15 @@ namespace {
 constexpr size_t kChunkRows = 1024;
 constexpr size_t kPieceRows = 128;
 static_assert(kChunkRows % kPieceRows == 0);
-constexpr unsigned kMaxThreads = 8;
 constexpr size_t kHeadRead = 1 << 20;
 // Cards looked at per turn of a thread in a refresh.
 constexpr size_t kLookRows = 256;
 
+// Every processor the process may run on: a reading waits on the disk and on the parsing
+// by turns, and more threads keep both busy.
 unsigned threadCount()
 {
-    return std::min(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
+    return Platform::usableProcessors();
 }
 
 // What to remember of a card looked at when a reading began at startedNs: a card changed

@@ -71,7 +71,7 @@ struct Reuse
     qint64 startedNs = 0;
 };
 
-// threads 0: as many as the machine has, at most eight.
+// threads 0: one per processor the process may run on.
 Result build(const QString& bazaDir, Progress* progress = nullptr, unsigned threads = 0, const Reuse& reuse = {});
 
 // A card that a refresh found new or changed, as it reads now.
