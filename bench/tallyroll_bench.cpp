@@ -7,10 +7,11 @@
 // tallyroll-bench memory DIR       resident size after the first build and after rebuilds
 // tallyroll-bench ready DIR        starts as the program does, index cache and all, and
 //                                  prints the time from the process's start to search-ready
-// tallyroll-bench found DIR [N]    starts as the program does, following the folder; then N
-//                                  times (5) another process appends a purchase to a card as
-//                                  a till does, and the time from its append to this process's
-//                                  search finding it is printed, and the median
+// tallyroll-bench found DIR [N [OTHER]]  starts as the program does, following the folder;
+//                                  then N times (5) another process appends a purchase to a
+//                                  card as a till does (through OTHER, another mount of the
+//                                  same folder, if given), and the time from its append to
+//                                  this process's search finding it is printed, and the median
 // tallyroll-bench append DIR SERIAL  appends a purchase of that serial to the first card, and
 //                                  prints when it was written (ns since the epoch)
 #include "buyer_index.h"
@@ -50,7 +51,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: tallyroll-bench generate DIR N\n       tallyroll-bench rebuild DIR\n"
                  "       tallyroll-bench search DIR QUERY...\n       tallyroll-bench memory DIR\n"
-                 "       tallyroll-bench ready DIR\n       tallyroll-bench found DIR [N]\n"
+                 "       tallyroll-bench ready DIR\n       tallyroll-bench found DIR [N [OTHER]]\n"
                  "       tallyroll-bench append DIR SERIAL\n");
     return 2;
 }
@@ -238,6 +239,7 @@ int found(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("tallyroll"));
     const QString programDir = QString::fromLocal8Bit(argv[2]);
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const QString otherDir = argc > 4 ? QString::fromLocal8Bit(argv[4]) : programDir;
     Shop shop;
     shop.appDir = appDirFrom(programDir);
     shop.indexCacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -249,7 +251,7 @@ int found(int argc, char** argv)
     for (int r = 0; r < runs; ++r) {
         const QString serial = QStringLiteral("BENCH-%1-%2").arg(QCoreApplication::applicationPid()).arg(r);
         QProcess other;
-        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("append"), programDir, serial});
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("append"), otherDir, serial});
         if (!other.waitForFinished(60000) || other.exitCode() != 0)
             return 1;
         const qint64 written = QByteArray(other.readAllStandardOutput()).split(' ').value(1).trimmed().toLongLong();
@@ -267,6 +269,9 @@ int found(int argc, char** argv)
             QObject::connect(&loader, &IndexLoader::loaded, &wait, &QEventLoop::quit);
             QTimer::singleShot(60000, &wait, &QEventLoop::quit);
             wait.exec();
+            if (qEnvironmentVariableIsSet("TALLYROLL_BENCH_TRACE"))
+                std::fprintf(stderr, "look after %lld ms: %d read\n", static_cast<long long>(limit.elapsed()),
+                             loader.refreshReads());
         }
         if (foundNs == 0)
             return 1;
@@ -313,7 +318,7 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "ready") == 0)
         return ready(argc, argv);
-    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "found") == 0)
+    if (argc >= 3 && argc <= 5 && std::strcmp(argv[1], "found") == 0)
         return found(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "append") == 0)
         return append(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

@@ -386,7 +386,7 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
     return out;
 }
 
-Changes refresh(const QString& bazaDir, const Seen& seen, qint64 startedNs, size_t limit, unsigned threads)
+Changes refresh(const QString& bazaDir, const Seen& seen, qint64 startedNs, size_t limit, Look look, unsigned threads)
 {
     Changes out;
     const CardFolder folder(bazaDir);
@@ -405,7 +405,12 @@ Changes refresh(const QString& bazaDir, const Seen& seen, qint64 startedNs, size
         for (size_t from = next.fetch_add(kLookRows); from < n; from = next.fetch_add(kLookRows)) {
             for (size_t i = from; i < std::min(n, from + kLookRows); ++i) {
                 Platform::FileInfo info;
-                stamped[i] = folder.statusOf(folder.name(i), info) == 0;
+                if (look == Look::ByOpening) {
+                    const Platform::ReadHandle file = folder.openName(folder.name(i));
+                    stamped[i] = file.isOpen() && file.status(info) == 0;
+                } else {
+                    stamped[i] = folder.statusOf(folder.name(i), info) == 0;
+                }
                 now[i] = {info.size, info.modifiedSeconds, info.modifiedNanoseconds};
             }
         }

@@ -101,9 +101,21 @@ struct Changes
     int readCards = 0;
 };
 
+// How a refresh looks at each card's size and time.
+enum class Look {
+    ByName, // from the name: what a local disk says is so
+    ByOpening, // opened: a share's client answers a look at the name from its cache for
+               // many seconds, but asks the server at each open
+};
+
 // Lists the folder again, looks at every card's size and time on worker threads, and reads
 // those that differ from `seen`, up to `limit` of them. The look began at startedNs.
-Changes refresh(const QString& bazaDir, const Seen& seen, qint64 startedNs, size_t limit, unsigned threads = 0);
+Changes refresh(const QString& bazaDir,
+                const Seen& seen,
+                qint64 startedNs,
+                size_t limit,
+                Look look = Look::ByName,
+                unsigned threads = 0);
 
 // A card file beyond this size is taken for the buyer list only, not read whole.
 constexpr qint64 kWholeReadLimit = 16 << 20;

@@ -1,10 +1,12 @@
 #include "index_loader.h"
 
 #include "card_format.h"
+#include "file_system.h"
 #include "folder_watch.h"
 #include "memory_trim.h"
 #include "shop.h"
 
+#include <QFile>
 #include <QTimer>
 #include <chrono>
 
@@ -150,6 +152,7 @@ void IndexLoader::finish(quint64 build)
             connect(m_watch, &FolderWatch::lookNeeded, this, &IndexLoader::refreshNow);
         }
         m_watch->follow(m_d.bazaDir());
+        m_lookByOpening = Platform::fileSystemKind(QFile::encodeName(m_d.bazaDir())) != Platform::FileSystemKind::Local;
     }
 }
 
@@ -172,8 +175,9 @@ void IndexLoader::refreshNow()
     m_refreshStartedAt = QDateTime::currentDateTime();
     const qint64 startedNs = nowNanoseconds();
     const size_t limit = std::max<size_t>(kFewestRereads, static_cast<size_t>(m_d.buyerCount()) / 10);
-    m_refreshThread = std::thread([this, baza = m_d.bazaDir(), seen = m_seen, startedNs, limit] {
-        m_changes = std::make_unique<CardScan::Changes>(CardScan::refresh(baza, *seen, startedNs, limit));
+    const CardScan::Look look = m_lookByOpening ? CardScan::Look::ByOpening : CardScan::Look::ByName;
+    m_refreshThread = std::thread([this, baza = m_d.bazaDir(), seen = m_seen, startedNs, limit, look] {
+        m_changes = std::make_unique<CardScan::Changes>(CardScan::refresh(baza, *seen, startedNs, limit, look));
         QMetaObject::invokeMethod(this, &IndexLoader::finishRefresh, Qt::QueuedConnection);
     });
 }

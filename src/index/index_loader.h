@@ -97,6 +97,7 @@ private:
     QDateTime m_refreshStartedAt;
     quint64 m_refreshBuild = 0;
     bool m_refreshAgain = false;
+    bool m_lookByOpening = false;
     int m_refreshReads = 0;
     FolderWatch* m_watch = nullptr;
     QTimer* m_tick = nullptr;

@@ -1,4 +1,5 @@
 #include "card_format.h"
+#include "card_scan.h"
 #include "index_cache.h"
 #include "index_loader.h"
 #include "shop.h"
@@ -297,6 +298,43 @@ private Q_SLOTS:
             QCOMPARE(contents(shop), fresh.contents);
         if (change == u"append"_s)
             QCOMPARE(shop.search.find(u"VC-42"_s, 10).total, 1);
+    }
+
+    // A share is looked at by opening each card, a local folder by name: both see an append.
+    void refreshLooksByNameOrByOpening_data()
+    {
+        QTest::addColumn<CardScan::Look>("look");
+        QTest::newRow("by name") << CardScan::Look::ByName;
+        QTest::newRow("by opening") << CardScan::Look::ByOpening;
+    }
+    void refreshLooksByNameOrByOpening()
+    {
+        QFETCH(CardScan::Look, look);
+        ShopFolder f;
+        CardScan::Reuse reuse;
+        reuse.stamps = true;
+        reuse.startedNs = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
+        const CardScan::Result built = CardScan::build(f.baza(), nullptr, 0, reuse);
+        QVERIFY(built.seen);
+        QCOMPARE(built.seen->size(), kCards);
+        const QString card = f.baza() + u"00000003.dat"_s;
+        const Purchase sold {u"1"_s, 0, u"2007"_s, u"Чайник"_s, u"700"_s, {}};
+        writeBytesOrDie(card, readBytes(card) + CardFile::encodePurchase(sold));
+        const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
+
+        const CardScan::Changes changes = CardScan::refresh(f.baza(), *built.seen, now, 10, look);
+        QVERIFY(changes.listed);
+        QVERIFY(changes.gone.empty());
+        QCOMPARE(changes.readCards, 1);
+        QCOMPARE(changes.changed.size(), size_t(1));
+        QCOMPARE(changes.changed.front().fileName, u"00000003.dat"_s);
+        QCOMPARE(changes.changed.front().data.purchases.size(), size_t(1));
+        // Changed just now: read again by the next look, in case it changes again within its
+        // time; once the time is well past, it is trusted.
+        const qint64 later = now + 2 * IndexCache::kRacyNanoseconds;
+        const CardScan::Changes again = CardScan::refresh(f.baza(), *changes.seen, later, 10, look);
+        QCOMPARE(again.readCards, 1);
+        QCOMPARE(CardScan::refresh(f.baza(), *again.seen, later, 10, look).readCards, 0);
     }
 };
 
