@@ -393,6 +393,9 @@ Changes refresh(const QString& bazaDir, const Seen& seen, qint64 startedNs, size
     if (!folder.opened())
         return out;
     out.listed = true;
+    QByteArray baza = QFile::encodeName(bazaDir);
+    if (!baza.endsWith('/'))
+        baza += '/';
     const size_t n = folder.size();
     const unsigned count = std::max<unsigned>(
         1, static_cast<unsigned>(std::min<size_t>(threads == 0 ? threadCount() : threads, n / kLookRows + 1)));
@@ -445,8 +448,24 @@ Changes refresh(const QString& bazaDir, const Seen& seen, qint64 startedNs, size
             const char* name = folder.name(i);
             bool whole = true;
             SkippedCard::Reason why {};
-            const bool ok = readCard(folder, name, buf, whole, why);
-            const QByteArrayView bytes(buf.data(), static_cast<qsizetype>(buf.size()));
+            bool ok = false;
+            QByteArray fresh;
+            QByteArrayView bytes;
+            if (look == Look::ByOpening) {
+                // Past the client's caches too, or a share may hand back the pages from before
+                // the change under the new size.
+                const int err = Platform::readFileFresh(baza + name, fresh);
+                ok = err == 0 || err == ENOENT;
+                why = err == EACCES || err == EPERM ? SkippedCard::Reason::NoAccess : SkippedCard::Reason::Unreadable;
+                if (fresh.size() > kWholeReadLimit) {
+                    whole = ok = false;
+                    why = SkippedCard::Reason::TooLarge;
+                }
+                bytes = fresh;
+            } else {
+                ok = readCard(folder, name, buf, whole, why);
+                bytes = QByteArrayView(buf.data(), static_cast<qsizetype>(buf.size()));
+            }
             // Nothing where the look saw a card: gone since, or being replaced; looked at again.
             if (bytes.isEmpty() && now[i].size > 0) {
                 vanished[k] = 1;
