@@ -1,6 +1,8 @@
 // tallyroll-bench-floor DIR [THREADS]: the floor for building the indexes. It lists
-// DIR/Baza and reads every entry whole on as many threads as the build uses (the
-// machine's, at most eight), and does nothing else with the bytes.
+// DIR/Baza and reads every entry whole on as many threads as the build uses (one per
+// processor the process may run on), and does nothing else with the bytes.
+#include "processors.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,7 +22,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tallyroll-bench-floor DIR [THREADS]\n");
         return 2;
     }
-    unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    unsigned threads = Platform::usableProcessors();
     if (argc == 3)
         threads = static_cast<unsigned>(std::max(1, std::atoi(argv[2])));
     const auto start = std::chrono::steady_clock::now();

@@ -7,10 +7,19 @@
 // tallyroll-bench memory DIR       resident size after the first build and after rebuilds
 // tallyroll-bench ready DIR        starts as the program does, index cache and all, and
 //                                  prints the time from the process's start to search-ready
+// tallyroll-bench found DIR [N [OTHER]]  starts as the program does, following the folder;
+//                                  then N times (5) another process appends a purchase to a
+//                                  card as a till does (through OTHER, another mount of the
+//                                  same folder, if given), and the time from its append to
+//                                  this process's search finding it is printed, and the median
+// tallyroll-bench append DIR SERIAL  appends a purchase of that serial to the first card, and
+//                                  prints when it was written (ns since the epoch)
 #include "buyer_index.h"
 #include "buyer_index_oracle.h"
 #include "card_generator.h"
 #include "card_scan.h"
+#include "card_store.h"
+#include "folder_watch.h"
 #include "index_loader.h"
 #include "item_status.h"
 #include "search_index.h"
@@ -19,8 +28,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,7 +51,8 @@ int usage()
     std::fprintf(stderr,
                  "usage: tallyroll-bench generate DIR N\n       tallyroll-bench rebuild DIR\n"
                  "       tallyroll-bench search DIR QUERY...\n       tallyroll-bench memory DIR\n"
-                 "       tallyroll-bench ready DIR\n");
+                 "       tallyroll-bench ready DIR\n       tallyroll-bench found DIR [N [OTHER]]\n"
+                 "       tallyroll-bench append DIR SERIAL\n");
     return 2;
 }
 
@@ -193,6 +207,86 @@ int ready(int argc, char** argv)
     std::_Exit(0);
 }
 
+qint64 epochNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Another till: one purchase appended through the card store, under the card's lock.
+int append(const QString& programDir, const QString& serial)
+{
+    Shop shop;
+    shop.appDir = appDirFrom(programDir);
+    const QStringList names = QDir(shop.bazaDir()).entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        return 1;
+    const Purchase sold {QStringLiteral("25"),   11,
+                         QStringLiteral("2026"), QStringLiteral("Bench"),
+                         QStringLiteral("100"),  {QStringLiteral("Bench"), serial}};
+    const StoreOutcome out = shop.cardStore().append(names.first(), sold);
+    if (out.status != StoreStatus::Written)
+        return 1;
+    std::printf("written_ns %lld\n", static_cast<long long>(epochNs()));
+    return 0;
+}
+
+// This till, as the program runs: the folder followed by its own watch, nothing pressed.
+int found(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tallyroll"));
+    const QString programDir = QString::fromLocal8Bit(argv[2]);
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const QString otherDir = argc > 4 ? QString::fromLocal8Bit(argv[4]) : programDir;
+    Shop shop;
+    shop.appDir = appDirFrom(programDir);
+    shop.indexCacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    shop.followFolder = true;
+    IndexLoader loader(shop);
+    loader.start();
+    loader.wait();
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        const QString serial = QStringLiteral("BENCH-%1-%2").arg(QCoreApplication::applicationPid()).arg(r);
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("append"), otherDir, serial});
+        if (!other.waitForFinished(60000) || other.exitCode() != 0)
+            return 1;
+        const qint64 written = QByteArray(other.readAllStandardOutput()).split(' ').value(1).trimmed().toLongLong();
+        // Looked for at every look at the folder, as an open search window asks again.
+        QElapsedTimer limit;
+        limit.start();
+        qint64 foundNs = 0;
+        while (foundNs == 0 && limit.elapsed() < 60000) {
+            if (shop.search.find(serial, 10).total > 0) {
+                foundNs = epochNs();
+                break;
+            }
+            QEventLoop wait;
+            QObject::connect(&loader, &IndexLoader::refreshed, &wait, &QEventLoop::quit);
+            QObject::connect(&loader, &IndexLoader::loaded, &wait, &QEventLoop::quit);
+            QTimer::singleShot(60000, &wait, &QEventLoop::quit);
+            wait.exec();
+            if (qEnvironmentVariableIsSet("TALLYROLL_BENCH_TRACE"))
+                std::fprintf(stderr, "look after %lld ms: %d read\n", static_cast<long long>(limit.elapsed()),
+                             loader.refreshReads());
+        }
+        if (foundNs == 0)
+            return 1;
+        times.push_back(static_cast<double>(foundNs - written) / 1e6);
+        std::printf("found_ms %.1f\n", times.back());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("cards %d mode %s median_found_ms %.1f\n", shop.buyerCount(),
+                loader.folderWatch() && loader.folderWatch()->mode() == FolderWatch::Mode::Notified ? "notified"
+                                                                                                    : "polled",
+                times[times.size() / 2]);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -224,6 +318,10 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "ready") == 0)
         return ready(argc, argv);
+    if (argc >= 3 && argc <= 5 && std::strcmp(argv[1], "found") == 0)
+        return found(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "append") == 0)
+        return append(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc == 3 && std::strcmp(argv[1], "memory") == 0) {
         QCoreApplication app(argc, argv);
         return memory(QString::fromLocal8Bit(argv[2]));

@@ -68,6 +68,8 @@ int main(int argc, char* argv[])
     shop.loadInBackground = true;
     // Each till keeps its own index of the cards on its own disk, never on the share.
     shop.indexCacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    // Other tills' purchases show here without F5.
+    shop.followFolder = true;
     QtMessageService messages;
     QtShellService shell;
     SystemClock clock;

@@ -3,6 +3,7 @@
 #include "card_format.h"
 #include "collator.h"
 #include "parallel.h"
+#include "processors.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -16,15 +17,13 @@ namespace {
 
 // Below these sizes a thread costs more than it saves.
 constexpr size_t kKeysPerThread = 2048;
-constexpr unsigned kMaxThreads = 8;
 
 unsigned threadsFor(size_t items, size_t perThread)
 {
     const size_t wanted = items / perThread;
     if (wanted <= 1)
         return 1;
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<unsigned>(std::min<size_t>({wanted, hw, kMaxThreads}));
+    return static_cast<unsigned>(std::min<size_t>(wanted, Platform::usableProcessors()));
 }
 
 // Lets findBuyer pass over rows of the same surname without touching their texts.
@@ -121,6 +120,7 @@ void BuyerIndex::adopt(std::vector<BuyerEntry>&& rows)
 {
     m_rows = std::move(rows);
     m_count = static_cast<int>(m_rows.size());
+    fileAllNames();
     buildView();
 }
 
@@ -128,6 +128,7 @@ void BuyerIndex::adopt(std::vector<BuyerEntry>&& rows, Prepared&& prepared)
 {
     m_rows = std::move(rows);
     m_count = static_cast<int>(m_rows.size());
+    fileAllNames();
     const size_t n = m_rows.size();
     View& v = *m_view;
     const bool whole = prepared.keys.size() == n && prepared.surnames.size() == n && prepared.phones.size() == n &&
@@ -209,6 +210,31 @@ void BuyerIndex::swap(BuyerIndex& other) noexcept
     m_rows.swap(other.m_rows);
     std::swap(m_count, other.m_count);
     m_view.swap(other.m_view);
+    m_fileSlots.swap(other.m_fileSlots);
+}
+
+void BuyerIndex::fileAllNames()
+{
+    size_t size = 16;
+    while (size < 2 * static_cast<size_t>(m_count))
+        size *= 2;
+    m_fileSlots.assign(size, -1);
+    for (int r = 0; r < m_count; ++r)
+        fileRowName(r);
+}
+
+void BuyerIndex::fileRowName(int r)
+{
+    if (2 * static_cast<size_t>(m_count) > m_fileSlots.size()) {
+        // Made anew, twice the size, once the table is half full: r is filed with the rest.
+        fileAllNames();
+        return;
+    }
+    const size_t mask = m_fileSlots.size() - 1;
+    size_t at = qHash(m_rows[static_cast<size_t>(r)].fileName, size_t(0)) & mask;
+    while (m_fileSlots[at] >= 0)
+        at = (at + 1) & mask;
+    m_fileSlots[at] = r;
 }
 
 QString BuyerIndex::entryOf(int r) const
@@ -370,6 +396,7 @@ int BuyerIndex::appendRow(const QString& fileName)
     e.fileName = fileName;
     m_rows.push_back(std::move(e));
     const int r = m_count++;
+    fileRowName(r);
     m_view->keys.push_back(m_view->collator.sortKey(entryOf(r)));
     placeInView(r);
     fileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
@@ -451,7 +478,12 @@ QString BuyerIndex::joinName(const QString& surname, const QString& name, const 
 
 int BuyerIndex::findFile(const QString& fileName) const
 {
-    for (int r = 0; r < m_count; ++r) {
+    if (m_fileSlots.empty())
+        return -1;
+    const size_t mask = m_fileSlots.size() - 1;
+    // Rows are filed in ascending order, so of two rows of one name the first comes first.
+    for (size_t at = qHash(fileName, size_t(0)) & mask; m_fileSlots[at] >= 0; at = (at + 1) & mask) {
+        const int r = m_fileSlots[at];
         if (m_rows[static_cast<size_t>(r)].fileName == fileName)
             return r;
     }
@@ -479,6 +511,17 @@ int BuyerIndex::viewRow(int position) const
     if (position < 0 || static_cast<size_t>(position) >= order.size())
         return -1;
     return order[static_cast<size_t>(position)];
+}
+
+int BuyerIndex::viewPosition(int row) const
+{
+    if (row < 0 || row >= m_count)
+        return -1;
+    const auto& order = m_view->order;
+    auto at = std::lower_bound(order.begin(), order.end(), row, [this](int a, int b) { return entryLess(a, b); });
+    if (at == order.end() || *at != row)
+        at = std::find(order.begin(), order.end(), row);
+    return at == order.end() ? -1 : static_cast<int>(at - order.begin());
 }
 
 int BuyerIndex::firstStartingWith(const QString& text) const

@@ -94,7 +94,8 @@ public:
                                             const QString& workPhone) const;
     // The whole name as the index joins it, for similarBuyers.
     static QString joinName(const QString& surname, const QString& name, const QString& patronymic);
-    // The row holding this file name; -1 when none.
+    // The row holding this file name; -1 when none. Answered from a table of the names,
+    // not by a scan.
     int findFile(const QString& fileName) const;
 
     // The alphabetical view: BuyerCount entries.
@@ -103,6 +104,8 @@ public:
     QString viewLine(int position) const;
     // The row of the entry at a position of the view.
     int viewRow(int position) const;
+    // Where a row's entry stands in the view; -1 for no such row.
+    int viewPosition(int row) const;
     // The first position of the view whose full name starts with the text, ignoring case
     // and with Ё taken as Е; -1 when none. A binary search on the view's keys.
     int firstStartingWith(const QString& text) const;
@@ -115,9 +118,14 @@ private:
     bool entryLess(int a, int b) const;
     void placeInView(int r);
     void takeFromView(int r);
+    void fileAllNames();
+    void fileRowName(int r);
 
     struct View;
     std::vector<BuyerEntry> m_rows;
     int m_count = 0;
     std::unique_ptr<View> m_view;
+    // The rows by their file names: an open-addressed table at most half full, of row
+    // numbers (-1: free) placed by the name's hash.
+    std::vector<int> m_fileSlots;
 };

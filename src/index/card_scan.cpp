@@ -4,6 +4,7 @@
 #include "card_format.h"
 #include "collator.h"
 #include "parallel.h"
+#include "processors.h"
 
 #include <QFile>
 #include <algorithm>
@@ -26,8 +27,27 @@ namespace {
 constexpr size_t kChunkRows = 1024;
 constexpr size_t kPieceRows = 128;
 static_assert(kChunkRows % kPieceRows == 0);
-constexpr unsigned kMaxThreads = 8;
 constexpr size_t kHeadRead = 1 << 20;
+// Cards looked at per turn of a thread in a refresh.
+constexpr size_t kLookRows = 256;
+
+// Every processor the process may run on: a reading waits on the disk and on the parsing
+// by turns, and more threads keep both busy.
+unsigned threadCount()
+{
+    return Platform::usableProcessors();
+}
+
+// What to remember of a card looked at when a reading began at startedNs: a card changed
+// within the file system's coarsest resolution of that moment may change again under the
+// same time, so it is remembered as not known.
+IndexCache::Stamp seenStamp(bool stamped, const IndexCache::Stamp& stamp, qint64 startedNs)
+{
+    const qint64 at = stamp.seconds * 1'000'000'000 + stamp.nanoseconds;
+    if (!stamped || at + IndexCache::kRacyNanoseconds > startedNs)
+        return {-1, 0, 0};
+    return stamp;
+}
 
 // The whole file, or its start when it is too big to be a card. Empty when unreadable.
 // False when not all of it was read, with the reason; a file gone since the listing has
@@ -85,6 +105,8 @@ struct Batch
     SearchIndex::Part part;
     std::vector<CardScan::SkippedCard> skipped;
     std::vector<IndexCache::Entry> kept;
+    // With Reuse::stamps, by row of the chunk.
+    std::vector<IndexCache::Stamp> stamps;
     int reads = 0;
 };
 
@@ -146,7 +168,7 @@ void readBatch(
         // differs next start, never a stale card under a fresh time.
         IndexCache::Stamp stamp;
         bool stamped = false;
-        if (previous || reuse.keep) {
+        if (previous || reuse.keep || reuse.stamps) {
             Platform::FileInfo info;
             stamped = folder.statusOf(name, info) == 0;
             stamp = {info.size, info.modifiedSeconds, info.modifiedNanoseconds};
@@ -176,6 +198,8 @@ void readBatch(
         b.keys.push_back(BuyerIndex::sortKeyOf(collator, row, static_cast<int>(b.first + j)));
         b.surnames[j] = BuyerIndex::surnameKeyOf(row);
         b.phones[j] = BuyerIndex::phonesKeyOf(row);
+        if (reuse.stamps)
+            b.stamps.push_back(seenStamp(stamped, stamp, reuse.startedNs));
     }
     // Packed here, on this thread, so that putting the chunks together costs nothing.
     b.part.finish();
@@ -251,7 +275,7 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
     }
     unsigned count = threads;
     if (count == 0)
-        count = std::min(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
+        count = threadCount();
 
     Batches batches;
     std::vector<std::vector<int>> runs(count); // each thread's rows in view order
@@ -332,7 +356,16 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
             std::copy(b.phones.begin(), b.phones.end(), prepared.phones.begin() + at);
         }
     });
+    std::shared_ptr<Seen> seen;
+    if (reuse.stamps) {
+        seen = std::make_shared<Seen>();
+        seen->reserve(static_cast<qsizetype>(n));
+    }
     for (auto& b : all) {
+        if (seen) {
+            for (size_t j = 0; j < b->stamps.size() && j < b->names.size(); ++j)
+                seen->insert(QByteArray(b->names.name(j)), b->stamps[j]);
+        }
         out.search.append(std::move(b->part));
         std::move(b->skipped.begin(), b->skipped.end(), std::back_inserter(out.skipped));
         std::move(b->kept.begin(), b->kept.end(), std::back_inserter(out.kept));
@@ -349,6 +382,112 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
     runs.clear();
     out.buyers->adopt(std::move(rows), std::move(prepared));
     out.found = true;
+    out.seen = std::move(seen);
+    return out;
+}
+
+Changes refresh(const QString& bazaDir, const Seen& seen, qint64 startedNs, size_t limit, Look look, unsigned threads)
+{
+    Changes out;
+    const CardFolder folder(bazaDir);
+    if (!folder.opened())
+        return out;
+    out.listed = true;
+    QByteArray baza = QFile::encodeName(bazaDir);
+    if (!baza.endsWith('/'))
+        baza += '/';
+    const size_t n = folder.size();
+    const unsigned count = std::max<unsigned>(
+        1, static_cast<unsigned>(std::min<size_t>(threads == 0 ? threadCount() : threads, n / kLookRows + 1)));
+
+    // A look at every card's size and time, side by side: on a share each waits for the server.
+    std::vector<IndexCache::Stamp> now(n);
+    std::vector<char> stamped(n, 0);
+    std::atomic<size_t> next {0};
+    Parallel::run(count, [&](unsigned) {
+        for (size_t from = next.fetch_add(kLookRows); from < n; from = next.fetch_add(kLookRows)) {
+            for (size_t i = from; i < std::min(n, from + kLookRows); ++i) {
+                Platform::FileInfo info;
+                if (look == Look::ByOpening) {
+                    const Platform::ReadHandle file = folder.openName(folder.name(i));
+                    stamped[i] = file.isOpen() && file.status(info) == 0;
+                } else {
+                    stamped[i] = folder.statusOf(folder.name(i), info) == 0;
+                }
+                now[i] = {info.size, info.modifiedSeconds, info.modifiedNanoseconds};
+            }
+        }
+    });
+
+    auto nowSeen = std::make_shared<Seen>();
+    nowSeen->reserve(static_cast<qsizetype>(n));
+    std::vector<size_t> toRead;
+    for (size_t i = 0; i < n; ++i) {
+        QByteArray name(folder.name(i));
+        const auto was = seen.constFind(name);
+        if (!stamped[i] || was == seen.cend() || was->size < 0 || !(*was == now[i]))
+            toRead.push_back(i);
+        nowSeen->insert(std::move(name), seenStamp(stamped[i] != 0, now[i], startedNs));
+    }
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+        if (!nowSeen->contains(it.key()))
+            out.gone.push_back(QFile::decodeName(it.key()));
+    }
+    if (toRead.size() > limit) {
+        out.tooMany = true;
+        return out;
+    }
+
+    out.changed.resize(toRead.size());
+    std::vector<char> vanished(toRead.size(), 0);
+    next = 0;
+    Parallel::run(std::min<unsigned>(count, static_cast<unsigned>(toRead.size()) + 1), [&](unsigned) {
+        std::string buf;
+        for (size_t k = next.fetch_add(1); k < toRead.size(); k = next.fetch_add(1)) {
+            const size_t i = toRead[k];
+            const char* name = folder.name(i);
+            bool whole = true;
+            SkippedCard::Reason why {};
+            bool ok = false;
+            QByteArray fresh;
+            QByteArrayView bytes;
+            if (look == Look::ByOpening) {
+                // Past the client's caches too, or a share may hand back the pages from before
+                // the change under the new size.
+                const int err = Platform::readFileFresh(baza + name, fresh);
+                ok = err == 0 || err == ENOENT;
+                why = err == EACCES || err == EPERM ? SkippedCard::Reason::NoAccess : SkippedCard::Reason::Unreadable;
+                if (fresh.size() > kWholeReadLimit) {
+                    whole = ok = false;
+                    why = SkippedCard::Reason::TooLarge;
+                }
+                bytes = fresh;
+            } else {
+                ok = readCard(folder, name, buf, whole, why);
+                bytes = QByteArrayView(buf.data(), static_cast<qsizetype>(buf.size()));
+            }
+            // Nothing where the look saw a card: gone since, or being replaced; looked at again.
+            if (bytes.isEmpty() && now[i].size > 0) {
+                vanished[k] = 1;
+                continue;
+            }
+            Reread& r = out.changed[k];
+            r.fileName = QFile::decodeName(name);
+            r.fields = CardFile::decodeIndexFields(bytes);
+            if (whole)
+                r.data = CardFile::decode(bytes);
+            r.skipped = !ok;
+            r.reason = why;
+        }
+    });
+    out.readCards = static_cast<int>(toRead.size());
+    for (size_t k = toRead.size(); k-- > 0;) {
+        if (!vanished[k])
+            continue;
+        (*nowSeen)[QByteArray(folder.name(toRead[k]))] = {-1, 0, 0};
+        out.changed.erase(out.changed.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    out.seen = std::move(nowSeen);
     return out;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "buyer_index.h"
+#include "card_data.h"
 #include "index_cache.h"
 #include "search_index.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -33,6 +36,11 @@ struct SkippedCard
     Reason reason = Reason::Unreadable;
 };
 
+// What was seen of each card when it was last read, by its name as the folder lists it.
+// A size of -1 stands for a card read too close to a change of it to tell the two apart:
+// it is read again by the next look.
+using Seen = QHash<QByteArray, IndexCache::Stamp>;
+
 struct Result
 {
     std::unique_ptr<BuyerIndex> buyers = std::make_unique<BuyerIndex>();
@@ -48,6 +56,8 @@ struct Result
     // from the previous cache point into it, which is kept here for as long.
     std::vector<IndexCache::Entry> kept;
     std::shared_ptr<const IndexCache> previous;
+    // With Reuse::stamps: every card listed.
+    std::shared_ptr<const Seen> seen;
 };
 
 // What a reading may take from the last one, and whether it keeps what it read for the next.
@@ -55,10 +65,57 @@ struct Reuse
 {
     std::shared_ptr<const IndexCache> previous;
     bool keep = false;
+    // Whether to keep what was seen of each card, for a later refresh; the reading began
+    // at startedNs (nanoseconds since the epoch), to tell cards changed just before it.
+    bool stamps = false;
+    qint64 startedNs = 0;
 };
 
-// threads 0: as many as the machine has, at most eight.
+// threads 0: one per processor the process may run on.
 Result build(const QString& bazaDir, Progress* progress = nullptr, unsigned threads = 0, const Reuse& reuse = {});
+
+// A card that a refresh found new or changed, as it reads now.
+struct Reread
+{
+    QString fileName;
+    // The buyer's five lines, as a build reads them.
+    IndexFields fields;
+    // Empty when the card could not be read whole.
+    CardData data;
+    bool skipped = false;
+    SkippedCard::Reason reason = SkippedCard::Reason::Unreadable;
+};
+
+// What a refresh found changed since the last look.
+struct Changes
+{
+    // False when the folder could not be listed: nothing is known to have changed.
+    bool listed = false;
+    // More cards changed than a refresh reads: a whole build is the faster way.
+    bool tooMany = false;
+    std::vector<Reread> changed;
+    // Names seen before that the folder no longer lists.
+    std::vector<QString> gone;
+    // What was seen of every card listed now, for the next refresh.
+    std::shared_ptr<const Seen> seen;
+    int readCards = 0;
+};
+
+// How a refresh looks at each card's size and time.
+enum class Look {
+    ByName, // from the name: what a local disk says is so
+    ByOpening, // opened: a share's client answers a look at the name from its cache for
+               // many seconds, but asks the server at each open
+};
+
+// Lists the folder again, looks at every card's size and time on worker threads, and reads
+// those that differ from `seen`, up to `limit` of them. The look began at startedNs.
+Changes refresh(const QString& bazaDir,
+                const Seen& seen,
+                qint64 startedNs,
+                size_t limit,
+                Look look = Look::ByName,
+                unsigned threads = 0);
 
 // A card file beyond this size is taken for the buyer list only, not read whole.
 constexpr qint64 kWholeReadLimit = 16 << 20;

@@ -1,15 +1,27 @@
 #include "index_loader.h"
 
 #include "card_format.h"
+#include "file_system.h"
+#include "folder_watch.h"
 #include "memory_trim.h"
 #include "shop.h"
 
+#include <QFile>
 #include <QTimer>
 #include <chrono>
 
 namespace {
 constexpr int kTickMs = 100;
+// Past this many changed cards a look gives way to a whole build, which reads them in
+// parallel with the cache: one per ten buyers, and never fewer than this.
+constexpr size_t kFewestRereads = 256;
+
+qint64 nowNanoseconds()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
 }
+} // namespace
 
 IndexLoader::IndexLoader(Shop& shop, QObject* parent)
     : QObject(parent)
@@ -28,7 +40,21 @@ IndexLoader::~IndexLoader()
         m_progress->cancel = true;
     if (m_thread.joinable())
         m_thread.join();
+    if (m_refreshThread.joinable())
+        m_refreshThread.join();
     waitForCache();
+    if (m_freer.joinable())
+        m_freer.join();
+}
+
+void IndexLoader::freeOffThread(std::function<void()> drop)
+{
+    if (m_freer.joinable())
+        m_freer.join();
+    m_freer = std::thread([drop = std::move(drop)]() mutable {
+        drop = nullptr;
+        Platform::trimFreeMemory();
+    });
 }
 
 void IndexLoader::waitForCache()
@@ -54,14 +80,17 @@ void IndexLoader::launch()
     m_result.reset();
     m_startedAt = QDateTime::currentDateTime();
     // To the nanosecond, as the cards' times are: the cache's own time for the racy rule.
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    m_startedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    m_startedNs = nowNanoseconds();
     const QString baza = m_d.bazaDir();
     CardScan::Progress* progress = m_progress.get();
     const quint64 build = ++m_build;
     const QString cacheDir = m_d.indexCacheDir;
-    m_thread = std::thread([this, baza, progress, build, cacheDir] {
+    const bool stamps = m_d.followFolder;
+    const qint64 startedNs = m_startedNs;
+    m_thread = std::thread([this, baza, progress, build, cacheDir, stamps, startedNs] {
         CardScan::Reuse reuse;
+        reuse.stamps = stamps;
+        reuse.startedNs = startedNs;
         if (!cacheDir.isEmpty()) {
             reuse.previous =
                 std::make_shared<const IndexCache>(IndexCache::load(IndexCache::pathFor(cacheDir, baza), baza));
@@ -98,6 +127,7 @@ void IndexLoader::finish(quint64 build)
         now.swap(*result->buyers);
         std::swap(m_d.search, result->search);
         m_skipped = std::move(result->skipped);
+        m_seen = std::move(result->seen);
         // What we wrote while the folder was being read may have been read before or after
         // the write; the write is what holds now.
         const auto written = std::move(m_written);
@@ -106,17 +136,98 @@ void IndexLoader::finish(quint64 build)
             apply(fileName, data, /*replay=*/true);
     }
     // The old indexes go now, and their pages back to the system, so that a rebuild does
-    // not leave the program twice its size.
+    // not leave the program twice its size; on a worker, as that takes a good while.
     m_readCards = result->readCards;
     saveCache(*result);
-    result.reset();
-    Platform::trimFreeMemory();
+    freeOffThread([old = std::shared_ptr<CardScan::Result>(std::move(result))]() mutable { old.reset(); });
     m_readAt = m_startedAt;
     m_ready = true;
     Q_EMIT progressChanged(total(), total());
     Q_EMIT loaded();
-    if (m_again)
+    if (m_again) {
         launch();
+    } else if (m_d.followFolder) {
+        if (!m_watch) {
+            m_watch = new FolderWatch(this);
+            connect(m_watch, &FolderWatch::lookNeeded, this, &IndexLoader::refreshNow);
+        }
+        m_watch->follow(m_d.bazaDir());
+        m_lookByOpening = Platform::fileSystemKind(QFile::encodeName(m_d.bazaDir())) != Platform::FileSystemKind::Local;
+    }
+}
+
+void IndexLoader::refreshNow()
+{
+    // A build reads everything anyway; it takes the look's place.
+    if (running() || !m_ready || !m_seen) {
+        if (m_watch)
+            m_watch->lookDone();
+        return;
+    }
+    if (refreshing()) {
+        m_refreshAgain = true;
+        return;
+    }
+    m_refreshAgain = false;
+    m_writtenInRefresh.clear();
+    m_changes.reset();
+    m_refreshBuild = m_build;
+    m_refreshStartedAt = QDateTime::currentDateTime();
+    const qint64 startedNs = nowNanoseconds();
+    const size_t limit = std::max<size_t>(kFewestRereads, static_cast<size_t>(m_d.buyerCount()) / 10);
+    const CardScan::Look look = m_lookByOpening ? CardScan::Look::ByOpening : CardScan::Look::ByName;
+    m_refreshThread = std::thread([this, baza = m_d.bazaDir(), seen = m_seen, startedNs, limit, look] {
+        m_changes = std::make_unique<CardScan::Changes>(CardScan::refresh(baza, *seen, startedNs, limit, look));
+        QMetaObject::invokeMethod(this, &IndexLoader::finishRefresh, Qt::QueuedConnection);
+    });
+}
+
+void IndexLoader::finishRefresh()
+{
+    if (!m_refreshThread.joinable())
+        return;
+    m_refreshThread.join();
+    const std::unique_ptr<CardScan::Changes> changes = std::move(m_changes);
+    const auto written = std::move(m_writtenInRefresh);
+    m_writtenInRefresh.clear();
+    bool changed = false;
+    // A build put in place or begun since the look began knows better than the look.
+    const bool stale = m_refreshBuild != m_build || running();
+    m_refreshReads = changes ? changes->readCards : 0;
+    if (!stale && changes && changes->listed) {
+        if (changes->tooMany || !changes->gone.empty()) {
+            // Rows are only ever added between builds: a card gone takes a build.
+            start();
+        } else {
+            for (const CardScan::Reread& card : changes->changed)
+                applyReread(card);
+            // What we wrote while the look read may be newer than what it read.
+            for (const auto& [fileName, data] : written)
+                apply(fileName, data, /*replay=*/true);
+            changed = !changes->changed.empty();
+            freeOffThread([old = std::exchange(m_seen, changes->seen)]() mutable { old.reset(); });
+            m_readAt = m_refreshStartedAt;
+        }
+    }
+    if (m_watch)
+        m_watch->lookDone();
+    Q_EMIT refreshed(changed);
+    if (m_refreshAgain)
+        refreshNow();
+}
+
+void IndexLoader::applyReread(const CardScan::Reread& card)
+{
+    BuyerIndex& buyers = m_d.buyers;
+    int row = buyers.findFile(card.fileName);
+    if (row < 0)
+        row = buyers.appendRow(card.fileName);
+    const IndexFields& f = card.fields;
+    buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
+    m_d.search.setCard(row, card.data);
+    std::erase_if(m_skipped, [&card](const CardScan::SkippedCard& s) { return s.fileName == card.fileName; });
+    if (card.skipped)
+        m_skipped.push_back({card.fileName, card.reason});
 }
 
 void IndexLoader::saveCache(CardScan::Result& result)
@@ -157,6 +268,8 @@ void IndexLoader::cardWritten(const QString& fileName, const CardData& now)
     apply(fileName, now, /*replay=*/false);
     if (running())
         m_written.emplace_back(fileName, now);
+    if (refreshing())
+        m_writtenInRefresh.emplace_back(fileName, now);
 }
 
 void IndexLoader::apply(const QString& fileName, const CardData& now, bool replay)

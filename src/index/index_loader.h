@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -12,6 +13,7 @@
 
 struct CardData;
 struct Shop;
+class FolderWatch;
 class QTimer;
 
 // Builds the buyer index and the search index of the program's state off the user
@@ -50,24 +52,54 @@ public:
     // write when it is put in place.
     void cardWritten(const QString& fileName, const CardData& now);
 
+    // Looks at the folder again off this thread and reads the cards that other programs
+    // changed or added into both indexes; a card gone, or more changed than is worth reading
+    // one by one, makes a whole build. Done by itself after a build with Shop::followFolder;
+    // a look asked for while one runs is made once it is over.
+    void refreshNow();
+    bool refreshing() const { return m_refreshThread.joinable(); }
+    // Cards opened by the last look.
+    int refreshReads() const { return m_refreshReads; }
+    // The watch that asks for the looks: null until a first build with Shop::followFolder.
+    const FolderWatch* folderWatch() const { return m_watch; }
+
 Q_SIGNALS:
     void progressChanged(int done, int total);
     // A build is in place; the buyer view is new and row numbers may have moved.
     void loaded();
+    // A look at the folder is over; `changed`: rows were rewritten or added (row numbers
+    // stay), and the reading time moved on either way.
+    void refreshed(bool changed);
 
 private:
     void launch();
     void finish(quint64 build);
     void apply(const QString& fileName, const CardData& now, bool replay);
     void saveCache(CardScan::Result& result);
+    void finishRefresh();
+    // What `drop` holds is let go on a worker, and the heap's free pages given back there.
+    void freeOffThread(std::function<void()> drop);
+    void applyReread(const CardScan::Reread& card);
 
     Shop& m_d;
     std::thread m_thread;
     std::thread m_cacheWriter;
+    std::thread m_freer;
     std::unique_ptr<CardScan::Progress> m_progress;
     std::unique_ptr<CardScan::Result> m_result;
     std::vector<std::pair<QString, CardData>> m_written;
     std::vector<CardScan::SkippedCard> m_skipped;
+    // What the indexes hold of each card, for the next look; with Shop::followFolder.
+    std::shared_ptr<const CardScan::Seen> m_seen;
+    std::thread m_refreshThread;
+    std::unique_ptr<CardScan::Changes> m_changes;
+    std::vector<std::pair<QString, CardData>> m_writtenInRefresh;
+    QDateTime m_refreshStartedAt;
+    quint64 m_refreshBuild = 0;
+    bool m_refreshAgain = false;
+    bool m_lookByOpening = false;
+    int m_refreshReads = 0;
+    FolderWatch* m_watch = nullptr;
     QTimer* m_tick = nullptr;
     QDateTime m_readAt;
     QDateTime m_startedAt;

@@ -23,6 +23,9 @@ struct Shop
     // The till's own folder for the index cache, so that a start reads only the cards that
     // changed since the last reading; empty: every card is read, and no cache is written.
     QString indexCacheDir;
+    // Set by the program's start-up: the folder is looked at again while the program runs,
+    // so that other tills' changes are read into both indexes within seconds.
+    bool followFolder = false;
 
     int buyerCount() const { return buyers.buyerCount(); }
     QString bazaDir() const { return cardFolder.isEmpty() ? appDir + QStringLiteral("Baza/") : cardFolder; }

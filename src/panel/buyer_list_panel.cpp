@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -56,6 +57,7 @@ BuyerListPanel::BuyerListPanel(Shop& shop, const QString& programDir, QWidget* p
     m_loader = new IndexLoader(m_shop, this);
     connect(m_loader, &IndexLoader::progressChanged, this, &BuyerListPanel::showProgress);
     connect(m_loader, &IndexLoader::loaded, this, &BuyerListPanel::indexLoaded);
+    connect(m_loader, &IndexLoader::refreshed, this, &BuyerListPanel::followRefresh);
     rebuildIndex();
 }
 
@@ -191,6 +193,24 @@ void BuyerListPanel::indexLoaded()
     refillList();
 }
 
+void BuyerListPanel::followRefresh(bool changed)
+{
+    if (!changed)
+        return;
+    // Rows keep their numbers between builds; only their places in the view move. The index
+    // is new already, so the row is the one noted when the line was selected.
+    const int row = m_selectedRow;
+    QScrollBar* bar = m_buyerList->verticalScrollBar();
+    const int scrolled = bar->value();
+    refillList();
+    bar->setValue(scrolled);
+    if (const int now = m_shop.buyers.viewPosition(row); now >= 0) {
+        const QModelIndex at = m_model->index(now);
+        m_buyerList->setCurrentIndex(at);
+        m_buyerList->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect);
+    }
+}
+
 void BuyerListPanel::refillList()
 {
     showList(m_shop.buyers.viewCount());
@@ -200,6 +220,7 @@ void BuyerListPanel::showList(int count)
 {
     setLabel(m_totalLabel, QLatin1Char(' ') + QString::number(m_shop.buyerCount()));
     clearDetails();
+    m_selectedRow = -1;
     m_model->refill(count);
 }
 
@@ -226,7 +247,8 @@ void BuyerListPanel::showDetails()
 {
     const int position = selectedPosition();
     const int row = position < 0 ? -1 : m_shop.buyers.viewRow(position);
-    if (row < 0 || row >= m_shop.buyerCount()) {
+    m_selectedRow = row < m_shop.buyerCount() ? row : -1;
+    if (m_selectedRow < 0) {
         clearDetails();
         return;
     }

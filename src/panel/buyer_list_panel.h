@@ -55,6 +55,8 @@ private:
     void openSelected();
     void showProgress(int done, int total);
     void indexLoaded();
+    // Other tills' changes read in: the list shows them with the same buyer selected.
+    void followRefresh(bool changed);
     // Position of the selected line in the list, -1 when none.
     int selectedPosition() const;
     // Home, End and the first arrow press after a refill; false leaves the key to the list.
@@ -71,6 +73,8 @@ private:
     IndexLoader* m_loader = nullptr;
     // Over the list while the cards are read.
     QLabel* m_progress = nullptr;
+    // The index row of the selected line, -1 when none.
+    int m_selectedRow = -1;
 
     QLabel* m_totalLabel = nullptr; // VsegoLbl
     Close* m_closeButton = nullptr; // Close1

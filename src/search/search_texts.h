@@ -10,6 +10,7 @@ inline constexpr char16_t kShownFirst[] = u"Показаны первые ";
 inline constexpr char16_t kOf[] = u" из ";
 inline constexpr char16_t kReadAt[] = u"Карточки прочитаны: ";
 inline constexpr char16_t kReading[] = u"Карточки читаются…";
+inline constexpr char16_t kStillReading[] = u"Карточки ещё читаются…";
 inline constexpr char16_t kOtherLayout[] = u"Найдено в другой раскладке: ";
 // After the count, when rows found in the other layout are shown.
 inline constexpr char16_t kOtherLayoutNote[] = u" (курсивом — найдено в другой раскладке)";

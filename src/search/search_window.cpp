@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 using UserTexts::text;
 
@@ -97,6 +98,7 @@ SearchWindow::SearchWindow(Shop& shop, WindowHost& host, const ClockService& clo
         showReadAt();
     });
     connect(&m_loader, &IndexLoader::progressChanged, this, &SearchWindow::showReadAt);
+    connect(&m_loader, &IndexLoader::refreshed, this, &SearchWindow::followRefresh);
 
     resize(1140, 420);
     // Narrower than before the warranty column came, so its statuses fit beside them; never
@@ -159,8 +161,13 @@ void SearchWindow::runQuery()
         m_newPurchase->setEnabled(false);
         return;
     }
-    // The first reading of the cards has to be done before anything can be found.
-    m_host.waitForFirstReading();
+    // Nothing can be found before the first reading is in place, and nothing waits for it
+    // here: its end answers the query again.
+    if (m_loader.running() && !m_loader.ready()) {
+        m_model->show(m_d.search, {}, QString(), m_terms, m_clock.today());
+        m_count->setText(text(SearchTexts::kStillReading));
+        return;
+    }
     const SearchIndex::Found found = m_d.search.find(query, kLimit);
     m_model->show(m_d.search, found, SearchKeys::switchLayout(query), m_terms, m_clock.today());
     QString count;
@@ -178,6 +185,30 @@ void SearchWindow::runQuery()
     if (m_model->rowCount() > 0)
         m_results->setCurrentIndex(m_model->index(0, 0));
     m_newPurchase->setEnabled(m_model->rowCount() > 0);
+}
+
+void SearchWindow::followRefresh(bool changed)
+{
+    showReadAt();
+    if (!changed || !isVisible())
+        return;
+    const QModelIndex current = m_results->currentIndex();
+    const bool selected = m_results->selectionModel()->isRowSelected(current.row(), QModelIndex());
+    std::optional<SearchIndex::Hit> was;
+    if (current.isValid() && current.row() < m_model->rowCount())
+        was = m_model->hit(current.row());
+    runQuery();
+    if (!was)
+        return;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const SearchIndex::Hit& hit = m_model->hit(r);
+        if (hit.row == was->row && hit.purchase == was->purchase && hit.item == was->item) {
+            m_results->setCurrentIndex(m_model->index(r, current.column()));
+            if (!selected)
+                m_results->selectionModel()->clearSelection();
+            return;
+        }
+    }
 }
 
 void SearchWindow::openRow(int row)

@@ -45,6 +45,8 @@ protected:
 
 private:
     void runQuery();
+    // Other tills' changes read in: the same query answered again, the same result kept.
+    void followRefresh(bool changed);
     void openRow(int row);
     void purchaseForRow();
     void showMainWindow();

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
+#include <QThreadPool>
 
 std::unique_ptr<MainWindow> Main(Shop& shop, const Services& services)
 {
@@ -26,9 +26,9 @@ std::unique_ptr<MainWindow> Main(Shop& shop, const Services& services)
     window->move(origin + QPoint(qRound(10 * scale), qRound(47 * scale)));
 
     window->show();
-    // What a till that died in the middle of a save left behind; once the window is up, as
-    // it lists the whole folder.
-    QTimer::singleShot(0, window.get(), [appDir = appDirFrom(services.programDir), baza = shop.bazaDir()] {
+    // What a till that died in the middle of a save left behind; on a worker, as it lists
+    // the whole folder. It touches only files of processes that are gone, never ours.
+    QThreadPool::globalInstance()->start([appDir = appDirFrom(services.programDir), baza = shop.bazaDir()] {
         LeftoverFiles::sweepFolder(QDir::cleanPath(baza));
         LeftoverFiles::sweepFolder(appDir);
     });

@@ -834,6 +834,23 @@ void TestBuyerIndex::findFile()
     QCOMPARE(t.findFile(QStringLiteral("00000002.dat")), 1);
     QCOMPARE(t.findFile(QStringLiteral("00000002.DAT")), -1);
     QCOMPARE(t.findFile(QStringLiteral("00000004.dat")), -1);
+
+    // Rows taken whole, then appended past the table's growth, then traded with a new table:
+    // every name still leads to its own row, and the old table knows none of them.
+    std::vector<BuyerEntry> rows(100);
+    for (int r = 0; r < 100; ++r)
+        rows[static_cast<size_t>(r)].fileName = CardFile::fileNameFor(1000 - r);
+    BuyerIndex built;
+    built.adopt(std::move(rows));
+    for (int r = 100; r < 150; ++r)
+        QCOMPARE(built.appendRow(CardFile::fileNameFor(1000 - r)), r);
+    BuyerIndex now;
+    now.swap(built);
+    for (int r = 0; r < 150; ++r) {
+        QCOMPARE(now.findFile(CardFile::fileNameFor(1000 - r)), r);
+        QCOMPARE(built.findFile(CardFile::fileNameFor(1000 - r)), -1);
+    }
+    QCOMPARE(now.findFile(CardFile::fileNameFor(1000 - 150)), -1);
 }
 
 void TestBuyerIndex::noSixteenBitLimit()

@@ -1,3 +1,5 @@
+#include "card_format.h"
+#include "card_scan.h"
 #include "index_cache.h"
 #include "index_loader.h"
 #include "shop.h"
@@ -7,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
@@ -57,12 +60,15 @@ struct ShopFolder
 };
 
 // Everything a clerk can see of both indexes: the buyer list in its order, every purchase,
-// and the answers to a few searches, rows named by their files.
-QStringList contents(const Shop& shop)
+// and the answers to a few searches, rows named by their files. Without viewFiles, the view
+// is its lines alone: buyers of the same name stand in the order of their rows, which a
+// card added since the last build has later than a new build would give it.
+QStringList contents(const Shop& shop, bool viewFiles = true)
 {
     QStringList out;
     for (int i = 0; i < shop.buyers.viewCount(); ++i)
-        out << u"view "_s + shop.buyers.viewLine(i) + u' ' + shop.buyers.row(shop.buyers.viewRow(i)).fileName;
+        out << u"view "_s + shop.buyers.viewLine(i) +
+                (viewFiles ? u' ' + shop.buyers.row(shop.buyers.viewRow(i)).fileName : QString());
     shop.search.forEachPurchase([&](const IndexedPurchase& p) {
         out << QStringList {u"purchase"_s,
                             shop.buyers.row(p.row).fileName,
@@ -92,6 +98,7 @@ struct Start
 {
     int reads = 0;
     QStringList contents;
+    QStringList unnamedView;
 };
 
 // A start of the program on appDir, with the cache in cacheDir (none when empty).
@@ -104,7 +111,7 @@ Start start(const QString& appDir, const QString& cacheDir)
     loader.start();
     loader.wait();
     loader.waitForCache();
-    return {loader.readCards(), contents(shop)};
+    return {loader.readCards(), contents(shop), contents(shop, false)};
 }
 
 // The bytes of a cache file after `change`, its checksum made right again when asked.
@@ -215,6 +222,119 @@ private Q_SLOTS:
         const Start cached = start(f.appDir(), f.cache.path());
         QCOMPARE(cached.reads, reads);
         QCOMPARE(cached.contents, start(f.appDir(), QString()).contents);
+    }
+
+    // Another till writes while this one runs: the next look reads what changed into both
+    // indexes, which then answer as a fresh start on the folder does.
+    void otherProgramsChangesAreReadIn_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("reads");
+        QTest::addColumn<bool>("build");
+        QTest::newRow("none") << u"none"_s << 0 << false;
+        QTest::newRow("purchase appended") << u"append"_s << 1 << false;
+        QTest::newRow("card added") << u"add"_s << 1 << false;
+        QTest::newRow("rewritten, same size") << u"rewrite"_s << 1 << false;
+        QTest::newRow("same size and time, just after the look") << u"racy"_s << 1 << false;
+        QTest::newRow("card removed") << u"remove"_s << 0 << true;
+    }
+    void otherProgramsChangesAreReadIn()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, reads);
+        QFETCH(bool, build);
+        ShopFolder f;
+        const QString card = f.baza() + u"00000002.dat"_s;
+        const QByteArray bytes = readBytes(card);
+        QByteArray serialChanged = bytes;
+        serialChanged.replace("WM-500.1", "WM-600.1");
+        QVERIFY(serialChanged != bytes);
+        QCOMPARE(serialChanged.size(), bytes.size());
+        const QDateTime justNow = QDateTime::currentDateTimeUtc();
+
+        Shop shop;
+        shop.appDir = f.appDir();
+        shop.followFolder = true;
+        IndexLoader loader(shop);
+        loader.start();
+        loader.wait();
+        QVERIFY(loader.folderWatch());
+        QSignalSpy refreshed(&loader, &IndexLoader::refreshed);
+        QSignalSpy loaded(&loader, &IndexLoader::loaded);
+        if (change == u"racy"_s) {
+            // Changed in the same moment as the first look, so the look cannot trust its time.
+            QVERIFY(setModified(card, justNow));
+            loader.refreshNow();
+            QVERIFY(refreshed.wait(5000));
+            refreshed.clear();
+        }
+        const QDateTime before = loader.readAt();
+
+        if (change == u"append"_s) {
+            const Purchase sold {u"24"_s, 11, u"2006"_s, u"Пылесос"_s, u"4500"_s, {u"Пылесос"_s, u"VC-42"_s}};
+            writeBytesOrDie(card, bytes + CardFile::encodePurchase(sold));
+        } else if (change == u"add"_s) {
+            writeBytesOrDie(f.baza() + u"00000009.dat"_s, serialChanged);
+        } else if (change == u"rewrite"_s) {
+            writeBytesOrDie(card, serialChanged);
+        } else if (change == u"racy"_s) {
+            writeBytesOrDie(card, serialChanged);
+            QVERIFY(setModified(card, justNow));
+        } else if (change == u"remove"_s) {
+            QVERIFY(QFile::remove(card));
+        }
+        loader.refreshNow();
+        QVERIFY(refreshed.wait(5000));
+        QCOMPARE(loader.refreshReads(), reads);
+        QCOMPARE(refreshed.first().first().toBool(), reads > 0);
+        if (build)
+            QVERIFY(loaded.count() > 0 || loaded.wait(5000));
+        QVERIFY(!loader.running());
+        QVERIFY(loader.readAt() >= before);
+        const Start fresh = start(f.appDir(), QString());
+        if (change == u"add"_s)
+            QCOMPARE(contents(shop, false), fresh.unnamedView);
+        else
+            QCOMPARE(contents(shop), fresh.contents);
+        if (change == u"append"_s)
+            QCOMPARE(shop.search.find(u"VC-42"_s, 10).total, 1);
+    }
+
+    // A share is looked at by opening each card, a local folder by name: both see an append.
+    void refreshLooksByNameOrByOpening_data()
+    {
+        QTest::addColumn<CardScan::Look>("look");
+        QTest::newRow("by name") << CardScan::Look::ByName;
+        QTest::newRow("by opening") << CardScan::Look::ByOpening;
+    }
+    void refreshLooksByNameOrByOpening()
+    {
+        QFETCH(CardScan::Look, look);
+        ShopFolder f;
+        CardScan::Reuse reuse;
+        reuse.stamps = true;
+        reuse.startedNs = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
+        const CardScan::Result built = CardScan::build(f.baza(), nullptr, 0, reuse);
+        QVERIFY(built.seen);
+        QCOMPARE(built.seen->size(), kCards);
+        const QString card = f.baza() + u"00000003.dat"_s;
+        const Purchase sold {u"1"_s, 0, u"2007"_s, u"Чайник"_s, u"700"_s, {}};
+        writeBytesOrDie(card, readBytes(card) + CardFile::encodePurchase(sold));
+        const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
+
+        const CardScan::Changes changes = CardScan::refresh(f.baza(), *built.seen, now, 10, look);
+        QVERIFY(changes.listed);
+        QVERIFY(changes.gone.empty());
+        QCOMPARE(changes.readCards, 1);
+        QCOMPARE(changes.changed.size(), size_t(1));
+        QCOMPARE(changes.changed.front().fileName, u"00000003.dat"_s);
+        QCOMPARE(changes.changed.front().data.purchases.size(), size_t(1));
+        // Changed just now: read again by the next look, in case it changes again within its
+        // time; once the time is well past, it is trusted.
+        const qint64 later = now + 2 * IndexCache::kRacyNanoseconds;
+        const CardScan::Changes again = CardScan::refresh(f.baza(), *changes.seen, later, 10, look);
+        QCOMPARE(again.readCards, 1);
+        QCOMPARE(CardScan::refresh(f.baza(), *again.seen, later, 10, look).readCards, 0);
     }
 };
 

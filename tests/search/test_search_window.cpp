@@ -1,5 +1,6 @@
 #include "buyer_list_panel.h"
 #include "card_format.h"
+#include "fault_seam.h"
 #include "index_loader.h"
 #include "main_window.h"
 #include "search_placement.h"
@@ -15,11 +16,18 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
+#include <QStringEncoder>
 #include <QTableView>
 #include <QtTest>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -138,6 +146,7 @@ private Q_SLOTS:
     void rebuildShowsProgressAndTheOldIndexAnswers();
     void backgroundStartFillsTheList();
     void recordedPurchaseIsFoundAtOnce();
+    void anotherTillsChangesShowWithQueryAndSelectionKept();
 };
 
 void TestSearchWindow::menuItem()
@@ -556,12 +565,46 @@ void TestSearchWindow::rebuildShowsProgressAndTheOldIndexAnswers()
 
 void TestSearchWindow::backgroundStartFillsTheList()
 {
+    // The reading of the cards is held at its first read until the clerk has typed.
+    using Platform::FaultSeam::Call;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::function<void()> hold;
+    hold = [&] {
+        // Only the reading behind the window is held; a read of the window's own goes on.
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            Platform::FaultSeam::stallAt(Call::Read, 1, hold);
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+    };
+    Platform::FaultSeam::stallAt(Call::Read, 1, hold);
+    const auto letGo = [&] {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            release = true;
+        }
+        released.notify_all();
+    };
     auto run = start(/*withCards=*/true, /*inBackground=*/true);
+    // Let go before the run ends whatever happens, or its end waits for the reading.
+    const auto done = qScopeGuard([&] {
+        letGo();
+        Platform::FaultSeam::disarm();
+    });
     QVERIFY(run);
-    // The window is up whether or not the cards are read yet; a search waits for them.
+    // The window is up before the cards are read, and a search answers at once.
     QVERIFY(run->window()->isVisible());
+    QVERIFY(!run->window()->indexLoader().ready());
     search(*run, u"ab777k"_s);
-    QCOMPARE(countLine(*run), u"Найдено: 1"_s);
+    QCOMPARE(countLine(*run), u"Карточки ещё читаются…"_s);
+    QCOMPARE(results(*run)->model()->rowCount(), 0);
+    letGo();
+    // The answer comes by itself once the cards are read.
+    QTRY_COMPARE(countLine(*run), u"Найдено: 1"_s);
+    QCOMPARE(query(*run)->text(), u"ab777k"_s);
     QTRY_COMPARE(run->buyerLines().size(), 4);
     QVERIFY(!run->find<QLabel>(u"LoadProgress"_s)->isVisible());
     QVERIFY(!run->find<QLabel>(u"ListLoadProgress"_s)->isVisible());
@@ -579,6 +622,59 @@ void TestSearchWindow::recordedPurchaseIsFoundAtOnce()
     QCOMPARE(countLine(*run), u"Найдено: 1"_s);
     QVERIFY(resultRow(*run, 0).startsWith(u"Иванов Пётр Ильич | 555 12 34 | "_s));
     QVERIFY(resultRow(*run, 0).endsWith(u" | Магнитола | Магнитола | MG-77"_s));
+}
+
+void TestSearchWindow::anotherTillsChangesShowWithQueryAndSelectionKept()
+{
+    auto run = std::make_unique<WindowFixture>();
+    for (const QString& name : kFixtureCards)
+        run->putCard(name, testData(u"search/Baza/"_s + name));
+    run->shop().followFolder = true;
+    QVERIFY(run->start());
+    IndexLoader& loader = run->window()->indexLoader();
+
+    run->trigger(u"FileList"_s);
+    QTest::keyClick(run->buyerList(), Qt::Key_End);
+    const QStringList buyer = run->buyerDetails();
+    QCOMPARE(buyer.size(), 3);
+    QVERIFY(!buyer.last().isEmpty());
+    const QString buyerName = run->buyerLines().last().section(u' ', 2);
+
+    search(*run, u"sn123"_s);
+    QCOMPARE(countLine(*run), u"Найдено: 3"_s);
+    QTest::keyClick(query(*run), Qt::Key_Down);
+    QTRY_VERIFY(results(*run)->hasFocus());
+    QTest::keyClick(results(*run), Qt::Key_Down);
+    QCOMPARE(results(*run)->currentIndex().row(), 1);
+    const QString chosen = resultRow(*run, 1);
+
+    // Another till records a purchase that sorts above the chosen one, and adds a buyer who
+    // comes first in the list; nothing is pressed here.
+    const Purchase sold {u"24"_s, 0, u"2007"_s, u"Утюг"_s, u"1500"_s, {u"Утюг"_s, u"SN-1235"_s}};
+    run->putCard(u"00000001.dat"_s, testData(u"search/Baza/00000001.dat"_s) + CardFile::encodePurchase(sold));
+    QStringEncoder cp1251("windows-1251");
+    run->putCard(u"00000005.dat"_s,
+                 testData(u"search/Baza/00000003.dat"_s)
+                     .replace(QByteArray(cp1251(u"Иванов"_s)), QByteArray(cp1251(u"Аванов"_s))));
+    QCOMPARE(run->buyerDetails(), buyer);
+    QSignalSpy refreshed(&loader, &IndexLoader::refreshed);
+    loader.refreshNow();
+    QVERIFY(refreshed.wait(5000));
+    QVERIFY(refreshed.last().first().toBool());
+
+    QCOMPARE(query(*run)->text(), u"sn123"_s);
+    QCOMPARE(countLine(*run), u"Найдено: 4"_s);
+    QVERIFY(resultRow(*run, 1).endsWith(u" | Утюг | Утюг | SN-1235"_s));
+    QCOMPARE(results(*run)->currentIndex().row(), 2);
+    QCOMPARE(resultRow(*run, 2), chosen);
+    QVERIFY(results(*run)->selectionModel()->isRowSelected(2, QModelIndex()));
+    QCOMPARE(run->find<QLabel>(u"SearchReadAt"_s)->text(),
+             msg(SearchTexts::kReadAt) + loader.readAt().toString(u"dd.MM.yyyy HH:mm:ss"_s));
+
+    QCOMPARE(run->buyerLines().size(), 5);
+    QVERIFY(run->buyerLines().first().endsWith(u"Аванов Пётр Ильич"_s));
+    QCOMPARE(run->buyerDetails(), buyer);
+    QCOMPARE(run->buyerLines().last().section(u' ', 2), buyerName);
 }
 
 QTEST_MAIN(TestSearchWindow)

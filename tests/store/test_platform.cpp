@@ -3,6 +3,7 @@
 #include "folder_listing.h"
 #include "lock_files.h"
 #include "process_identity.h"
+#include "processors.h"
 #include "program_path.h"
 #include "test_files.h"
 
@@ -13,6 +14,7 @@
 #include <QtTest>
 #include <fcntl.h>
 #include <map>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +50,7 @@ private slots:
     void linkOntoTakenNameFailsAsTaken();
     void processes();
     void executablePath();
+    void processorsFollowAffinity();
 
 private:
     QTemporaryDir* m_tmp = nullptr;
@@ -221,4 +224,30 @@ void TestPlatform::executablePath()
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)
+// The build's threads follow what the process may run on (taskset), not the machine.
+void TestPlatform::processorsFollowAffinity()
+{
+    cpu_set_t was;
+    QCOMPARE(::sched_getaffinity(0, sizeof was, &was), 0);
+    const int allowed = CPU_COUNT(&was);
+    QCOMPARE(Platform::usableProcessors(), static_cast<unsigned>(allowed));
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &was))
+            cpus.push_back(c);
+    }
+    for (const size_t take : {size_t(1), size_t(2)}) {
+        if (cpus.size() < take)
+            continue;
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        for (size_t i = 0; i < take; ++i)
+            CPU_SET(cpus[i], &fewer);
+        QCOMPARE(::sched_setaffinity(0, sizeof fewer, &fewer), 0);
+        const unsigned seen = Platform::usableProcessors();
+        QCOMPARE(::sched_setaffinity(0, sizeof was, &was), 0);
+        QCOMPARE(seen, static_cast<unsigned>(take));
+    }
+}
+
 #include "test_platform.moc"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "file_status.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 #include <cstddef>
@@ -26,6 +28,9 @@ public:
     qint64 readSome(char* buf, size_t size) const;
     // The size the file system gives, or -1.
     qint64 size() const;
+    // Size and time of the open file: on a share, as the server has them at the open, where
+    // a look at the name may answer from the client's cache. 0, or the errno number.
+    int status(FileInfo& out) const;
     void close();
 
 private:

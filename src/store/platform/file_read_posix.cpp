@@ -36,6 +36,15 @@ qint64 ReadHandle::size() const
     return static_cast<qint64>(st.st_size);
 }
 
+int ReadHandle::status(FileInfo& out) const
+{
+    struct stat st;
+    if (::fstat(fdOf(m_handle), &st) != 0)
+        return errno;
+    out = PosixIo::infoFrom(st);
+    return 0;
+}
+
 void ReadHandle::close()
 {
     if (m_handle < 0)

@@ -71,6 +71,18 @@ qint64 ReadHandle::size() const
     return static_cast<qint64>(size.QuadPart);
 }
 
+int ReadHandle::status(FileInfo& out) const
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handleOf(m_handle), &info))
+        return WindowsIo::lastErrno();
+    const long long size = (static_cast<long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    const unsigned long long written = (static_cast<unsigned long long>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+        info.ftLastWriteTime.dwLowDateTime;
+    out = WindowsIo::infoFrom(info.dwFileAttributes, size, written);
+    return 0;
+}
+
 void ReadHandle::close()
 {
     if (m_handle == -1)
