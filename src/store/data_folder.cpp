@@ -1,6 +1,7 @@
 #include "data_folder.h"
 
 #include "file_status.h"
+#include "native_path.h"
 #include "safe_file.h"
 
 #include <QDir>
@@ -10,7 +11,7 @@ namespace DataFolder {
 
 QString choose(const QString& programDir, const QString& homeDir)
 {
-    if (!Platform::folderRefusesWrites(QFile::encodeName(programDir)))
+    if (!Platform::folderRefusesWrites(Platform::encodePath(programDir)))
         return programDir;
     return QDir(homeDir).filePath(QStringLiteral("Tallyroll"));
 }

@@ -8,7 +8,6 @@
 #include "file_status.h"
 #include "native_path.h"
 
-#include <QFile>
 #include <atomic>
 #include <cerrno>
 #include <limits>
@@ -20,7 +19,7 @@ namespace {
 
 QByteArray nativePath(const QString& path)
 {
-    return QFile::encodeName(path);
+    return Platform::encodePath(path);
 }
 
 // A name beside the target that no reader takes for a card or the catalogue: hidden, and

@@ -1,12 +1,19 @@
+#include "atomic_write.h"
 #include "buyer_index.h"
 #include "buyer_index_oracle.h"
+#include "card_folder.h"
 #include "card_folder_source.h"
 #include "card_format.h"
+#include "card_scan.h"
+#include "card_store.h"
 #include "csv_reader.h"
 #include "csv_text.h"
+#include "exclusive_create.h"
 #include "money.h"
+#include "native_path.h"
 #include "purchase_export.h"
 #include "python_reader.h"
+#include "safe_file.h"
 #include "sale_figures.h"
 #include "small_disk.h"
 #include "test_files.h"
@@ -443,6 +450,70 @@ private Q_SLOTS:
         for (const QStringList& r : csv.rows.mid(1))
             total += Money::parse(r.value(6));
         QCOMPARE(total, Money::fromKopecks(250000 + 99000 + 1250 + 10050 + 15000 + 100050 + 9999));
+    }
+
+    void cardNamedInAnotherEncoding()
+    {
+        // A card copied from another system, its name in Windows-1251 bytes that are not
+        // UTF-8: listed, exported and written under that very name.
+        QTemporaryDir dir;
+        const QString baza = dir.path() + u"/Baza/"_s;
+        QVERIFY(QDir().mkpath(baza));
+        const QByteArray card =
+            cp1251Lines({u"Сидоров"_s, u"Пётр"_s, u"Ильич"_s, u"7654321"_s, QString(), u"1"_s, u" 0 "_s, u"1970"_s,
+                         u"01"_s, u" 11 "_s, u"2006"_s, u"Фен"_s, u"99,99"_s, u" 2 "_s, u"Фен"_s, u"F-1"_s});
+        const QByteArray rawName = "\xD1\xE8\xE4\xEE\xF0\xEE\xE2.dat";
+        const QByteArray native = Platform::encodePath(baza) + rawName;
+        QCOMPARE(Platform::createExclusive(native, card, {}).error, 0);
+        QVERIFY(writeBytes(baza + u"00000001.dat"_s, cp1251Lines({u"Петров"_s, u"Иван"_s})));
+
+        const CardScan::Result scan = CardScan::build(baza);
+        QCOMPARE(scan.buyers->buyerCount(), 2);
+        int row = -1;
+        for (int r = 0; r < 2; ++r) {
+            if (scan.buyers->row(r).surname == u"Сидоров"_s)
+                row = r;
+        }
+        QVERIFY(row >= 0);
+        const QString fileName = scan.buyers->row(row).fileName;
+        QCOMPARE(Platform::encodePath(fileName), rawName);
+        QCOMPARE(CardFolder::shownName(fileName), u"\\xD1\\xE8\\xE4\\xEE\\xF0\\xEE\\xE2.dat"_s);
+
+        QTemporaryDir out;
+        const QString path = out.filePath(u"p.csv"_s);
+        const PurchaseSource source = [&scan](const PurchaseVisitor& visit) { scan.search.forEachPurchase(visit); };
+        const auto result = PurchaseExport::write(path, *scan.buyers, source, k2006);
+        QCOMPARE(result.error, FileError::None);
+        const CsvRead csv = readCsv(readBytes(path).mid(3));
+        QVERIFY(csv.ok);
+        QCOMPARE(
+            csv.rows.mid(1),
+            (QList<QStringList> {{u"Сидоров Пётр Ильич"_s, u"7654321"_s, QString(), CardFolder::shownName(fileName),
+                                  u"01.12.2006"_s, u"Фен"_s, u"99,99"_s, u"Фен"_s, u"F-1"_s}}));
+
+        // Opened and appended to by the name it was listed under: no second file appears.
+        CardStore store(baza);
+        OpenCard opened;
+        QVERIFY(store.open(fileName, opened).ok());
+        QCOMPARE(opened.data().purchases.size(), size_t(1));
+        Purchase more;
+        more.day = u"2"_s;
+        more.month = 11;
+        more.year = u"2006"_s;
+        more.goods = u"Утюг"_s;
+        more.sum = u"10"_s;
+        QVERIFY(store.append(fileName, more).ok());
+        QCOMPARE(SafeFile::readAll(baza + fileName).data, card + CardFile::encodePurchase(more));
+        // Qt's own listing and removal cannot spell the name.
+        Platform::FolderReader listing(Platform::encodePath(baza));
+        QByteArrayList names;
+        for (Platform::FolderReader::Entry e; listing.next(e);)
+            names << QByteArray(e.name, static_cast<qsizetype>(e.length));
+        names.removeAll(".");
+        names.removeAll("..");
+        std::sort(names.begin(), names.end());
+        QCOMPARE(names, (QByteArrayList {"00000001.dat", rawName}));
+        QCOMPARE(Platform::removeFile(native), 0);
     }
 
     void periodEnds_data()

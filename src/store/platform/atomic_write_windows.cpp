@@ -1,7 +1,7 @@
 #include "atomic_write.h"
+#include "native_path.h"
 #include "windows_io.h"
 
-#include <QFile>
 #include <QString>
 #include <cerrno>
 #include <windows.h>
@@ -29,7 +29,7 @@ QByteArray replaceTarget(const QByteArray& path)
         real = u"\\\\" + real.mid(8);
     else if (real.startsWith(u"\\\\?\\"))
         real = real.mid(4);
-    return QFile::encodeName(real.replace(u'\\', u'/'));
+    return Platform::encodePath(real.replace(u'\\', u'/'));
 }
 
 // The new file takes the permissions the folder hands down, as every file made there
