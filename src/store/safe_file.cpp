@@ -22,16 +22,6 @@ QByteArray nativePath(const QString& path)
     return Platform::encodePath(path);
 }
 
-// A name beside the target that no reader takes for a card or the catalogue: hidden, and
-// not ending in ".dat" or ".ini".
-// It names its owner, so that one left by a process that died can be cleaned up.
-QByteArray tempNameFor(const QByteArray& target)
-{
-    static std::atomic<unsigned> counter {0};
-    return folderOf(target) + "/." + baseOf(target) + ".tmp-" + FileOwner::nameTag(FileOwner::self()) + '-' +
-        QByteArray::number(counter.fetch_add(1));
-}
-
 bool fits(const QByteArray& path)
 {
     return baseOf(path).size() <= SafeFile::kLongestName;
@@ -80,6 +70,13 @@ bool onlyOursPast(const QByteArray& path, const QByteArray& before, QByteArrayVi
 } // namespace
 
 namespace SafeFile {
+
+QByteArray tempNameFor(const QByteArray& target)
+{
+    static std::atomic<unsigned> counter {0};
+    return folderOf(target) + "/." + baseOf(target) + ".tmp-" + FileOwner::nameTag(FileOwner::self()) + '-' +
+        QByteArray::number(counter.fetch_add(1));
+}
 
 FileError errorFromErrno(int err)
 {

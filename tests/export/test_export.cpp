@@ -9,6 +9,7 @@
 #include "csv_reader.h"
 #include "csv_text.h"
 #include "exclusive_create.h"
+#include "fault_seam.h"
 #include "money.h"
 #include "native_path.h"
 #include "purchase_export.h"
@@ -658,6 +659,59 @@ private Q_SLOTS:
         QCOMPARE(result.counts.purchases, qint64(0));
         QCOMPARE(readBytes(path), QByteArray("old"));
         QCOMPARE(entriesOf(disk.path()), before);
+    }
+
+    void failingCallKeepsTheOldFile_data()
+    {
+        using Platform::FaultSeam::Call;
+        using Platform::FaultSeam::When;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("call");
+        QTest::addColumn<int>("nth");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("after");
+        QTest::addColumn<bool>("oldKept");
+        for (const QString& name : {u"p.csv"_s, u"p.xlsx"_s}) {
+            const auto row = [&](const char* what, Call call, int nth, int error, When when, bool oldKept) {
+                QTest::addRow("%s %s", qPrintable(name), what)
+                    << name << static_cast<int>(call) << nth << error << (when == When::After) << oldKept;
+            };
+            row("first write, disk full", Call::Write, 1, ENOSPC, When::Before, true);
+            row("file sync refused", Call::Fsync, 1, EIO, When::Before, true);
+            row("file sync made but failed", Call::Fsync, 1, EIO, When::After, true);
+            // The book is read back from its scratch folder first, and closed.
+            row("close failed", Call::Close, name.endsWith(u".xlsx"_s) ? 2 : 1, EIO, When::After, true);
+            row("rename refused", Call::Rename, 1, EIO, When::Before, true);
+            // The new file is in place by then; the failure is still told.
+            row("folder sync failed", Call::Fsync, 2, EIO, When::Before, false);
+        }
+    }
+
+    void failingCallKeepsTheOldFile()
+    {
+        // Every failing call of the export's own writing fails the export: none is taken
+        // for success, and before the rename the old file stays as it was.
+        QFETCH(QString, name);
+        QFETCH(int, call);
+        QFETCH(int, nth);
+        QFETCH(int, error);
+        QFETCH(bool, after);
+        QFETCH(bool, oldKept);
+        QTemporaryDir out;
+        const QString path = out.filePath(name);
+        QVERIFY(writeBytes(path, "old"));
+        BuyerIndex buyers;
+        Platform::FaultSeam::arm(static_cast<Platform::FaultSeam::Call>(call), nth, error,
+                                 after ? Platform::FaultSeam::When::After : Platform::FaultSeam::When::Before);
+        const auto result = PurchaseExport::write(path, buyers, manyPurchases(2, 3), k2006);
+        Platform::FaultSeam::disarm();
+        QVERIFY(result.error != FileError::None);
+        QCOMPARE(result.counts.purchases, qint64(0));
+        QCOMPARE(readBytes(path) == "old", oldKept);
+        QCOMPARE(entriesOf(out.path()), QStringList {name});
+        // Unharmed, the same export goes through.
+        QCOMPARE(PurchaseExport::write(path, buyers, manyPurchases(2, 3), k2006).error, FileError::None);
+        QVERIFY(readBytes(path) != "old");
     }
 
     void bookFailsWhereItIsMade()
