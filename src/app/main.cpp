@@ -4,6 +4,7 @@
 #include "program_path.h"
 #include "services.h"
 #include "settings_file.h"
+#include "settings_menu.h"
 #include "shop.h"
 
 #include <QApplication>
@@ -38,7 +39,8 @@ int main(int argc, char* argv[])
     if (dataDir != programDir)
         DataFolder::prepare(dataDir, programDir);
     // The window scale has to be known before the application object is made.
-    AppSettings settings = SettingsFile::load(dataDir);
+    bool settingsCut = false;
+    AppSettings settings = SettingsFile::load(dataDir, &settingsCut);
     SettingsFile::applyWindowScale(settings.scalePercent);
 
     QApplication app(argc, argv);
@@ -67,5 +69,7 @@ int main(int argc, char* argv[])
 
     const auto window = Main(shop, services);
     installModules(*window, shop, settings, services);
+    if (settingsCut)
+        tellSettingsCut(*window, services);
     return app.exec();
 }

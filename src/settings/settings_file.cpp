@@ -44,9 +44,30 @@ QString path(const QString& programDir)
     return QDir(programDir).filePath(QString::fromUtf16(kFileName));
 }
 
-AppSettings load(const QString& programDir)
+bool bound(AppSettings& settings)
+{
+    bool cut = false;
+    const auto limit = [&cut](QString& text, qsizetype longest) {
+        if (text.size() <= longest)
+            return;
+        // Not between the halves of a character.
+        qsizetype keep = longest;
+        if (text.at(keep - 1).isHighSurrogate())
+            --keep;
+        text.truncate(keep);
+        cut = true;
+    };
+    for (QString* text : {&settings.shopName, &settings.address, &settings.inn, &settings.phone})
+        limit(*text, kLongestShopText);
+    limit(settings.warrantyConditions, kLongestConditions);
+    return cut;
+}
+
+AppSettings load(const QString& programDir, bool* cut)
 {
     AppSettings out;
+    if (cut)
+        *cut = false;
     const QString file = path(programDir);
     if (!QFileInfo(file).isFile())
         return out;
@@ -69,6 +90,9 @@ AppSettings load(const QString& programDir)
     const QString conditions = text(ini, kConditions);
     if (!conditions.trimmed().isEmpty())
         out.warrantyConditions = conditions;
+    const bool wasCut = bound(out);
+    if (cut)
+        *cut = wasCut;
     return out;
 }
 

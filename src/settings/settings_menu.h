@@ -10,6 +10,8 @@ class WindowHost;
 // settings live for the whole run in `settings`; the dialog changes them and writes
 // Settings.ini into the program folder of `services`.
 void installSettingsMenu(WindowHost& host, AppSettings& settings, const Services& services);
+// Tells the clerk, once the window is shown, that Settings.ini held texts too long to keep.
+void tellSettingsCut(WindowHost& host, const Services& services);
 
 // The message for a Settings.ini that could not be written.
 QString settingsNotSavedMessage(FileError error);

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void escapeChangesNothing();
     void dialogShowsWhatIsSet();
     void unwritableFolderKeepsValuesForTheRun();
+    void tooLongConditionsAreCutAndTold();
 };
 
 void TestSettingsWindow::clerkSetsEverythingByKeyboard()
@@ -194,6 +195,24 @@ void TestSettingsWindow::unwritableFolderKeepsValuesForTheRun()
         dlg->reject();
     }));
     QCOMPARE(again, u"Ромашка"_s);
+}
+
+void TestSettingsWindow::tooLongConditionsAreCutAndTold()
+{
+    SettingsEnv env;
+    QVERIFY(env.start());
+    int shopNameRoom = 0;
+    QVERIFY(env.openDialog([&](SettingsDialog* dlg) {
+        shopNameRoom = box(dlg, u"ShopName"_s)->maxLength();
+        dlg->findChild<QPlainTextEdit*>(u"WarrantyConditions"_s)->setPlainText(QString(5000, u'Я'));
+        QTest::keyClick(box(dlg, u"ShopName"_s), Qt::Key_Return);
+    }));
+    QCOMPARE(shopNameRoom, 200);
+    QCOMPARE(env.f.messages().texts(),
+             QStringList {
+                 u"Слишком длинные тексты настроек сокращены: до 200 знаков, условия гарантии — до 4000 знаков."_s});
+    QCOMPARE(env.settings.warrantyConditions, QString(4000, u'Я'));
+    QCOMPARE(SettingsFile::load(env.f.programDir()).warrantyConditions, QString(4000, u'Я'));
 }
 
 QTEST_MAIN(TestSettingsWindow)
