@@ -24,6 +24,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QThread;
 class BuyerListPanel;
 
 // The main window: the buyer card on the left, the purchase panel on the right. The rules
@@ -41,7 +42,8 @@ public:
     MainWindow(Shop& shop, const Services& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Selects "Января" as the birth month, then fills the goods box from Tovary.ini.
+    // Selects "Января" as the birth month, then fills the goods box from Tovary.ini, which
+    // is read behind the window.
     void LoadTovary();
 
     // Opens the card of the row and shows one of its purchases as a recorded purchase with
@@ -88,6 +90,8 @@ private:
     void updateCatalogue(const QString& goods);
     // Writes Tovary.ini when a goods name was added during the run.
     void saveCatalogue();
+    // The catalogue read on a worker, with the names this run added meanwhile.
+    void takeCatalogue(GoodsCatalogue loaded);
     void openHelp();
     void showAbout();
     // A card box or the birth month changed: the card needs its index row rewritten.
@@ -186,6 +190,8 @@ private:
     // The purchases of the open card and the purchase on the panel, behind the widgets.
     PurchaseDraft m_draft;
     GoodsCatalogue m_catalogue;
+    // Reads Tovary.ini, which may be large, while the window takes input; null once done.
+    QThread* m_catalogueLoad = nullptr;
     // The purchase OK just appended, printable until the next purchase is started.
     std::optional<PrintablePurchase> m_justWritten;
 
