@@ -204,7 +204,15 @@ void CardStore::setBazaDir(QString bazaDir)
     m_bazaDir = std::move(bazaDir);
 }
 
-StoreOutcome CardStore::open(const QString& fileName, OpenCard& card)
+qint64 CardStore::sizeOf(const QString& fileName) const
+{
+    Platform::FileInfo info;
+    if (Platform::statusOf(Platform::encodePath(cardPath(fileName)), info, Platform::Links::Follow) != 0)
+        return -1;
+    return info.size;
+}
+
+StoreOutcome CardStore::open(const QString& fileName, OpenCard& card) const
 {
     if (notPlainFile(cardPath(fileName)))
         return notPlain(fileName);

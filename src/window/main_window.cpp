@@ -152,6 +152,11 @@ void MainWindow::showAbout()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // Not while a big card is read into the window.
+    if (m_readingCard) {
+        event->ignore();
+        return;
+    }
     if (!settleCardEdits() || !settlePanelPurchase()) {
         event->ignore();
         return;

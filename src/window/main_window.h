@@ -108,6 +108,8 @@ private:
 
     // --- card_open.cpp
     void openCard(int row);
+    // The card store's open, on a worker for a big card while the window stays live.
+    StoreOutcome readCard(const QString& fileName, OpenCard& out);
     // m_buyerRow again from m_currentFile when a rebuild renumbered the rows; -1 when the
     // open card has no file or its file has no row.
     int relocateBuyerRow();
@@ -182,6 +184,8 @@ private:
     OpenCard m_card;
     // Set while a card is read into the boxes, which then do not mark the card changed.
     bool m_loading = false;
+    // A big card is being read on a worker (card_open.cpp).
+    bool m_readingCard = false;
     bool m_cardChanged = false;
     // Typed into the card by the clerk since it was opened, made or saved.
     bool m_cardEdited = false;

@@ -1,4 +1,5 @@
 #include "buyer_list_panel.h"
+#include "card_format.h"
 #include "cp1251.h"
 #include "fault_seam.h"
 #include "main_window.h"
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void newNameWrittenSortedAtExit();
     void readOnlyCatalogueKeepsItsBytes();
     void purchaseWhileCatalogueIsReadKeepsItsName();
+    void bigCardIsReadBehindALiveWindow();
     void exitAsksBeforeDroppingCard();
 };
 
@@ -775,6 +777,60 @@ void TestMainWindow::purchaseWhileCatalogueIsReadKeepsItsName()
     const QByteArray written = readBytes(run->cataloguePath());
     QVERIFY(written.startsWith(Cp1251::encode(u16(u"Пылесос\r\nТовар 00000\r\n"))));
     QCOMPARE(written.count("\r\n"), 100001);
+}
+
+void TestMainWindow::bigCardIsReadBehindALiveWindow()
+{
+    // A card of megabytes is read on a worker: meanwhile the window's thread runs its
+    // events, with the busy cursor, and takes no input that could act on the card.
+    CardData big = CardFile::decode(testData(name("records/card_petrov.dat")));
+    Purchase p;
+    p.year = name("2006");
+    p.sum = name("100");
+    for (int i = 0; i < 40000; ++i) {
+        p.day = QString::number(1 + i % 28);
+        p.goods = u16(u"Лампа ") + QString::number(i);
+        big.purchases.push_back(p);
+    }
+    const QByteArray bytes = CardFile::encodeCard(big.card, big.purchases);
+    QVERIFY(bytes.size() > 1 << 20);
+    auto run = std::make_unique<WindowFixture>();
+    run->putCard(name("00000001.dat"), bytes);
+    QVERIFY(run->start());
+
+    bool enabled = true;
+    int cursor = -1;
+    bool seenOnWorker = false;
+    auto look = std::make_shared<std::function<void()>>();
+    *look = [&, again = std::weak_ptr<std::function<void()>>(look)] {
+        if (QThread::currentThread()->objectName() != QStringLiteral("card")) {
+            if (const auto self = again.lock())
+                Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Read, 1, *self);
+            return;
+        }
+        seenOnWorker = true;
+        // Answered by the window's thread while this one still reads.
+        QMetaObject::invokeMethod(
+            run->window(),
+            [&] {
+                enabled = run->window()->isEnabled();
+                cursor = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1;
+            },
+            Qt::BlockingQueuedConnection);
+    };
+    Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Read, 1, *look);
+    const bool opened = run->openCard(name("00000001.dat"));
+    Platform::FaultSeam::disarm();
+    QVERIFY(opened);
+    QVERIFY(seenOnWorker);
+    QVERIFY(!enabled);
+    QCOMPARE(cursor, int(Qt::BusyCursor));
+    QVERIFY(run->window()->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(run->box(name("BzDTxt0"))->text(), big.card.surname);
+    QCOMPARE(run->purchaseList()->count(), int(big.purchases.size()));
+    QCOMPARE(run->purchaseList()->item(run->purchaseList()->count() - 1)->text(),
+             purchaseLine(int(big.purchases.size()), u16(u"Лампа 39999")));
 }
 
 void TestMainWindow::exitAsksBeforeDroppingCard()
