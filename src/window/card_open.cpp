@@ -72,6 +72,10 @@ void MainWindow::openCard(int row)
         return;
     }
 
+    // A reading of the folder may have ended while a big card was read: rows move then.
+    if (row >= m_shop.buyerCount() || m_shop.buyers.row(row).fileName != fileName)
+        row = m_shop.buyers.findFile(fileName);
+
     m_loading = true;
     const CardData& data = m_card.data();
     // File-line order: the phones come before the date of birth.
