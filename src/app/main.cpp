@@ -43,7 +43,8 @@ int main(int argc, char* argv[])
     if (dataDir != programDir)
         DataFolder::prepare(dataDir, programDir);
     // The window scale has to be known before the application object is made.
-    AppSettings settings = SettingsFile::load(dataDir);
+    bool settingsCut = false;
+    AppSettings settings = SettingsFile::load(dataDir, &settingsCut);
     SettingsFile::applyWindowScale(settings.scalePercent);
 
     // Made on the heap so that the program's end can close it before leaving.
@@ -77,6 +78,8 @@ int main(int argc, char* argv[])
 
     auto window = Main(shop, services);
     installModules(*window, shop, settings, services);
+    if (settingsCut)
+        tellSettingsCut(*window, services);
     // A till whose share is down says so, rather than showing an empty buyer list.
     const QString unreachable = cardFolderUnreachableMessage(settings, dataDir);
     if (!unreachable.isEmpty())

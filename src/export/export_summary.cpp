@@ -1,5 +1,6 @@
 #include "export_summary.h"
 
+#include "card_folder.h"
 #include "export_texts.h"
 
 #include <QStringList>
@@ -44,7 +45,7 @@ QString text(const PurchaseExport::Counts& counts, const CardReading& reading)
             std::find_if(groups.begin(), groups.end(), [&card](const auto& g) { return g.first == card.reason; });
         if (group == groups.end())
             group = groups.insert(groups.end(), {card.reason, {}});
-        group->second.append(card.fileName);
+        group->second.append(CardFolder::shownName(card.fileName));
     }
     QStringList parts;
     for (const auto& [reason, names] : groups) {

@@ -1,5 +1,6 @@
 #include "purchase_export.h"
 
+#include "card_folder.h"
 #include "csv_text.h"
 #include "export_texts.h"
 #include "money.h"
@@ -120,7 +121,7 @@ public:
             s.text(m_row, 0, buyer.fullName);
             s.text(m_row, 1, buyer.homePhone);
             s.text(m_row, 2, buyer.workPhone);
-            s.text(m_row, 3, buyer.fileName);
+            s.text(m_row, 3, CardFolder::shownName(buyer.fileName));
             if (date.isValid())
                 s.date(m_row, 4, date);
             else
@@ -176,13 +177,14 @@ void appendPurchase(QByteArray& out, const BuyerEntry& buyer, const IndexedPurch
     const QString when =
         date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString::fromUtf16(Sales::kUndated);
     const QString sum = Sales::formatMoney(Money::parse(purchase.sum));
+    const QString shownFile = CardFolder::shownName(buyer.fileName);
     const QStringList& lines = purchase.itemLines;
     const qsizetype items = Sales::itemCount(lines);
     for (qsizetype k = 0; k < qMax<qsizetype>(items, 1); ++k) {
         const QString name = lines.value(2 * k);
         const QString serial = lines.value(2 * k + 1);
         appendFields(out,
-                     {buyer.fullName, buyer.homePhone, buyer.workPhone, buyer.fileName, when, purchase.goods,
+                     {buyer.fullName, buyer.homePhone, buyer.workPhone, shownFile, when, purchase.goods,
                       k == 0 ? QStringView(sum) : QStringView(), name, serial});
     }
 }

@@ -6,7 +6,6 @@
 #include "parallel.h"
 #include "processors.h"
 
-#include <QFile>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -182,7 +181,7 @@ void readBatch(
             ++b.reads;
             const bool ok = readCard(folder, name, buf, whole, why);
             if (!ok)
-                b.skipped.push_back({QFile::decodeName(name), why});
+                b.skipped.push_back({CardFolder::textOf(name), why});
             bytes = QByteArrayView(buf.data(), static_cast<qsizetype>(buf.size()));
             // A card read whole once its size is what the look gave; else it is read next time.
             if (reuse.keep && stamped && ok && whole && bytes.size() == stamp.size)
@@ -190,7 +189,7 @@ void readBatch(
         }
         // The buyer's five lines, as the buyer index has always read them.
         BuyerEntry& row = b.rows[j];
-        row = BuyerIndex::entryFrom(CardFile::decodeIndexFields(bytes), QFile::decodeName(name));
+        row = BuyerIndex::entryFrom(CardFile::decodeIndexFields(bytes), CardFolder::textOf(name));
         if (whole)
             b.part.addCardBytes(bytes);
         else

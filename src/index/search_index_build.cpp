@@ -136,6 +136,11 @@ void splitLines(std::string_view bytes, std::vector<std::string_view>& out)
         out.push_back(bytes.substr(static_cast<size_t>(lines.start()), static_cast<size_t>(lines.length())));
 }
 
+bool isBlankLine(std::string_view line)
+{
+    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
 bool isPlainSum(std::string_view s)
 {
     if (s.empty() || (s[0] == '0' && s.size() > 1))
@@ -243,8 +248,12 @@ CardRec makeCard(Chunk& c, std::string_view bytes, quint32 owner)
     appendPhoneKey(c.phones.bytes, line(4));
 
     card.firstPurchase = static_cast<quint32>(c.purchases.size());
+    // Empty or blank lines at the end are no purchase, as opening the card takes them.
+    size_t filled = c.lines.size();
+    while (filled > 8 && isBlankLine(c.lines[filled - 1]))
+        --filled;
     size_t pos = 8;
-    while (pos < c.lines.size())
+    while (pos < filled)
         c.purchases.push_back(putPurchase(c, pos));
     card.purchaseCount = static_cast<quint32>(c.purchases.size() - card.firstPurchase);
     return card;

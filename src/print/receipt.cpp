@@ -13,6 +13,20 @@ QString s(const char16_t* text)
     return QString::fromUtf16(text);
 }
 
+// The longest text the receipt lays out as it stands: a card's line or a setting may be
+// far longer, and wrapping it would take the preview a long time and many pages.
+constexpr qsizetype kLongestText = 300;
+
+QString fitted(const QString& text)
+{
+    if (text.size() <= kLongestText)
+        return text;
+    qsizetype keep = kLongestText - 1;
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + QChar(0x2026);
+}
+
 QString roubles(const Money& money)
 {
     return money.toString(u' ') + s(ReceiptTexts::kRoubles);
@@ -47,13 +61,13 @@ QStringList shopLines(const AppSettings& shop)
 {
     QStringList lines;
     if (!shop.shopName.trimmed().isEmpty())
-        lines.append(shop.shopName.trimmed());
+        lines.append(fitted(shop.shopName.trimmed()));
     if (!shop.address.trimmed().isEmpty())
-        lines.append(s(ReceiptTexts::kAddress) + shop.address.trimmed());
+        lines.append(s(ReceiptTexts::kAddress) + fitted(shop.address.trimmed()));
     if (!shop.inn.trimmed().isEmpty())
-        lines.append(s(ReceiptTexts::kInn) + shop.inn.trimmed());
+        lines.append(s(ReceiptTexts::kInn) + fitted(shop.inn.trimmed()));
     if (!shop.phone.trimmed().isEmpty())
-        lines.append(s(ReceiptTexts::kPhone) + shop.phone.trimmed());
+        lines.append(s(ReceiptTexts::kPhone) + fitted(shop.phone.trimmed()));
     return lines;
 }
 
@@ -67,27 +81,27 @@ Receipt make(const AppSettings& shop,
     r.shop = shopLines(shop);
 
     r.title = s(ReceiptTexts::kTitle)
-                  .arg(cardNumber(fileName), QString::number(purchaseNumber),
-                       date(purchase.day, purchase.month, purchase.year));
+                  .arg(fitted(cardNumber(fileName)), QString::number(purchaseNumber),
+                       fitted(date(purchase.day, purchase.month, purchase.year)));
 
     QStringList name;
     for (const QString& part : {buyer.surname, buyer.name, buyer.patronymic})
         if (!part.trimmed().isEmpty())
             name.append(part.trimmed());
-    r.buyer = s(ReceiptTexts::kBuyer) + name.join(u' ');
+    r.buyer = s(ReceiptTexts::kBuyer) + fitted(name.join(u' '));
     QStringList phones;
     for (const QString& phone : {buyer.homePhone, buyer.workPhone})
         if (!phone.trimmed().isEmpty())
             phones.append(phone.trimmed());
     if (!phones.isEmpty())
-        r.buyerPhone = s(ReceiptTexts::kBuyerPhone) + phones.join(QStringLiteral(", "));
+        r.buyerPhone = s(ReceiptTexts::kBuyerPhone) + fitted(phones.join(QStringLiteral(", ")));
 
     const Money money = Money::parse(purchase.sum);
-    r.goods = s(ReceiptTexts::kGoods) + purchase.goods;
+    r.goods = s(ReceiptTexts::kGoods) + fitted(purchase.goods);
     r.sum = s(ReceiptTexts::kSum) + roubles(money);
     // A stray odd last line has no partner, as on the purchase panel.
     for (int k = 0; k < purchase.itemLineCount() / 2; ++k)
-        r.items.emplace_back(purchase.itemLine(2 * k), purchase.itemLine(2 * k + 1));
+        r.items.emplace_back(fitted(purchase.itemLine(2 * k)), fitted(purchase.itemLine(2 * k + 1)));
     r.total = s(ReceiptTexts::kTotal) + roubles(money);
     r.words = MoneyText::words(money);
     return r;

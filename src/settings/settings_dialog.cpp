@@ -24,6 +24,7 @@ using UserTexts::text;
 QLineEdit* makeBox(QWidget* parent, const QString& name, const QString& value)
 {
     auto* box = new QLineEdit(value, parent);
+    box->setMaxLength(static_cast<int>(kLongestShopText));
     box->setObjectName(name);
     return box;
 }

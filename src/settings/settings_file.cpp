@@ -46,9 +46,30 @@ QString path(const QString& programDir)
     return QDir(programDir).filePath(QString::fromUtf16(kFileName));
 }
 
-AppSettings load(const QString& programDir)
+bool bound(AppSettings& settings)
+{
+    bool cut = false;
+    const auto limit = [&cut](QString& text, qsizetype longest) {
+        if (text.size() <= longest)
+            return;
+        // Not between the halves of a character.
+        qsizetype keep = longest;
+        if (text.at(keep - 1).isHighSurrogate())
+            --keep;
+        text.truncate(keep);
+        cut = true;
+    };
+    for (QString* text : {&settings.shopName, &settings.address, &settings.inn, &settings.phone})
+        limit(*text, kLongestShopText);
+    limit(settings.warrantyConditions, kLongestConditions);
+    return cut;
+}
+
+AppSettings load(const QString& programDir, bool* cut)
 {
     AppSettings out;
+    if (cut)
+        *cut = false;
     const QString file = path(programDir);
     if (!QFileInfo(file).isFile())
         return out;
@@ -72,6 +93,9 @@ AppSettings load(const QString& programDir)
     if (!conditions.trimmed().isEmpty())
         out.warrantyConditions = conditions;
     out.cardFolder = text(ini, kCardFolder).trimmed();
+    const bool wasCut = bound(out);
+    if (cut)
+        *cut = wasCut;
     return out;
 }
 

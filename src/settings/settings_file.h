@@ -14,8 +14,12 @@ inline constexpr char16_t kFileName[] = u"Settings.ini";
 QString path(const QString& programDir);
 
 // A missing or unreadable file gives the defaults; so does each value that is missing or
-// makes no sense, while the others are kept.
-AppSettings load(const QString& programDir);
+// makes no sense, while the others are kept. A text longer than its limit is cut to it,
+// and `cut` (when given) tells of it.
+AppSettings load(const QString& programDir, bool* cut = nullptr);
+
+// Cuts every text to its limit; true when one was longer.
+bool bound(AppSettings& settings);
 
 // Writes the whole file anew. FileError::WriteProtected when the folder or the file may
 // not be written; the old file is then untouched.

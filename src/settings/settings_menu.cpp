@@ -8,6 +8,7 @@
 #include "window_host.h"
 
 #include <QAction>
+#include <QTimer>
 
 QString settingsNotSavedMessage(FileError error)
 {
@@ -36,8 +37,19 @@ void installSettingsMenu(WindowHost& host, AppSettings& settings, const Services
             return;
         // Kept for this run even when the file cannot take them.
         settings = dlg.values();
+        if (SettingsFile::bound(settings))
+            services.messages.error(window, QString::fromUtf16(SettingsTexts::kTextsCut));
         const FileError error = SettingsFile::save(services.programDir, settings);
         if (error != FileError::None)
             services.messages.error(window, settingsNotSavedMessage(error));
+    });
+}
+
+void tellSettingsCut(WindowHost& host, const Services& services)
+{
+    QWidget* window = host.widget();
+    // Once the window is up, so that the box has it for its parent.
+    QTimer::singleShot(0, window, [window, services] {
+        services.messages.error(window, QString::fromUtf16(SettingsTexts::kTextsCut));
     });
 }

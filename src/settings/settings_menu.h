@@ -19,6 +19,8 @@ void installSettingsMenu(WindowHost& host,
 // What the clerk is told at start when the card folder the shop set cannot be listed;
 // empty when it can, or when none is set.
 QString cardFolderUnreachableMessage(const AppSettings& settings, const QString& dataDir);
+// Tells the clerk, once the window is shown, that Settings.ini held texts too long to keep.
+void tellSettingsCut(WindowHost& host, const Services& services);
 
 // The message for a Settings.ini that could not be written.
 QString settingsNotSavedMessage(FileError error);

@@ -39,4 +39,7 @@ inline constexpr char16_t kCardFolderUnreachable[] =
     u"папку в настройках (Файл → Настройки…).";
 // Follows the file message when Settings.ini could not be written.
 inline constexpr char16_t kKeptForRun[] = u" Настройки действуют до выхода из программы.";
+// When Settings.ini or the dialog held a text longer than the settings take.
+inline constexpr char16_t kTextsCut[] =
+    u"Слишком длинные тексты настроек сокращены: до 200 знаков, условия гарантии — до 4000 знаков.";
 } // namespace SettingsTexts

@@ -30,6 +30,11 @@ struct AppSettings
     bool operator==(const AppSettings&) const = default;
 };
 
+// The longest text of each kind the settings hold: a longer one, from a hand-edited file,
+// would take the receipt's layout minutes and many pages.
+inline constexpr qsizetype kLongestShopText = 200;
+inline constexpr qsizetype kLongestConditions = 4000;
+
 inline constexpr int kScales[] = {100, 125, 150, 200};
 
 inline bool isKnownScale(int percent)

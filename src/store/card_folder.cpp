@@ -1,7 +1,8 @@
 #include "card_folder.h"
 
+#include "native_path.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <algorithm>
 
 namespace {
@@ -17,6 +18,28 @@ bool hasDatSuffix(const char* name, size_t len)
 
 } // namespace
 
+QString CardFolder::textOf(const char* name)
+{
+    return Platform::decodePath(name);
+}
+
+QString CardFolder::shownName(const QString& name)
+{
+    const QByteArray bytes = Platform::encodePath(name);
+    if (QString::fromUtf8(bytes) == name)
+        return name;
+    QString out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        const bool escape = c >= 0xDC80 && c <= 0xDCFF && (i == 0 || !name[i - 1].isHighSurrogate());
+        if (escape)
+            out += QStringLiteral("\\x") + QString::number(c - 0xDC00, 16).toUpper();
+        else
+            out += name[i];
+    }
+    return out;
+}
+
 void CardNames::add(const char* name, size_t len)
 {
     m_starts.push_back(m_names.size());
@@ -24,7 +47,7 @@ void CardNames::add(const char* name, size_t len)
 }
 
 CardFolder::CardFolder(const QString& bazaDir, Listing listing)
-    : m_folder(QFile::encodeName(bazaDir))
+    : m_folder(Platform::encodePath(bazaDir))
 {
     if (m_folder.isOpen() && listing == Listing::Whole)
         listMore(m_listed, static_cast<size_t>(-1));
@@ -53,14 +76,6 @@ bool CardFolder::listMore(CardNames& out, size_t count)
                 info.kind == Platform::FileInfo::Kind::Regular;
         }
         if (!plain)
-            continue;
-        // A name that does not survive the trip into text and back (bytes that are not
-        // UTF-8, from another system) could not be opened or appended to by that text:
-        // an append would make a new file without a card beside it. Plain ASCII, as every
-        // name the program gives, always does.
-        const bool ascii = std::all_of(name, name + len, [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
-        const QByteArray raw = QByteArray::fromRawData(name, static_cast<qsizetype>(len));
-        if (!ascii && QFile::encodeName(QFile::decodeName(raw)) != raw)
             continue;
         out.add(name, len);
         ++added;

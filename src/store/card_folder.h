@@ -21,8 +21,8 @@ private:
 };
 
 // The card files of a folder, in the folder's own order: plain files (never links) named
-// *.dat, whose names survive the trip into text and back. The folder stays open, so
-// the cards are opened relative to it while the listing is read.
+// *.dat, whatever bytes their names hold. The folder stays open, so the cards are opened
+// relative to it while the listing is read.
 class CardFolder
 {
 public:
@@ -49,6 +49,12 @@ public:
     // Size and modification time of the card of that name, a link followed, without
     // opening it. 0, or the errno number. Any number of threads at once.
     int statusOf(const char* name, Platform::FileInfo& out) const { return m_folder.statEntry(name, out); }
+
+    // A listed name as the rest of the program spells it; the store takes that text back
+    // to the same bytes, so a name that is not UTF-8 still names its card.
+    static QString textOf(const char* name);
+    // That text as the clerk reads it: each byte that is not UTF-8 as \xHH.
+    static QString shownName(const QString& name);
 
 private:
     Platform::FolderReader m_folder;

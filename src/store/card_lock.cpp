@@ -8,7 +8,6 @@
 #include "safe_file.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QList>
 #include <QRandomGenerator>
 #include <QThread>
@@ -131,7 +130,7 @@ Seen look(const QByteArray& path)
         return seen;
     // Past the share client's caches: a lock read short through a cached size would look
     // like someone else's, and ours would then never be let go.
-    const ReadResult read = SafeFile::readFresh(QFile::decodeName(path));
+    const ReadResult read = SafeFile::readFresh(Platform::decodePath(path));
     seen.readable = read.error == FileError::None;
     seen.content = read.data.left(4096);
     return seen;
@@ -181,8 +180,8 @@ void breakLock(const QByteArray& lockPath, const QByteArray& seen, const QByteAr
 } // namespace
 
 CardLock::CardLock(const QString& cardPath)
-    : m_cardPath(QFile::encodeName(cardPath))
-    , m_lockPath(QFile::encodeName(lockPath(cardPath)))
+    : m_cardPath(Platform::encodePath(cardPath))
+    , m_lockPath(Platform::encodePath(lockPath(cardPath)))
 {
 }
 
@@ -196,9 +195,9 @@ CardLock::Result CardLock::acquire(int waitMs)
     if (m_held)
         return Result::Locked;
     m_tookOver = false;
-    if (!SafeFile::nameFits(QFile::decodeName(m_cardPath)))
+    if (!SafeFile::nameFits(Platform::decodePath(m_cardPath)))
         return Result::Busy;
-    if (SafeFile::isFolderWriteProtected(QFile::decodeName(Platform::folderOf(m_cardPath))))
+    if (SafeFile::isFolderWriteProtected(Platform::decodePath(Platform::folderOf(m_cardPath))))
         return Result::Denied;
 
     m_content = contentFor(FileOwner::self());
@@ -277,8 +276,8 @@ bool CardLock::release()
 
 bool CardLock::removeIfOwnerGone(const QString& cardPath)
 {
-    const QByteArray card = QFile::encodeName(cardPath);
-    const QByteArray lock = QFile::encodeName(lockPath(cardPath));
+    const QByteArray card = Platform::encodePath(cardPath);
+    const QByteArray lock = Platform::encodePath(lockPath(cardPath));
     const Seen seen = look(lock);
     FileOwner::Owner owner;
     if (!seen.readable || !parseContent(seen.content, owner) || FileOwner::stateOf(owner) != FileOwner::State::Dead)

@@ -5,9 +5,9 @@
 #include "card_names.h"
 #include "file_status.h"
 #include "leftover_files.h"
+#include "native_path.h"
 #include "safe_file.h"
 
-#include <QFile>
 #include <cerrno>
 
 // Cards are read through SafeFile::readFresh: a share's client may still hold a card as it
@@ -79,7 +79,7 @@ CardLock::Result acquire(CardLock& lock, const QString& path, int waitMs)
 // through. A folder, or a link that names nothing, has outcomes of its own.
 bool danglingLink(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = Platform::encodePath(path);
     Platform::FileInfo info;
     return Platform::statusOf(native, info, Platform::Links::Keep) == 0 &&
         info.kind == Platform::FileInfo::Kind::Link &&
@@ -89,7 +89,7 @@ bool danglingLink(const QString& path)
 bool notPlainFile(const QString& path)
 {
     using Kind = Platform::FileInfo::Kind;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = Platform::encodePath(path);
     Platform::FileInfo info;
     if (Platform::statusOf(native, info, Platform::Links::Keep) != 0)
         return false;
@@ -204,7 +204,15 @@ void CardStore::setBazaDir(QString bazaDir)
     m_bazaDir = std::move(bazaDir);
 }
 
-StoreOutcome CardStore::open(const QString& fileName, OpenCard& card)
+qint64 CardStore::sizeOf(const QString& fileName) const
+{
+    Platform::FileInfo info;
+    if (Platform::statusOf(Platform::encodePath(cardPath(fileName)), info, Platform::Links::Follow) != 0)
+        return -1;
+    return info.size;
+}
+
+StoreOutcome CardStore::open(const QString& fileName, OpenCard& card) const
 {
     if (notPlainFile(cardPath(fileName)))
         return notPlain(fileName);

@@ -85,8 +85,12 @@ public:
     int lockWaitMs() const { return m_lockWaitMs; }
     void setLockWaitMs(int waitMs) { m_lockWaitMs = waitMs; }
 
-    // Reads the whole card. On failure `card` is left as it was.
-    StoreOutcome open(const QString& fileName, OpenCard& card);
+    // Reads the whole card. On failure `card` is left as it was. Reads nothing of the
+    // store's own, so it may run on another thread than the writes.
+    StoreOutcome open(const QString& fileName, OpenCard& card) const;
+    // The card file's size as the file system gives it, without reading it; -1 when that
+    // cannot be learned.
+    qint64 sizeOf(const QString& fileName) const;
 
     // Writes the card anew with these fields and purchases, followed by any purchases taken
     // in (outcome.takenIn). A new card (no file name yet) is created under the first free

@@ -2,6 +2,7 @@
 
 #include "file_status.h"
 #include "folder_listing.h"
+#include "native_path.h"
 #include "safe_file.h"
 
 #include <QDir>
@@ -12,7 +13,7 @@ namespace DataFolder {
 
 QString choose(const QString& programDir, const QString& homeDir)
 {
-    if (!Platform::folderRefusesWrites(QFile::encodeName(programDir)))
+    if (!Platform::folderRefusesWrites(Platform::encodePath(programDir)))
         return programDir;
     return QDir(homeDir).filePath(QStringLiteral("Tallyroll"));
 }

@@ -1,24 +1,25 @@
 #include "file_messages.h"
 
+#include "card_folder.h"
 #include "card_store.h"
 
 namespace FileMessages {
 
 QString openFailed(const QString& bareName, FileError error)
 {
-    return QString::fromUtf16(kPrefix) + bareName +
+    return QString::fromUtf16(kPrefix) + CardFolder::shownName(bareName) +
         QString::fromUtf16(error == FileError::NotFound ? kNotFound : kCannotOpen);
 }
 
 QString saveFailed(const QString& bareName, FileError error)
 {
-    return QString::fromUtf16(kPrefix) + bareName +
+    return QString::fromUtf16(kPrefix) + CardFolder::shownName(bareName) +
         QString::fromUtf16(error == FileError::WriteProtected ? kWriteProtected : kCannotSave);
 }
 
 QString nameTooLong(const QString& bareName)
 {
-    return QString::fromUtf16(kPrefix) + bareName + QString::fromUtf16(kNameTooLong);
+    return QString::fromUtf16(kPrefix) + CardFolder::shownName(bareName) + QString::fromUtf16(kNameTooLong);
 }
 
 QString longLine(qsizetype lineNumber)
@@ -28,12 +29,12 @@ QString longLine(qsizetype lineNumber)
 
 QString notPlainFile(const QString& bareName)
 {
-    return QString::fromUtf16(kPrefix) + bareName + QString::fromUtf16(kNotPlainFile);
+    return QString::fromUtf16(kPrefix) + CardFolder::shownName(bareName) + QString::fromUtf16(kNotPlainFile);
 }
 
 QString outcomeUnknown(const QString& bareName)
 {
-    return QString::fromUtf16(kUnknownPrefix) + bareName + QString::fromUtf16(kUnknownSuffix);
+    return QString::fromUtf16(kUnknownPrefix) + CardFolder::shownName(bareName) + QString::fromUtf16(kUnknownSuffix);
 }
 
 QString storeOpenFailed(const StoreOutcome& out)

@@ -2,11 +2,11 @@
 
 #include "atomic_write.h"
 #include "file_read.h"
+#include "native_path.h"
 #include "process_identity.h"
 
 #include <QByteArrayList>
 #include <QDir>
-#include <QFile>
 #include <QList>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -87,7 +87,7 @@ Installation readInstallation(const QString& folderSetting)
     }
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return {};
-    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/installation"));
+    const QByteArray path = Platform::encodePath(folder + QStringLiteral("/installation"));
     QByteArray bytes;
     Installation in;
     if (Platform::readFile(path, 1 << 20, bytes) == 0) {

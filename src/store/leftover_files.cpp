@@ -7,7 +7,7 @@
 #include "folder_listing.h"
 #include "native_path.h"
 
-#include <QFile>
+#include <QByteArrayList>
 #include <cstring>
 #include <ctime>
 
@@ -141,7 +141,7 @@ int sweep(const QByteArray& folder, QByteArrayView only)
         }
     }
     for (const QByteArray& card : locks)
-        removed += CardLock::removeIfOwnerGone(QFile::decodeName(folder + '/' + card)) ? 1 : 0;
+        removed += CardLock::removeIfOwnerGone(Platform::decodePath(folder + '/' + card)) ? 1 : 0;
     return removed;
 }
 
@@ -151,7 +151,7 @@ namespace LeftoverFiles {
 
 int sweepFolder(const QString& folder)
 {
-    QByteArray native = QFile::encodeName(folder);
+    QByteArray native = Platform::encodePath(folder);
     while (native.size() > 1 && native.endsWith('/'))
         native.chop(1);
     return sweep(native, {});
@@ -159,7 +159,7 @@ int sweepFolder(const QString& folder)
 
 int sweepFor(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = Platform::encodePath(path);
     const QByteArray base = Platform::baseOf(native);
     if (base.isEmpty())
         return 0;

@@ -8,7 +8,6 @@
 #include "file_status.h"
 #include "native_path.h"
 
-#include <QFile>
 #include <atomic>
 #include <cerrno>
 #include <limits>
@@ -20,17 +19,7 @@ namespace {
 
 QByteArray nativePath(const QString& path)
 {
-    return QFile::encodeName(path);
-}
-
-// A name beside the target that no reader takes for a card or the catalogue: hidden, and
-// not ending in ".dat" or ".ini".
-// It names its owner, so that one left by a process that died can be cleaned up.
-QByteArray tempNameFor(const QByteArray& target)
-{
-    static std::atomic<unsigned> counter {0};
-    return folderOf(target) + "/." + baseOf(target) + ".tmp-" + FileOwner::nameTag(FileOwner::self()) + '-' +
-        QByteArray::number(counter.fetch_add(1));
+    return Platform::encodePath(path);
 }
 
 bool fits(const QByteArray& path)
@@ -81,6 +70,13 @@ bool onlyOursPast(const QByteArray& path, const QByteArray& before, QByteArrayVi
 } // namespace
 
 namespace SafeFile {
+
+QByteArray tempNameFor(const QByteArray& target)
+{
+    static std::atomic<unsigned> counter {0};
+    return folderOf(target) + "/." + baseOf(target) + ".tmp-" + FileOwner::nameTag(FileOwner::self()) + '-' +
+        QByteArray::number(counter.fetch_add(1));
+}
 
 FileError errorFromErrno(int err)
 {

@@ -15,6 +15,11 @@ namespace SafeFile {
 
 FileError errorFromErrno(int err);
 
+// A name beside the target (as the file system spells it) that no reader takes for a card
+// or the catalogue: hidden, and not ending in ".dat" or ".ini". It names its owner, so
+// that one left by a process that died can be cleaned up.
+QByteArray tempNameFor(const QByteArray& target);
+
 ReadResult readAll(const QString& path);
 // Reads at most maxBytes from the start of the file.
 ReadResult readHead(const QString& path, qsizetype maxBytes);

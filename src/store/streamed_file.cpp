@@ -1,17 +1,9 @@
 #include "streamed_file.h"
 
+#include "atomic_write.h"
+#include "file_status.h"
+#include "native_path.h"
 #include "safe_file.h"
-
-#include <QSaveFile>
-
-namespace {
-
-FileError errorOf(const QSaveFile& file)
-{
-    return file.error() == QFileDevice::PermissionsError ? FileError::WriteProtected : FileError::Other;
-}
-
-} // namespace
 
 StreamedFile::StreamedFile(QString path)
     : m_path(std::move(path))
@@ -25,19 +17,22 @@ StreamedFile::~StreamedFile()
 
 FileError StreamedFile::open()
 {
+    cancel();
     // Told before anything is created, as for every other write of the program.
     if (SafeFile::isWriteProtected(m_path))
         return m_error = FileError::WriteProtected;
-    m_file = std::make_unique<QSaveFile>(m_path);
-    // Writing straight into the target would leave it half-written on a failure.
-    m_file->setDirectWriteFallback(false);
-    // Unbuffered: the pieces are large, and a piece held back in a buffer would fail only
-    // as the file is closed, where QSaveFile no longer looks before it renames.
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        m_error = errorOf(*m_file);
-        m_file.reset();
-        return m_error;
-    }
+    if (!SafeFile::nameFits(m_path))
+        return m_error = FileError::Other;
+    // A link to the export is kept, and the file it names replaced.
+    m_target = Platform::replaceTarget(Platform::encodePath(m_path));
+    if (Platform::baseOf(m_target).size() > SafeFile::kLongestName)
+        return m_error = FileError::Other;
+    auto file = std::make_unique<Platform::TempFile>();
+    const QByteArray target = m_target;
+    if (const int err = file->create(
+            target, [&target] { return SafeFile::tempNameFor(target); }, /*keepPermissions=*/true))
+        return m_error = SafeFile::errorFromErrno(err);
+    m_file = std::move(file);
     m_error = FileError::None;
     return m_error;
 }
@@ -46,8 +41,8 @@ bool StreamedFile::write(QByteArrayView data)
 {
     if (!m_file || m_error != FileError::None)
         return false;
-    if (m_file->write(data.data(), data.size()) != data.size()) {
-        m_error = errorOf(*m_file);
+    if (const int err = m_file->write(data)) {
+        m_error = SafeFile::errorFromErrno(err);
         return false;
     }
     return true;
@@ -61,25 +56,29 @@ FileError StreamedFile::commit()
         cancel();
         return m_error;
     }
-    if (!m_file->flush()) {
-        m_error = errorOf(*m_file);
-        cancel();
-        return m_error;
+    // Every step is checked: the sync (a full disk or a share may say only here that the
+    // last pieces were lost), the close, the rename and the folder's sync.
+    if (const int err = m_file->finish()) {
+        m_file.reset();
+        return m_error = SafeFile::errorFromErrno(err);
     }
-    // A failed close (a share may say only then that the disk is full) is not counted as a
-    // failed write by QSaveFile, which renames all the same: it is a failure here, even
-    // though the old file is gone by now.
-    const bool ok = m_file->commit() && m_file->error() == QFileDevice::NoError;
-    if (!ok)
-        m_error = errorOf(*m_file);
+    const QByteArray temp = m_file->release();
     m_file.reset();
-    return ok ? FileError::None : m_error;
+    // The file may have been made read-only while we wrote.
+    if (Platform::fileRefusesWrites(m_target)) {
+        Platform::removeFile(temp);
+        return m_error = FileError::WriteProtected;
+    }
+    if (const int err = Platform::renameFile(temp, m_target)) {
+        Platform::removeFile(temp);
+        return m_error = SafeFile::errorFromErrno(err);
+    }
+    m_error = SafeFile::errorFromErrno(Platform::syncFolder(Platform::folderOf(m_target)));
+    return m_error;
 }
 
 void StreamedFile::cancel()
 {
-    if (!m_file)
-        return;
-    // An uncommitted QSaveFile removes its temporary file as it goes.
+    // An unfinished temporary file is removed as it goes.
     m_file.reset();
 }

@@ -2,15 +2,19 @@
 
 #include "file_error.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <memory>
 
-class QSaveFile;
+namespace Platform {
+class TempFile;
+}
 
 // A file written piece by piece that appears whole or not at all: the pieces go to a
-// temporary file beside the target, which replaces it only on commit. Dropping the object
-// without commit (cancel, a failed write, a crash) leaves the old file, or none, as it was.
+// temporary file beside the target, which is synced and renamed over it only on commit,
+// and the folder synced. Dropping the object without commit (cancel, a failed write, a
+// crash) leaves the old file, or none, as it was; so does every failure before the rename.
 class StreamedFile
 {
 public:
@@ -27,6 +31,7 @@ public:
 
 private:
     QString m_path;
-    std::unique_ptr<QSaveFile> m_file;
+    QByteArray m_target; // as the file system spells it, a link followed
+    std::unique_ptr<Platform::TempFile> m_file;
     FileError m_error = FileError::None;
 };

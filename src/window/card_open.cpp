@@ -3,12 +3,51 @@
 #include "file_messages.h"
 #include "main_window.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QThread>
+
+namespace {
+
+// A card this big is read on a worker: reading and decoding it takes the window's thread
+// longer than a clerk's key may wait.
+constexpr qint64 kReadOnWorker = 1 << 20;
+
+} // namespace
+
+StoreOutcome MainWindow::readCard(const QString& fileName, OpenCard& out)
+{
+    CardStore& store = m_shop.cardStore();
+    if (store.sizeOf(fileName) < kReadOnWorker)
+        return store.open(fileName, out);
+    // The window goes on drawing and answering while the card is read, and takes no
+    // input that would act on the card meanwhile.
+    m_readingCard = true;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    setEnabled(false);
+    StoreOutcome outcome;
+    QEventLoop wait;
+    QThread* worker = QThread::create([&store, &fileName, &out, &outcome] { outcome = store.open(fileName, out); });
+    worker->setObjectName(QStringLiteral("card"));
+    connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
+    worker->start();
+    wait.exec();
+    worker->wait();
+    delete worker;
+    setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    m_readingCard = false;
+    return outcome;
+}
 
 void MainWindow::openCard(int row)
 {
+    // One card at a time: a search's request while a big card is read is let go.
+    if (m_readingCard)
+        return;
     if (!settleCardEdits())
         return;
     // The new purchase being typed survives the change of buyer.
@@ -20,7 +59,10 @@ void MainWindow::openCard(int row)
         return;
     const QString fileName = m_shop.buyers.row(row).fileName;
     // On failure the open card stays as it was.
-    const StoreOutcome read = m_shop.cardStore().open(fileName, m_card);
+    // Read into the card itself, as ever, which keeps what it knows of its last save.
+    OpenCard opened = std::move(m_card);
+    const StoreOutcome read = readCard(fileName, opened);
+    m_card = std::move(opened);
     if (!read.ok()) {
         m_services.messages.error(this, FileMessages::storeOpenFailed(read));
         m_buyerPanel->rebuildIndex();
@@ -29,6 +71,10 @@ void MainWindow::openCard(int row)
         relocateBuyerRow();
         return;
     }
+
+    // A reading of the folder may have ended while a big card was read: rows move then.
+    if (row >= m_shop.buyerCount() || m_shop.buyers.row(row).fileName != fileName)
+        row = m_shop.buyers.findFile(fileName);
 
     m_loading = true;
     const CardData& data = m_card.data();

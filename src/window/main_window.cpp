@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QIcon>
 #include <QLayout>
+#include <QListView>
+#include <QStringListModel>
+#include <QThread>
 
 namespace {
 
@@ -53,7 +56,13 @@ MainWindow::MainWindow(Shop& shop, const Services& services, QWidget* parent)
     watchNextPurchase();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    if (m_catalogueLoad) {
+        m_catalogueLoad->wait();
+        delete m_catalogueLoad;
+    }
+}
 
 void MainWindow::hideBuyerList()
 {
@@ -70,12 +79,40 @@ void MainWindow::showBuyerList()
 void MainWindow::LoadTovary()
 {
     m_birthMonthBox->setCurrentIndex(0);
+    if (m_catalogueLoad)
+        return;
+    // Reading, decoding and sorting a catalogue of a million lines takes seconds: done on
+    // a worker, the names reach the box when they are ready.
+    const QString path = m_shop.appDir + QString::fromUtf16(WindowTexts::kCatalogueName);
+    auto loaded = std::make_shared<GoodsCatalogue>();
+    m_catalogueLoad = QThread::create([path, loaded] { loaded->setNames(CatalogueFile::load(path)); });
+    m_catalogueLoad->setObjectName(QStringLiteral("catalogue"));
+    connect(m_catalogueLoad, &QThread::finished, this, [this, loaded] {
+        m_catalogueLoad->deleteLater();
+        m_catalogueLoad = nullptr;
+        takeCatalogue(std::move(*loaded));
+    });
+    m_catalogueLoad->start();
+}
 
-    m_catalogue.setNames(CatalogueFile::load(m_shop.appDir + QString::fromUtf16(WindowTexts::kCatalogueName)));
-    // Filling the list must not put its first name into the goods text.
+void MainWindow::takeCatalogue(GoodsCatalogue loaded)
+{
+    // Names recorded while the file was read join it, so that the exit writes them.
+    if (m_catalogue.changed()) {
+        for (const QString& name : m_catalogue.names())
+            loaded.add(name);
+    }
+    m_catalogue = std::move(loaded);
+    // One model handed over whole: filling the box a name at a time would hold the window
+    // as long as the reading did.
     const QString typed = m_goodsBox->currentText();
-    m_goodsBox->clear();
-    m_goodsBox->addItems(m_catalogue.names());
+    // The box's own model goes with it. Its width is set; measuring every name for it
+    // would take as long as filling it.
+    m_goodsBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_goodsBox->setModel(new QStringListModel(m_catalogue.names(), m_goodsBox));
+    if (auto* list = qobject_cast<QListView*>(m_goodsBox->view()))
+        list->setUniformItemSizes(true);
+    // Filling the list must not put its first name into the goods text.
     m_goodsBox->setCurrentIndex(-1);
     m_goodsBox->setEditText(typed);
 }
@@ -118,6 +155,11 @@ void MainWindow::showAbout()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // Not while a big card is read into the window.
+    if (m_readingCard) {
+        event->ignore();
+        return;
+    }
     if (!settleCardEdits() || !settlePanelPurchase()) {
         event->ignore();
         return;

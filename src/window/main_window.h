@@ -24,6 +24,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QThread;
 class BuyerListPanel;
 
 // The main window: the buyer card on the left, the purchase panel on the right. The rules
@@ -41,7 +42,8 @@ public:
     MainWindow(Shop& shop, const Services& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Selects "Января" as the birth month, then fills the goods box from Tovary.ini.
+    // Selects "Января" as the birth month, then fills the goods box from Tovary.ini, which
+    // is read behind the window.
     void LoadTovary();
 
     // Opens the card of the row and shows one of its purchases as a recorded purchase with
@@ -89,6 +91,8 @@ private:
     void updateCatalogue(const QString& goods);
     // Writes Tovary.ini when a goods name was added during the run.
     void saveCatalogue();
+    // The catalogue read on a worker, with the names this run added meanwhile.
+    void takeCatalogue(GoodsCatalogue loaded);
     void openHelp();
     void showAbout();
     // A card box or the birth month changed: the card needs its index row rewritten.
@@ -105,6 +109,8 @@ private:
 
     // --- card_open.cpp
     void openCard(int row);
+    // The card store's open, on a worker for a big card while the window stays live.
+    StoreOutcome readCard(const QString& fileName, OpenCard& out);
     // m_buyerRow again from m_currentFile when a rebuild renumbered the rows; -1 when the
     // open card has no file or its file has no row.
     int relocateBuyerRow();
@@ -179,6 +185,8 @@ private:
     OpenCard m_card;
     // Set while a card is read into the boxes, which then do not mark the card changed.
     bool m_loading = false;
+    // A big card is being read on a worker (card_open.cpp).
+    bool m_readingCard = false;
     bool m_cardChanged = false;
     // Typed into the card by the clerk since it was opened, made or saved.
     bool m_cardEdited = false;
@@ -187,6 +195,8 @@ private:
     // The purchases of the open card and the purchase on the panel, behind the widgets.
     PurchaseDraft m_draft;
     GoodsCatalogue m_catalogue;
+    // Reads Tovary.ini, which may be large, while the window takes input; null once done.
+    QThread* m_catalogueLoad = nullptr;
     // The purchase OK just appended, printable until the next purchase is started.
     std::optional<PrintablePurchase> m_justWritten;
 

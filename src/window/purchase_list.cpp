@@ -10,8 +10,14 @@
 void MainWindow::fillPurchaseList()
 {
     m_purchaseList->clear();
+    // At once, and every line of one height: a card of a million purchases fills the list
+    // without measuring each of them.
+    m_purchaseList->setUniformItemSizes(true);
+    QStringList lines;
+    lines.reserve(m_draft.purchaseCount());
     for (int line = 0; line < m_draft.purchaseCount(); ++line)
-        m_purchaseList->addItem(purchaseLine(line + 1, m_draft.purchase(line).goods));
+        lines.append(purchaseLine(line + 1, m_draft.purchase(line).goods));
+    m_purchaseList->addItems(lines);
 }
 
 void MainWindow::showSelectedPurchase()

@@ -1,12 +1,20 @@
+#include "atomic_write.h"
 #include "buyer_index.h"
 #include "buyer_index_oracle.h"
+#include "card_folder.h"
 #include "card_folder_source.h"
 #include "card_format.h"
+#include "card_scan.h"
+#include "card_store.h"
 #include "csv_reader.h"
 #include "csv_text.h"
+#include "exclusive_create.h"
+#include "fault_seam.h"
 #include "money.h"
+#include "native_path.h"
 #include "purchase_export.h"
 #include "python_reader.h"
+#include "safe_file.h"
 #include "sale_figures.h"
 #include "small_disk.h"
 #include "test_files.h"
@@ -445,6 +453,70 @@ private Q_SLOTS:
         QCOMPARE(total, Money::fromKopecks(250000 + 99000 + 1250 + 10050 + 15000 + 100050 + 9999));
     }
 
+    void cardNamedInAnotherEncoding()
+    {
+        // A card copied from another system, its name in Windows-1251 bytes that are not
+        // UTF-8: listed, exported and written under that very name.
+        QTemporaryDir dir;
+        const QString baza = dir.path() + u"/Baza/"_s;
+        QVERIFY(QDir().mkpath(baza));
+        const QByteArray card =
+            cp1251Lines({u"Сидоров"_s, u"Пётр"_s, u"Ильич"_s, u"7654321"_s, QString(), u"1"_s, u" 0 "_s, u"1970"_s,
+                         u"01"_s, u" 11 "_s, u"2006"_s, u"Фен"_s, u"99,99"_s, u" 2 "_s, u"Фен"_s, u"F-1"_s});
+        const QByteArray rawName = "\xD1\xE8\xE4\xEE\xF0\xEE\xE2.dat";
+        const QByteArray native = Platform::encodePath(baza) + rawName;
+        QCOMPARE(Platform::createExclusive(native, card, {}).error, 0);
+        QVERIFY(writeBytes(baza + u"00000001.dat"_s, cp1251Lines({u"Петров"_s, u"Иван"_s})));
+
+        const CardScan::Result scan = CardScan::build(baza);
+        QCOMPARE(scan.buyers->buyerCount(), 2);
+        int row = -1;
+        for (int r = 0; r < 2; ++r) {
+            if (scan.buyers->row(r).surname == u"Сидоров"_s)
+                row = r;
+        }
+        QVERIFY(row >= 0);
+        const QString fileName = scan.buyers->row(row).fileName;
+        QCOMPARE(Platform::encodePath(fileName), rawName);
+        QCOMPARE(CardFolder::shownName(fileName), u"\\xD1\\xE8\\xE4\\xEE\\xF0\\xEE\\xE2.dat"_s);
+
+        QTemporaryDir out;
+        const QString path = out.filePath(u"p.csv"_s);
+        const PurchaseSource source = [&scan](const PurchaseVisitor& visit) { scan.search.forEachPurchase(visit); };
+        const auto result = PurchaseExport::write(path, *scan.buyers, source, k2006);
+        QCOMPARE(result.error, FileError::None);
+        const CsvRead csv = readCsv(readBytes(path).mid(3));
+        QVERIFY(csv.ok);
+        QCOMPARE(
+            csv.rows.mid(1),
+            (QList<QStringList> {{u"Сидоров Пётр Ильич"_s, u"7654321"_s, QString(), CardFolder::shownName(fileName),
+                                  u"01.12.2006"_s, u"Фен"_s, u"99,99"_s, u"Фен"_s, u"F-1"_s}}));
+
+        // Opened and appended to by the name it was listed under: no second file appears.
+        CardStore store(baza);
+        OpenCard opened;
+        QVERIFY(store.open(fileName, opened).ok());
+        QCOMPARE(opened.data().purchases.size(), size_t(1));
+        Purchase more;
+        more.day = u"2"_s;
+        more.month = 11;
+        more.year = u"2006"_s;
+        more.goods = u"Утюг"_s;
+        more.sum = u"10"_s;
+        QVERIFY(store.append(fileName, more).ok());
+        QCOMPARE(SafeFile::readAll(baza + fileName).data, card + CardFile::encodePurchase(more));
+        // Qt's own listing and removal cannot spell the name.
+        Platform::FolderReader listing(Platform::encodePath(baza));
+        QByteArrayList names;
+        for (Platform::FolderReader::Entry e; listing.next(e);)
+            names << QByteArray(e.name, static_cast<qsizetype>(e.length));
+        names.removeAll(".");
+        names.removeAll("..");
+        std::sort(names.begin(), names.end());
+        QCOMPARE(names, (QByteArrayList {"00000001.dat", rawName}));
+        QCOMPARE(Platform::removeFile(native), 0);
+    }
+
     void periodEnds_data()
     {
         QTest::addColumn<QDate>("from");
@@ -587,6 +659,59 @@ private Q_SLOTS:
         QCOMPARE(result.counts.purchases, qint64(0));
         QCOMPARE(readBytes(path), QByteArray("old"));
         QCOMPARE(entriesOf(disk.path()), before);
+    }
+
+    void failingCallKeepsTheOldFile_data()
+    {
+        using Platform::FaultSeam::Call;
+        using Platform::FaultSeam::When;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("call");
+        QTest::addColumn<int>("nth");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("after");
+        QTest::addColumn<bool>("oldKept");
+        for (const QString& name : {u"p.csv"_s, u"p.xlsx"_s}) {
+            const auto row = [&](const char* what, Call call, int nth, int error, When when, bool oldKept) {
+                QTest::addRow("%s %s", qPrintable(name), what)
+                    << name << static_cast<int>(call) << nth << error << (when == When::After) << oldKept;
+            };
+            row("first write, disk full", Call::Write, 1, ENOSPC, When::Before, true);
+            row("file sync refused", Call::Fsync, 1, EIO, When::Before, true);
+            row("file sync made but failed", Call::Fsync, 1, EIO, When::After, true);
+            // The book is read back from its scratch folder first, and closed.
+            row("close failed", Call::Close, name.endsWith(u".xlsx"_s) ? 2 : 1, EIO, When::After, true);
+            row("rename refused", Call::Rename, 1, EIO, When::Before, true);
+            // The new file is in place by then; the failure is still told.
+            row("folder sync failed", Call::Fsync, 2, EIO, When::Before, false);
+        }
+    }
+
+    void failingCallKeepsTheOldFile()
+    {
+        // Every failing call of the export's own writing fails the export: none is taken
+        // for success, and before the rename the old file stays as it was.
+        QFETCH(QString, name);
+        QFETCH(int, call);
+        QFETCH(int, nth);
+        QFETCH(int, error);
+        QFETCH(bool, after);
+        QFETCH(bool, oldKept);
+        QTemporaryDir out;
+        const QString path = out.filePath(name);
+        QVERIFY(writeBytes(path, "old"));
+        BuyerIndex buyers;
+        Platform::FaultSeam::arm(static_cast<Platform::FaultSeam::Call>(call), nth, error,
+                                 after ? Platform::FaultSeam::When::After : Platform::FaultSeam::When::Before);
+        const auto result = PurchaseExport::write(path, buyers, manyPurchases(2, 3), k2006);
+        Platform::FaultSeam::disarm();
+        QVERIFY(result.error != FileError::None);
+        QCOMPARE(result.counts.purchases, qint64(0));
+        QCOMPARE(readBytes(path) == "old", oldKept);
+        QCOMPARE(entriesOf(out.path()), QStringList {name});
+        // Unharmed, the same export goes through.
+        QCOMPARE(PurchaseExport::write(path, buyers, manyPurchases(2, 3), k2006).error, FileError::None);
+        QVERIFY(readBytes(path) != "old");
     }
 
     void bookFailsWhereItIsMade()

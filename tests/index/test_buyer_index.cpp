@@ -3,6 +3,7 @@
 #include "card_format.h"
 #include "collator.h"
 #include "cp1251.h"
+#include "native_path.h"
 #include "test_data.h"
 #include "test_files.h"
 
@@ -31,7 +32,7 @@ QStringList listingOrder(const QString& dir)
     if (!d)
         return out;
     while (const dirent* e = readdir(d)) {
-        const QString name = QFile::decodeName(e->d_name);
+        const QString name = Platform::decodePath(e->d_name);
         if (name != QStringLiteral(".") && name != QStringLiteral(".."))
             out << name;
     }
@@ -225,12 +226,14 @@ void TestBuyerIndex::listsOnlyPlainDatFiles()
     QVERIFY(QFile::link(baza + QStringLiteral("/target.txt"), baza + QStringLiteral("/filelink.dat")));
     // A pipe would block a reader that opened it: it is no card file.
     QCOMPARE(mkfifo(QFile::encodeName(baza + QStringLiteral("/pipe.dat")).constData(), 0600), 0);
-    // "Иван.dat" in Windows-1251 bytes, copied from another system: not a name we can reach.
+    // "Иван.dat" in Windows-1251 bytes, copied from another system: listed by its bytes.
     const QByteArray foreign = QFile::encodeName(baza) + "/\xc8\xe2\xe0\xed.dat";
     const int fd = ::open(foreign.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     QVERIFY(fd >= 0);
     QCOMPARE(::write(fd, card.constData(), static_cast<size_t>(card.size())), ssize_t(card.size()));
     ::close(fd);
+
+    const QString foreignName = Platform::decodePath(Platform::baseOf(foreign));
 
     BuyerIndex t;
     QVERIFY(BuyerIndexOracle::rebuild(t, baza));
@@ -240,11 +243,12 @@ void TestBuyerIndex::listsOnlyPlainDatFiles()
     QStringList expected;
     for (const QString& n : listingOrder(baza)) {
         // A link, even to a plain file, is no card: the store never writes through one.
-        if (QStringList {u"00000001.dat"_s, u"00000002.DAT"_s, u"x.Dat"_s}.contains(n))
+        if (QStringList {u"00000001.dat"_s, u"00000002.DAT"_s, u"x.Dat"_s, foreignName}.contains(n))
             expected << n;
     }
     QCOMPARE(names, expected);
-    QCOMPARE(t.viewCount(), 3);
+    QCOMPARE(t.viewCount(), 4);
+    QCOMPARE(::unlink(foreign.constData()), 0);
 }
 
 void TestBuyerIndex::missingFolderIsEmpty()

@@ -1,6 +1,7 @@
 #include "buyer_index_oracle.h"
 #include "card_format.h"
 #include "card_scan.h"
+#include "cp1251.h"
 #include "index_loader.h"
 #include "search_index.h"
 #include "search_keys.h"
@@ -109,6 +110,8 @@ private Q_SLOTS:
     void bigIndexSearchedInPiecesRanksAsOne();
     void lineShowsWhatTheClerkReads();
     void forEachPurchaseInRowAndFileOrder();
+    void purchasesReadAsOpeningReadsThem_data();
+    void purchasesReadAsOpeningReadsThem();
     void buildMatchesBuyerIndexRebuild_data();
     void buildMatchesBuyerIndexRebuild();
     void emptyOrMissingFolder();
@@ -464,6 +467,66 @@ void TestSearchIndex::forEachPurchaseInRowAndFileOrder()
     QCOMPARE(seen,
              (QStringList {u"0/0 1.13.2001 Утюг 10,5 [Утюг|U-1|Шнур]"_s, u"0/1 1.13.2001 Чайник 10,5 []"_s,
                            u"2/0 1.13.2001 Чайник 10,5 []"_s}));
+}
+
+namespace {
+
+QString describePurchase(const QString& day,
+                         int month,
+                         const QString& year,
+                         const QString& goods,
+                         const QString& sum,
+                         const QStringList& items)
+{
+    return QStringLiteral("%1.%2.%3 %4 %5 [%6]").arg(day).arg(month).arg(year, goods, sum, items.join(u'|'));
+}
+
+} // namespace
+
+void TestSearchIndex::purchasesReadAsOpeningReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("purchases");
+    const QByteArray card = "Фам\r\nИмя\r\n\r\n\r\n\r\n1\r\n 0 \r\n1970\r\n";
+    const QByteArray two = card + "1\r\n 0 \r\n2005\r\nУтюг\r\n100\r\n 2 \r\nУтюг\r\nU-1\r\n" +
+        "2\r\n 1 \r\n2006\r\nЧайник\r\n50,5\r\n 0 \r\n";
+    QTest::newRow("whole card") << two << 2;
+    QTest::newRow("one empty line at the end") << two + "\r\n" << 2;
+    QTest::newRow("empty lines of every ending") << two + "\r\n\n\r\r\n" << 2;
+    QTest::newRow("lone CRs") << two + QByteArray(100000, '\r') << 2;
+    QTest::newRow("blank lines") << two + " \r\n\t \r\n   " << 2;
+    QTest::newRow("card block and empty lines") << card + "\r\n\r\n\r\n" << 0;
+    QTest::newRow("short card block and empty lines") << QByteArray("Фам\r\n\r\n\r\n") << 0;
+    QTest::newRow("empty lines before a record are one")
+        << card + "\r\n\r\n\r\n\r\n\r\n\r\n" + "3\r\n 2 \r\n2007\r\nПылесос\r\n10\r\n 0 \r\n"
+        << 2;
+    QTest::newRow("item lines left empty at the end")
+        << card + "1\r\n 0 \r\n2005\r\nУтюг\r\n100\r\n 4 \r\nУтюг\r\n\r\n\r\n"
+        << 1;
+    QTest::newRow("torn record head") << two + "3\r\n 2 \r\n\r\n" << 3;
+    QTest::newRow("text after empty lines") << two + "\r\n\r\nПылесос" << 3;
+}
+
+void TestSearchIndex::purchasesReadAsOpeningReadsThem()
+{
+    // The index and opening the card take the same bytes for the same purchases, so the
+    // export and the search never show one the card does not.
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, purchases);
+    const QByteArray cp1251 = Cp1251::encode(QString::fromUtf8(bytes));
+    QStringList opened;
+    for (const Purchase& p : CardFile::decode(cp1251).purchases)
+        opened << describePurchase(p.day, p.month, p.year, p.goods, p.sum, p.itemLines());
+    SearchIndex index;
+    SearchIndex::Part part;
+    part.addCardBytes(cp1251);
+    index.append(std::move(part));
+    QStringList indexed;
+    index.forEachPurchase([&](const IndexedPurchase& p) {
+        indexed << describePurchase(p.day, p.month, p.year, p.goods, p.sum, p.itemLines);
+    });
+    QCOMPARE(indexed, opened);
+    QCOMPARE(indexed.size(), purchases);
 }
 
 void TestSearchIndex::buildMatchesBuyerIndexRebuild_data()

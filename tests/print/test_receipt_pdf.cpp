@@ -56,6 +56,7 @@ private Q_SLOTS:
     void sumInWords();
     void sixtyItemsGoOnOverPages_data();
     void sixtyItemsGoOnOverPages();
+    void hugeTextsAreCut();
 
 private:
     QTemporaryDir m_dir;
@@ -181,6 +182,30 @@ void TestReceiptPdf::sixtyItemsGoOnOverPages()
     QCOMPARE(all.count(u"Итого: 2 500,00 руб."_s), 1);
     QVERIFY(all.indexOf(u"Итого:"_s) > all.indexOf(u"SN-0060"_s));
     QVERIFY(pages.last().contains(u"Гарантия действительна при предъявлении этого чека."_s));
+}
+
+void TestReceiptPdf::hugeTextsAreCut()
+{
+    // A shop name of 200,000 characters once took the preview 18 s and 71 pages; a card's
+    // line may be as long. The receipt lays out the start of each, marked as cut.
+    AppSettings shop = kShop;
+    shop.shopName = u"Ромашка "_s.repeated(25000);
+    const CardData card = petrov();
+    Purchase purchase = card.purchases[0];
+    purchase.goods = u"Телевизор "_s.repeated(6500);
+    purchase.clearItems();
+    purchase.addItemLine(u"Пульт "_s.repeated(10000));
+    purchase.addItemLine(u"SN-1"_s);
+    const Receipt receipt = ReceiptText::make(shop, card.card, u"00000005.dat"_s, 1, purchase);
+    QCOMPARE(receipt.shop.first().size(), qsizetype(300));
+    QVERIFY(receipt.shop.first().endsWith(QChar(0x2026)));
+    QVERIFY(receipt.goods.startsWith(u"Товар: Телевизор Телевизор"_s));
+    QVERIFY(receipt.goods.size() < 320);
+    QCOMPARE(receipt.items.front().first.size(), qsizetype(300));
+    QCOMPARE(receipt.items.front().second, u"SN-1"_s);
+    const QStringList pages = render(receipt, ReceiptPaper::A4, m_dir.filePath(u"huge.pdf"_s));
+    QCOMPARE(pages.size(), qsizetype(1));
+    QVERIFY(pages[0].contains(u"Итого: 2 500,00 руб."_s));
 }
 
 QTEST_MAIN(TestReceiptPdf)

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void cardFolderForShop();
     void unreachableCardFolderAtStart_data();
     void unreachableCardFolderAtStart();
+    void longTextsAreCut_data();
+    void longTextsAreCut();
     void scaleFactor_data();
     void scaleFactor();
     void windowScaleReachesQt_data();
@@ -171,6 +173,39 @@ void TestSettingsFile::unreachableCardFolderAtStart()
     AppSettings settings;
     settings.cardFolder = QString(setting).replace(u"<dir>"_s, dir.path());
     QCOMPARE(cardFolderUnreachableMessage(settings, dir.path()), message);
+void TestSettingsFile::longTextsAreCut_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<qsizetype>("kept");
+    QTest::newRow("shop name at the limit") << QByteArray("Shop/Name") << qsizetype(200) << qsizetype(200);
+    QTest::newRow("shop name of 200,000") << QByteArray("Shop/Name") << qsizetype(200000) << qsizetype(200);
+    QTest::newRow("address") << QByteArray("Shop/Address") << qsizetype(201) << qsizetype(200);
+    QTest::newRow("phone") << QByteArray("Shop/Phone") << qsizetype(5000) << qsizetype(200);
+    QTest::newRow("warranty conditions") << QByteArray("WarrantyCard/Conditions") << qsizetype(100000)
+                                         << qsizetype(4000);
+}
+
+void TestSettingsFile::longTextsAreCut()
+{
+    // A hand-edited file may hold anything; the receipt must not spend minutes on it.
+    QFETCH(QByteArray, key);
+    QFETCH(qsizetype, length);
+    QFETCH(qsizetype, kept);
+    QTemporaryDir dir;
+    const QList<QByteArray> parts = key.split('/');
+    QVERIFY(
+        writeBytes(dir.path() + u"/Settings.ini"_s,
+                   "[" + parts[0] + "]\n" + parts[1] + "=" + QString(length, u'Ж').toUtf8() + "\n[Shop]\nINN=123\n"));
+    bool cut = true;
+    const AppSettings loaded = SettingsFile::load(dir.path(), &cut);
+    QCOMPARE(cut, kept < length);
+    const QString& text = key == "Shop/Name" ? loaded.shopName
+        : key == "Shop/Address"              ? loaded.address
+        : key == "Shop/Phone"                ? loaded.phone
+                                             : loaded.warrantyConditions;
+    QCOMPARE(text, QString(kept, u'Ж'));
+    QCOMPARE(loaded.inn, u"123"_s);
 }
 
 void TestSettingsFile::scaleFactor_data()

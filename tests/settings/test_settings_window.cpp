@@ -79,6 +79,7 @@ private Q_SLOTS:
     void cardFolderThatCannotBeListedIsRefused();
     void cardFolderChosenWithTheFolderDialog();
     void programReadsAndWritesCardsInTheSetFolder();
+    void tooLongConditionsAreCutAndTold();
 };
 
 void TestSettingsWindow::clerkSetsEverythingByKeyboard()
@@ -324,6 +325,22 @@ void TestSettingsWindow::programReadsAndWritesCardsInTheSetFolder()
     QCOMPARE(readBytes(share.filePath(u"00000007.dat"_s)), petrov);
     QCOMPARE(env.f.cardFiles(), QStringList {u"00000001.dat"_s});
     QCOMPARE(env.f.buyerLines().size(), 2);
+void TestSettingsWindow::tooLongConditionsAreCutAndTold()
+{
+    SettingsEnv env;
+    QVERIFY(env.start());
+    int shopNameRoom = 0;
+    QVERIFY(env.openDialog([&](SettingsDialog* dlg) {
+        shopNameRoom = box(dlg, u"ShopName"_s)->maxLength();
+        dlg->findChild<QPlainTextEdit*>(u"WarrantyConditions"_s)->setPlainText(QString(5000, u'Я'));
+        QTest::keyClick(box(dlg, u"ShopName"_s), Qt::Key_Return);
+    }));
+    QCOMPARE(shopNameRoom, 200);
+    QCOMPARE(env.f.messages().texts(),
+             QStringList {
+                 u"Слишком длинные тексты настроек сокращены: до 200 знаков, условия гарантии — до 4000 знаков."_s});
+    QCOMPARE(env.settings.warrantyConditions, QString(4000, u'Я'));
+    QCOMPARE(SettingsFile::load(env.f.programDir()).warrantyConditions, QString(4000, u'Я'));
 }
 
 QTEST_MAIN(TestSettingsWindow)

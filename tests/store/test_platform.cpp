@@ -2,6 +2,7 @@
 #include "file_status.h"
 #include "folder_listing.h"
 #include "lock_files.h"
+#include "native_path.h"
 #include "process_identity.h"
 #include "processors.h"
 #include "program_path.h"
@@ -51,6 +52,8 @@ private slots:
     void processes();
     void executablePath();
     void processorsFollowAffinity();
+    void namesKeepTheirBytes_data();
+    void namesKeepTheirBytes();
 
 private:
     QTemporaryDir* m_tmp = nullptr;
@@ -221,6 +224,30 @@ void TestPlatform::processes()
 void TestPlatform::executablePath()
 {
     QCOMPARE(Platform::executablePath(), QCoreApplication::applicationFilePath());
+}
+
+void TestPlatform::namesKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("ASCII") << QByteArray("00000001.dat") << true;
+    QTest::newRow("UTF-8 Cyrillic and emoji") << QByteArray("Иванов 😀.dat") << true;
+    QTest::newRow("Windows-1251") << QByteArray("\xC8\xE2\xE0\xED.dat") << false;
+    QTest::newRow("cut sequence at the end") << QByteArray("a\xD0") << false;
+    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << false;
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xB2\x80") << false;
+    QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+    QTest::newRow("character ending in DC80 before a stray byte") << QByteArray("\xF0\x90\x82\x80\x80") << false;
+}
+
+void TestPlatform::namesKeepTheirBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, utf8);
+    const QString text = Platform::decodePath(bytes);
+    QCOMPARE(Platform::encodePath(text), bytes);
+    if (utf8)
+        QCOMPARE(text, QString::fromUtf8(bytes));
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)

@@ -88,10 +88,17 @@ QObject* WindowFixture::root() const
     return m_window.get();
 }
 
-bool WindowFixture::start()
+bool WindowFixture::start(bool waitForCatalogue)
 {
     m_window = Main(m_shop, fakes.services(m_dir.path()));
-    return QTest::qWaitForWindowActive(m_window.get());
+    // The goods names are read behind the window; a test starts once they are in.
+    return QTest::qWaitForWindowActive(m_window.get()) &&
+        (!waitForCatalogue || QTest::qWaitFor([this] { return catalogueLoaded(); }, 60000));
+}
+
+bool WindowFixture::catalogueLoaded() const
+{
+    return m_window && m_window->m_catalogueLoad == nullptr;
 }
 
 std::unique_ptr<MainWindow> WindowFixture::takeWindow()

@@ -62,9 +62,11 @@ public:
     QByteArray catalogue() const;
 
     // --- the program
-    // Starts the program as main() does and waits until its window is active; false when
-    // it never became active.
-    bool start();
+    // Starts the program as main() does and waits until its window is active and the goods
+    // names are read (unless told not to); false when it never became active.
+    bool start(bool waitForCatalogue = true);
+    // Whether the goods names read behind the window have reached it.
+    bool catalogueLoaded() const;
     MainWindow* window() const { return m_window.get(); }
     // Hands the window over to whoever ends the run; the fixture then has none.
     std::unique_ptr<MainWindow> takeWindow();

@@ -1,4 +1,7 @@
 #include "buyer_list_panel.h"
+#include "card_format.h"
+#include "cp1251.h"
+#include "fault_seam.h"
 #include "main_window.h"
 #include "window_fixture.h"
 
@@ -17,6 +20,9 @@
 #include <QStatusBar>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <QThread>
+#include <atomic>
+#include <future>
 #include <memory>
 #include <sys/stat.h>
 
@@ -101,6 +107,8 @@ private Q_SLOTS:
     void newNameWrittenSortedAtExit_data();
     void newNameWrittenSortedAtExit();
     void readOnlyCatalogueKeepsItsBytes();
+    void purchaseWhileCatalogueIsReadKeepsItsName();
+    void bigCardIsReadBehindALiveWindow();
     void exitAsksBeforeDroppingCard();
 };
 
@@ -715,6 +723,114 @@ void TestMainWindow::readOnlyCatalogueKeepsItsBytes()
     QCOMPARE(run->messages().shown.first().kind, FakeMessages::Shown::Error);
     QCOMPARE(run->messages().last(), u16(u"Файл \"Tovary.ini\" защищён от записи."));
     QCOMPARE(readBytes(run->cataloguePath()), unsorted);
+}
+
+void TestMainWindow::purchaseWhileCatalogueIsReadKeepsItsName()
+{
+    // A big catalogue is read behind the window, which takes input meanwhile: the reading
+    // is held at its first read until the clerk has recorded a purchase of a new name.
+    QStringList names;
+    for (int i = 0; i < 100000; ++i)
+        names << u16(u"Товар %1").arg(99999 - i, 5, 10, QLatin1Char('0'));
+    QByteArray file;
+    for (const QString& n : names)
+        file += Cp1251::encode(n) + "\r\n";
+    auto run = std::make_unique<WindowFixture>();
+    run->putCatalogue(file);
+    run->putCard(name("00000001.dat"), testData(name("records/card_petrov.dat")));
+    // Let go before the window, which waits for its reading as it closes.
+    struct Release
+    {
+        std::promise<void> promise;
+        bool done = false;
+        void now()
+        {
+            if (!std::exchange(done, true))
+                promise.set_value();
+        }
+        ~Release() { now(); }
+    } recorded;
+    std::shared_future<void> go = recorded.promise.get_future().share();
+    // Only the catalogue's own reading is held; the cards are read as ever.
+    auto holdReading = std::make_shared<std::function<void()>>();
+    *holdReading = [go, again = std::weak_ptr<std::function<void()>>(holdReading)] {
+        if (QThread::currentThread()->objectName() != QStringLiteral("catalogue")) {
+            if (const auto self = again.lock())
+                Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Read, 1, *self);
+            return;
+        }
+        go.wait();
+    };
+    Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Read, 1, *holdReading);
+    QVERIFY(run->start(/*waitForCatalogue=*/false));
+    QVERIFY(!run->catalogueLoaded());
+    recordPurchase(*run, u16(u"Пылесос"));
+    QVERIFY2(run->messages().shown.isEmpty(), qPrintable(run->messages().last()));
+    recorded.now();
+    QTRY_VERIFY_WITH_TIMEOUT(run->catalogueLoaded(), 60000);
+    Platform::FaultSeam::disarm();
+    QCOMPARE(run->goodsBox()->count(), 100001);
+    QCOMPARE(run->goodsBox()->itemText(0), u16(u"Пылесос"));
+    QCOMPARE(run->goodsBox()->itemText(1), u16(u"Товар 00000"));
+    QVERIFY(run->goodsCatalogue().changed());
+    QVERIFY(run->window()->close());
+    const QByteArray written = readBytes(run->cataloguePath());
+    QVERIFY(written.startsWith(Cp1251::encode(u16(u"Пылесос\r\nТовар 00000\r\n"))));
+    QCOMPARE(written.count("\r\n"), 100001);
+}
+
+void TestMainWindow::bigCardIsReadBehindALiveWindow()
+{
+    // A card of megabytes is read on a worker: meanwhile the window's thread runs its
+    // events, with the busy cursor, and takes no input that could act on the card.
+    CardData big = CardFile::decode(testData(name("records/card_petrov.dat")));
+    Purchase p;
+    p.year = name("2006");
+    p.sum = name("100");
+    for (int i = 0; i < 40000; ++i) {
+        p.day = QString::number(1 + i % 28);
+        p.goods = u16(u"Лампа ") + QString::number(i);
+        big.purchases.push_back(p);
+    }
+    const QByteArray bytes = CardFile::encodeCard(big.card, big.purchases);
+    QVERIFY(bytes.size() > 1 << 20);
+    auto run = std::make_unique<WindowFixture>();
+    run->putCard(name("00000001.dat"), bytes);
+    QVERIFY(run->start());
+
+    bool enabled = true;
+    int cursor = -1;
+    bool seenOnWorker = false;
+    auto look = std::make_shared<std::function<void()>>();
+    *look = [&, again = std::weak_ptr<std::function<void()>>(look)] {
+        if (QThread::currentThread()->objectName() != QStringLiteral("card")) {
+            if (const auto self = again.lock())
+                Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Read, 1, *self);
+            return;
+        }
+        seenOnWorker = true;
+        // Answered by the window's thread while this one still reads.
+        QMetaObject::invokeMethod(
+            run->window(),
+            [&] {
+                enabled = run->window()->isEnabled();
+                cursor = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1;
+            },
+            Qt::BlockingQueuedConnection);
+    };
+    Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Read, 1, *look);
+    const bool opened = run->openCard(name("00000001.dat"));
+    Platform::FaultSeam::disarm();
+    QVERIFY(opened);
+    QVERIFY(seenOnWorker);
+    QVERIFY(!enabled);
+    QCOMPARE(cursor, int(Qt::BusyCursor));
+    QVERIFY(run->window()->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(run->box(name("BzDTxt0"))->text(), big.card.surname);
+    QCOMPARE(run->purchaseList()->count(), int(big.purchases.size()));
+    QCOMPARE(run->purchaseList()->item(run->purchaseList()->count() - 1)->text(),
+             purchaseLine(int(big.purchases.size()), u16(u"Лампа 39999")));
 }
 
 void TestMainWindow::exitAsksBeforeDroppingCard()

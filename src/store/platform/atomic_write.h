@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <cstdint>
 #include <functional>
 
 // A whole file written anew and put in place of the old one in one step: a temporary file
@@ -21,6 +22,36 @@ QByteArray replaceTarget(const QByteArray& path);
 // first failure; on failure nothing is left behind. tempOut gets the name.
 int writeTempFile(
     const QByteArray& target, QByteArrayView data, const TempNames& names, bool keepPermissions, QByteArray& tempOut);
+
+// A temporary file beside the target written piece by piece, for what is too big to be
+// held whole: writeTempFile in steps. Dropped before finish, it is closed and removed.
+class TempFile
+{
+public:
+    TempFile() = default;
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    // As writeTempFile, without the data yet. 0, or the errno number.
+    int create(const QByteArray& target, const TempNames& names, bool keepPermissions);
+    // Every byte, or the errno number; the file stays for discard.
+    int write(QByteArrayView data);
+    // Synced to disk and closed. 0, or the errno number of the first failure of either,
+    // and then the file is removed.
+    int finish();
+    // Closed if open, and removed.
+    void discard();
+    // The name of a finished file, which is then the caller's to rename or remove.
+    QByteArray release();
+    const QByteArray& name() const { return m_name; }
+
+private:
+    void closeQuietly();
+
+    QByteArray m_name;
+    std::intptr_t m_handle = -1; // a descriptor, or a handle on Windows
+};
 
 // Renames from over to in one step. 0, or the errno number.
 int renameFile(const QByteArray& from, const QByteArray& to);

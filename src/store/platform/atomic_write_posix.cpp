@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Platform {
 
@@ -22,34 +23,95 @@ QByteArray replaceTarget(const QByteArray& path)
     return out;
 }
 
-int writeTempFile(
-    const QByteArray& target, QByteArrayView data, const TempNames& names, bool keepPermissions, QByteArray& tempOut)
+TempFile::~TempFile()
 {
+    discard();
+}
+
+int TempFile::create(const QByteArray& target, const TempNames& names, bool keepPermissions)
+{
+    discard();
     struct stat old;
     const bool keep = keepPermissions && ::stat(target.constData(), &old) == 0;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempOut = names();
-        fd = PosixIo::open(tempOut.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST && errno != EINTR)
+        m_name = names();
+        fd = PosixIo::open(m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST && errno != EINTR) {
+            m_name.clear();
             return errno;
+        }
     }
-    if (fd < 0)
+    if (fd < 0) {
+        m_name.clear();
         return EEXIST;
+    }
+    m_handle = fd;
     if (keep) {
         if (::geteuid() == 0)
             (void)::fchown(fd, old.st_uid, old.st_gid);
         (void)::fchmod(fd, old.st_mode & 07777);
     }
-    int err = PosixIo::writeAll(fd, data);
-    if (!err)
-        err = PosixIo::fsyncChecked(fd);
+    return 0;
+}
+
+int TempFile::write(QByteArrayView data)
+{
+    if (m_handle < 0)
+        return EBADF;
+    return PosixIo::writeAll(static_cast<int>(m_handle), data);
+}
+
+int TempFile::finish()
+{
+    if (m_handle < 0)
+        return EBADF;
+    const int fd = static_cast<int>(m_handle);
+    m_handle = -1;
+    int err = PosixIo::fsyncChecked(fd);
     const int closeErr = PosixIo::closeChecked(fd);
     if (!err)
         err = closeErr;
     if (err)
-        PosixIo::unlink(tempOut.constData());
+        discard();
     return err;
+}
+
+void TempFile::closeQuietly()
+{
+    if (m_handle >= 0)
+        PosixIo::close(static_cast<int>(m_handle));
+    m_handle = -1;
+}
+
+void TempFile::discard()
+{
+    closeQuietly();
+    if (!m_name.isEmpty())
+        PosixIo::unlink(m_name.constData());
+    m_name.clear();
+}
+
+QByteArray TempFile::release()
+{
+    closeQuietly();
+    return std::exchange(m_name, QByteArray());
+}
+
+int writeTempFile(
+    const QByteArray& target, QByteArrayView data, const TempNames& names, bool keepPermissions, QByteArray& tempOut)
+{
+    TempFile file;
+    int err = file.create(target, names, keepPermissions);
+    tempOut = file.name();
+    if (!err)
+        err = file.write(data);
+    if (!err)
+        err = file.finish();
+    if (err)
+        return err;
+    tempOut = file.release();
+    return 0;
 }
 
 int renameFile(const QByteArray& from, const QByteArray& to)

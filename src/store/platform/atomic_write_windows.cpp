@@ -1,9 +1,10 @@
 #include "atomic_write.h"
+#include "native_path.h"
 #include "windows_io.h"
 
-#include <QFile>
 #include <QString>
 #include <cerrno>
+#include <utility>
 #include <windows.h>
 
 namespace Platform {
@@ -29,32 +30,102 @@ QByteArray replaceTarget(const QByteArray& path)
         real = u"\\\\" + real.mid(8);
     else if (real.startsWith(u"\\\\?\\"))
         real = real.mid(4);
-    return QFile::encodeName(real.replace(u'\\', u'/'));
+    return Platform::encodePath(real.replace(u'\\', u'/'));
+}
+
+namespace {
+
+HANDLE handleOf(std::intptr_t h)
+{
+    return reinterpret_cast<HANDLE>(h);
+}
+
+} // namespace
+
+TempFile::~TempFile()
+{
+    discard();
 }
 
 // The new file takes the permissions the folder hands down, as every file made there
 // does; Windows keeps no mode bits to carry over, so keepPermissions has nothing to copy.
-int writeTempFile(const QByteArray&, QByteArrayView data, const TempNames& names, bool, QByteArray& tempOut)
+int TempFile::create(const QByteArray&, const TempNames& names, bool)
 {
+    discard();
     HANDLE h = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
-        tempOut = names();
-        h = ::CreateFileW(WindowsIo::widePath(tempOut).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+        m_name = names();
+        h = ::CreateFileW(WindowsIo::widePath(m_name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS)
+        if (h == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
+            m_name.clear();
             return WindowsIo::lastErrno();
+        }
     }
-    if (h == INVALID_HANDLE_VALUE)
+    if (h == INVALID_HANDLE_VALUE) {
+        m_name.clear();
         return EEXIST;
-    int err = WindowsIo::writeAll(h, data);
-    if (!err)
-        err = WindowsIo::flushChecked(h);
+    }
+    m_handle = reinterpret_cast<std::intptr_t>(h);
+    return 0;
+}
+
+int TempFile::write(QByteArrayView data)
+{
+    if (m_handle == -1)
+        return EBADF;
+    return WindowsIo::writeAll(handleOf(m_handle), data);
+}
+
+int TempFile::finish()
+{
+    if (m_handle == -1)
+        return EBADF;
+    HANDLE h = handleOf(std::exchange(m_handle, -1));
+    int err = WindowsIo::flushChecked(h);
     const int closeErr = WindowsIo::closeChecked(h);
     if (!err)
         err = closeErr;
     if (err)
-        ::DeleteFileW(WindowsIo::widePath(tempOut).c_str());
+        discard();
     return err;
+}
+
+void TempFile::closeQuietly()
+{
+    if (m_handle != -1)
+        ::CloseHandle(handleOf(m_handle));
+    m_handle = -1;
+}
+
+void TempFile::discard()
+{
+    closeQuietly();
+    if (!m_name.isEmpty())
+        ::DeleteFileW(WindowsIo::widePath(m_name).c_str());
+    m_name.clear();
+}
+
+QByteArray TempFile::release()
+{
+    closeQuietly();
+    return std::exchange(m_name, QByteArray());
+}
+
+int writeTempFile(
+    const QByteArray& target, QByteArrayView data, const TempNames& names, bool keepPermissions, QByteArray& tempOut)
+{
+    TempFile file;
+    int err = file.create(target, names, keepPermissions);
+    tempOut = file.name();
+    if (!err)
+        err = file.write(data);
+    if (!err)
+        err = file.finish();
+    if (err)
+        return err;
+    tempOut = file.release();
+    return 0;
 }
 
 // Write-through makes the rename itself reach the disk before the call returns: Windows
@@ -80,9 +151,10 @@ int removeFile(const QByteArray& path)
     return ::DeleteFileW(WindowsIo::widePath(path).c_str()) ? 0 : WindowsIo::lastErrno();
 }
 
-void syncFolder(const QByteArray&)
+int syncFolder(const QByteArray&)
 {
     // renameFile wrote its change through already.
+    return 0;
 }
 
 } // namespace Platform

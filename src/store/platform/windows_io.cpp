@@ -1,6 +1,7 @@
 #include "windows_io.h"
 
-#include <QFile>
+#include "native_path.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <cerrno>
@@ -10,7 +11,7 @@ namespace WindowsIo {
 
 std::wstring widePath(const QByteArray& path)
 {
-    return QFile::decodeName(path).toStdWString();
+    return Platform::decodePath(path).toStdWString();
 }
 
 std::wstring wideChild(const std::wstring& folder, const char* name)
@@ -18,13 +19,13 @@ std::wstring wideChild(const std::wstring& folder, const char* name)
     std::wstring out = folder;
     if (!out.empty() && out.back() != L'/' && out.back() != L'\\')
         out += L'\\';
-    out += QFile::decodeName(QByteArray(name)).toStdWString();
+    out += Platform::decodePath(QByteArray(name)).toStdWString();
     return out;
 }
 
 QByteArray narrowName(const wchar_t* name)
 {
-    return QFile::encodeName(QString::fromWCharArray(name));
+    return Platform::encodePath(QString::fromWCharArray(name));
 }
 
 int errnoFrom(unsigned long code)

@@ -6,7 +6,7 @@
 #include <QByteArrayView>
 #include <string>
 
-// What the Windows halves share. Names come in as QFile::encodeName spells them and go to
+// What the Windows halves share. Names come in as Platform::encodePath spells them and go to
 // the system through its wide calls; errors go out as the errno numbers the callers know.
 namespace WindowsIo {
 

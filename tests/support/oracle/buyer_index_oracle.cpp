@@ -91,7 +91,7 @@ std::vector<BuyerEntry> readRows(const CardFolder& folder)
                 break;
             const size_t to = std::min(rows.size(), from + kBatch);
             for (size_t i = from; i < to; ++i)
-                rows[i] = BuyerIndex::entryFrom(readIndexFields(folder, i, spill), QFile::decodeName(folder.name(i)));
+                rows[i] = BuyerIndex::entryFrom(readIndexFields(folder, i, spill), CardFolder::textOf(folder.name(i)));
         }
     });
     return rows;
