@@ -3,6 +3,7 @@
 #include "card_folder.h"
 #include "card_format.h"
 #include "collator.h"
+#include "native_path.h"
 #include "parallel.h"
 #include "processors.h"
 
@@ -392,7 +393,7 @@ Changes refresh(const QString& bazaDir, const Seen& seen, qint64 startedNs, size
     if (!folder.opened())
         return out;
     out.listed = true;
-    QByteArray baza = QFile::encodeName(bazaDir);
+    QByteArray baza = Platform::encodePath(bazaDir);
     if (!baza.endsWith('/'))
         baza += '/';
     const size_t n = folder.size();
@@ -430,7 +431,7 @@ Changes refresh(const QString& bazaDir, const Seen& seen, qint64 startedNs, size
     }
     for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
         if (!nowSeen->contains(it.key()))
-            out.gone.push_back(QFile::decodeName(it.key()));
+            out.gone.push_back(Platform::decodePath(it.key()));
     }
     if (toRead.size() > limit) {
         out.tooMany = true;
@@ -471,7 +472,7 @@ Changes refresh(const QString& bazaDir, const Seen& seen, qint64 startedNs, size
                 continue;
             }
             Reread& r = out.changed[k];
-            r.fileName = QFile::decodeName(name);
+            r.fileName = Platform::decodePath(name);
             r.fields = CardFile::decodeIndexFields(bytes);
             if (whole)
                 r.data = CardFile::decode(bytes);

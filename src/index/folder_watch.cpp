@@ -1,6 +1,7 @@
 #include "folder_watch.h"
 
 #include "file_system.h"
+#include "native_path.h"
 
 #include <QFile>
 #include <QFileSystemWatcher>
@@ -23,7 +24,7 @@ void FolderWatch::follow(const QString& folder)
     delete m_watcher;
     m_watcher = nullptr;
     m_mode = Mode::Polled;
-    if (Platform::fileSystemKind(QFile::encodeName(folder)) == Platform::FileSystemKind::Local) {
+    if (Platform::fileSystemKind(Platform::encodePath(folder)) == Platform::FileSystemKind::Local) {
         m_watcher = new QFileSystemWatcher(this);
         // Without a notice (the system's limit of watches reached, say) the folder is polled.
         if (m_watcher->addPath(folder)) {

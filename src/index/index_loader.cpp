@@ -4,6 +4,7 @@
 #include "file_system.h"
 #include "folder_watch.h"
 #include "memory_trim.h"
+#include "native_path.h"
 #include "shop.h"
 
 #include <QFile>
@@ -152,7 +153,8 @@ void IndexLoader::finish(quint64 build)
             connect(m_watch, &FolderWatch::lookNeeded, this, &IndexLoader::refreshNow);
         }
         m_watch->follow(m_d.bazaDir());
-        m_lookByOpening = Platform::fileSystemKind(QFile::encodeName(m_d.bazaDir())) != Platform::FileSystemKind::Local;
+        m_lookByOpening =
+            Platform::fileSystemKind(Platform::encodePath(m_d.bazaDir())) != Platform::FileSystemKind::Local;
     }
 }
 

@@ -50,7 +50,7 @@ FolderState check(const QString& folder)
     if (!info.isDir())
         return FolderState::Missing;
     // Permission bits say little on a share: the listing is what the till will do.
-    const Platform::FolderReader listing(QFile::encodeName(folder));
+    const Platform::FolderReader listing(Platform::encodePath(folder));
     return listing.isOpen() ? FolderState::Usable : FolderState::Unreadable;
 }
 

@@ -173,6 +173,8 @@ void TestSettingsFile::unreachableCardFolderAtStart()
     AppSettings settings;
     settings.cardFolder = QString(setting).replace(u"<dir>"_s, dir.path());
     QCOMPARE(cardFolderUnreachableMessage(settings, dir.path()), message);
+}
+
 void TestSettingsFile::longTextsAreCut_data()
 {
     QTest::addColumn<QByteArray>("key");

@@ -325,6 +325,8 @@ void TestSettingsWindow::programReadsAndWritesCardsInTheSetFolder()
     QCOMPARE(readBytes(share.filePath(u"00000007.dat"_s)), petrov);
     QCOMPARE(env.f.cardFiles(), QStringList {u"00000001.dat"_s});
     QCOMPARE(env.f.buyerLines().size(), 2);
+}
+
 void TestSettingsWindow::tooLongConditionsAreCutAndTold()
 {
     SettingsEnv env;
