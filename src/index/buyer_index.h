@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCollatorSortKey>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -42,7 +41,6 @@ public:
     // the rows leaves only the runs to merge and the surnames to file.
     struct Prepared
     {
-        std::vector<QCollatorSortKey> keys; // sortKeyOf, one per row in row order
         std::vector<size_t> surnames; // surnameKeyOf, by row
         std::vector<quint32> phones; // phonesKeyOf, by row
         std::vector<int> order; // every row once, in view order within each run (viewLess)
@@ -52,17 +50,11 @@ public:
     void adopt(std::vector<BuyerEntry>&& rows, Prepared&& prepared);
     // A row from the five lines read at the start of the card file `fileName`.
     static BuyerEntry entryFrom(IndexFields&& fields, QString fileName);
-    // The key of a row's entry in the alphabetical view; the collator from makeCollator().
-    static QCollatorSortKey sortKeyOf(const QCollator& collator, const BuyerEntry& entry, int row);
     static size_t surnameKeyOf(const BuyerEntry& entry);
     static quint32 phonesKeyOf(const BuyerEntry& entry);
-    // The order of the alphabetical view between two rows, given their keys.
-    static bool viewLess(const QCollatorSortKey& keyA,
-                         const BuyerEntry& a,
-                         int rowA,
-                         const QCollatorSortKey& keyB,
-                         const BuyerEntry& b,
-                         int rowB);
+    // The order of the alphabetical view between two rows: their entry texts (the full
+    // name, "| " and the row number) by Collation::compare.
+    static bool viewLess(const BuyerEntry& a, int rowA, const BuyerEntry& b, int rowB);
     // Trades everything with another table: a build made in the background replaces
     // this one in one step.
     void swap(BuyerIndex& other) noexcept;
@@ -104,14 +96,13 @@ public:
     // The row of the entry at a position of the view.
     int viewRow(int position) const;
     // The first position of the view whose full name starts with the text, ignoring case
-    // and with Ё taken as Е; -1 when none. A binary search on the view's keys.
+    // and with Ё taken as Е; -1 when none. A binary search on the view.
     int firstStartingWith(const QString& text) const;
 
 private:
     void buildView();
     void sortView(unsigned slices);
     void mergeRuns(const std::vector<size_t>& bounds, unsigned threads);
-    QString entryOf(int r) const;
     bool entryLess(int a, int b) const;
     void placeInView(int r);
     void takeFromView(int r);
