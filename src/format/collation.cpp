@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -197,6 +198,41 @@ int compareRound3(QStringView aHead, QStringView aTail, QStringView bHead, QStri
     return sign(lengthA - lengthB);
 }
 
+qsizetype sameStart(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* pa = a.utf16();
+    const char16_t* pb = b.utf16();
+    qsizetype same = 0;
+    // Four codes at a time while they agree.
+    while (same + 4 <= n) {
+        uint64_t wa = 0;
+        uint64_t wb = 0;
+        std::memcpy(&wa, pa + same, sizeof wa);
+        std::memcpy(&wb, pb + same, sizeof wb);
+        if (wa != wb)
+            break;
+        same += 4;
+    }
+    while (same < n && pa[same] == pb[same])
+        ++same;
+    return same;
+}
+
+// Where the texts differ in their first characters, both plain and of different weights,
+// that decides; else zero.
+int firstDifference(QStringView a, QStringView b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return 0;
+    const Table& t = table();
+    const uint16_t wa = t[a.front().unicode()];
+    const uint16_t wb = t[b.front().unicode()];
+    if (wa == 0 || wb == 0 || wa == kOther || wb == kOther || wa / 4u == wb / 4u)
+        return 0;
+    return wa / 4u < wb / 4u ? -1 : 1;
+}
+
 void putCode(QByteArray& key, char16_t code)
 {
     key.append(static_cast<char>(code >> 8));
@@ -214,11 +250,44 @@ int compare(QStringView a, QStringView b)
 
 int compare(QStringView aHead, QStringView aTail, QStringView bHead, QStringView bTail)
 {
+    // What both texts start with weighs the same in every round, so only what follows
+    // counts: in a sorted list neighbours mostly share a good part, often a whole name.
+    const qsizetype same = sameStart(aHead, bHead);
+    aHead = aHead.sliced(same);
+    bHead = bHead.sliced(same);
+    if (aHead.isEmpty() && bHead.isEmpty()) {
+        aHead = aTail;
+        bHead = bTail;
+        aTail = bTail = QStringView();
+    } else if (const int c = firstDifference(aHead, bHead)) {
+        return c;
+    }
     if (const int c = compareRound1(aHead, aTail, bHead, bTail, true))
         return c;
     if (const int c = compareRound2(aHead, aTail, bHead, bTail))
         return c;
     return compareRound3(aHead, aTail, bHead, bTail);
+}
+
+int compareWithin(QStringView a, QStringView b)
+{
+    const qsizetype same = sameStart(a, b);
+    a = a.sliced(same);
+    b = b.sliced(same);
+    if (const int c = firstDifference(a, b))
+        return c;
+    const Table& t = table();
+    Walk wa(a, QStringView());
+    Walk wb(b, QStringView());
+    char16_t ca = 0, cb = 0;
+    uint16_t ea = 0, eb = 0;
+    while (wa.next(t, ca, ea) && wb.next(t, cb, eb)) {
+        const uint32_t pa = primary(ca, ea);
+        const uint32_t pb = primary(cb, eb);
+        if (pa != pb)
+            return pa < pb ? -1 : 1;
+    }
+    return 0;
 }
 
 int compareIgnoringCase(QStringView a, QStringView b)

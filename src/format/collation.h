@@ -43,6 +43,11 @@ int compare(QStringView aHead, QStringView aTail, QStringView bHead, QStringView
 // such entries in the order they came (the goods box).
 int compareIgnoringCase(QStringView a, QStringView b);
 
+// The sign of compare() for any two texts that start with a and b, where a and b alone
+// tell it (round 1 finds them different before either ends); else zero. Lets a caller
+// put off building the rest of its texts.
+int compareWithin(QStringView a, QStringView b);
+
 // Bytes whose order (memcmp, then the shorter first) is exactly that of compare().
 QByteArray sortKey(QStringView text);
 

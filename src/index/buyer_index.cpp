@@ -201,8 +201,15 @@ quint32 BuyerIndex::phonesKeyOf(const BuyerEntry& entry)
 bool BuyerIndex::viewLess(const BuyerEntry& a, int rowA, const BuyerEntry& b, int rowB)
 {
     // Compared straight from the rows: a key per row would cost more to make and to keep
-    // than the compares of one sort.
-    const int c = Collation::compare(a.fullName, EntryTail(rowA).view(), b.fullName, EntryTail(rowB).view());
+    // than the compares of one sort. Most pairs differ within their names; those of one
+    // name differ in their row numbers alone.
+    int c = 0;
+    if (a.fullName == b.fullName)
+        c = Collation::compare(EntryTail(rowA).view(), EntryTail(rowB).view());
+    else if (const int within = Collation::compareWithin(a.fullName, b.fullName))
+        return within < 0;
+    else
+        c = Collation::compare(a.fullName, EntryTail(rowA).view(), b.fullName, EntryTail(rowB).view());
     if (c != 0)
         return c < 0;
     return rowA < rowB;
