@@ -77,8 +77,8 @@ void BM_MoveOneEntryAfterSave(benchmark::State& state)
 BENCHMARK(BM_MoveOneEntryAfterSave)->Unit(benchmark::kMicrosecond);
 
 // The alphabetical view of the 100,000 rows, built on one thread three ways: with the
-// QCollator key per row the index used to keep, with the project's own key, and with the
-// direct compare the index uses now.
+// QCollator key per row the index used to keep, with the project's own full key, and as
+// the index does now (eight bytes of leading weights per row, then the texts).
 std::vector<BuyerEntry> sharedRows()
 {
     const BuyerIndex& t = sharedIndex();
@@ -146,43 +146,20 @@ void BM_ViewOrderCollationKey(benchmark::State& state)
 }
 BENCHMARK(BM_ViewOrderCollationKey)->Unit(benchmark::kMillisecond);
 
-void BM_ViewOrderShortKey(benchmark::State& state)
-{
-    const std::vector<BuyerEntry> rows = sharedRows();
-    const int n = static_cast<int>(rows.size());
-    for (auto _ : state) {
-        std::vector<QByteArray> keys;
-        keys.reserve(rows.size());
-        for (int r = 0; r < n; ++r) {
-            QByteArray k = Collation::sortKey(entryText(rows[static_cast<size_t>(r)], r));
-            const qsizetype end = k.indexOf('\0', k.indexOf('\0') + 1);
-            k.truncate(end);
-            keys.push_back(k);
-        }
-        std::vector<int> order(rows.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            const QByteArray& ka = keys[static_cast<size_t>(a)];
-            const QByteArray& kb = keys[static_cast<size_t>(b)];
-            const int c =
-                std::memcmp(ka.constData(), kb.constData(), static_cast<size_t>(std::min(ka.size(), kb.size())));
-            return c != 0 ? c < 0 : ka.size() < kb.size();
-        });
-        benchmark::DoNotOptimize(order.data());
-    }
-    state.counters["buyers"] = n;
-}
-BENCHMARK(BM_ViewOrderShortKey)->Unit(benchmark::kMillisecond);
-
 void BM_ViewOrderCollationCompare(benchmark::State& state)
 {
     const std::vector<BuyerEntry> rows = sharedRows();
     const int n = static_cast<int>(rows.size());
     for (auto _ : state) {
+        std::vector<quint64> leads(rows.size());
+        for (int r = 0; r < n; ++r)
+            leads[static_cast<size_t>(r)] = BuyerIndex::leadOf(rows[static_cast<size_t>(r)], r);
         std::vector<int> order(rows.size());
         std::iota(order.begin(), order.end(), 0);
         std::sort(order.begin(), order.end(), [&](int a, int b) {
-            return BuyerIndex::viewLess(rows[static_cast<size_t>(a)], a, rows[static_cast<size_t>(b)], b);
+            const auto ua = static_cast<size_t>(a);
+            const auto ub = static_cast<size_t>(b);
+            return BuyerIndex::viewLess(leads[ua], rows[ua], a, leads[ub], rows[ub], b);
         });
         benchmark::DoNotOptimize(order.data());
     }

@@ -302,6 +302,19 @@ int compareStart(QStringView head, QStringView tail, QStringView start)
     return compareRound1(head, tail, start, QStringView(), false);
 }
 
+quint64 leadingWeights(QStringView head, QStringView tail)
+{
+    const Table& t = table();
+    Walk walk(head, tail);
+    char16_t code = 0;
+    uint16_t cell = 0;
+    quint64 out = 0;
+    int taken = 0;
+    for (; taken < 8 && walk.next(t, code, cell); ++taken)
+        out = (out << 8) | (cell == kOther ? kNamedLimit : cell / 4u);
+    return taken == 0 ? 0 : out << (8 * (8 - taken));
+}
+
 QByteArray sortKey(QStringView text)
 {
     const Table& t = table();

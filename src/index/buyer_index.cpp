@@ -121,6 +121,8 @@ private:
 
 struct BuyerIndex::View
 {
+    // By row: leadOf the row.
+    std::vector<quint64> leads;
     // The rows in alphabetical order of their entries.
     std::vector<int> order;
     // The rows of each surname, for findBuyer; built and swapped with the view.
@@ -147,13 +149,14 @@ void BuyerIndex::adopt(std::vector<BuyerEntry>&& rows, Prepared&& prepared)
     m_count = static_cast<int>(m_rows.size());
     const size_t n = m_rows.size();
     View& v = *m_view;
-    const bool whole = prepared.surnames.size() == n && prepared.phones.size() == n && prepared.order.size() == n &&
-        !prepared.runs.empty() && prepared.runs.front() == 0 &&
+    const bool whole = prepared.leads.size() == n && prepared.surnames.size() == n && prepared.phones.size() == n &&
+        prepared.order.size() == n && !prepared.runs.empty() && prepared.runs.front() == 0 &&
         std::is_sorted(prepared.runs.begin(), prepared.runs.end()) && prepared.runs.back() <= n;
     if (!whole) {
         buildView();
         return;
     }
+    v.leads = std::move(prepared.leads);
     v.order = std::move(prepared.order);
     std::vector<size_t> bounds = std::move(prepared.runs);
     bounds.push_back(n);
@@ -198,8 +201,15 @@ quint32 BuyerIndex::phonesKeyOf(const BuyerEntry& entry)
     return phonesHash(entry.homePhone, entry.workPhone);
 }
 
-bool BuyerIndex::viewLess(const BuyerEntry& a, int rowA, const BuyerEntry& b, int rowB)
+quint64 BuyerIndex::leadOf(const BuyerEntry& entry, int row)
 {
+    return Collation::leadingWeights(entry.fullName, EntryTail(row).view());
+}
+
+bool BuyerIndex::viewLess(quint64 leadA, const BuyerEntry& a, int rowA, quint64 leadB, const BuyerEntry& b, int rowB)
+{
+    if (leadA != leadB)
+        return leadA < leadB;
     // Compared straight from the rows: a key per row would cost more to make and to keep
     // than the compares of one sort. Most pairs differ within their names; those of one
     // name differ in their row numbers alone.
@@ -224,19 +234,23 @@ void BuyerIndex::swap(BuyerIndex& other) noexcept
 
 bool BuyerIndex::entryLess(int a, int b) const
 {
-    return viewLess(m_rows[static_cast<size_t>(a)], a, m_rows[static_cast<size_t>(b)], b);
+    const auto ua = static_cast<size_t>(a);
+    const auto ub = static_cast<size_t>(b);
+    return viewLess(m_view->leads[ua], m_rows[ua], a, m_view->leads[ub], m_rows[ub], b);
 }
 
 void BuyerIndex::buildView()
 {
     View& v = *m_view;
+    v.leads.clear();
     v.order.clear();
     v.surnames.clear();
     const size_t n = static_cast<size_t>(m_count);
     if (n == 0)
         return;
-    // The surname keys are computed in slices, then filed in row order.
+    // The leads and surname keys are computed in slices, the surnames then filed in row order.
     const unsigned workers = threadsFor(n, kKeysPerThread);
+    v.leads.resize(n);
     std::vector<size_t> surnameKeys(n);
     std::vector<quint32> phones(n);
     Parallel::run(workers, [&](unsigned w) {
@@ -244,6 +258,7 @@ void BuyerIndex::buildView()
         const size_t to = n * (w + 1) / workers;
         for (size_t r = from; r < to; ++r) {
             const BuyerEntry& e = m_rows[r];
+            v.leads[r] = leadOf(e, static_cast<int>(r));
             surnameKeys[r] = surnameKey(e.surname);
             phones[r] = phonesHash(e.homePhone, e.workPhone);
         }
@@ -360,6 +375,7 @@ int BuyerIndex::appendRow(const QString& fileName)
     e.fileName = fileName;
     m_rows.push_back(std::move(e));
     const int r = m_count++;
+    m_view->leads.push_back(leadOf(m_rows.back(), r));
     placeInView(r);
     fileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
     return r;
@@ -381,6 +397,7 @@ void BuyerIndex::rewriteRow(int r,
     e.fullName = joinFullName(surname, name, patronymic);
     e.homePhone = homePhone;
     e.workPhone = workPhone;
+    m_view->leads[static_cast<size_t>(r)] = leadOf(e, r);
     placeInView(r);
     fileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
 }

@@ -78,6 +78,7 @@ struct Batch
     CardNames names;
     size_t first = 0; // the row of its first name
     std::vector<BuyerEntry> rows;
+    std::vector<quint64> leads;
     std::vector<size_t> surnames;
     std::vector<quint32> phones;
     SearchIndex::Part part;
@@ -132,6 +133,7 @@ void readBatch(const CardFolder& folder, Batch& b, std::string& buf, const CardS
     static const CardData empty;
     const size_t count = b.names.size();
     b.rows.resize(count);
+    b.leads.resize(count);
     b.surnames.resize(count);
     b.phones.resize(count);
     const IndexCache* previous = reuse.previous.get();
@@ -169,6 +171,7 @@ void readBatch(const CardFolder& folder, Batch& b, std::string& buf, const CardS
             b.part.addCardBytes(bytes);
         else
             b.part.addCard(empty);
+        b.leads[j] = BuyerIndex::leadOf(row, static_cast<int>(b.first + j));
         b.surnames[j] = BuyerIndex::surnameKeyOf(row);
         b.phones[j] = BuyerIndex::phonesKeyOf(row);
     }
@@ -213,7 +216,7 @@ private:
         const Batch& by = *m_chunks[static_cast<size_t>(y) / kPieceRows];
         const size_t lx = static_cast<size_t>(x) - bx.first;
         const size_t ly = static_cast<size_t>(y) - by.first;
-        return BuyerIndex::viewLess(bx.rows[lx], x, by.rows[ly], y);
+        return BuyerIndex::viewLess(bx.leads[lx], bx.rows[lx], x, by.leads[ly], by.rows[ly], y);
     }
     void mergeLastTwo()
     {
@@ -298,6 +301,7 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
             p.total = static_cast<int>(n);
             if (n > 0) {
                 rows.resize(n);
+                prepared.leads.resize(n);
                 prepared.surnames.resize(n);
                 prepared.phones.resize(n);
             }
@@ -319,6 +323,7 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
             Batch& b = *all[k];
             const auto at = static_cast<std::ptrdiff_t>(b.first);
             std::move(b.rows.begin(), b.rows.end(), rows.begin() + at);
+            std::copy(b.leads.begin(), b.leads.end(), prepared.leads.begin() + at);
             std::copy(b.surnames.begin(), b.surnames.end(), prepared.surnames.begin() + at);
             std::copy(b.phones.begin(), b.phones.end(), prepared.phones.begin() + at);
         }

@@ -26,13 +26,13 @@ int keyCompare(const QByteArray& a, const QByteArray& b)
 }
 
 // Names made of what cards hold: Russian letters in both cases with Ё, the other Cyrillic
-// letters of the code page, Latin, digits, blanks, hyphens, punctuation, and the characters
-// the order passes over.
+// letters of the code page, Latin, digits, blanks, hyphens, punctuation, the characters
+// the order passes over, and two from outside the code page (ß weighs as SS).
 QString randomName(std::mt19937& gen)
 {
     static const QString pool = u"АаБбЕеЁёЖжИиЙйКкОоЯяЃѓҐґЇїІіЎўЄє"
-                                u"AaBbZzµ0129  -–,.|№\t\u00AD\u0001"_s;
-    std::uniform_int_distribution<int> length(0, 6);
+                                u"AaBbSsZzµßä0129  -–,.|№\t\u00AD\u0001"_s;
+    std::uniform_int_distribution<int> length(0, 12);
     std::uniform_int_distribution<int> pick(0, static_cast<int>(pool.size()) - 1);
     QString s;
     for (int n = length(gen); n > 0; --n)
@@ -159,6 +159,10 @@ void TestCollation::keyOrderIsCompareOrder()
         const int direct = sign(Collation::compare(names[a], names[b]));
         if (keyCompare(keys[a], keys[b]) != direct)
             QFAIL(qPrintable(u"«%1» and «%2»: the key order is not the compare order"_s.arg(names[a], names[b])));
+        const quint64 leadA = Collation::leadingWeights(names[a], QStringView());
+        const quint64 leadB = Collation::leadingWeights(names[b], QStringView());
+        if (leadA != leadB && (leadA < leadB ? -1 : 1) != direct)
+            QFAIL(qPrintable(u"«%1» and «%2»: the leading weights disagree"_s.arg(names[a], names[b])));
     }
 }
 
