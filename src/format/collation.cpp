@@ -10,8 +10,8 @@
 namespace {
 
 // Each UTF-16 code maps to one cell: 0 for a character that weighs nothing, kOther for
-// one ordered by its code after all the named ones (a surrogate by itself), else its round-1 weight times four
-// plus its round-2 rank.
+// one not named (weighed by its capitals' codes, after all the named ones), else its
+// round-1 weight times four plus its round-2 rank.
 constexpr uint16_t kOther = 0xFFFF;
 // Weights of named characters stay below this, so a sort key holds each in one byte.
 constexpr uint32_t kNamedLimit = 0xFF;
@@ -154,8 +154,8 @@ int compareRound1(QStringView aHead, QStringView aTail, QStringView bHead, QStri
             return moreA && toEndOfB ? 1 : 0;
         if (!moreA)
             return -1;
-        // The same cell is the same weight; different cells mostly differ in weight.
-        if (wa != wb) {
+        // The same named cell is the same weight; different cells mostly differ in weight.
+        if (wa != wb || wa == kOther) {
             const uint32_t pa = primary(ca, wa);
             const uint32_t pb = primary(cb, wb);
             if (pa != pb)
@@ -310,8 +310,15 @@ quint64 leadingWeights(QStringView head, QStringView tail)
     uint16_t cell = 0;
     quint64 out = 0;
     int taken = 0;
-    for (; taken < 8 && walk.next(t, code, cell); ++taken)
-        out = (out << 8) | (cell == kOther ? kNamedLimit : cell / 4u);
+    while (taken < 8 && walk.next(t, code, cell)) {
+        ++taken;
+        // A character not named weighs more than a byte holds: what follows it cannot count.
+        if (cell == kOther) {
+            out = (out << 8) | kNamedLimit;
+            break;
+        }
+        out = (out << 8) | (cell / 4u);
+    }
     return taken == 0 ? 0 : out << (8 * (8 - taken));
 }
 

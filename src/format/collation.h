@@ -48,8 +48,8 @@ int compareIgnoringCase(QStringView a, QStringView b);
 // put off building the rest of its texts.
 int compareWithin(QStringView a, QStringView b);
 
-// The first eight weights of round 1, a byte each from the top, 0 past the end and 0xFF
-// for a character not named. Where two texts' numbers differ they are in the order of
+// The first eight weights of round 1, a byte each from the top, 0 past the end; a
+// character not named gives 0xFF and ends them. Where two texts' numbers differ they are in the order of
 // compare(); where they are equal, compare() decides. Eight bytes kept per text settle
 // most comparisons of a sort without touching the texts.
 quint64 leadingWeights(QStringView head, QStringView tail);

@@ -27,11 +27,11 @@ int keyCompare(const QByteArray& a, const QByteArray& b)
 
 // Names made of what cards hold: Russian letters in both cases with Ё, the other Cyrillic
 // letters of the code page, Latin, digits, blanks, hyphens, punctuation, the characters
-// the order passes over, and two from outside the code page (ß weighs as SS).
+// the order passes over, and some from outside the code page (ß weighs as SS).
 QString randomName(std::mt19937& gen)
 {
     static const QString pool = u"АаБбЕеЁёЖжИиЙйКкОоЯяЃѓҐґЇїІіЎўЄє"
-                                u"AaBbSsZzµßä0129  -–,.|№\t\u00AD\u0001"_s;
+                                u"AaBbSsZzµßäö0129  -–,.|№\t\u00AD\u0001"_s;
     std::uniform_int_distribution<int> length(0, 12);
     std::uniform_int_distribution<int> pick(0, static_cast<int>(pool.size()) - 1);
     QString s;
@@ -104,6 +104,9 @@ void TestCollation::pair_data()
     QTest::newRow("Є after Е") << u"Ея"_s << u"Єа"_s << -1;
     QTest::newRow("outside the code page last") << u"µ"_s << u"ä"_s << -1;
     QTest::newRow("outside the code page, case ignored") << u"äb"_s << u"Äc"_s << -1;
+    QTest::newRow("outside the code page, by code") << u"äb"_s << u"öa"_s << -1;
+    QTest::newRow("ß as SS") << u"Strasse"_s << u"Straße"_s << -1;
+    QTest::newRow("ß as SS, then letters") << u"Straße"_s << u"Strasser"_s << -1;
 }
 
 void TestCollation::pair()
