@@ -78,7 +78,7 @@ BENCHMARK(BM_MoveOneEntryAfterSave)->Unit(benchmark::kMicrosecond);
 
 // The alphabetical view of the 100,000 rows, built on one thread three ways: with the
 // QCollator key per row the index used to keep, with the project's own full key, and as
-// the index does now (eight bytes of leading weights per row, then the texts).
+// the index does now (sixteen bytes of leading weights per row, then the texts).
 std::vector<BuyerEntry> sharedRows()
 {
     const BuyerIndex& t = sharedIndex();
@@ -151,7 +151,7 @@ void BM_ViewOrderCollationCompare(benchmark::State& state)
     const std::vector<BuyerEntry> rows = sharedRows();
     const int n = static_cast<int>(rows.size());
     for (auto _ : state) {
-        std::vector<quint64> leads(rows.size());
+        std::vector<Collation::Lead> leads(rows.size());
         for (int r = 0; r < n; ++r)
             leads[static_cast<size_t>(r)] = BuyerIndex::leadOf(rows[static_cast<size_t>(r)], r);
         std::vector<int> order(rows.size());

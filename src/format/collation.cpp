@@ -302,24 +302,23 @@ int compareStart(QStringView head, QStringView tail, QStringView start)
     return compareRound1(head, tail, start, QStringView(), false);
 }
 
-quint64 leadingWeights(QStringView head, QStringView tail)
+Lead leadingWeights(QStringView head, QStringView tail)
 {
     const Table& t = table();
     Walk walk(head, tail);
     char16_t code = 0;
     uint16_t cell = 0;
-    quint64 out = 0;
-    int taken = 0;
-    while (taken < 8 && walk.next(t, code, cell)) {
-        ++taken;
+    quint64 bytes[2] = {0, 0};
+    for (int taken = 0; taken < 16 && walk.next(t, code, cell); ++taken) {
+        const int shift = 8 * (7 - taken % 8);
         // A character not named weighs more than a byte holds: what follows it cannot count.
         if (cell == kOther) {
-            out = (out << 8) | kNamedLimit;
+            bytes[taken / 8] |= quint64(kNamedLimit) << shift;
             break;
         }
-        out = (out << 8) | (cell / 4u);
+        bytes[taken / 8] |= quint64(cell / 4u) << shift;
     }
-    return taken == 0 ? 0 : out << (8 * (8 - taken));
+    return {bytes[0], bytes[1]};
 }
 
 QByteArray sortKey(QStringView text)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QStringView>
+#include <compare>
 
 // The one alphabetical order of the program, the same on every system and with no
 // library's locale data behind it: tills sharing a folder must list buyers alike, and the
@@ -48,11 +49,17 @@ int compareIgnoringCase(QStringView a, QStringView b);
 // put off building the rest of its texts.
 int compareWithin(QStringView a, QStringView b);
 
-// The first eight weights of round 1, a byte each from the top, 0 past the end; a
-// character not named gives 0xFF and ends them. Where two texts' numbers differ they are in the order of
-// compare(); where they are equal, compare() decides. Eight bytes kept per text settle
-// most comparisons of a sort without touching the texts.
-quint64 leadingWeights(QStringView head, QStringView tail);
+// The first sixteen weights of round 1, a byte each from the top, 0 past the end; a
+// character not named gives 0xFF and ends them. Where two texts' leads differ they are
+// in the order of compare(); where they are equal, compare() decides. Sixteen bytes kept
+// per text settle most comparisons of a sort without touching the texts.
+struct Lead
+{
+    quint64 first = 0;
+    quint64 second = 0;
+    auto operator<=>(const Lead&) const = default;
+};
+Lead leadingWeights(QStringView head, QStringView tail);
 
 // Bytes whose order (memcmp, then the shorter first) is exactly that of compare().
 QByteArray sortKey(QStringView text);

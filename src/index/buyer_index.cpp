@@ -122,7 +122,7 @@ private:
 struct BuyerIndex::View
 {
     // By row: leadOf the row.
-    std::vector<quint64> leads;
+    std::vector<Collation::Lead> leads;
     // The rows in alphabetical order of their entries.
     std::vector<int> order;
     // The rows of each surname, for findBuyer; built and swapped with the view.
@@ -201,25 +201,25 @@ quint32 BuyerIndex::phonesKeyOf(const BuyerEntry& entry)
     return phonesHash(entry.homePhone, entry.workPhone);
 }
 
-quint64 BuyerIndex::leadOf(const BuyerEntry& entry, int row)
+Collation::Lead BuyerIndex::leadOf(const BuyerEntry& entry, int row)
 {
     return Collation::leadingWeights(entry.fullName, EntryTail(row).view());
 }
 
-bool BuyerIndex::viewLess(quint64 leadA, const BuyerEntry& a, int rowA, quint64 leadB, const BuyerEntry& b, int rowB)
+bool BuyerIndex::viewLess(const Collation::Lead& leadA,
+                          const BuyerEntry& a,
+                          int rowA,
+                          const Collation::Lead& leadB,
+                          const BuyerEntry& b,
+                          int rowB)
 {
     if (leadA != leadB)
         return leadA < leadB;
     // Compared straight from the rows: a key per row would cost more to make and to keep
-    // than the compares of one sort. Most pairs differ within their names; those of one
-    // name differ in their row numbers alone.
-    int c = 0;
-    if (a.fullName == b.fullName)
-        c = Collation::compare(EntryTail(rowA).view(), EntryTail(rowB).view());
-    else if (const int within = Collation::compareWithin(a.fullName, b.fullName))
+    // than the compares of one sort. Most pairs differ within their names.
+    if (const int within = Collation::compareWithin(a.fullName, b.fullName))
         return within < 0;
-    else
-        c = Collation::compare(a.fullName, EntryTail(rowA).view(), b.fullName, EntryTail(rowB).view());
+    const int c = Collation::compare(a.fullName, EntryTail(rowA).view(), b.fullName, EntryTail(rowB).view());
     if (c != 0)
         return c < 0;
     return rowA < rowB;

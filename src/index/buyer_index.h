@@ -1,5 +1,7 @@
 #pragma once
 
+#include "collation.h"
+
 #include <QString>
 #include <memory>
 #include <vector>
@@ -41,7 +43,7 @@ public:
     // the rows leaves only the runs to merge and the surnames to file.
     struct Prepared
     {
-        std::vector<quint64> leads; // leadOf, by row
+        std::vector<Collation::Lead> leads; // leadOf, by row
         std::vector<size_t> surnames; // surnameKeyOf, by row
         std::vector<quint32> phones; // phonesKeyOf, by row
         std::vector<int> order; // every row once, in view order within each run (viewLess)
@@ -55,10 +57,15 @@ public:
     static quint32 phonesKeyOf(const BuyerEntry& entry);
     // The start of a row's entry text (the full name, "| " and the row number) by
     // Collation::leadingWeights, kept per row so most comparisons never reach the texts.
-    static quint64 leadOf(const BuyerEntry& entry, int row);
+    static Collation::Lead leadOf(const BuyerEntry& entry, int row);
     // The order of the alphabetical view between two rows: their entry texts by
     // Collation::compare, given their leadOf.
-    static bool viewLess(quint64 leadA, const BuyerEntry& a, int rowA, quint64 leadB, const BuyerEntry& b, int rowB);
+    static bool viewLess(const Collation::Lead& leadA,
+                         const BuyerEntry& a,
+                         int rowA,
+                         const Collation::Lead& leadB,
+                         const BuyerEntry& b,
+                         int rowB);
     // Trades everything with another table: a build made in the background replaces
     // this one in one step.
     void swap(BuyerIndex& other) noexcept;

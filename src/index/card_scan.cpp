@@ -78,7 +78,7 @@ struct Batch
     CardNames names;
     size_t first = 0; // the row of its first name
     std::vector<BuyerEntry> rows;
-    std::vector<quint64> leads;
+    std::vector<Collation::Lead> leads;
     std::vector<size_t> surnames;
     std::vector<quint32> phones;
     SearchIndex::Part part;

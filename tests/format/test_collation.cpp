@@ -32,7 +32,7 @@ QString randomName(std::mt19937& gen)
 {
     static const QString pool = u"АаБбЕеЁёЖжИиЙйКкОоЯяЃѓҐґЇїІіЎўЄє"
                                 u"AaBbSsZzµßäö0129  -–,.|№\t\u00AD\u0001"_s;
-    std::uniform_int_distribution<int> length(0, 12);
+    std::uniform_int_distribution<int> length(0, 20);
     std::uniform_int_distribution<int> pick(0, static_cast<int>(pool.size()) - 1);
     QString s;
     for (int n = length(gen); n > 0; --n)
@@ -162,8 +162,8 @@ void TestCollation::keyOrderIsCompareOrder()
         const int direct = sign(Collation::compare(names[a], names[b]));
         if (keyCompare(keys[a], keys[b]) != direct)
             QFAIL(qPrintable(u"«%1» and «%2»: the key order is not the compare order"_s.arg(names[a], names[b])));
-        const quint64 leadA = Collation::leadingWeights(names[a], QStringView());
-        const quint64 leadB = Collation::leadingWeights(names[b], QStringView());
+        const Collation::Lead leadA = Collation::leadingWeights(names[a], QStringView());
+        const Collation::Lead leadB = Collation::leadingWeights(names[b], QStringView());
         if (leadA != leadB && (leadA < leadB ? -1 : 1) != direct)
             QFAIL(qPrintable(u"«%1» and «%2»: the leading weights disagree"_s.arg(names[a], names[b])));
     }
