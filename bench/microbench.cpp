@@ -7,12 +7,19 @@
 #include "card_generator.h"
 #include "card_lock.h"
 #include "card_store.h"
+#include "collation.h"
 #include "safe_file.h"
 
+#include <QCollator>
+#include <QCollatorSortKey>
 #include <QDir>
+#include <QLocale>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -68,6 +75,116 @@ void BM_MoveOneEntryAfterSave(benchmark::State& state)
     state.counters["buyers"] = t.buyerCount();
 }
 BENCHMARK(BM_MoveOneEntryAfterSave)->Unit(benchmark::kMicrosecond);
+
+// The alphabetical view of the 100,000 rows, built on one thread three ways: with the
+// QCollator key per row the index used to keep, with the project's own full key, and as
+// the index does now (sixteen bytes of leading weights per row, then the texts).
+std::vector<BuyerEntry> sharedRows()
+{
+    const BuyerIndex& t = sharedIndex();
+    std::vector<BuyerEntry> rows;
+    for (int r = 0; r < t.buyerCount(); ++r)
+        rows.push_back(t.row(r));
+    return rows;
+}
+
+QString entryText(const BuyerEntry& e, int row)
+{
+    return e.fullName + QStringLiteral("| ") + QString::number(row);
+}
+
+void BM_ViewOrderQCollatorKey(benchmark::State& state)
+{
+    const std::vector<BuyerEntry> rows = sharedRows();
+    const int n = static_cast<int>(rows.size());
+    for (auto _ : state) {
+        QCollator collator {QLocale(QLocale::Russian, QLocale::Russia)};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        collator.setNumericMode(false);
+        collator.setIgnorePunctuation(false);
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(rows.size());
+        for (int r = 0; r < n; ++r)
+            keys.push_back(collator.sortKey(entryText(rows[static_cast<size_t>(r)], r)));
+        std::vector<int> order(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
+            if (c != 0)
+                return c < 0;
+            const int exact = QString::compare(entryText(rows[static_cast<size_t>(a)], a),
+                                               entryText(rows[static_cast<size_t>(b)], b), Qt::CaseSensitive);
+            return exact != 0 ? exact < 0 : a < b;
+        });
+        benchmark::DoNotOptimize(order.data());
+    }
+    state.counters["buyers"] = n;
+}
+BENCHMARK(BM_ViewOrderQCollatorKey)->Unit(benchmark::kMillisecond);
+
+void BM_ViewOrderCollationKey(benchmark::State& state)
+{
+    const std::vector<BuyerEntry> rows = sharedRows();
+    const int n = static_cast<int>(rows.size());
+    for (auto _ : state) {
+        std::vector<QByteArray> keys;
+        keys.reserve(rows.size());
+        for (int r = 0; r < n; ++r)
+            keys.push_back(Collation::sortKey(entryText(rows[static_cast<size_t>(r)], r)));
+        std::vector<int> order(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const QByteArray& ka = keys[static_cast<size_t>(a)];
+            const QByteArray& kb = keys[static_cast<size_t>(b)];
+            const int c =
+                std::memcmp(ka.constData(), kb.constData(), static_cast<size_t>(std::min(ka.size(), kb.size())));
+            return c != 0 ? c < 0 : ka.size() < kb.size();
+        });
+        benchmark::DoNotOptimize(order.data());
+    }
+    state.counters["buyers"] = n;
+}
+BENCHMARK(BM_ViewOrderCollationKey)->Unit(benchmark::kMillisecond);
+
+void BM_ViewOrderCollationCompare(benchmark::State& state)
+{
+    const std::vector<BuyerEntry> rows = sharedRows();
+    const int n = static_cast<int>(rows.size());
+    for (auto _ : state) {
+        std::vector<Collation::Lead> leads(rows.size());
+        for (int r = 0; r < n; ++r)
+            leads[static_cast<size_t>(r)] = BuyerIndex::leadOf(rows[static_cast<size_t>(r)], r);
+        std::vector<int> order(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const auto ua = static_cast<size_t>(a);
+            const auto ub = static_cast<size_t>(b);
+            return BuyerIndex::viewLess(leads[ua], rows[ua], a, leads[ub], rows[ub], b);
+        });
+        benchmark::DoNotOptimize(order.data());
+    }
+    state.counters["buyers"] = n;
+}
+BENCHMARK(BM_ViewOrderCollationCompare)->Unit(benchmark::kMillisecond);
+
+// The index's own build of the view, on its threads.
+void BM_BuyerIndexAdopt(benchmark::State& state)
+{
+    const std::vector<BuyerEntry> rows = sharedRows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<BuyerEntry> copy = rows;
+        auto t = std::make_unique<BuyerIndex>();
+        state.ResumeTiming();
+        t->adopt(std::move(copy));
+        benchmark::DoNotOptimize(t->viewRow(0));
+        state.PauseTiming();
+        t.reset();
+        state.ResumeTiming();
+    }
+    state.counters["buyers"] = static_cast<double>(rows.size());
+}
+BENCHMARK(BM_BuyerIndexAdopt)->Unit(benchmark::kMillisecond);
 
 struct BigCard
 {

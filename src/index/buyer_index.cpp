@@ -1,12 +1,10 @@
 #include "buyer_index.h"
 
 #include "card_format.h"
-#include "collator.h"
+#include "collation.h"
 #include "parallel.h"
 #include "processors.h"
 
-#include <QCollator>
-#include <QCollatorSortKey>
 #include <QHash>
 #include <algorithm>
 #include <atomic>
@@ -91,18 +89,39 @@ QString joinFullName(const QString& surname, const QString& name, const QString&
     return surname + QLatin1Char(' ') + name + QLatin1Char(' ') + patronymic;
 }
 
-QString entryText(const BuyerEntry& e, int row)
+// What follows the full name in a row's entry text, "| 7" for row 7, written out on the
+// stack for each comparison rather than kept.
+class EntryTail
 {
-    return e.fullName + QStringLiteral("| ") + QString::number(row);
-}
+public:
+    explicit EntryTail(int row)
+    {
+        char16_t digits[12];
+        int n = 0;
+        auto v = static_cast<unsigned>(row);
+        do {
+            digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        m_text[0] = u'|';
+        m_text[1] = u' ';
+        m_size = 2;
+        while (n > 0)
+            m_text[m_size++] = digits[--n];
+    }
+    QStringView view() const { return QStringView(m_text, m_size); }
+
+private:
+    char16_t m_text[16];
+    qsizetype m_size = 0;
+};
 
 } // namespace
 
 struct BuyerIndex::View
 {
-    QCollator collator = makeCollator();
-    // By row: the collation key of the row's entry text.
-    std::vector<QCollatorSortKey> keys;
+    // By row: leadOf the row.
+    std::vector<Collation::Lead> leads;
     // The rows in alphabetical order of their entries.
     std::vector<int> order;
     // The rows of each surname, for findBuyer; built and swapped with the view.
@@ -131,14 +150,14 @@ void BuyerIndex::adopt(std::vector<BuyerEntry>&& rows, Prepared&& prepared)
     fileAllNames();
     const size_t n = m_rows.size();
     View& v = *m_view;
-    const bool whole = prepared.keys.size() == n && prepared.surnames.size() == n && prepared.phones.size() == n &&
+    const bool whole = prepared.leads.size() == n && prepared.surnames.size() == n && prepared.phones.size() == n &&
         prepared.order.size() == n && !prepared.runs.empty() && prepared.runs.front() == 0 &&
         std::is_sorted(prepared.runs.begin(), prepared.runs.end()) && prepared.runs.back() <= n;
     if (!whole) {
         buildView();
         return;
     }
-    v.keys = std::move(prepared.keys);
+    v.leads = std::move(prepared.leads);
     v.order = std::move(prepared.order);
     std::vector<size_t> bounds = std::move(prepared.runs);
     bounds.push_back(n);
@@ -173,11 +192,6 @@ BuyerEntry BuyerIndex::entryFrom(IndexFields&& fields, QString fileName)
     return e;
 }
 
-QCollatorSortKey BuyerIndex::sortKeyOf(const QCollator& collator, const BuyerEntry& entry, int row)
-{
-    return collator.sortKey(entryText(entry, row));
-}
-
 size_t BuyerIndex::surnameKeyOf(const BuyerEntry& entry)
 {
     return surnameKey(entry.surname);
@@ -188,20 +202,27 @@ quint32 BuyerIndex::phonesKeyOf(const BuyerEntry& entry)
     return phonesHash(entry.homePhone, entry.workPhone);
 }
 
-bool BuyerIndex::viewLess(const QCollatorSortKey& keyA,
+Collation::Lead BuyerIndex::leadOf(const BuyerEntry& entry, int row)
+{
+    return Collation::leadingWeights(entry.fullName, EntryTail(row).view());
+}
+
+bool BuyerIndex::viewLess(const Collation::Lead& leadA,
                           const BuyerEntry& a,
                           int rowA,
-                          const QCollatorSortKey& keyB,
+                          const Collation::Lead& leadB,
                           const BuyerEntry& b,
                           int rowB)
 {
-    const int c = keyA.compare(keyB);
+    if (leadA != leadB)
+        return leadA < leadB;
+    // Compared straight from the rows: a key per row would cost more to make and to keep
+    // than the compares of one sort. Most pairs differ within their names.
+    if (const int within = Collation::compareWithin(a.fullName, b.fullName))
+        return within < 0;
+    const int c = Collation::compare(a.fullName, EntryTail(rowA).view(), b.fullName, EntryTail(rowB).view());
     if (c != 0)
         return c < 0;
-    // Entries that differ only in case: keep a fixed order all the same.
-    const int exact = QString::compare(entryText(a, rowA), entryText(b, rowB), Qt::CaseSensitive);
-    if (exact != 0)
-        return exact < 0;
     return rowA < rowB;
 }
 
@@ -237,55 +258,39 @@ void BuyerIndex::fileRowName(int r)
     m_fileSlots[at] = r;
 }
 
-QString BuyerIndex::entryOf(int r) const
-{
-    return entryText(m_rows[static_cast<size_t>(r)], r);
-}
-
 bool BuyerIndex::entryLess(int a, int b) const
 {
-    const auto& keys = m_view->keys;
     const auto ua = static_cast<size_t>(a);
     const auto ub = static_cast<size_t>(b);
-    return viewLess(keys[ua], m_rows[ua], a, keys[ub], m_rows[ub], b);
+    return viewLess(m_view->leads[ua], m_rows[ua], a, m_view->leads[ub], m_rows[ub], b);
 }
 
 void BuyerIndex::buildView()
 {
     View& v = *m_view;
-    v.keys.clear();
+    v.leads.clear();
     v.order.clear();
     v.surnames.clear();
     const size_t n = static_cast<size_t>(m_count);
     if (n == 0)
         return;
-    // Keys are computed in slices, each thread with its own collator, then put together by
-    // row; the surname keys alongside, filed in row order afterwards.
+    // The leads and surname keys are computed in slices, the surnames then filed in row order.
     const unsigned workers = threadsFor(n, kKeysPerThread);
-    std::vector<std::vector<QCollatorSortKey>> slices(workers);
+    v.leads.resize(n);
     std::vector<size_t> surnameKeys(n);
     std::vector<quint32> phones(n);
     Parallel::run(workers, [&](unsigned w) {
-        const QCollator collator = makeCollator();
         const size_t from = n * w / workers;
         const size_t to = n * (w + 1) / workers;
-        auto& out = slices[w];
-        out.reserve(to - from);
         for (size_t r = from; r < to; ++r) {
-            out.push_back(collator.sortKey(entryOf(static_cast<int>(r))));
             const BuyerEntry& e = m_rows[r];
+            v.leads[r] = leadOf(e, static_cast<int>(r));
             surnameKeys[r] = surnameKey(e.surname);
             phones[r] = phonesHash(e.homePhone, e.workPhone);
         }
     });
     for (size_t r = 0; r < n; ++r)
         fileSurname(v.surnames, surnameKeys[r], {static_cast<int>(r), phones[r]});
-    v.keys.reserve(n);
-    for (auto& slice : slices) {
-        for (auto& k : slice)
-            v.keys.push_back(std::move(k));
-    }
-    slices.clear();
 
     v.order.resize(n);
     for (size_t r = 0; r < n; ++r)
@@ -397,7 +402,7 @@ int BuyerIndex::appendRow(const QString& fileName)
     m_rows.push_back(std::move(e));
     const int r = m_count++;
     fileRowName(r);
-    m_view->keys.push_back(m_view->collator.sortKey(entryOf(r)));
+    m_view->leads.push_back(leadOf(m_rows.back(), r));
     placeInView(r);
     fileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
     return r;
@@ -419,7 +424,7 @@ void BuyerIndex::rewriteRow(int r,
     e.fullName = joinFullName(surname, name, patronymic);
     e.homePhone = homePhone;
     e.workPhone = workPhone;
-    m_view->keys[static_cast<size_t>(r)] = m_view->collator.sortKey(entryOf(r));
+    m_view->leads[static_cast<size_t>(r)] = leadOf(e, r);
     placeInView(r);
     fileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
 }
@@ -529,20 +534,17 @@ int BuyerIndex::firstStartingWith(const QString& text) const
     if (text.isEmpty())
         return -1;
     const View& v = *m_view;
-    // Case and Ё/Е differ only below the letters in the collation, so every name starting
-    // with the text sorts between the text itself and the text followed by U+FFFF, whose
-    // weight is above every letter's.
-    const QCollatorSortKey from = v.collator.sortKey(text);
-    const QCollatorSortKey to = v.collator.sortKey(text + QChar(0xFFFF));
-    const auto keyOf = [&v](int row) -> const QCollatorSortKey& { return v.keys[static_cast<size_t>(row)]; };
-    const auto first =
-        std::lower_bound(v.order.begin(), v.order.end(), from,
-                         [&](int row, const QCollatorSortKey& key) { return keyOf(row).compare(key) < 0; });
-    const auto last = std::lower_bound(
-        first, v.order.end(), to, [&](int row, const QCollatorSortKey& key) { return keyOf(row).compare(key) < 0; });
-    // Within the range only a name that differs in an accent (é for e) or holds a character
-    // the collation passes over fails to match.
     const QString wanted = foldName(text);
+    // Case and Ё/Е differ only after the weights of the letters, so every name starting
+    // with the text lies in one stretch of the view.
+    const auto startOf = [&](int row) {
+        const BuyerEntry& e = m_rows[static_cast<size_t>(row)];
+        return Collation::compareStart(e.fullName, EntryTail(row).view(), text);
+    };
+    const auto first = std::partition_point(v.order.begin(), v.order.end(), [&](int row) { return startOf(row) < 0; });
+    const auto last = std::partition_point(first, v.order.end(), [&](int row) { return startOf(row) == 0; });
+    // Within the stretch only a name holding a character the collation passes over, or a
+    // letter it weighs as another (Ѓ as Г), may fail to match.
     for (auto at = first; at != last; ++at) {
         if (foldName(m_rows[static_cast<size_t>(*at)].fullName).startsWith(wanted))
             return static_cast<int>(at - v.order.begin());

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCollatorSortKey>
+#include "collation.h"
+
 #include <QString>
 #include <memory>
 #include <vector>
@@ -42,7 +43,7 @@ public:
     // the rows leaves only the runs to merge and the surnames to file.
     struct Prepared
     {
-        std::vector<QCollatorSortKey> keys; // sortKeyOf, one per row in row order
+        std::vector<Collation::Lead> leads; // leadOf, by row
         std::vector<size_t> surnames; // surnameKeyOf, by row
         std::vector<quint32> phones; // phonesKeyOf, by row
         std::vector<int> order; // every row once, in view order within each run (viewLess)
@@ -52,15 +53,17 @@ public:
     void adopt(std::vector<BuyerEntry>&& rows, Prepared&& prepared);
     // A row from the five lines read at the start of the card file `fileName`.
     static BuyerEntry entryFrom(IndexFields&& fields, QString fileName);
-    // The key of a row's entry in the alphabetical view; the collator from makeCollator().
-    static QCollatorSortKey sortKeyOf(const QCollator& collator, const BuyerEntry& entry, int row);
     static size_t surnameKeyOf(const BuyerEntry& entry);
     static quint32 phonesKeyOf(const BuyerEntry& entry);
-    // The order of the alphabetical view between two rows, given their keys.
-    static bool viewLess(const QCollatorSortKey& keyA,
+    // The start of a row's entry text (the full name, "| " and the row number) by
+    // Collation::leadingWeights, kept per row so most comparisons never reach the texts.
+    static Collation::Lead leadOf(const BuyerEntry& entry, int row);
+    // The order of the alphabetical view between two rows: their entry texts by
+    // Collation::compare, given their leadOf.
+    static bool viewLess(const Collation::Lead& leadA,
                          const BuyerEntry& a,
                          int rowA,
-                         const QCollatorSortKey& keyB,
+                         const Collation::Lead& leadB,
                          const BuyerEntry& b,
                          int rowB);
     // Trades everything with another table: a build made in the background replaces
@@ -107,14 +110,13 @@ public:
     // Where a row's entry stands in the view; -1 for no such row.
     int viewPosition(int row) const;
     // The first position of the view whose full name starts with the text, ignoring case
-    // and with Ё taken as Е; -1 when none. A binary search on the view's keys.
+    // and with Ё taken as Е; -1 when none. A binary search on the view.
     int firstStartingWith(const QString& text) const;
 
 private:
     void buildView();
     void sortView(unsigned slices);
     void mergeRuns(const std::vector<size_t>& bounds, unsigned threads);
-    QString entryOf(int r) const;
     bool entryLess(int a, int b) const;
     void placeInView(int r);
     void takeFromView(int r);

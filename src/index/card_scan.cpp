@@ -2,7 +2,6 @@
 
 #include "card_folder.h"
 #include "card_format.h"
-#include "collator.h"
 #include "native_path.h"
 #include "parallel.h"
 #include "processors.h"
@@ -99,7 +98,7 @@ struct Batch
     CardNames names;
     size_t first = 0; // the row of its first name
     std::vector<BuyerEntry> rows;
-    std::vector<QCollatorSortKey> keys;
+    std::vector<Collation::Lead> leads;
     std::vector<size_t> surnames;
     std::vector<quint32> phones;
     SearchIndex::Part part;
@@ -151,13 +150,12 @@ private:
     bool m_ended = false;
 };
 
-void readBatch(
-    const CardFolder& folder, Batch& b, const QCollator& collator, std::string& buf, const CardScan::Reuse& reuse)
+void readBatch(const CardFolder& folder, Batch& b, std::string& buf, const CardScan::Reuse& reuse)
 {
     static const CardData empty;
     const size_t count = b.names.size();
     b.rows.resize(count);
-    b.keys.reserve(count);
+    b.leads.resize(count);
     b.surnames.resize(count);
     b.phones.resize(count);
     const IndexCache* previous = reuse.previous.get();
@@ -195,7 +193,7 @@ void readBatch(
             b.part.addCardBytes(bytes);
         else
             b.part.addCard(empty);
-        b.keys.push_back(BuyerIndex::sortKeyOf(collator, row, static_cast<int>(b.first + j)));
+        b.leads[j] = BuyerIndex::leadOf(row, static_cast<int>(b.first + j));
         b.surnames[j] = BuyerIndex::surnameKeyOf(row);
         b.phones[j] = BuyerIndex::phonesKeyOf(row);
         if (reuse.stamps)
@@ -207,7 +205,7 @@ void readBatch(
 
 // The rows one thread has read, kept in the view's order as they come. Each chunk is
 // sorted, then merged with the runs before it that are no longer than it, so a thread
-// hands over one run for about the compares of one sort, while its keys are still at hand.
+// hands over one run for about the compares of one sort, while its rows are still at hand.
 class ThreadRun
 {
 public:
@@ -242,7 +240,7 @@ private:
         const Batch& by = *m_chunks[static_cast<size_t>(y) / kPieceRows];
         const size_t lx = static_cast<size_t>(x) - bx.first;
         const size_t ly = static_cast<size_t>(y) - by.first;
-        return BuyerIndex::viewLess(bx.keys[lx], bx.rows[lx], x, by.keys[ly], by.rows[ly], y);
+        return BuyerIndex::viewLess(bx.leads[lx], bx.rows[lx], x, by.leads[ly], by.rows[ly], y);
     }
     void mergeLastTwo()
     {
@@ -284,12 +282,11 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
     BuyerIndex::Prepared prepared;
     const auto work = [&](unsigned w) {
         std::string buf;
-        const QCollator collator = makeCollator();
         ThreadRun mine;
         while (Batch* b = batches.take()) {
             if (p.cancel.load(std::memory_order_relaxed))
                 continue; // the rest is only let go
-            readBatch(folder, *b, collator, buf, reuse);
+            readBatch(folder, *b, buf, reuse);
             mine.add(*b);
             p.done.fetch_add(static_cast<int>(b->names.size()), std::memory_order_relaxed);
         }
@@ -328,8 +325,7 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
             p.total = static_cast<int>(n);
             if (n > 0) {
                 rows.resize(n);
-                // Keys cannot be made empty: each place holds the same one until filled.
-                prepared.keys.assign(n, makeCollator().sortKey(QString()));
+                prepared.leads.resize(n);
                 prepared.surnames.resize(n);
                 prepared.phones.resize(n);
             }
@@ -351,7 +347,7 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
             Batch& b = *all[k];
             const auto at = static_cast<std::ptrdiff_t>(b.first);
             std::move(b.rows.begin(), b.rows.end(), rows.begin() + at);
-            std::swap_ranges(b.keys.begin(), b.keys.end(), prepared.keys.begin() + at);
+            std::copy(b.leads.begin(), b.leads.end(), prepared.leads.begin() + at);
             std::copy(b.surnames.begin(), b.surnames.end(), prepared.surnames.begin() + at);
             std::copy(b.phones.begin(), b.phones.end(), prepared.phones.begin() + at);
         }

@@ -1,6 +1,6 @@
 #include "goods_table_model.h"
 
-#include "collator.h"
+#include "collation.h"
 #include "report_texts.h"
 
 #include <algorithm>
@@ -76,10 +76,9 @@ void GoodsTableModel::sort(int column, Qt::SortOrder order)
 void GoodsTableModel::sortRows()
 {
     // The goods box's order, so names read in the same order here.
-    const QCollator collator = makeCollator();
     // Equal figures fall back to the name, so the order never depends on the order met.
-    auto names = [&](const SalesReport::Goods& a, const SalesReport::Goods& b) {
-        return collator.compare(a.name, b.name) < 0;
+    auto names = [](const SalesReport::Goods& a, const SalesReport::Goods& b) {
+        return Collation::compare(a.name, b.name) < 0;
     };
     auto byFigure = [this](const SalesReport::Goods& a, const SalesReport::Goods& b) {
         switch (m_sortColumn) {

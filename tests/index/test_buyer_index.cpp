@@ -1,13 +1,12 @@
 #include "buyer_index.h"
 #include "buyer_index_oracle.h"
 #include "card_format.h"
-#include "collator.h"
+#include "collation.h"
 #include "cp1251.h"
 #include "native_path.h"
 #include "test_data.h"
 #include "test_files.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -71,8 +70,6 @@ int scanForBuyer(const BuyerIndex& t, const QString& surname, const QString& hom
 // The view is in collation order and holds every row once.
 void checkViewSorted(const BuyerIndex& t)
 {
-    QCollator c {QLocale(QLocale::Russian)};
-    c.setCaseSensitivity(Qt::CaseInsensitive);
     QCOMPARE(t.viewCount(), t.buyerCount());
     std::vector<bool> seen(static_cast<size_t>(t.buyerCount()));
     for (int k = 0; k < t.viewCount(); ++k) {
@@ -82,7 +79,7 @@ void checkViewSorted(const BuyerIndex& t)
         seen[static_cast<size_t>(r)] = true;
         QCOMPARE(BuyerIndexOracle::alfEntry(t, k), t.row(r).fullName + QStringLiteral("| ") + QString::number(r));
         if (k > 0)
-            QVERIFY2(c.compare(BuyerIndexOracle::alfEntry(t, k - 1), BuyerIndexOracle::alfEntry(t, k)) <= 0,
+            QVERIFY2(Collation::compare(BuyerIndexOracle::alfEntry(t, k - 1), BuyerIndexOracle::alfEntry(t, k)) < 0,
                      qPrintable(BuyerIndexOracle::alfEntry(t, k)));
     }
 }
@@ -411,8 +408,7 @@ void TestBuyerIndex::largeViewMatchesOneSort()
             QString::number(next(50));
         e.fileName = CardFile::fileNameFor(r + 1);
     }
-    // Expected from QCollator itself, on the entry texts.
-    const QCollator collator = makeCollator();
+    // Expected from the collation itself, on the entry texts.
     std::vector<QString> texts;
     texts.reserve(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r)
@@ -420,7 +416,7 @@ void TestBuyerIndex::largeViewMatchesOneSort()
     std::vector<int> expected(static_cast<size_t>(rows));
     std::iota(expected.begin(), expected.end(), 0);
     std::sort(expected.begin(), expected.end(), [&](int a, int b) {
-        return collator.compare(texts[static_cast<size_t>(a)], texts[static_cast<size_t>(b)]) < 0;
+        return Collation::compare(texts[static_cast<size_t>(a)], texts[static_cast<size_t>(b)]) < 0;
     });
 
     BuyerIndex t;
