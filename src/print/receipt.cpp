@@ -57,18 +57,19 @@ QStringList shopLines(const AppSettings& shop)
     return lines;
 }
 
-Receipt make(const AppSettings& shop,
-             const CardFields& buyer,
-             const QString& fileName,
-             int purchaseNumber,
-             const Purchase& purchase)
+QString title(qint64 number, const Purchase& purchase)
+{
+    const QString when = date(purchase.day, purchase.month, purchase.year);
+    if (number <= 0)
+        return s(ReceiptTexts::kTitleUnnumbered).arg(when);
+    return s(ReceiptTexts::kTitle).arg(QString::number(number), when);
+}
+
+Receipt make(const AppSettings& shop, const CardFields& buyer, qint64 number, const Purchase& purchase)
 {
     Receipt r;
     r.shop = shopLines(shop);
-
-    r.title = s(ReceiptTexts::kTitle)
-                  .arg(cardNumber(fileName), QString::number(purchaseNumber),
-                       date(purchase.day, purchase.month, purchase.year));
+    r.title = title(number, purchase);
 
     QStringList name;
     for (const QString& part : {buyer.surname, buyer.name, buyer.patronymic})

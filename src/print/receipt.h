@@ -14,7 +14,7 @@
 struct Receipt
 {
     QStringList shop; // the shop's name first, then address, ИНН, phone as set
-    QString title; // "Товарный чек № 5-2 от 3 января 2006 г."
+    QString title; // "Товарный чек № 17 от 3 января 2006 г."
     QString buyer; // "Покупатель: Петров Иван Сергеевич"
     QString buyerPhone; // empty when the card has no phone
     QString goods; // "Товар: Телевизор"
@@ -35,11 +35,11 @@ QString date(const QString& day, int month, const QString& year);
 // The shop's name, then its address, ИНН and phone, each where set.
 QStringList shopLines(const AppSettings& shop);
 
-// purchaseNumber is 1-based, the purchase's place in its card.
-Receipt make(const AppSettings& shop,
-             const CardFields& buyer,
-             const QString& fileName,
-             int purchaseNumber,
-             const Purchase& purchase);
+// "Товарный чек № 17 от 3 января 2006 г."; a receipt with no number yet (0) says it
+// gets one when printed.
+QString title(qint64 number, const Purchase& purchase);
+
+// `number` is the shop's receipt number, 0 while the receipt has none.
+Receipt make(const AppSettings& shop, const CardFields& buyer, qint64 number, const Purchase& purchase);
 
 } // namespace ReceiptText

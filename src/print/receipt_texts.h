@@ -5,7 +5,9 @@
 // Texts of the sales receipt and its menu item.
 namespace ReceiptTexts {
 inline constexpr char16_t kMenuItem[] = u"Печать чека…";
-inline constexpr char16_t kTitle[] = u"Товарный чек № %1-%2 от %3 г.";
+inline constexpr char16_t kTitle[] = u"Товарный чек № %1 от %2 г.";
+// In the preview of a receipt not yet printed: the number is taken as it goes to paper.
+inline constexpr char16_t kTitleUnnumbered[] = u"Товарный чек № (при печати) от %1 г.";
 inline constexpr char16_t kAddress[] = u"Адрес: ";
 inline constexpr char16_t kInn[] = u"ИНН: ";
 inline constexpr char16_t kPhone[] = u"Телефон: ";
@@ -23,6 +25,9 @@ inline constexpr char16_t kWarranty[] = u"Гарантия действител�
 inline constexpr char16_t kPreviewTitle[] = u"Товарный чек";
 inline constexpr char16_t kSavePdf[] = u"Сохранить в PDF…";
 inline constexpr char16_t kPdfFileName[] = u"Товарный чек %1.pdf";
+inline constexpr char16_t kPdfFileNameUnnumbered[] = u"Товарный чек от %1.pdf";
+// Follows the file message when the journal could not give the receipt its number.
+inline constexpr char16_t kNoNumber[] = u" Номер чека не выдан, чек не напечатан.";
 inline constexpr char16_t kPdfFilter[] = u"PDF (*.pdf)";
 inline constexpr char16_t kPrint[] = u"Печать…";
 inline constexpr char16_t kPrintTip[] = u"Напечатать чек (%1)";

@@ -3,6 +3,8 @@
 #include "modal_dialog.h"
 #include "pdf_text.h"
 #include "receipt_document.h"
+#include "receipt_journal.h"
+#include "receipt_journal_menu.h"
 #include "receipt_menu.h"
 #include "settings_dialog.h"
 #include "settings_menu.h"
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTreeWidget>
 #include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -59,8 +62,42 @@ struct PrintEnv
             installReceiptPrinting(*f.window(), f.shop(), settings, f.fakes.services(f.programDir()), chooseFile);
         else
             installReceiptPrinting(*f.window(), f.shop(), settings, f.fakes.services(f.programDir()));
+        installReceiptJournal(*f.window(), f.shop(), f.fakes.services(f.programDir()));
         installSettingsMenu(*f.window(), settings, f.fakes.services(f.programDir()));
         return true;
+    }
+    QString journalPath() const { return f.path(u"Cheki.txt"_s); }
+
+    // Ctrl+P, then Ctrl+S in the preview: the receipt saved as PDF where chooseFile says.
+    Preview printToPdf()
+    {
+        return pressCtrlP(
+            [](QPrintPreviewDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier); });
+    }
+
+    // Ctrl+J: the rows of the day's receipts as "number | goods | sum", and the count line.
+    QStringList receiptsToday(QString* count = nullptr)
+    {
+        QStringList rows;
+        const ModalWatch watch = ModalWatch::forDialog<QDialog>([&](QDialog* dlg) {
+            if (dlg->objectName() != u"ReceiptsToday"_s)
+                return false;
+            const auto* list = dlg->findChild<QTreeWidget*>(u"ReceiptsTodayList"_s);
+            for (int i = 0; list && i < list->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* row = list->topLevelItem(i);
+                rows.append(row->text(0) + u" | "_s + row->text(5) + u" | "_s + row->text(6));
+            }
+            if (count)
+                *count = dlg->findChild<QLabel*>(u"ReceiptsTodayCount"_s)->text();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            return true;
+        });
+        activateWindow();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.window(), Qt::Key_J,
+                        Qt::ControlModifier);
+        if (watch.waiting())
+            qWarning("the receipts of the day did not come up");
+        return rows;
     }
     QAction* print() const { return f.action(u"FilePrint"_s); }
 
@@ -90,17 +127,22 @@ struct PrintEnv
                 dlg->reject();
                 return true;
             });
-        // Without a window manager nothing gives the window back its activation after a
-        // dialog; the clerk's window manager would.
+        activateWindow();
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : f.window();
+        // The preview is modal: it has come and gone when the key click returns.
+        QTest::keyClick(target, Qt::Key_P, Qt::ControlModifier);
+        return *result;
+    }
+
+    // Without a window manager nothing gives the window back its activation after a
+    // dialog; the clerk's window manager would.
+    void activateWindow()
+    {
         if (!f.window()->isActiveWindow()) {
             f.window()->activateWindow();
             if (!QTest::qWaitForWindowActive(f.window()))
                 qFatal("the window does not become active again");
         }
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : f.window();
-        // The preview is modal: it has come and gone when the key click returns.
-        QTest::keyClick(target, Qt::Key_P, Qt::ControlModifier);
-        return *result;
     }
 
     // A purchase for Петров typed into the panel and recorded with OK.
@@ -113,6 +155,14 @@ struct PrintEnv
         f.clickOk();
     }
 };
+
+// The preview's text of a receipt not yet printed, with the number it was then given.
+QStringList numbered(QStringList pages, int number)
+{
+    for (QString& page : pages)
+        page.replace(u"№ (при печати)"_s, u"№ "_s + QString::number(number));
+    return pages;
+}
 
 QStringList menuEntries(const QMenu* menu)
 {
@@ -141,6 +191,8 @@ private Q_SLOTS:
     void pdfIntoReadOnlyFolderIsTold();
     void failedPurchaseIsNotPrintable();
     void vanishedCardIsTold();
+    void reprintAfterADeletionKeepsItsNumber();
+    void journalRefusingANumberIsTold();
 };
 
 void TestPrintWindow::menuItemsInTheirPlace()
@@ -149,8 +201,8 @@ void TestPrintWindow::menuItemsInTheirPlace()
     QVERIFY(env.start());
     const auto* file = env.f.find<QMenu>(u"File"_s);
     QCOMPARE(menuEntries(file),
-             (QStringList {u"FileNewKlient"_s, u"FileSave"_s, u"FileList"_s, u"-"_s, u"FilePrint"_s, u"-"_s,
-                           u"FileSettings"_s, u"-"_s, u"FileExit"_s}));
+             (QStringList {u"FileNewKlient"_s, u"FileSave"_s, u"FileList"_s, u"-"_s, u"FilePrint"_s,
+                           u"FileReceiptsToday"_s, u"-"_s, u"FileSettings"_s, u"-"_s, u"FileExit"_s}));
     QCOMPARE(env.print()->text(), u"Печать чека…"_s);
     QCOMPARE(env.print()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     QCOMPARE(env.f.action(u"FileSettings"_s)->text(), u"Настройки…"_s);
@@ -173,7 +225,7 @@ void TestPrintWindow::recordedPurchasePrints_data()
     QTest::addColumn<int>("line");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("three items") << 0
-                                 << QStringList {u"Товарный чек № 5-1 от 15 июня 2005 г."_s,
+                                 << QStringList {u"Товарный чек № (при печати) от 15 июня 2005 г."_s,
                                                  u"ООО «Ромашка»"_s,
                                                  u"Покупатель: Петров Иван Сергеевич"_s,
                                                  u"A100200"_s,
@@ -183,7 +235,7 @@ void TestPrintWindow::recordedPurchasePrints_data()
                                                  u"Две тысячи пятьсот рублей 00 копеек"_s};
     QTest::newRow("no items, a fraction")
         << 1
-        << QStringList {u"Товарный чек № 5-2 от 3 января 2006 г."_s, u"Итого: 990,50 руб."_s,
+        << QStringList {u"Товарный чек № (при печати) от 3 января 2006 г."_s, u"Итого: 990,50 руб."_s,
                         u"Девятьсот девяносто рублей 50 копеек"_s};
 }
 
@@ -237,7 +289,7 @@ void TestPrintWindow::purchaseJustWrittenPrintsUntilTheNextOne()
     QCOMPARE(preview.text.size(), 1);
     const QString& text = preview.text[0];
     for (const QString& e :
-         {u"Товарный чек № 5-3 от 2 марта 2006 г."_s, u"Товар: Чайник"_s, u"K-1"_s, u"W-2"_s, u"L-3"_s,
+         {u"Товарный чек № (при печати) от 2 марта 2006 г."_s, u"Товар: Чайник"_s, u"K-1"_s, u"W-2"_s, u"L-3"_s,
           u"Итого: 700,50 руб."_s, u"Семьсот рублей 50 копеек"_s, u"Телефон покупателя: 1234567"_s})
         QVERIFY2(text.contains(e), qPrintable(e + u" not in: "_s + text));
 
@@ -308,12 +360,13 @@ void TestPrintWindow::previewSavesPdf()
     });
     QVERIFY(preview.shown);
     QVERIFY(saveButton);
-    QCOMPARE(offered, u"Товарный чек 5-1.pdf"_s);
+    QCOMPARE(offered, u"Товарный чек от 15.06.2005.pdf"_s);
     const QStringList pages = pdfPages(chosen + u".pdf"_s);
     QCOMPARE(pages.size(), 1);
-    QVERIFY(pages[0].contains(u"Товарный чек № 5-1 от 15 июня 2005 г."_s));
+    QVERIFY(pages[0].contains(u"Товарный чек № 1 от 15 июня 2005 г."_s));
     QVERIFY(pages[0].contains(u"KR-9"_s));
-    QCOMPARE(pages, preview.text);
+    // The file is the preview with the number the receipt was given as it was saved.
+    QCOMPARE(pages, numbered(preview.text, 1));
     QVERIFY(env.f.messages().shown.isEmpty());
 }
 
@@ -371,13 +424,13 @@ void TestPrintWindow::previewFromTheKeyboard()
              (QStringList {u"Печать… | Напечатать чек (Ctrl+P)"_s,
                            u"Сохранить в PDF… | Сохранить чек в файл PDF (Ctrl+S)"_s}));
     QCOMPARE(caption, u"Сохранить в PDF…"_s);
-    QCOMPARE(QFileInfo(offered).fileName(), u"Товарный чек 5-1.pdf"_s);
+    QCOMPARE(QFileInfo(offered).fileName(), u"Товарный чек от 15.06.2005.pdf"_s);
     QCOMPARE(QFileInfo(offered).absolutePath(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     QCOMPARE(confirmed, u"Чек сохранён: "_s + QDir::toNativeSeparators(chosen + u".pdf"_s));
     const QStringList pages = pdfPages(chosen + u".pdf"_s);
     QCOMPARE(pages.size(), 1);
-    QVERIFY(pages[0].contains(u"Товарный чек № 5-1 от 15 июня 2005 г."_s));
-    QCOMPARE(pages, preview.text);
+    QVERIFY(pages[0].contains(u"Товарный чек № 1 от 15 июня 2005 г."_s));
+    QCOMPARE(pages, numbered(preview.text, 1));
     QVERIFY(printAsked);
     QVERIFY(env.f.messages().shown.isEmpty());
 }
@@ -431,6 +484,91 @@ void TestPrintWindow::vanishedCardIsTold()
     QVERIFY(QFile::remove(env.f.cardPath(u"00000005.dat"_s)));
     QVERIFY(!env.pressCtrlP().shown);
     QCOMPARE(env.f.messages().texts(), QStringList {u"Файл \"00000005.dat\" не найден."_s});
+}
+
+void TestPrintWindow::reprintAfterADeletionKeepsItsNumber()
+{
+    PrintEnv env;
+    QStringList offered;
+    env.chooseFile = [&](QWidget*, const QString&, const QString& suggested) {
+        offered.append(QFileInfo(suggested).fileName());
+        return env.pdfDir.filePath(u"чек %1.pdf"_s.arg(offered.size()));
+    };
+    QVERIFY(env.start());
+    QString count;
+    QCOMPARE(env.receiptsToday(&count), QStringList());
+    QCOMPARE(count, u"За 2 марта 2006 чеков не было."_s);
+    QVERIFY(env.f.openCard(u"00000005.dat"_s));
+    // The iron's receipt first, then the television's: numbers go in the order of printing.
+    env.f.showPurchase(1);
+    QVERIFY(env.printToPdf().shown);
+    env.f.showPurchase(0);
+    QVERIFY(env.printToPdf().shown);
+    QCOMPARE(offered, (QStringList {u"Товарный чек от 03.01.2006.pdf"_s, u"Товарный чек от 15.06.2005.pdf"_s}));
+    const QStringList iron = pdfPages(env.pdfDir.filePath(u"чек 1.pdf"_s));
+    QCOMPARE(iron.size(), 1);
+    QVERIFY2(iron[0].contains(u"Товарный чек № 1 от 3 января 2006 г."_s), qPrintable(iron[0]));
+    const QStringList tv = pdfPages(env.pdfDir.filePath(u"чек 2.pdf"_s));
+    QCOMPARE(tv.size(), 1);
+    QVERIFY2(tv[0].contains(u"Товарный чек № 2 от 15 июня 2005 г."_s), qPrintable(tv[0]));
+
+    // The television is deleted; the iron moves up to the card's first place.
+    env.f.purchaseList()->setCurrentRow(0);
+    env.f.purchaseList()->setFocus();
+    env.f.messages().setNextAnswer(true);
+    QTest::keyClick(env.f.purchaseList(), Qt::Key_Delete);
+    QCOMPARE(env.f.purchaseList()->count(), 1);
+
+    // Its reprint shows its own number from the preview on, and takes none.
+    env.f.showPurchase(0);
+    const Preview reprint = env.printToPdf();
+    QVERIFY(reprint.shown);
+    QCOMPARE(reprint.text.size(), 1);
+    QVERIFY2(reprint.text[0].contains(u"Товарный чек № 1 от 3 января 2006 г."_s), qPrintable(reprint.text[0]));
+    QCOMPARE(offered.last(), u"Товарный чек 1.pdf"_s);
+    QCOMPARE(pdfPages(env.pdfDir.filePath(u"чек 3.pdf"_s)), iron);
+
+    // A purchase recorded now gets the next number.
+    env.f.newPurchase();
+    env.recordPurchase();
+    QVERIFY(env.printToPdf().shown);
+    const QStringList kettle = pdfPages(env.pdfDir.filePath(u"чек 4.pdf"_s));
+    QCOMPARE(kettle.size(), 1);
+    QVERIFY2(kettle[0].contains(u"Товарный чек № 3 от 2 марта 2006 г."_s), qPrintable(kettle[0]));
+
+    const ReceiptJournal::Read journal = ReceiptJournal(env.journalPath()).read();
+    QCOMPARE(journal.entries.size(), size_t(3));
+    QCOMPARE(journal.skipped, 0);
+    QCOMPARE(env.receiptsToday(&count),
+             (QStringList {u"1 | Утюг | 990,50"_s, u"2 | Телевизор | 2 500,00"_s, u"3 | Чайник | 700,50"_s}));
+    QCOMPARE(count, u"Чеков за 2 марта 2006: 3"_s);
+    QVERIFY(env.f.messages().shown.size() == 1); // the deletion's question alone
+}
+
+void TestPrintWindow::journalRefusingANumberIsTold()
+{
+    PrintEnv env;
+    QString offered;
+    env.chooseFile = [&](QWidget*, const QString&, const QString& suggested) {
+        offered = suggested;
+        return env.pdfDir.filePath(u"чек.pdf"_s);
+    };
+    QVERIFY(env.start());
+    QFile journal(env.journalPath());
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    journal.close();
+    const QByteArray native = QFile::encodeName(env.journalPath());
+    QVERIFY(::chmod(native.constData(), 0444) == 0);
+    QVERIFY(env.f.openCard(u"00000005.dat"_s));
+    env.f.showPurchase(0);
+    const Preview preview = env.printToPdf();
+    ::chmod(native.constData(), 0644);
+    QVERIFY(preview.shown);
+    QVERIFY(!offered.isEmpty());
+    QCOMPARE(env.f.messages().texts(),
+             QStringList {u"Файл \"Cheki.txt\" защищён от записи. Номер чека не выдан, чек не напечатан."_s});
+    QVERIFY(!QFile::exists(env.pdfDir.filePath(u"чек.pdf"_s)));
+    QCOMPARE(ReceiptJournal(env.journalPath()).read().entries.size(), size_t(0));
 }
 
 QTEST_MAIN(TestPrintWindow)

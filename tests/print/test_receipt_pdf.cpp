@@ -80,14 +80,14 @@ void TestReceiptPdf::threeItems()
     QFETCH(ReceiptPaper, paper);
     const CardData card = petrov();
     QCOMPARE(card.purchases.size(), size_t(2));
-    const Receipt receipt = ReceiptText::make(kShop, card.card, u"00000005.dat"_s, 1, card.purchases[0]);
+    const Receipt receipt = ReceiptText::make(kShop, card.card, 1, card.purchases[0]);
     const QStringList pages =
         render(receipt, paper, m_dir.filePath(u"three"_s + QString::number(int(paper)) + u".pdf"_s));
     QCOMPARE(pages.size(), 1);
     const QString& text = pages[0];
     for (const QString& expected :
          {u"ООО «Ромашка»"_s, u"Адрес: г. Тверь, ул. Советская, д. 5"_s, u"ИНН: 6901012345"_s,
-          u"Телефон: +7 (4822) 12-34-56"_s, u"Товарный чек № 5-1 от 15 июня 2005 г."_s,
+          u"Телефон: +7 (4822) 12-34-56"_s, u"Товарный чек № 1 от 15 июня 2005 г."_s,
           u"Покупатель: Петров Иван Сергеевич"_s, u"Телефон покупателя: 1234567"_s, u"Товар: Телевизор"_s,
           u"Сумма: 2 500,00 руб."_s, u"Изделие"_s, u"Серийный номер"_s, u"A100200"_s, u"P-17"_s, u"KR-9"_s,
           u"Кронштейн"_s, u"Итого: 2 500,00 руб."_s, u"Две тысячи пятьсот рублей 00 копеек"_s, u"Продавец"_s,
@@ -125,14 +125,14 @@ void TestReceiptPdf::sumInWords()
     Purchase purchase = card.purchases[1];
     if (!summa.isNull())
         purchase.sum = summa;
-    const Receipt receipt = ReceiptText::make(kShop, card.card, u"00000005.dat"_s, 2, purchase);
+    const Receipt receipt = ReceiptText::make(kShop, card.card, 2, purchase);
     const QStringList pages =
         render(receipt, ReceiptPaper::A4,
                m_dir.filePath(u"sum "_s + QString::fromLatin1(QTest::currentDataTag()) + u".pdf"_s));
     QCOMPARE(pages.size(), 1);
     QVERIFY2(pages[0].contains(u"Итого: "_s + total + u" руб."_s), qPrintable(pages[0]));
     QVERIFY2(pages[0].contains(words), qPrintable(pages[0]));
-    QVERIFY(pages[0].contains(u"Товарный чек № 5-2 от 3 января 2006 г."_s));
+    QVERIFY(pages[0].contains(u"Товарный чек № 2 от 3 января 2006 г."_s));
 }
 
 void TestReceiptPdf::sixtyItemsGoOnOverPages_data()
@@ -152,7 +152,7 @@ void TestReceiptPdf::sixtyItemsGoOnOverPages()
         purchase.addItemLine(u"Лампа"_s);
         purchase.addItemLine(serials.last());
     }
-    const Receipt receipt = ReceiptText::make(kShop, card.card, u"00000005.dat"_s, 1, purchase);
+    const Receipt receipt = ReceiptText::make(kShop, card.card, 1, purchase);
     const QStringList pages =
         render(receipt, paper, m_dir.filePath(u"sixty"_s + QString::number(int(paper)) + u".pdf"_s));
     QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
