@@ -207,6 +207,9 @@ CardLock::Result CardLock::acquire(int waitMs)
     if (const int err = Platform::createExclusive(unique, m_content, kLockFile, &mine).error)
         return err == ENOENT || err == ENOTDIR ? Result::Failed : Result::Busy;
 
+    // Known as ours before it can be seen: another thread of this process would take a lock
+    // naming this process that it does not know for one a failed release left behind.
+    heldHere().add(m_content);
     const QDeadlineTimer deadline(waitMs);
     int breaks = 0;
     int pause = 5;
@@ -240,8 +243,8 @@ CardLock::Result CardLock::acquire(int waitMs)
         pause = qMin(pause * 2, 50);
     }
     Platform::removeFile(unique);
-    if (m_held)
-        heldHere().add(m_content);
+    if (!m_held)
+        heldHere().remove(m_content);
     m_tookOver = m_held && breaks > 0;
     return m_held ? Result::Locked : Result::Busy;
 }
@@ -259,20 +262,25 @@ bool CardLock::release()
     if (!m_held)
         return true;
     m_held = false;
+    const auto removed = [this] {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (attempt > 0)
+                QThread::msleep(5UL * static_cast<unsigned long>(attempt));
+            const Seen seen = look(m_lockPath);
+            if (!seen.exists)
+                return true;
+            // Someone may have broken a lock we held too long; theirs is not ours to remove.
+            if (seen.readable && seen.content != m_content)
+                return true;
+            if (seen.readable && Platform::removeFile(m_lockPath) == 0)
+                return true;
+        }
+        return false;
+    }();
+    // Ours until it is gone, for the same reason as in acquire(); one left in place is then
+    // taken back at this process's next write.
     heldHere().remove(m_content);
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        if (attempt > 0)
-            QThread::msleep(5UL * static_cast<unsigned long>(attempt));
-        const Seen seen = look(m_lockPath);
-        if (!seen.exists)
-            return true;
-        // Someone may have broken a lock we held too long; theirs is not ours to remove.
-        if (seen.readable && seen.content != m_content)
-            return true;
-        if (seen.readable && Platform::removeFile(m_lockPath) == 0)
-            return true;
-    }
-    return false;
+    return removed;
 }
 
 bool CardLock::removeIfOwnerGone(const QString& cardPath)

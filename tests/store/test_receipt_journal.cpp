@@ -38,8 +38,10 @@ bool takeMany(const QString& path, const QString& till)
     const ReceiptJournal journal(path);
     for (int i = 0; i < kTakesEach; ++i) {
         const ReceiptJournal::Taken t = journal.take(u"00000001.dat"_s, saleNumbered(till, i), till, kNow);
-        if (t.error != FileError::None || !t.isNew)
+        if (t.error != FileError::None || !t.isNew) {
+            qWarning("%s: take %d gave error %d, new %d", qPrintable(till), i, int(t.error), int(t.isNew));
             return false;
+        }
     }
     return true;
 }
