@@ -14,6 +14,7 @@
 #include <QThread>
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -94,6 +95,12 @@ public:
     {
         const std::lock_guard<std::mutex> hold(m_guard);
         return m_contents.count(content) != 0;
+    }
+    // Runs `judge` while no lock of this process is being taken or let go.
+    void whileSettled(const std::function<void(const std::set<QByteArray>&)>& judge)
+    {
+        const std::lock_guard<std::mutex> hold(m_guard);
+        judge(m_contents);
     }
 
 private:
@@ -178,6 +185,20 @@ void breakLock(const QByteArray& lockPath, const QByteArray& seen, const QByteAr
     Platform::removeFile(aside);
 }
 
+// A lock naming this very process is left behind only when none of its locks holds it.
+// It is judged afresh and moved while no thread of ours takes or lets go of one: judged
+// apart, another thread's lock could take its place between the look and the move.
+void breakOwnLeftover(const QByteArray& lockPath, const QByteArray& cardPath)
+{
+    heldHere().whileSettled([&](const std::set<QByteArray>& held) {
+        const Seen now = look(lockPath);
+        FileOwner::Owner owner;
+        if (now.readable && parseContent(now.content, owner) && FileOwner::isThisProcess(owner) &&
+            held.count(now.content) == 0)
+            breakLock(lockPath, now.content, cardPath);
+    });
+}
+
 } // namespace
 
 CardLock::CardLock(const QString& cardPath)
@@ -234,7 +255,11 @@ CardLock::Result CardLock::acquire(int waitMs)
         // counts as busy.
         if (breaks < 10 && isStale(seen, mine.modifiedSeconds)) {
             ++breaks;
-            breakLock(m_lockPath, seen.content, m_cardPath);
+            FileOwner::Owner owner;
+            if (seen.readable && parseContent(seen.content, owner) && FileOwner::isThisProcess(owner))
+                breakOwnLeftover(m_lockPath, m_cardPath);
+            else
+                breakLock(m_lockPath, seen.content, m_cardPath);
             continue;
         }
         if (deadline.hasExpired())
