@@ -5,6 +5,7 @@
 #include "receipt_texts.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -65,11 +66,30 @@ QString title(qint64 number, const Purchase& purchase)
     return s(ReceiptTexts::kTitle).arg(QString::number(number), when);
 }
 
+std::vector<ReceiptItem> itemsByName(const Purchase& purchase)
+{
+    std::vector<ReceiptItem> items;
+    // A stray odd last line has no partner, as on the purchase panel.
+    for (int k = 0; k < purchase.itemLineCount() / 2; ++k) {
+        const QString name = purchase.itemLine(2 * k);
+        const QString serial = purchase.itemLine(2 * k + 1);
+        auto line = std::find_if(items.begin(), items.end(), [&](const ReceiptItem& i) { return i.name == name; });
+        if (line == items.end())
+            line = items.insert(items.end(), ReceiptItem {name, 0, {}});
+        ++line->count;
+        if (!serial.trimmed().isEmpty())
+            line->serials.append(serial);
+    }
+    return items;
+}
+
 Receipt make(const AppSettings& shop, const CardFields& buyer, qint64 number, const Purchase& purchase)
 {
     Receipt r;
     r.shop = shopLines(shop);
     r.title = title(number, purchase);
+    if (!shop.seller.trimmed().isEmpty())
+        r.seller = s(ReceiptTexts::kSellerName) + shop.seller.trimmed();
 
     QStringList name;
     for (const QString& part : {buyer.surname, buyer.name, buyer.patronymic})
@@ -86,9 +106,7 @@ Receipt make(const AppSettings& shop, const CardFields& buyer, qint64 number, co
     const Money money = Money::parse(purchase.sum);
     r.goods = s(ReceiptTexts::kGoods) + purchase.goods;
     r.sum = s(ReceiptTexts::kSum) + roubles(money);
-    // A stray odd last line has no partner, as on the purchase panel.
-    for (int k = 0; k < purchase.itemLineCount() / 2; ++k)
-        r.items.emplace_back(purchase.itemLine(2 * k), purchase.itemLine(2 * k + 1));
+    r.items = itemsByName(purchase);
     r.total = s(ReceiptTexts::kTotal) + roubles(money);
     r.words = MoneyText::words(money);
     return r;

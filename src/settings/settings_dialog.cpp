@@ -63,6 +63,7 @@ SettingsDialog::SettingsDialog(const AppSettings& current, QWidget* parent)
     // Tab goes on to the buttons; Enter starts a new paragraph.
     m_conditions->setTabChangesFocus(true);
     m_conditions->setFixedHeight(fontMetrics().lineSpacing() * 7);
+    m_seller = makeBox(this, QStringLiteral("ReceiptSeller"), current.seller);
 
     auto* form = new QFormLayout;
     form->addRow(text(SettingsTexts::kShopName), m_shopName);
@@ -73,6 +74,7 @@ SettingsDialog::SettingsDialog(const AppSettings& current, QWidget* parent)
     form->addRow(text(SettingsTexts::kScale), m_scale);
     form->addRow(QString(), note);
     form->addRow(text(SettingsTexts::kWarrantyConditions), m_conditions);
+    form->addRow(text(SettingsTexts::kSeller), m_seller);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("SettingsButtons"));
@@ -101,5 +103,6 @@ AppSettings SettingsDialog::values() const
     out.paper = static_cast<ReceiptPaper>(m_paper->currentData().toInt());
     out.scalePercent = m_scale->currentData().toInt();
     out.warrantyConditions = m_conditions->toPlainText();
+    out.seller = m_seller->text();
     return out;
 }

@@ -8,8 +8,8 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 
-// Файл -> "Настройки…": the shop's details, the receipt paper, the window scale and the
-// conditions on the гарантийный талон.
+// Файл -> "Настройки…": the shop's details, the receipt paper, the window scale, the
+// conditions on the гарантийный талон and the seller named on the receipt.
 class SettingsDialog : public QDialog
 {
     Q_OBJECT
@@ -27,4 +27,5 @@ private:
     QComboBox* m_paper = nullptr;
     QComboBox* m_scale = nullptr;
     QPlainTextEdit* m_conditions = nullptr;
+    QLineEdit* m_seller = nullptr;
 };

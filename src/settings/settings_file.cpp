@@ -16,6 +16,7 @@ const QString kPhone = QStringLiteral("Shop/Phone");
 const QString kPaper = QStringLiteral("Receipt/Paper");
 const QString kScale = QStringLiteral("Window/Scale");
 const QString kConditions = QStringLiteral("WarrantyCard/Conditions");
+const QString kSeller = QStringLiteral("Receipt/Seller");
 
 struct PaperName
 {
@@ -69,6 +70,7 @@ AppSettings load(const QString& programDir)
     const QString conditions = text(ini, kConditions);
     if (!conditions.trimmed().isEmpty())
         out.warrantyConditions = conditions;
+    out.seller = text(ini, kSeller);
     return out;
 }
 
@@ -98,6 +100,9 @@ FileError save(const QString& programDir, const AppSettings& settings)
         if (settings.warrantyConditions != AppSettings().warrantyConditions &&
             !settings.warrantyConditions.trimmed().isEmpty())
             ini.setValue(kConditions, settings.warrantyConditions);
+        // Like the conditions: a shop that never names a seller keeps its file's bytes.
+        if (!settings.seller.isEmpty())
+            ini.setValue(kSeller, settings.seller);
         ini.sync();
         if (ini.status() != QSettings::NoError)
             return FileError::Other;

@@ -23,6 +23,8 @@ struct AppSettings
     int scalePercent = 100; // one of kScales
     // The conditions on the гарантийный талон, a paragraph a line.
     QString warrantyConditions = QString::fromUtf16(SettingsTexts::kDefaultWarrantyConditions);
+    // Printed on the receipt as its seller; empty: no such line.
+    QString seller {};
 
     bool operator==(const AppSettings&) const = default;
 };

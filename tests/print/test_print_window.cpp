@@ -318,6 +318,7 @@ void TestPrintWindow::settingsReachTheReceipt()
         name->selectAll();
         typeText(name, u"ИП Иванов"_s);
         dlg->findChild<QComboBox*>(u"ReceiptPaper"_s)->setCurrentIndex(2);
+        typeText(dlg->findChild<QLineEdit*>(u"ReceiptSeller"_s), u"Сидорова"_s);
         QTest::keyClick(name, Qt::Key_Return);
         return true;
     });
@@ -330,6 +331,7 @@ void TestPrintWindow::settingsReachTheReceipt()
     QCOMPARE(preview.paper, QPageSize::Custom);
     QVERIFY(!preview.text.isEmpty());
     QVERIFY2(preview.text[0].startsWith(u"ИП Иванов Адрес: г. Тверь"_s), qPrintable(preview.text[0]));
+    QVERIFY2(preview.text[0].contains(u"г. Продавец: Сидорова Покупатель: Петров"_s), qPrintable(preview.text[0]));
 }
 
 void TestPrintWindow::previewSavesPdf()

@@ -54,6 +54,9 @@ private Q_SLOTS:
     void threeItems();
     void sumInWords_data();
     void sumInWords();
+    void itemsOfOneNameShareALine_data();
+    void itemsOfOneNameShareALine();
+    void sellerIsNamedWhenSet();
     void sixtyItemsGoOnOverPages_data();
     void sixtyItemsGoOnOverPages();
 
@@ -85,17 +88,82 @@ void TestReceiptPdf::threeItems()
         render(receipt, paper, m_dir.filePath(u"three"_s + QString::number(int(paper)) + u".pdf"_s));
     QCOMPARE(pages.size(), 1);
     const QString& text = pages[0];
-    for (const QString& expected :
-         {u"ООО «Ромашка»"_s, u"Адрес: г. Тверь, ул. Советская, д. 5"_s, u"ИНН: 6901012345"_s,
-          u"Телефон: +7 (4822) 12-34-56"_s, u"Товарный чек № 1 от 15 июня 2005 г."_s,
-          u"Покупатель: Петров Иван Сергеевич"_s, u"Телефон покупателя: 1234567"_s, u"Товар: Телевизор"_s,
-          u"Сумма: 2 500,00 руб."_s, u"Изделие"_s, u"Серийный номер"_s, u"A100200"_s, u"P-17"_s, u"KR-9"_s,
-          u"Кронштейн"_s, u"Итого: 2 500,00 руб."_s, u"Две тысячи пятьсот рублей 00 копеек"_s, u"Продавец"_s,
-          u"Гарантия действительна при предъявлении этого чека."_s})
+    for (const QString& expected : {u"ООО «Ромашка»"_s,
+                                    u"Адрес: г. Тверь, ул. Советская, д. 5"_s,
+                                    u"ИНН: 6901012345"_s,
+                                    u"Телефон: +7 (4822) 12-34-56"_s,
+                                    u"Товарный чек № 1 от 15 июня 2005 г."_s,
+                                    u"Покупатель: Петров Иван Сергеевич"_s,
+                                    u"Телефон покупателя: 1234567"_s,
+                                    u"Товар: Телевизор"_s,
+                                    u"Сумма: 2 500,00 руб."_s,
+                                    u"Изделие"_s,
+                                    u"Кол-во"_s,
+                                    u"Серийный номер"_s,
+                                    u"A100200"_s,
+                                    u"P-17"_s,
+                                    u"KR-9"_s,
+                                    u"Кронштейн"_s,
+                                    u"Итого: 2 500,00 руб."_s,
+                                    u"Две тысячи пятьсот рублей 00 копеек"_s,
+                                    u"Продавец"_s,
+                                    u"Гарантия действительна при предъявлении этого чека."_s})
         QVERIFY2(text.contains(expected), qPrintable(expected + u"\nnot in:\n"_s + text));
     // The items in their order.
     QVERIFY(text.indexOf(u"A100200"_s) < text.indexOf(u"P-17"_s));
     QVERIFY(text.indexOf(u"P-17"_s) < text.indexOf(u"KR-9"_s));
+    // No seller set: no line names one; the signature line stays.
+    QCOMPARE(text.count(u"Продавец"_s), 1);
+}
+
+void TestReceiptPdf::itemsOfOneNameShareALine_data()
+{
+    // Item lines as the card holds them: name, serial number, ...
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("expected"); // "name | count | serial numbers"
+    QTest::newRow("one of each") << QStringList {u"Телевизор"_s, u"A1"_s, u"Пульт"_s, u"P1"_s}
+                                 << QStringList {u"Телевизор | 1 | A1"_s, u"Пульт | 1 | P1"_s};
+    QTest::newRow("one name apart, in the order names first come")
+        << QStringList {u"Лампа"_s, u"L1"_s, u"Шнур"_s, u"W1"_s, u"Лампа"_s, u"L2"_s, u"Лампа"_s, u"L3"_s}
+        << QStringList {u"Лампа | 3 | L1, L2, L3"_s, u"Шнур | 1 | W1"_s};
+    QTest::newRow("items without a serial number count")
+        << QStringList {u"Стул"_s, u""_s, u"Стул"_s, u" "_s, u"Стул"_s, u"S-3"_s} << QStringList {u"Стул | 3 | S-3"_s};
+    QTest::newRow("names differing in case are two")
+        << QStringList {u"лампа"_s, u"1"_s, u"Лампа"_s, u"2"_s} << QStringList {u"лампа | 1 | 1"_s, u"Лампа | 1 | 2"_s};
+    QTest::newRow("a stray last line has no partner")
+        << QStringList {u"Лампа"_s, u"L1"_s, u"Лампа"_s} << QStringList {u"Лампа | 1 | L1"_s};
+}
+
+void TestReceiptPdf::itemsOfOneNameShareALine()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, expected);
+    Purchase purchase = petrov().purchases[0];
+    purchase.clearItems();
+    for (const QString& line : lines)
+        purchase.addItemLine(line);
+    QStringList got;
+    for (const ReceiptItem& item : ReceiptText::make(kShop, petrov().card, 1, purchase).items)
+        got.append(item.name + u" | "_s + QString::number(item.count) + u" | "_s + item.serials.join(u", "_s));
+    QCOMPARE(got, expected);
+}
+
+void TestReceiptPdf::sellerIsNamedWhenSet()
+{
+    AppSettings shop = kShop;
+    shop.seller = u"  Иванова А. П. "_s;
+    Purchase purchase = petrov().purchases[0];
+    purchase.clearItems();
+    for (const QString& line : {u"Лампа"_s, u"L-1"_s, u"Лампа"_s, u"L-2"_s, u"Шнур"_s, u"W-1"_s})
+        purchase.addItemLine(line);
+    const QStringList pages =
+        render(ReceiptText::make(shop, petrov().card, 7, purchase), ReceiptPaper::A4, m_dir.filePath(u"seller.pdf"_s));
+    QCOMPARE(pages.size(), 1);
+    const QString& text = pages[0];
+    QVERIFY2(text.contains(u"Товарный чек № 7 от 15 июня 2005 г. Продавец: Иванова А. П. Покупатель: Петров"_s),
+             qPrintable(text));
+    QVERIFY2(text.contains(u"№ Изделие Кол-во Серийный номер 1 Лампа 2 L-1, L-2 2 Шнур 1 W-1 Итого"_s),
+             qPrintable(text));
 }
 
 void TestReceiptPdf::sumInWords_data()
@@ -149,7 +217,8 @@ void TestReceiptPdf::sixtyItemsGoOnOverPages()
     QStringList serials;
     for (int i = 1; i <= 60; ++i) {
         serials.append(u"SN-%1"_s.arg(i, 4, 10, QLatin1Char('0')));
-        purchase.addItemLine(u"Лампа"_s);
+        // A name each: items of one name would share a line.
+        purchase.addItemLine(u"Лампа %1"_s.arg(i));
         purchase.addItemLine(serials.last());
     }
     const Receipt receipt = ReceiptText::make(kShop, card.card, 1, purchase);

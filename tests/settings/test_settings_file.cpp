@@ -45,6 +45,9 @@ void TestSettingsFile::roundTrip_data()
     QTest::newRow("warranty conditions of the shop's own") << AppSettings {
         {}, {}, {}, {}, ReceiptPaper::A4, 100, u"Гарантия 1 год, ремонт; «обмен» = 14 дн.\n\n#2 [мастерская]"_s};
     QTest::newRow("A4, 125") << AppSettings {u"Тест"_s, {}, u"123456789012"_s, {}, ReceiptPaper::A4, 125};
+    AppSettings seller;
+    seller.seller = u"Иванова, А. П. = «старший»"_s;
+    QTest::newRow("seller") << seller;
 }
 
 void TestSettingsFile::roundTrip()
@@ -61,6 +64,8 @@ void TestSettingsFile::roundTrip()
     // The default conditions are not written down: a file of the shop's details alone
     // stays as it always was.
     QCOMPARE(bytes.contains("WarrantyCard"), settings.warrantyConditions != AppSettings().warrantyConditions);
+    // Nor is a seller the shop never named.
+    QCOMPARE(bytes.contains("Seller"), !settings.seller.isEmpty());
 }
 
 void TestSettingsFile::defaults_data()
@@ -79,6 +84,10 @@ void TestSettingsFile::defaults_data()
     QTest::newRow("section without end") << QByteArray("[Shop\nName=x\n") << AppSettings {};
     QTest::newRow("valid paper, lower case") << QByteArray("[Receipt]\nPaper=roll80\n[Window]\nScale= 200 \n")
                                              << AppSettings {{}, {}, {}, {}, ReceiptPaper::Roll80, 200};
+    AppSettings seller;
+    seller.seller = u" Петрова "_s;
+    QTest::newRow("seller as typed") << u"[Receipt]\nSeller=\" Петрова \"\n"_s.toUtf8() << seller;
+    QTest::newRow("seller as a list") << QByteArray("[Receipt]\nSeller=a, b\n") << AppSettings {};
 }
 
 void TestSettingsFile::defaults()
