@@ -15,9 +15,10 @@ PageLayout layoutFor(ReceiptPaper paper)
     case ReceiptPaper::A5:
         return {QPageSize(QPageSize::A5), 10, 9, 11};
     case ReceiptPaper::Roll80:
-        // A till roll has no page length of its own; 200 mm keeps a receipt of a few items
-        // on one piece and tears a long one where a page would end.
-        return {QPageSize(QSizeF(80, 200), QPageSize::Millimeter, QStringLiteral("Roll 80 mm")), 4, 8, 9};
+        // A till roll has no page length of its own: the receipt is as long as it is, and
+        // one longer than a metre goes on over pieces of a metre, where a driver would
+        // balk at a longer page.
+        return {QPageSize(QSizeF(80, 1000), QPageSize::Millimeter, QStringLiteral("Roll 80 mm")), 4, 8, 9, 0, true};
     case ReceiptPaper::A4:
         break;
     }

@@ -41,6 +41,7 @@ struct Preview
     bool shown = false;
     int pages = 0;
     QPageSize::PageSizeId paper = QPageSize::Custom;
+    QSizeF paperMm; // of the page the preview shows
     QStringList text;
 };
 
@@ -115,6 +116,7 @@ struct PrintEnv
                 result->shown = dlg->objectName() == u"ReceiptPreview"_s;
                 result->pages = widget->pageCount();
                 result->paper = dlg->printer()->pageLayout().pageSize().id();
+                result->paperMm = dlg->printer()->pageLayout().fullRect(QPageLayout::Millimeter).size();
                 // What "Save as PDF" in the preview writes: the same drawing into a PDF printer.
                 QPrinter printer(QPrinter::HighResolution);
                 printer.setOutputFormat(QPrinter::PdfFormat);
@@ -329,6 +331,10 @@ void TestPrintWindow::settingsReachTheReceipt()
     const Preview preview = env.pressCtrlP();
     QVERIFY(preview.shown);
     QCOMPARE(preview.paper, QPageSize::Custom);
+    // The roll's piece as long as the receipt, in the preview as on paper.
+    QVERIFY2(qAbs(preview.paperMm.width() - 80) < 0.5 && preview.paperMm.height() > 60 &&
+                 preview.paperMm.height() < 160,
+             qPrintable(u"%1 x %2"_s.arg(preview.paperMm.width()).arg(preview.paperMm.height())));
     QVERIFY(!preview.text.isEmpty());
     QVERIFY2(preview.text[0].startsWith(u"ИП Иванов Адрес: г. Тверь"_s), qPrintable(preview.text[0]));
     QVERIFY2(preview.text[0].contains(u"г. Продавец: Сидорова Покупатель: Петров"_s), qPrintable(preview.text[0]));

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void itemsOfOneNameShareALine_data();
     void itemsOfOneNameShareALine();
     void sellerIsNamedWhenSet();
+    void rollLongerThanAMetreGoesOnOverPieces();
     void sixtyItemsGoOnOverPages_data();
     void sixtyItemsGoOnOverPages();
 
@@ -84,9 +85,16 @@ void TestReceiptPdf::threeItems()
     const CardData card = petrov();
     QCOMPARE(card.purchases.size(), size_t(2));
     const Receipt receipt = ReceiptText::make(kShop, card.card, 1, card.purchases[0]);
-    const QStringList pages =
-        render(receipt, paper, m_dir.filePath(u"three"_s + QString::number(int(paper)) + u".pdf"_s));
+    const QString pdf = m_dir.filePath(u"three"_s + QString::number(int(paper)) + u".pdf"_s);
+    const QStringList pages = render(receipt, paper, pdf);
     QCOMPARE(pages.size(), 1);
+    if (paper == ReceiptPaper::Roll80) {
+        // The roll's piece is as long as the receipt: about 11 cm of lines, no more.
+        const QList<QSizeF> sizes = pdfPageSizesMm(pdf);
+        QCOMPARE(sizes.size(), 1);
+        QVERIFY2(qAbs(sizes[0].width() - 80) < 0.5, qPrintable(QString::number(sizes[0].width())));
+        QVERIFY2(sizes[0].height() > 60 && sizes[0].height() < 160, qPrintable(QString::number(sizes[0].height())));
+    }
     const QString& text = pages[0];
     for (const QString& expected : {u"ООО «Ромашка»"_s,
                                     u"Адрес: г. Тверь, ул. Советская, д. 5"_s,
@@ -222,9 +230,17 @@ void TestReceiptPdf::sixtyItemsGoOnOverPages()
         purchase.addItemLine(serials.last());
     }
     const Receipt receipt = ReceiptText::make(kShop, card.card, 1, purchase);
-    const QStringList pages =
-        render(receipt, paper, m_dir.filePath(u"sixty"_s + QString::number(int(paper)) + u".pdf"_s));
-    QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+    const QString pdf = m_dir.filePath(u"sixty"_s + QString::number(int(paper)) + u".pdf"_s);
+    const QStringList pages = render(receipt, paper, pdf);
+    // Paper of a fixed length takes further pages; the roll, one longer piece.
+    if (paper == ReceiptPaper::Roll80) {
+        QCOMPARE(pages.size(), 1);
+        const QList<QSizeF> sizes = pdfPageSizesMm(pdf);
+        QCOMPARE(sizes.size(), 1);
+        QVERIFY2(sizes[0].height() > 200 && sizes[0].height() < 1000, qPrintable(QString::number(sizes[0].height())));
+    } else {
+        QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+    }
 
     // Every serial number exactly once, in order, over the pages.
     const QString all = pages.join(u' ');
@@ -243,13 +259,37 @@ void TestReceiptPdf::sixtyItemsGoOnOverPages()
         const qsizetype heading = pages[p].indexOf(u"Серийный номер"_s);
         QVERIFY2(heading >= 0 && heading < firstSerial, qPrintable(u"page %1: "_s.arg(p + 1) + pages[p]));
     }
-    QVERIFY(pages[1].contains(u"SN-"_s));
+    if (paper != ReceiptPaper::Roll80)
+        QVERIFY(pages[1].contains(u"SN-"_s));
     // The head of the receipt is not repeated; the end comes once, after the last item.
     QCOMPARE(all.count(u"Товарный чек №"_s), 1);
     QVERIFY(pages[0].contains(u"Товарный чек №"_s));
     QCOMPARE(all.count(u"Итого: 2 500,00 руб."_s), 1);
     QVERIFY(all.indexOf(u"Итого:"_s) > all.indexOf(u"SN-0060"_s));
     QVERIFY(pages.last().contains(u"Гарантия действительна при предъявлении этого чека."_s));
+}
+
+void TestReceiptPdf::rollLongerThanAMetreGoesOnOverPieces()
+{
+    Purchase purchase = petrov().purchases[0];
+    purchase.clearItems();
+    // Long names, a few lines each on the roll: past a metre in few rows.
+    for (int i = 1; i <= 80; ++i) {
+        purchase.addItemLine(u"Лампа настольная светодиодная с регулятором яркости, модель %1"_s.arg(i));
+        purchase.addItemLine(u"SN-%1"_s.arg(i, 4, 10, QLatin1Char('0')));
+    }
+    const QString pdf = m_dir.filePath(u"long roll.pdf"_s);
+    const QStringList pages = render(ReceiptText::make(kShop, petrov().card, 1, purchase), ReceiptPaper::Roll80, pdf);
+    QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+    const QList<QSizeF> sizes = pdfPageSizesMm(pdf);
+    QCOMPARE(sizes.size(), pages.size());
+    for (const QSizeF& size : sizes)
+        QVERIFY2(qAbs(size.height() - 1000) < 0.5, qPrintable(QString::number(size.height())));
+    const QString all = pages.join(u' ');
+    QCOMPARE(all.count(u"SN-0080"_s), 1);
+    QVERIFY(pages.last().contains(u"Гарантия действительна при предъявлении этого чека."_s));
+    for (const QString& page : pages)
+        QVERIFY(page.contains(u"Серийный номер"_s));
 }
 
 QTEST_MAIN(TestReceiptPdf)
