@@ -23,7 +23,13 @@ void showToday(WindowHost& host, const Shop& shop, const Services& services)
     for (const ReceiptEntry& e : journal.entries)
         if (e.time.date() == today)
             entries.push_back(e);
-    ReceiptsTodayDialog dlg(entries, today, journal.skipped, host.widget());
+    // The buyers' names come from the index, whole only once the first reading is in.
+    host.waitForFirstReading();
+    const auto buyerOf = [&shop](const QString& card) {
+        const int row = shop.buyers.findFile(card);
+        return row >= 0 ? shop.buyers.row(row).fullName : QString();
+    };
+    ReceiptsTodayDialog dlg(entries, today, journal.skipped, buyerOf, host.widget());
     dlg.exec();
 }
 

@@ -11,6 +11,7 @@ inline constexpr char16_t kColumnNumber[] = u"№";
 inline constexpr char16_t kColumnTime[] = u"Время";
 inline constexpr char16_t kColumnTill[] = u"Касса";
 inline constexpr char16_t kColumnCard[] = u"Карточка";
+inline constexpr char16_t kColumnBuyer[] = u"Покупатель";
 inline constexpr char16_t kColumnDate[] = u"Дата покупки";
 inline constexpr char16_t kColumnGoods[] = u"Товар";
 inline constexpr char16_t kColumnSum[] = u"Сумма";

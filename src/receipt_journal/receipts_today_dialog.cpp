@@ -21,6 +21,7 @@ using UserTexts::text;
 ReceiptsTodayDialog::ReceiptsTodayDialog(const std::vector<ReceiptEntry>& entries,
                                          QDate day,
                                          int skipped,
+                                         const std::function<QString(const QString&)>& buyerOf,
                                          QWidget* parent)
     : QDialog(parent)
 {
@@ -41,19 +42,20 @@ ReceiptsTodayDialog::ReceiptsTodayDialog(const std::vector<ReceiptEntry>& entrie
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHeaderLabels({text(ReceiptJournalTexts::kColumnNumber), text(ReceiptJournalTexts::kColumnTime),
                            text(ReceiptJournalTexts::kColumnTill), text(ReceiptJournalTexts::kColumnCard),
-                           text(ReceiptJournalTexts::kColumnDate), text(ReceiptJournalTexts::kColumnGoods),
-                           text(ReceiptJournalTexts::kColumnSum)});
+                           text(ReceiptJournalTexts::kColumnBuyer), text(ReceiptJournalTexts::kColumnDate),
+                           text(ReceiptJournalTexts::kColumnGoods), text(ReceiptJournalTexts::kColumnSum)});
     for (const ReceiptEntry& e : entries) {
         auto* row = new QTreeWidgetItem(list);
         row->setText(0, QString::number(e.number));
         row->setText(1, e.time.toString(QStringLiteral("HH:mm:ss")));
         row->setText(2, e.till);
         row->setText(3, e.card);
-        row->setText(4, e.sale.date);
-        row->setText(5, e.sale.goods);
-        row->setText(6, Money::parse(e.sale.sum).toString(u' '));
+        row->setText(4, buyerOf(e.card));
+        row->setText(5, e.sale.date);
+        row->setText(6, e.sale.goods);
+        row->setText(7, Money::parse(e.sale.sum).toString(u' '));
         row->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-        row->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
+        row->setTextAlignment(7, Qt::AlignRight | Qt::AlignVCenter);
     }
     for (int c = 0; c < list->columnCount(); ++c)
         list->resizeColumnToContents(c);

@@ -76,8 +76,8 @@ struct PrintEnv
             [](QPrintPreviewDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier); });
     }
 
-    // Ctrl+J: the rows of the day's receipts as "number | goods | sum", and the count line.
-    QStringList receiptsToday(QString* count = nullptr)
+    // Ctrl+J: the rows of the day's receipts as "number | buyer | goods | sum", and the count line.
+    QStringList receiptsToday(QString* count = nullptr, QString* skipped = nullptr)
     {
         QStringList rows;
         const ModalWatch watch = ModalWatch::forDialog<QDialog>([&](QDialog* dlg) {
@@ -86,10 +86,12 @@ struct PrintEnv
             const auto* list = dlg->findChild<QTreeWidget*>(u"ReceiptsTodayList"_s);
             for (int i = 0; list && i < list->topLevelItemCount(); ++i) {
                 const QTreeWidgetItem* row = list->topLevelItem(i);
-                rows.append(row->text(0) + u" | "_s + row->text(5) + u" | "_s + row->text(6));
+                rows.append(row->text(0) + u" | "_s + row->text(4) + u" | "_s + row->text(6) + u" | "_s + row->text(7));
             }
             if (count)
                 *count = dlg->findChild<QLabel*>(u"ReceiptsTodayCount"_s)->text();
+            if (const auto* damaged = dlg->findChild<QLabel*>(u"ReceiptsTodaySkipped"_s); damaged && skipped)
+                *skipped = damaged->text();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             return true;
         });
@@ -548,8 +550,19 @@ void TestPrintWindow::reprintAfterADeletionKeepsItsNumber()
     QCOMPARE(journal.entries.size(), size_t(3));
     QCOMPARE(journal.skipped, 0);
     QCOMPARE(env.receiptsToday(&count),
-             (QStringList {u"1 | Утюг | 990,50"_s, u"2 | Телевизор | 2 500,00"_s, u"3 | Чайник | 700,50"_s}));
+             (QStringList {u"1 | Петров Иван Сергеевич | Утюг | 990,50"_s,
+                           u"2 | Петров Иван Сергеевич | Телевизор | 2 500,00"_s,
+                           u"3 | Петров Иван Сергеевич | Чайник | 700,50"_s}));
     QCOMPARE(count, u"Чеков за 2 марта 2006: 3"_s);
+
+    // A line damaged by hand is passed over and told.
+    QFile edited(env.journalPath());
+    QVERIFY(edited.open(QIODevice::Append));
+    QVERIFY(edited.write("4\tвчера\n") > 0);
+    edited.close();
+    QString skipped;
+    QCOMPARE(env.receiptsToday(&count, &skipped).size(), 3);
+    QCOMPARE(skipped, u"Строк журнала, которые не удалось прочитать: 1"_s);
     QVERIFY(env.f.messages().shown.size() == 1); // the deletion's question alone
 }
 
