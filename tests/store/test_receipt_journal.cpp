@@ -248,7 +248,7 @@ void TestReceiptJournal::tillsAndThreadsNeverShareANumber()
         lastOfTill[e.till] = e.number;
     }
     QCOMPARE(lastOfTill.size(), 4);
-    for (qint64 n = 1; n <= 4 * kTakesEach; ++n)
+    for (qint64 n = 1; n <= qint64 {4} * kTakesEach; ++n)
         QVERIFY(seen.contains(n));
 }
 
