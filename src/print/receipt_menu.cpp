@@ -53,7 +53,8 @@ void previewReceipt(
     const int place = placeInCard(*p, card);
     // The receipt keeps the number it was first printed with, wherever its purchase has
     // moved in the card since.
-    const bool inCard = place >= 1 && static_cast<size_t>(place) <= card.purchases.size();
+    const bool inCard = place >= 1 && static_cast<size_t>(place) <= card.purchases.size() &&
+        sameRecord(card.purchases[static_cast<size_t>(place - 1)], p->purchase);
     const ReceiptSale sale =
         inCard ? ReceiptNumbers::saleAt(card, static_cast<size_t>(place - 1)) : ReceiptNumbers::saleOf(p->purchase);
     const ReceiptJournal journal(ReceiptNumbers::journalPath(shop.appDir));
