@@ -212,8 +212,18 @@ void TestReceiptJournal::textsWithTabsAndLineEndsComeBack()
 void TestReceiptJournal::tillsAndThreadsNeverShareANumber()
 {
     // Two tills as processes of their own, and two threads of this one, all at once.
+    // ThreadSanitizer cannot follow a program with threads into a fork: there the two
+    // tills are threads as well.
+#if defined(__SANITIZE_THREAD__)
+    const QStringList processTills;
+    bool processThreadsOk[2] = {false, false};
+    std::thread c([&] { processThreadsOk[0] = takeMany(m_path, u"касса-A"_s); });
+    std::thread d([&] { processThreadsOk[1] = takeMany(m_path, u"касса-B"_s); });
+#else
+    const QStringList processTills {u"касса-A"_s, u"касса-B"_s};
+#endif
     std::vector<std::unique_ptr<QProcess>> tills;
-    for (const QString& till : {u"касса-A"_s, u"касса-B"_s}) {
+    for (const QString& till : processTills) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kChildPath), m_path);
@@ -228,12 +238,19 @@ void TestReceiptJournal::tillsAndThreadsNeverShareANumber()
     std::thread b([&] { threadsOk[1] = takeMany(m_path, u"поток-2"_s); });
     a.join();
     b.join();
+#if defined(__SANITIZE_THREAD__)
+    c.join();
+    d.join();
+#endif
     for (const auto& p : tills) {
         QVERIFY(p->waitForFinished(120000));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
         QCOMPARE(p->exitCode(), 0);
     }
     QVERIFY(threadsOk[0] && threadsOk[1]);
+#if defined(__SANITIZE_THREAD__)
+    QVERIFY(processThreadsOk[0] && processThreadsOk[1]);
+#endif
 
     const ReceiptJournal::Read read = ReceiptJournal(m_path).read();
     QCOMPARE(read.skipped, 0);
