@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPageSize>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -198,6 +199,7 @@ private Q_SLOTS:
     void vanishedCardIsTold();
     void reprintAfterADeletionKeepsItsNumber();
     void journalRefusingANumberIsTold();
+    void numberIsTakenOnlyWhenPrinted();
 };
 
 void TestPrintWindow::menuItemsInTheirPlace()
@@ -591,6 +593,44 @@ void TestPrintWindow::journalRefusingANumberIsTold()
              QStringList {u"Файл \"Cheki.txt\" защищён от записи. Номер чека не выдан, чек не напечатан."_s});
     QVERIFY(!QFile::exists(env.pdfDir.filePath(u"чек.pdf"_s)));
     QCOMPARE(ReceiptJournal(env.journalPath()).read().entries.size(), size_t(0));
+}
+
+void TestPrintWindow::numberIsTakenOnlyWhenPrinted()
+{
+    PrintEnv env;
+    QVERIFY(env.start());
+    QVERIFY(env.f.openCard(u"00000005.dat"_s));
+    env.f.showPurchase(0);
+    const QString pdf = env.pdfDir.filePath(u"printed.pdf"_s);
+    QString printedTo;
+    for (const bool print : {false, true}) {
+        const Preview preview = env.pressCtrlP([&](QPrintPreviewDialog* dlg) {
+            const ModalWatch asked = ModalWatch::forDialog<QPrintDialog>([&](QPrintDialog* d) {
+                if (!print) {
+                    d->reject();
+                    return true;
+                }
+                // The printer the clerk chose: here a file, typed into the dialog's own box.
+                auto* file = d->findChild<QLineEdit*>(u"filename"_s);
+                if (!file)
+                    return false;
+                file->setText(pdf);
+                d->accept();
+                return true;
+            });
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+            if (print)
+                printedTo = dlg->printer()->outputFileName();
+        });
+        QVERIFY(preview.shown);
+        // Only what went to the printer has a number.
+        QCOMPARE(ReceiptJournal(env.journalPath()).read().entries.size(), size_t(print ? 1 : 0));
+    }
+    QCOMPARE(printedTo, pdf);
+    const QStringList pages = pdfPages(printedTo);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY2(pages[0].contains(u"Товарный чек № 1 от 15 июня 2005 г."_s), qPrintable(pages[0]));
+    QVERIFY(env.f.messages().shown.isEmpty());
 }
 
 QTEST_MAIN(TestPrintWindow)
