@@ -1,6 +1,7 @@
 #include "modules.h"
 
 #include "export_menu.h"
+#include "receipt_journal_menu.h"
 #include "receipt_menu.h"
 #include "report_menu.h"
 #include "settings_menu.h"
@@ -12,6 +13,7 @@
 void installModules(WindowHost& host, Shop& shop, AppSettings& settings, const Services& services)
 {
     installReceiptPrinting(host, shop, settings, services);
+    installReceiptJournal(host, shop, services);
     installWarrantyCardPrinting(host, shop, settings, services);
     // The export and the report read the shop's purchases from the index the buyer list reads.
     const PurchaseSource purchases = shopPurchases(shop, host);

@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QTextTable>
+#include <cmath>
 
 void PageWriter::setUpPrinter(QPrinter& printer, const PageLayout& layout, const QString& docName)
 {
@@ -99,7 +100,32 @@ void PageWriter::coupon(const QStringList& lines)
     m_cursor.movePosition(QTextCursor::End);
 }
 
+void PageWriter::fitPageToContent(QPrinter& printer)
+{
+    const QPageLayout longest(m_layout.size, QPageLayout::Portrait,
+                              QMarginsF(m_layout.marginMm, m_layout.marginMm, m_layout.marginMm, m_layout.marginMm),
+                              QPageLayout::Millimeter);
+    printer.setPageLayout(longest);
+    m_doc.setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
+    if (m_doc.pageCount() != 1)
+        return;
+    const QRectF last = m_doc.documentLayout()->blockBoundingRect(m_doc.lastBlock());
+    const qreal contentMm = last.bottom() / printer.resolution() * 25.4;
+    // A whole millimetre more, so that rounding never pushes the last line over.
+    const qreal lengthMm = std::ceil(contentMm + 2 * m_layout.marginMm) + 1;
+    const QSizeF full = m_layout.size.size(QPageSize::Millimeter);
+    if (lengthMm >= full.height())
+        return;
+    QPageLayout fitted = longest;
+    fitted.setPageSize(
+        QPageSize(QSizeF(full.width(), lengthMm), QPageSize::Millimeter, m_layout.size.name(), QPageSize::ExactMatch));
+    printer.setPageLayout(fitted);
+    m_doc.setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
+}
+
 void PageWriter::print(QPrinter& printer)
 {
+    if (m_layout.fitsContent)
+        fitPageToContent(printer);
     m_doc.print(&printer);
 }

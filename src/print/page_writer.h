@@ -17,6 +17,9 @@ struct PageLayout
     qreal bodyPt;
     qreal titlePt;
     qreal lineGapPt = 0; // below a body line
+    // A roll: each page as long as what it holds, up to the page size's length; a longer
+    // document goes on over pieces of that length.
+    bool fitsContent = false;
 };
 
 // A printed document written line by line, laid out at the printer's resolution on its
@@ -40,6 +43,8 @@ public:
     void print(QPrinter& printer);
 
 private:
+    void fitPageToContent(QPrinter& printer);
+
     QTextDocument m_doc;
     QTextCursor m_cursor;
     PageLayout m_layout;

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -50,6 +51,18 @@ void fitToWidth(QPrintPreviewDialog& dlg, QToolBar& bar)
         fit->setChecked(true);
 }
 
+// The document as it goes out; the preview then shows what went.
+bool readyForOutput(QPrintPreviewDialog& dlg, const PrintPreview::Document& document)
+{
+    if (!document.beforeOutput)
+        return true;
+    if (!document.beforeOutput(&dlg))
+        return false;
+    if (auto* widget = dlg.findChild<QPrintPreviewWidget*>())
+        widget->updatePreview();
+    return true;
+}
+
 void saveAsPdf(QPrintPreviewDialog& dlg,
                const PrintPreview::Document& document,
                const Services& services,
@@ -68,6 +81,8 @@ void saveAsPdf(QPrintPreviewDialog& dlg,
         services.messages.error(&dlg, FileMessages::saveFailed(name, FileError::WriteProtected));
         return;
     }
+    if (!readyForOutput(dlg, document))
+        return;
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setOutputFileName(path);
@@ -78,6 +93,28 @@ void saveAsPdf(QPrintPreviewDialog& dlg,
         return;
     }
     saved->setText(document.savedText.arg(QDir::toNativeSeparators(path)));
+}
+
+// What the dialog's own print button does, with the document made ready between the
+// printer's choice and the printing.
+void printNow(QPrintPreviewDialog& dlg, const PrintPreview::Document& document, const Services& services, QLabel* saved)
+{
+    QPrinter* printer = dlg.printer();
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    // Without a printer of the system's the dialog's own button would ask for a PDF file.
+    if (printer->outputFormat() != QPrinter::NativeFormat) {
+        saveAsPdf(dlg, document, services, saved);
+        return;
+    }
+#else
+    Q_UNUSED(services);
+    Q_UNUSED(saved);
+#endif
+    QPrintDialog choose(printer, &dlg);
+    if (choose.exec() != QDialog::Accepted || !readyForOutput(dlg, document))
+        return;
+    document.print(*printer);
+    dlg.accept();
 }
 
 void addControls(QPrintPreviewDialog& dlg, const PrintPreview::Document& document, const Services& services)
@@ -117,6 +154,11 @@ void addControls(QPrintPreviewDialog& dlg, const PrintPreview::Document& documen
 
     QObject::connect(save, &QAction::triggered, &dlg,
                      [&dlg, &document, services, saved] { saveAsPdf(dlg, document, services, saved); });
+    if (print && document.beforeOutput) {
+        QObject::disconnect(print, &QAction::triggered, &dlg, nullptr);
+        QObject::connect(print, &QAction::triggered, &dlg,
+                         [&dlg, &document, services, saved] { printNow(dlg, document, services, saved); });
+    }
 }
 
 } // namespace

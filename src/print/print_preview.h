@@ -29,6 +29,9 @@ struct Document
     std::function<void(QPrinter&)> print;
     // Asks for the PDF file's name; the save dialog offering PDF files when empty.
     FileChooser chooseFile;
+    // Asked once the clerk has chosen the printer or the file, just before the document
+    // goes there; false keeps it back. What it changes shows in the preview as well.
+    std::function<bool(QWidget* dialog)> beforeOutput;
 };
 
 // The save dialog offering PDF files.

@@ -5,6 +5,7 @@
 #include "receipt_texts.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -71,18 +72,38 @@ QStringList shopLines(const AppSettings& shop)
     return lines;
 }
 
-Receipt make(const AppSettings& shop,
-             const CardFields& buyer,
-             const QString& fileName,
-             int purchaseNumber,
-             const Purchase& purchase)
+QString title(qint64 number, const Purchase& purchase)
+{
+    const QString when = fitted(date(purchase.day, purchase.month, purchase.year));
+    if (number <= 0)
+        return s(ReceiptTexts::kTitleUnnumbered).arg(when);
+    return s(ReceiptTexts::kTitle).arg(QString::number(number), when);
+}
+
+std::vector<ReceiptItem> itemsByName(const Purchase& purchase)
+{
+    std::vector<ReceiptItem> items;
+    // A stray odd last line has no partner, as on the purchase panel.
+    for (int k = 0; k < purchase.itemLineCount() / 2; ++k) {
+        const QString name = purchase.itemLine(2 * k);
+        const QString serial = purchase.itemLine(2 * k + 1);
+        auto line = std::find_if(items.begin(), items.end(), [&](const ReceiptItem& i) { return i.name == name; });
+        if (line == items.end())
+            line = items.insert(items.end(), ReceiptItem {name, 0, {}});
+        ++line->count;
+        if (!serial.trimmed().isEmpty())
+            line->serials.append(fitted(serial));
+    }
+    return items;
+}
+
+Receipt make(const AppSettings& shop, const CardFields& buyer, qint64 number, const Purchase& purchase)
 {
     Receipt r;
     r.shop = shopLines(shop);
-
-    r.title = s(ReceiptTexts::kTitle)
-                  .arg(fitted(cardNumber(fileName)), QString::number(purchaseNumber),
-                       fitted(date(purchase.day, purchase.month, purchase.year)));
+    r.title = title(number, purchase);
+    if (!shop.seller.trimmed().isEmpty())
+        r.seller = s(ReceiptTexts::kSellerName) + fitted(shop.seller.trimmed());
 
     QStringList name;
     for (const QString& part : {buyer.surname, buyer.name, buyer.patronymic})
@@ -99,9 +120,9 @@ Receipt make(const AppSettings& shop,
     const Money money = Money::parse(purchase.sum);
     r.goods = s(ReceiptTexts::kGoods) + fitted(purchase.goods);
     r.sum = s(ReceiptTexts::kSum) + roubles(money);
-    // A stray odd last line has no partner, as on the purchase panel.
-    for (int k = 0; k < purchase.itemLineCount() / 2; ++k)
-        r.items.emplace_back(fitted(purchase.itemLine(2 * k)), fitted(purchase.itemLine(2 * k + 1)));
+    r.items = itemsByName(purchase);
+    for (ReceiptItem& item : r.items)
+        item.name = fitted(item.name);
     r.total = s(ReceiptTexts::kTotal) + roubles(money);
     r.words = MoneyText::words(money);
     return r;

@@ -7,19 +7,29 @@
 
 #include <QString>
 #include <QStringList>
-#include <utility>
 #include <vector>
+
+// One line of the receipt's table: the items of one name.
+struct ReceiptItem
+{
+    QString name;
+    int count = 0;
+    QStringList serials; // in the purchase's order; an item without one adds none
+
+    bool operator==(const ReceiptItem&) const = default;
+};
 
 // The lines of one sales receipt, ready to be laid out on paper. Qt Core only.
 struct Receipt
 {
     QStringList shop; // the shop's name first, then address, ИНН, phone as set
-    QString title; // "Товарный чек № 5-2 от 3 января 2006 г."
+    QString title; // "Товарный чек № 17 от 3 января 2006 г."
+    QString seller; // "Продавец: Иванова А. П."; empty when the shop names none
     QString buyer; // "Покупатель: Петров Иван Сергеевич"
     QString buyerPhone; // empty when the card has no phone
     QString goods; // "Товар: Телевизор"
     QString sum; // "Сумма: 2 500,00 руб."
-    std::vector<std::pair<QString, QString>> items; // name, serial number
+    std::vector<ReceiptItem> items; // by name, in the order each name first comes
     QString total; // "Итого: 2 500,00 руб."
     QString words; // "Две тысячи пятьсот рублей 00 копеек"
 };
@@ -35,11 +45,14 @@ QString date(const QString& day, int month, const QString& year);
 // The shop's name, then its address, ИНН and phone, each where set.
 QStringList shopLines(const AppSettings& shop);
 
-// purchaseNumber is 1-based, the purchase's place in its card.
-Receipt make(const AppSettings& shop,
-             const CardFields& buyer,
-             const QString& fileName,
-             int purchaseNumber,
-             const Purchase& purchase);
+// "Товарный чек № 17 от 3 января 2006 г."; a receipt with no number yet (0) says it
+// gets one when printed.
+QString title(qint64 number, const Purchase& purchase);
+
+// The purchase's items, one line a name.
+std::vector<ReceiptItem> itemsByName(const Purchase& purchase);
+
+// `number` is the shop's receipt number, 0 while the receipt has none.
+Receipt make(const AppSettings& shop, const CardFields& buyer, qint64 number, const Purchase& purchase);
 
 } // namespace ReceiptText

@@ -5,11 +5,13 @@
 #include "print_preview.h"
 #include "receipt.h"
 #include "receipt_document.h"
+#include "receipt_numbers.h"
 #include "receipt_texts.h"
 #include "window_host.h"
 
 #include <QAction>
 #include <QPrinter>
+#include <QSysInfo>
 #include <QWidget>
 
 namespace {
@@ -49,8 +51,20 @@ void previewReceipt(
     }
     const CardData& card = opened.data();
     const int place = placeInCard(*p, card);
-    const Receipt receipt = ReceiptText::make(settings, card.card, p->fileName, place, p->purchase);
+    // The receipt keeps the number it was first printed with, wherever its purchase has
+    // moved in the card since.
+    const bool inCard = place >= 1 && static_cast<size_t>(place) <= card.purchases.size() &&
+        sameRecord(card.purchases[static_cast<size_t>(place - 1)], p->purchase);
+    const ReceiptSale sale =
+        inCard ? ReceiptNumbers::saleAt(card, static_cast<size_t>(place - 1)) : ReceiptNumbers::saleOf(p->purchase);
+    const ReceiptJournal journal(ReceiptNumbers::journalPath(shop.appDir));
+    const ReceiptJournal::Read known = journal.read();
+    const std::optional<qint64> given = ReceiptNumbers::find(known, p->fileName, sale);
+    Receipt receipt = ReceiptText::make(settings, card.card, given.value_or(0), p->purchase);
+    bool numbered = given.has_value();
     const ReceiptPaper paper = settings.paper;
+    const Purchase purchase = p->purchase;
+    const QString fileName = p->fileName;
 
     QPrinter printer(QPrinter::HighResolution);
     ReceiptDocument::setUpPrinter(printer, paper);
@@ -58,13 +72,31 @@ void previewReceipt(
         .objectName = QStringLiteral("ReceiptPreview"),
         .namePrefix = QStringLiteral("Receipt"),
         .title = QString::fromUtf16(ReceiptTexts::kPreviewTitle),
-        .pdfFileName = QString::fromUtf16(ReceiptTexts::kPdfFileName)
-                           .arg(ReceiptText::cardNumber(p->fileName) + u'-' + QString::number(place)),
+        .pdfFileName = given ? QString::fromUtf16(ReceiptTexts::kPdfFileName).arg(*given)
+                             : QString::fromUtf16(ReceiptTexts::kPdfFileNameUnnumbered).arg(sale.date),
         .printTip = QString::fromUtf16(ReceiptTexts::kPrintTip),
         .saveTip = QString::fromUtf16(ReceiptTexts::kSavePdfTip),
         .savedText = QString::fromUtf16(ReceiptTexts::kPdfSaved),
         .print = [&receipt, paper](QPrinter& target) { ReceiptDocument::print(receipt, paper, target); },
         .chooseFile = chooseFile,
+        .beforeOutput =
+            [&](QWidget* dialog) {
+                if (numbered)
+                    return true;
+                const ReceiptJournal::Taken taken =
+                    journal.take(fileName, sale, QSysInfo::machineHostName(),
+                                 QDateTime(services.clock.today(), QTime::currentTime()));
+                if (taken.error != FileError::None) {
+                    services.messages.error(
+                        dialog,
+                        FileMessages::saveFailed(QString::fromUtf16(ReceiptJournal::kFileName), taken.error) +
+                            QString::fromUtf16(ReceiptTexts::kNoNumber));
+                    return false;
+                }
+                receipt.title = ReceiptText::title(taken.entry.number, purchase);
+                numbered = true;
+                return true;
+            },
     };
     PrintPreview::exec(printer, window, document, services);
 }

@@ -5,10 +5,13 @@
 // Texts of the sales receipt and its menu item.
 namespace ReceiptTexts {
 inline constexpr char16_t kMenuItem[] = u"&Печать чека…";
-inline constexpr char16_t kTitle[] = u"Товарный чек № %1-%2 от %3 г.";
+inline constexpr char16_t kTitle[] = u"Товарный чек № %1 от %2 г.";
+// In the preview of a receipt not yet printed: the number is taken as it goes to paper.
+inline constexpr char16_t kTitleUnnumbered[] = u"Товарный чек № (при печати) от %1 г.";
 inline constexpr char16_t kAddress[] = u"Адрес: ";
 inline constexpr char16_t kInn[] = u"ИНН: ";
 inline constexpr char16_t kPhone[] = u"Телефон: ";
+inline constexpr char16_t kSellerName[] = u"Продавец: ";
 inline constexpr char16_t kBuyer[] = u"Покупатель: ";
 inline constexpr char16_t kBuyerPhone[] = u"Телефон покупателя: ";
 inline constexpr char16_t kGoods[] = u"Товар: ";
@@ -16,13 +19,19 @@ inline constexpr char16_t kSum[] = u"Сумма: ";
 inline constexpr char16_t kRoubles[] = u" руб.";
 inline constexpr char16_t kColumnNumber[] = u"№";
 inline constexpr char16_t kColumnItem[] = u"Изделие";
+inline constexpr char16_t kColumnCount[] = u"Кол-во";
 inline constexpr char16_t kColumnSerial[] = u"Серийный номер";
+// Between the serial numbers of one line.
+inline constexpr char16_t kSerialSeparator[] = u", ";
 inline constexpr char16_t kTotal[] = u"Итого: ";
 inline constexpr char16_t kSeller[] = u"Продавец: ________________ (подпись)   ________________ (Ф. И. О.)";
 inline constexpr char16_t kWarranty[] = u"Гарантия действительна при предъявлении этого чека.";
 inline constexpr char16_t kPreviewTitle[] = u"Товарный чек";
 inline constexpr char16_t kSavePdf[] = u"Сохранить в PDF…";
 inline constexpr char16_t kPdfFileName[] = u"Товарный чек %1.pdf";
+inline constexpr char16_t kPdfFileNameUnnumbered[] = u"Товарный чек от %1.pdf";
+// Follows the file message when the journal could not give the receipt its number.
+inline constexpr char16_t kNoNumber[] = u" Номер чека не выдан, чек не напечатан.";
 inline constexpr char16_t kPdfFilter[] = u"PDF (*.pdf)";
 inline constexpr char16_t kPrint[] = u"Печать…";
 inline constexpr char16_t kPrintTip[] = u"Напечатать чек (%1)";

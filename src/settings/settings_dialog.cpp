@@ -74,6 +74,7 @@ SettingsDialog::SettingsDialog(const AppSettings& current,
     // Tab goes on to the buttons; Enter starts a new paragraph.
     m_conditions->setTabChangesFocus(true);
     m_conditions->setFixedHeight(fontMetrics().lineSpacing() * 7);
+    m_seller = makeBox(this, QStringLiteral("ReceiptSeller"), current.seller);
 
     m_cardFolder = makeBox(this, QStringLiteral("CardFolder"), current.cardFolder);
     m_cardFolder->setPlaceholderText(QDir::toNativeSeparators(DataFolder::cardFolder({}, services.programDir)));
@@ -100,6 +101,7 @@ SettingsDialog::SettingsDialog(const AppSettings& current,
     form->addRow(text(SettingsTexts::kScale), m_scale);
     form->addRow(QString(), note);
     form->addRow(text(SettingsTexts::kWarrantyConditions), m_conditions);
+    form->addRow(text(SettingsTexts::kSeller), m_seller);
     form->addRow(folderLabel, folderRow);
     form->addRow(QString(), folderNote);
 
@@ -130,6 +132,7 @@ AppSettings SettingsDialog::values() const
     out.paper = static_cast<ReceiptPaper>(m_paper->currentData().toInt());
     out.scalePercent = m_scale->currentData().toInt();
     out.warrantyConditions = m_conditions->toPlainText();
+    out.seller = m_seller->text();
     out.cardFolder = m_cardFolder->text().trimmed();
     return out;
 }

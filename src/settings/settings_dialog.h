@@ -12,6 +12,8 @@ class QPlainTextEdit;
 
 // Файл -> "Настройки…": the shop's details, the receipt paper, the window scale and the
 // conditions on the гарантийный талон, the card folder.
+// Файл -> "Настройки…": the shop's details, the receipt paper, the window scale, the
+// conditions on the гарантийный талон and the seller named on the receipt.
 class SettingsDialog : public QDialog
 {
     Q_OBJECT
@@ -44,4 +46,5 @@ private:
     FileChooser m_chooseFolder;
 
     void chooseCardFolder();
+    QLineEdit* m_seller = nullptr;
 };

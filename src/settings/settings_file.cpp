@@ -18,6 +18,7 @@ const QString kPaper = QStringLiteral("Receipt/Paper");
 const QString kScale = QStringLiteral("Window/Scale");
 const QString kConditions = QStringLiteral("WarrantyCard/Conditions");
 const QString kCardFolder = QStringLiteral("Data/CardFolder");
+const QString kSeller = QStringLiteral("Receipt/Seller");
 
 struct PaperName
 {
@@ -96,6 +97,7 @@ AppSettings load(const QString& programDir, bool* cut)
     const bool wasCut = bound(out);
     if (cut)
         *cut = wasCut;
+    out.seller = text(ini, kSeller);
     return out;
 }
 
@@ -128,6 +130,9 @@ FileError save(const QString& programDir, const AppSettings& settings)
         // Written only once set, so the file of a till that keeps Baza beside itself stays as it was.
         if (!settings.cardFolder.trimmed().isEmpty())
             ini.setValue(kCardFolder, settings.cardFolder.trimmed());
+        // Like the conditions: a shop that never names a seller keeps its file's bytes.
+        if (!settings.seller.isEmpty())
+            ini.setValue(kSeller, settings.seller);
         ini.sync();
         if (ini.status() != QSettings::NoError)
             return FileError::Other;

@@ -18,6 +18,7 @@ inline constexpr char16_t kScaleFormat[] = u"%1 %";
 inline constexpr char16_t kOk[] = u"OK";
 inline constexpr char16_t kCancel[] = u"Отмена";
 inline constexpr char16_t kWarrantyConditions[] = u"&Условия гарантии:";
+inline constexpr char16_t kSeller[] = u"&Продавец на чеке:";
 // Printed on the гарантийный талон while the shop has set none, a paragraph a line.
 inline constexpr char16_t kDefaultWarrantyConditions[] =
     u"Гарантийный срок исчисляется со дня продажи изделия.\n"

@@ -26,6 +26,8 @@ struct AppSettings
     // The card folder as the shop typed it ("\\server\shop\Baza", "Z:\Baza"); empty: Baza
     // in the data folder. Read once at start.
     QString cardFolder {};
+    // Printed on the receipt as its seller; empty: no such line.
+    QString seller {};
 
     bool operator==(const AppSettings&) const = default;
 };

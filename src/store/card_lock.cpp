@@ -13,6 +13,7 @@
 #include <QThread>
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -93,6 +94,12 @@ public:
     {
         const std::lock_guard<std::mutex> hold(m_guard);
         return m_contents.count(content) != 0;
+    }
+    // Runs `judge` while no lock of this process is being taken or let go.
+    void whileSettled(const std::function<void(const std::set<QByteArray>&)>& judge)
+    {
+        const std::lock_guard<std::mutex> hold(m_guard);
+        judge(m_contents);
     }
 
 private:
@@ -177,6 +184,20 @@ void breakLock(const QByteArray& lockPath, const QByteArray& seen, const QByteAr
     Platform::removeFile(aside);
 }
 
+// A lock naming this very process is left behind only when none of its locks holds it.
+// It is judged afresh and moved while no thread of ours takes or lets go of one: judged
+// apart, another thread's lock could take its place between the look and the move.
+void breakOwnLeftover(const QByteArray& lockPath, const QByteArray& cardPath)
+{
+    heldHere().whileSettled([&](const std::set<QByteArray>& held) {
+        const Seen now = look(lockPath);
+        FileOwner::Owner owner;
+        if (now.readable && parseContent(now.content, owner) && FileOwner::isThisProcess(owner) &&
+            held.count(now.content) == 0)
+            breakLock(lockPath, now.content, cardPath);
+    });
+}
+
 } // namespace
 
 CardLock::CardLock(const QString& cardPath)
@@ -206,6 +227,9 @@ CardLock::Result CardLock::acquire(int waitMs)
     if (const int err = Platform::createExclusive(unique, m_content, kLockFile, &mine).error)
         return err == ENOENT || err == ENOTDIR ? Result::Failed : Result::Busy;
 
+    // Known as ours before it can be seen: another thread of this process would take a lock
+    // naming this process that it does not know for one a failed release left behind.
+    heldHere().add(m_content);
     const QDeadlineTimer deadline(waitMs);
     int breaks = 0;
     int pause = 5;
@@ -230,7 +254,11 @@ CardLock::Result CardLock::acquire(int waitMs)
         // counts as busy.
         if (breaks < 10 && isStale(seen, mine.modifiedSeconds)) {
             ++breaks;
-            breakLock(m_lockPath, seen.content, m_cardPath);
+            FileOwner::Owner owner;
+            if (seen.readable && parseContent(seen.content, owner) && FileOwner::isThisProcess(owner))
+                breakOwnLeftover(m_lockPath, m_cardPath);
+            else
+                breakLock(m_lockPath, seen.content, m_cardPath);
             continue;
         }
         if (deadline.hasExpired())
@@ -239,8 +267,8 @@ CardLock::Result CardLock::acquire(int waitMs)
         pause = qMin(pause * 2, 50);
     }
     Platform::removeFile(unique);
-    if (m_held)
-        heldHere().add(m_content);
+    if (!m_held)
+        heldHere().remove(m_content);
     m_tookOver = m_held && breaks > 0;
     return m_held ? Result::Locked : Result::Busy;
 }
@@ -258,20 +286,25 @@ bool CardLock::release()
     if (!m_held)
         return true;
     m_held = false;
+    const auto removed = [this] {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (attempt > 0)
+                QThread::msleep(5UL * static_cast<unsigned long>(attempt));
+            const Seen seen = look(m_lockPath);
+            if (!seen.exists)
+                return true;
+            // Someone may have broken a lock we held too long; theirs is not ours to remove.
+            if (seen.readable && seen.content != m_content)
+                return true;
+            if (seen.readable && Platform::removeFile(m_lockPath) == 0)
+                return true;
+        }
+        return false;
+    }();
+    // Ours until it is gone, for the same reason as in acquire(); one left in place is then
+    // taken back at this process's next write.
     heldHere().remove(m_content);
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        if (attempt > 0)
-            QThread::msleep(5UL * static_cast<unsigned long>(attempt));
-        const Seen seen = look(m_lockPath);
-        if (!seen.exists)
-            return true;
-        // Someone may have broken a lock we held too long; theirs is not ours to remove.
-        if (seen.readable && seen.content != m_content)
-            return true;
-        if (seen.readable && Platform::removeFile(m_lockPath) == 0)
-            return true;
-    }
-    return false;
+    return removed;
 }
 
 bool CardLock::removeIfOwnerGone(const QString& cardPath)

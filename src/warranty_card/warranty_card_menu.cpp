@@ -53,6 +53,7 @@ void showPreview(WindowHost& host, Shop& shop, const AppSettings& settings, cons
         .savedText = QString::fromUtf16(WarrantyCardTexts::kPdfSaved),
         .print = [&card, paper](QPrinter& target) { WarrantyCardDocument::print(card, paper, target); },
         .chooseFile = {},
+        .beforeOutput = {},
     };
     PrintPreview::exec(printer, window, document, services);
 }

@@ -103,6 +103,7 @@ void TestWindowHost::theProgramsMenus()
     QCOMPARE(entries(f.find<QMenu>(u"File"_s)),
              (QStringList {u"FileNewKlient | &Новый покупатель | Ctrl+N"_s, u"FileSave | &Сохранить | Ctrl+S"_s,
                            u"FileList | &Таллирол | F4"_s, u"- FileSep"_s, u"FilePrint | &Печать чека… | Ctrl+P"_s,
+                           u"FileReceiptsToday | &Чеки за сегодня… | Ctrl+J"_s,
                            u"FileWarrantyCard | &Гарантийный талон… | Ctrl+G"_s, u"FileExportCsv | &Выгрузить в CSV…"_s,
                            u"FileSalesReport | &Отчёт о продажах…"_s, u"- FileSettingsSep"_s,
                            u"FileSettings | Н&астройки…"_s, u"FileWarrantyTerms | С&роки гарантии…"_s,

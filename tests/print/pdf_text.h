@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -22,4 +24,24 @@ inline QStringList pdfPages(const QString& pdf)
     for (QString& page : pages)
         page = page.replace(blanks, QStringLiteral(" ")).trimmed();
     return pages;
+}
+
+// Each page's width and height in millimetres, as pdfinfo (poppler-utils) reads them.
+// Empty when pdfinfo cannot be run.
+inline QList<QSizeF> pdfPageSizesMm(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"),
+            {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("100000"), pdf});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    static const QRegularExpression size(QStringLiteral("^Page +\\d+ size: +([\\d.]+) x ([\\d.]+) pts"),
+                                         QRegularExpression::MultilineOption);
+    QList<QSizeF> out;
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto m = size.globalMatch(text); m.hasNext();) {
+        const QRegularExpressionMatch one = m.next();
+        out.append(QSizeF(one.captured(1).toDouble(), one.captured(2).toDouble()) * 25.4 / 72);
+    }
+    return out;
 }

@@ -3,6 +3,8 @@
 #include "modal_dialog.h"
 #include "pdf_text.h"
 #include "receipt_document.h"
+#include "receipt_journal.h"
+#include "receipt_journal_menu.h"
 #include "receipt_menu.h"
 #include "settings_dialog.h"
 #include "settings_menu.h"
@@ -17,14 +19,17 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPageSize>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTreeWidget>
 #include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -38,6 +43,7 @@ struct Preview
     bool shown = false;
     int pages = 0;
     QPageSize::PageSizeId paper = QPageSize::Custom;
+    QSizeF paperMm; // of the page the preview shows
     QStringList text;
 };
 
@@ -59,8 +65,44 @@ struct PrintEnv
             installReceiptPrinting(*f.window(), f.shop(), settings, f.fakes.services(f.programDir()), chooseFile);
         else
             installReceiptPrinting(*f.window(), f.shop(), settings, f.fakes.services(f.programDir()));
+        installReceiptJournal(*f.window(), f.shop(), f.fakes.services(f.programDir()));
         installSettingsMenu(*f.window(), settings, f.fakes.services(f.programDir()));
         return true;
+    }
+    QString journalPath() const { return f.path(u"Cheki.txt"_s); }
+
+    // Ctrl+P, then Ctrl+S in the preview: the receipt saved as PDF where chooseFile says.
+    Preview printToPdf()
+    {
+        return pressCtrlP(
+            [](QPrintPreviewDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier); });
+    }
+
+    // Ctrl+J: the rows of the day's receipts as "number | buyer | goods | sum", and the count line.
+    QStringList receiptsToday(QString* count = nullptr, QString* skipped = nullptr)
+    {
+        QStringList rows;
+        const ModalWatch watch = ModalWatch::forDialog<QDialog>([&](QDialog* dlg) {
+            if (dlg->objectName() != u"ReceiptsToday"_s)
+                return false;
+            const auto* list = dlg->findChild<QTreeWidget*>(u"ReceiptsTodayList"_s);
+            for (int i = 0; list && i < list->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* row = list->topLevelItem(i);
+                rows.append(row->text(0) + u" | "_s + row->text(4) + u" | "_s + row->text(6) + u" | "_s + row->text(7));
+            }
+            if (count)
+                *count = dlg->findChild<QLabel*>(u"ReceiptsTodayCount"_s)->text();
+            if (const auto* damaged = dlg->findChild<QLabel*>(u"ReceiptsTodaySkipped"_s); damaged && skipped)
+                *skipped = damaged->text();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            return true;
+        });
+        activateWindow();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.window(), Qt::Key_J,
+                        Qt::ControlModifier);
+        if (watch.waiting())
+            qWarning("the receipts of the day did not come up");
+        return rows;
     }
     QAction* print() const { return f.action(u"FilePrint"_s); }
 
@@ -78,6 +120,7 @@ struct PrintEnv
                 result->shown = dlg->objectName() == u"ReceiptPreview"_s;
                 result->pages = widget->pageCount();
                 result->paper = dlg->printer()->pageLayout().pageSize().id();
+                result->paperMm = dlg->printer()->pageLayout().fullRect(QPageLayout::Millimeter).size();
                 // What "Save as PDF" in the preview writes: the same drawing into a PDF printer.
                 QPrinter printer(QPrinter::HighResolution);
                 printer.setOutputFormat(QPrinter::PdfFormat);
@@ -90,17 +133,22 @@ struct PrintEnv
                 dlg->reject();
                 return true;
             });
-        // Without a window manager nothing gives the window back its activation after a
-        // dialog; the clerk's window manager would.
+        activateWindow();
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : f.window();
+        // The preview is modal: it has come and gone when the key click returns.
+        QTest::keyClick(target, Qt::Key_P, Qt::ControlModifier);
+        return *result;
+    }
+
+    // Without a window manager nothing gives the window back its activation after a
+    // dialog; the clerk's window manager would.
+    void activateWindow()
+    {
         if (!f.window()->isActiveWindow()) {
             f.window()->activateWindow();
             if (!QTest::qWaitForWindowActive(f.window()))
                 qFatal("the window does not become active again");
         }
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : f.window();
-        // The preview is modal: it has come and gone when the key click returns.
-        QTest::keyClick(target, Qt::Key_P, Qt::ControlModifier);
-        return *result;
     }
 
     // A purchase for Петров typed into the panel and recorded with OK.
@@ -113,6 +161,14 @@ struct PrintEnv
         f.clickOk();
     }
 };
+
+// The preview's text of a receipt not yet printed, with the number it was then given.
+QStringList numbered(QStringList pages, int number)
+{
+    for (QString& page : pages)
+        page.replace(u"№ (при печати)"_s, u"№ "_s + QString::number(number));
+    return pages;
+}
 
 QStringList menuEntries(const QMenu* menu)
 {
@@ -141,6 +197,9 @@ private Q_SLOTS:
     void pdfIntoReadOnlyFolderIsTold();
     void failedPurchaseIsNotPrintable();
     void vanishedCardIsTold();
+    void reprintAfterADeletionKeepsItsNumber();
+    void journalRefusingANumberIsTold();
+    void numberIsTakenOnlyWhenPrinted();
 };
 
 void TestPrintWindow::menuItemsInTheirPlace()
@@ -149,8 +208,8 @@ void TestPrintWindow::menuItemsInTheirPlace()
     QVERIFY(env.start());
     const auto* file = env.f.find<QMenu>(u"File"_s);
     QCOMPARE(menuEntries(file),
-             (QStringList {u"FileNewKlient"_s, u"FileSave"_s, u"FileList"_s, u"-"_s, u"FilePrint"_s, u"-"_s,
-                           u"FileSettings"_s, u"-"_s, u"FileExit"_s}));
+             (QStringList {u"FileNewKlient"_s, u"FileSave"_s, u"FileList"_s, u"-"_s, u"FilePrint"_s,
+                           u"FileReceiptsToday"_s, u"-"_s, u"FileSettings"_s, u"-"_s, u"FileExit"_s}));
     QCOMPARE(env.print()->text(), u"&Печать чека…"_s);
     QCOMPARE(env.print()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     QCOMPARE(env.f.action(u"FileSettings"_s)->text(), u"Н&астройки…"_s);
@@ -173,7 +232,7 @@ void TestPrintWindow::recordedPurchasePrints_data()
     QTest::addColumn<int>("line");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("three items") << 0
-                                 << QStringList {u"Товарный чек № 5-1 от 15 июня 2005 г."_s,
+                                 << QStringList {u"Товарный чек № (при печати) от 15 июня 2005 г."_s,
                                                  u"ООО «Ромашка»"_s,
                                                  u"Покупатель: Петров Иван Сергеевич"_s,
                                                  u"A100200"_s,
@@ -183,7 +242,7 @@ void TestPrintWindow::recordedPurchasePrints_data()
                                                  u"Две тысячи пятьсот рублей 00 копеек"_s};
     QTest::newRow("no items, a fraction")
         << 1
-        << QStringList {u"Товарный чек № 5-2 от 3 января 2006 г."_s, u"Итого: 990,50 руб."_s,
+        << QStringList {u"Товарный чек № (при печати) от 3 января 2006 г."_s, u"Итого: 990,50 руб."_s,
                         u"Девятьсот девяносто рублей 50 копеек"_s};
 }
 
@@ -237,7 +296,7 @@ void TestPrintWindow::purchaseJustWrittenPrintsUntilTheNextOne()
     QCOMPARE(preview.text.size(), 1);
     const QString& text = preview.text[0];
     for (const QString& e :
-         {u"Товарный чек № 5-3 от 2 марта 2006 г."_s, u"Товар: Чайник"_s, u"K-1"_s, u"W-2"_s, u"L-3"_s,
+         {u"Товарный чек № (при печати) от 2 марта 2006 г."_s, u"Товар: Чайник"_s, u"K-1"_s, u"W-2"_s, u"L-3"_s,
           u"Итого: 700,50 руб."_s, u"Семьсот рублей 50 копеек"_s, u"Телефон покупателя: 1234567"_s})
         QVERIFY2(text.contains(e), qPrintable(e + u" not in: "_s + text));
 
@@ -266,6 +325,7 @@ void TestPrintWindow::settingsReachTheReceipt()
         name->selectAll();
         typeText(name, u"ИП Иванов"_s);
         dlg->findChild<QComboBox*>(u"ReceiptPaper"_s)->setCurrentIndex(2);
+        typeText(dlg->findChild<QLineEdit*>(u"ReceiptSeller"_s), u"Сидорова"_s);
         QTest::keyClick(name, Qt::Key_Return);
         return true;
     });
@@ -276,8 +336,13 @@ void TestPrintWindow::settingsReachTheReceipt()
     const Preview preview = env.pressCtrlP();
     QVERIFY(preview.shown);
     QCOMPARE(preview.paper, QPageSize::Custom);
+    // The roll's piece as long as the receipt, in the preview as on paper.
+    QVERIFY2(qAbs(preview.paperMm.width() - 80) < 0.5 && preview.paperMm.height() > 60 &&
+                 preview.paperMm.height() < 160,
+             qPrintable(u"%1 x %2"_s.arg(preview.paperMm.width()).arg(preview.paperMm.height())));
     QVERIFY(!preview.text.isEmpty());
     QVERIFY2(preview.text[0].startsWith(u"ИП Иванов Адрес: г. Тверь"_s), qPrintable(preview.text[0]));
+    QVERIFY2(preview.text[0].contains(u"г. Продавец: Сидорова Покупатель: Петров"_s), qPrintable(preview.text[0]));
 }
 
 void TestPrintWindow::previewSavesPdf()
@@ -308,12 +373,13 @@ void TestPrintWindow::previewSavesPdf()
     });
     QVERIFY(preview.shown);
     QVERIFY(saveButton);
-    QCOMPARE(offered, u"Товарный чек 5-1.pdf"_s);
+    QCOMPARE(offered, u"Товарный чек от 15.06.2005.pdf"_s);
     const QStringList pages = pdfPages(chosen + u".pdf"_s);
     QCOMPARE(pages.size(), 1);
-    QVERIFY(pages[0].contains(u"Товарный чек № 5-1 от 15 июня 2005 г."_s));
+    QVERIFY(pages[0].contains(u"Товарный чек № 1 от 15 июня 2005 г."_s));
     QVERIFY(pages[0].contains(u"KR-9"_s));
-    QCOMPARE(pages, preview.text);
+    // The file is the preview with the number the receipt was given as it was saved.
+    QCOMPARE(pages, numbered(preview.text, 1));
     QVERIFY(env.f.messages().shown.isEmpty());
 }
 
@@ -371,13 +437,13 @@ void TestPrintWindow::previewFromTheKeyboard()
              (QStringList {u"Печать… | Напечатать чек (Ctrl+P)"_s,
                            u"Сохранить в PDF… | Сохранить чек в файл PDF (Ctrl+S)"_s}));
     QCOMPARE(caption, u"Сохранить в PDF…"_s);
-    QCOMPARE(QFileInfo(offered).fileName(), u"Товарный чек 5-1.pdf"_s);
+    QCOMPARE(QFileInfo(offered).fileName(), u"Товарный чек от 15.06.2005.pdf"_s);
     QCOMPARE(QFileInfo(offered).absolutePath(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     QCOMPARE(confirmed, u"Чек сохранён: "_s + QDir::toNativeSeparators(chosen + u".pdf"_s));
     const QStringList pages = pdfPages(chosen + u".pdf"_s);
     QCOMPARE(pages.size(), 1);
-    QVERIFY(pages[0].contains(u"Товарный чек № 5-1 от 15 июня 2005 г."_s));
-    QCOMPARE(pages, preview.text);
+    QVERIFY(pages[0].contains(u"Товарный чек № 1 от 15 июня 2005 г."_s));
+    QCOMPARE(pages, numbered(preview.text, 1));
     QVERIFY(printAsked);
     QVERIFY(env.f.messages().shown.isEmpty());
 }
@@ -431,6 +497,140 @@ void TestPrintWindow::vanishedCardIsTold()
     QVERIFY(QFile::remove(env.f.cardPath(u"00000005.dat"_s)));
     QVERIFY(!env.pressCtrlP().shown);
     QCOMPARE(env.f.messages().texts(), QStringList {u"Файл \"00000005.dat\" не найден."_s});
+}
+
+void TestPrintWindow::reprintAfterADeletionKeepsItsNumber()
+{
+    PrintEnv env;
+    QStringList offered;
+    env.chooseFile = [&](QWidget*, const QString&, const QString& suggested) {
+        offered.append(QFileInfo(suggested).fileName());
+        return env.pdfDir.filePath(u"чек %1.pdf"_s.arg(offered.size()));
+    };
+    QVERIFY(env.start());
+    QString count;
+    QCOMPARE(env.receiptsToday(&count), QStringList());
+    QCOMPARE(count, u"За 2 марта 2006 чеков не было."_s);
+    QVERIFY(env.f.openCard(u"00000005.dat"_s));
+    // The iron's receipt first, then the television's: numbers go in the order of printing.
+    env.f.showPurchase(1);
+    QVERIFY(env.printToPdf().shown);
+    env.f.showPurchase(0);
+    QVERIFY(env.printToPdf().shown);
+    QCOMPARE(offered, (QStringList {u"Товарный чек от 03.01.2006.pdf"_s, u"Товарный чек от 15.06.2005.pdf"_s}));
+    const QStringList iron = pdfPages(env.pdfDir.filePath(u"чек 1.pdf"_s));
+    QCOMPARE(iron.size(), 1);
+    QVERIFY2(iron[0].contains(u"Товарный чек № 1 от 3 января 2006 г."_s), qPrintable(iron[0]));
+    const QStringList tv = pdfPages(env.pdfDir.filePath(u"чек 2.pdf"_s));
+    QCOMPARE(tv.size(), 1);
+    QVERIFY2(tv[0].contains(u"Товарный чек № 2 от 15 июня 2005 г."_s), qPrintable(tv[0]));
+
+    // The television is deleted; the iron moves up to the card's first place.
+    env.f.purchaseList()->setCurrentRow(0);
+    env.f.purchaseList()->setFocus();
+    env.f.messages().setNextAnswer(true);
+    QTest::keyClick(env.f.purchaseList(), Qt::Key_Delete);
+    QCOMPARE(env.f.purchaseList()->count(), 1);
+
+    // Its reprint shows its own number from the preview on, and takes none.
+    env.f.showPurchase(0);
+    const Preview reprint = env.printToPdf();
+    QVERIFY(reprint.shown);
+    QCOMPARE(reprint.text.size(), 1);
+    QVERIFY2(reprint.text[0].contains(u"Товарный чек № 1 от 3 января 2006 г."_s), qPrintable(reprint.text[0]));
+    QCOMPARE(offered.last(), u"Товарный чек 1.pdf"_s);
+    QCOMPARE(pdfPages(env.pdfDir.filePath(u"чек 3.pdf"_s)), iron);
+
+    // A purchase recorded now gets the next number.
+    env.f.newPurchase();
+    env.recordPurchase();
+    QVERIFY(env.printToPdf().shown);
+    const QStringList kettle = pdfPages(env.pdfDir.filePath(u"чек 4.pdf"_s));
+    QCOMPARE(kettle.size(), 1);
+    QVERIFY2(kettle[0].contains(u"Товарный чек № 3 от 2 марта 2006 г."_s), qPrintable(kettle[0]));
+
+    const ReceiptJournal::Read journal = ReceiptJournal(env.journalPath()).read();
+    QCOMPARE(journal.entries.size(), size_t(3));
+    QCOMPARE(journal.skipped, 0);
+    QCOMPARE(env.receiptsToday(&count),
+             (QStringList {u"1 | Петров Иван Сергеевич | Утюг | 990,50"_s,
+                           u"2 | Петров Иван Сергеевич | Телевизор | 2 500,00"_s,
+                           u"3 | Петров Иван Сергеевич | Чайник | 700,50"_s}));
+    QCOMPARE(count, u"Чеков за 2 марта 2006: 3"_s);
+
+    // A line damaged by hand is passed over and told.
+    QFile edited(env.journalPath());
+    QVERIFY(edited.open(QIODevice::Append));
+    QVERIFY(edited.write("4\tвчера\n") > 0);
+    edited.close();
+    QString skipped;
+    QCOMPARE(env.receiptsToday(&count, &skipped).size(), 3);
+    QCOMPARE(skipped, u"Строк журнала, которые не удалось прочитать: 1"_s);
+    QVERIFY(env.f.messages().shown.size() == 1); // the deletion's question alone
+}
+
+void TestPrintWindow::journalRefusingANumberIsTold()
+{
+    PrintEnv env;
+    QString offered;
+    env.chooseFile = [&](QWidget*, const QString&, const QString& suggested) {
+        offered = suggested;
+        return env.pdfDir.filePath(u"чек.pdf"_s);
+    };
+    QVERIFY(env.start());
+    QFile journal(env.journalPath());
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    journal.close();
+    const QByteArray native = QFile::encodeName(env.journalPath());
+    QVERIFY(::chmod(native.constData(), 0444) == 0);
+    QVERIFY(env.f.openCard(u"00000005.dat"_s));
+    env.f.showPurchase(0);
+    const Preview preview = env.printToPdf();
+    ::chmod(native.constData(), 0644);
+    QVERIFY(preview.shown);
+    QVERIFY(!offered.isEmpty());
+    QCOMPARE(env.f.messages().texts(),
+             QStringList {u"Файл \"Cheki.txt\" защищён от записи. Номер чека не выдан, чек не напечатан."_s});
+    QVERIFY(!QFile::exists(env.pdfDir.filePath(u"чек.pdf"_s)));
+    QCOMPARE(ReceiptJournal(env.journalPath()).read().entries.size(), size_t(0));
+}
+
+void TestPrintWindow::numberIsTakenOnlyWhenPrinted()
+{
+    PrintEnv env;
+    QVERIFY(env.start());
+    QVERIFY(env.f.openCard(u"00000005.dat"_s));
+    env.f.showPurchase(0);
+    const QString pdf = env.pdfDir.filePath(u"printed.pdf"_s);
+    QString printedTo;
+    for (const bool print : {false, true}) {
+        const Preview preview = env.pressCtrlP([&](QPrintPreviewDialog* dlg) {
+            const ModalWatch asked = ModalWatch::forDialog<QPrintDialog>([&](QPrintDialog* d) {
+                if (!print) {
+                    d->reject();
+                    return true;
+                }
+                // The printer the clerk chose: here a file, typed into the dialog's own box.
+                auto* file = d->findChild<QLineEdit*>(u"filename"_s);
+                if (!file)
+                    return false;
+                file->setText(pdf);
+                d->accept();
+                return true;
+            });
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+            if (print)
+                printedTo = dlg->printer()->outputFileName();
+        });
+        QVERIFY(preview.shown);
+        // Only what went to the printer has a number.
+        QCOMPARE(ReceiptJournal(env.journalPath()).read().entries.size(), size_t(print ? 1 : 0));
+    }
+    QCOMPARE(printedTo, pdf);
+    const QStringList pages = pdfPages(printedTo);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY2(pages[0].contains(u"Товарный чек № 1 от 15 июня 2005 г."_s), qPrintable(pages[0]));
+    QVERIFY(env.f.messages().shown.isEmpty());
 }
 
 QTEST_MAIN(TestPrintWindow)

@@ -54,6 +54,10 @@ private Q_SLOTS:
     void threeItems();
     void sumInWords_data();
     void sumInWords();
+    void itemsOfOneNameShareALine_data();
+    void itemsOfOneNameShareALine();
+    void sellerIsNamedWhenSet();
+    void rollLongerThanAMetreGoesOnOverPieces();
     void sixtyItemsGoOnOverPages_data();
     void sixtyItemsGoOnOverPages();
     void hugeTextsAreCut();
@@ -81,22 +85,94 @@ void TestReceiptPdf::threeItems()
     QFETCH(ReceiptPaper, paper);
     const CardData card = petrov();
     QCOMPARE(card.purchases.size(), size_t(2));
-    const Receipt receipt = ReceiptText::make(kShop, card.card, u"00000005.dat"_s, 1, card.purchases[0]);
-    const QStringList pages =
-        render(receipt, paper, m_dir.filePath(u"three"_s + QString::number(int(paper)) + u".pdf"_s));
+    const Receipt receipt = ReceiptText::make(kShop, card.card, 1, card.purchases[0]);
+    const QString pdf = m_dir.filePath(u"three"_s + QString::number(int(paper)) + u".pdf"_s);
+    const QStringList pages = render(receipt, paper, pdf);
     QCOMPARE(pages.size(), 1);
+    if (paper == ReceiptPaper::Roll80) {
+        // The roll's piece is as long as the receipt: about 11 cm of lines, no more.
+        const QList<QSizeF> sizes = pdfPageSizesMm(pdf);
+        QCOMPARE(sizes.size(), 1);
+        QVERIFY2(qAbs(sizes[0].width() - 80) < 0.5, qPrintable(QString::number(sizes[0].width())));
+        QVERIFY2(sizes[0].height() > 60 && sizes[0].height() < 160, qPrintable(QString::number(sizes[0].height())));
+    }
     const QString& text = pages[0];
-    for (const QString& expected :
-         {u"ООО «Ромашка»"_s, u"Адрес: г. Тверь, ул. Советская, д. 5"_s, u"ИНН: 6901012345"_s,
-          u"Телефон: +7 (4822) 12-34-56"_s, u"Товарный чек № 5-1 от 15 июня 2005 г."_s,
-          u"Покупатель: Петров Иван Сергеевич"_s, u"Телефон покупателя: 1234567"_s, u"Товар: Телевизор"_s,
-          u"Сумма: 2 500,00 руб."_s, u"Изделие"_s, u"Серийный номер"_s, u"A100200"_s, u"P-17"_s, u"KR-9"_s,
-          u"Кронштейн"_s, u"Итого: 2 500,00 руб."_s, u"Две тысячи пятьсот рублей 00 копеек"_s, u"Продавец"_s,
-          u"Гарантия действительна при предъявлении этого чека."_s})
+    for (const QString& expected : {u"ООО «Ромашка»"_s,
+                                    u"Адрес: г. Тверь, ул. Советская, д. 5"_s,
+                                    u"ИНН: 6901012345"_s,
+                                    u"Телефон: +7 (4822) 12-34-56"_s,
+                                    u"Товарный чек № 1 от 15 июня 2005 г."_s,
+                                    u"Покупатель: Петров Иван Сергеевич"_s,
+                                    u"Телефон покупателя: 1234567"_s,
+                                    u"Товар: Телевизор"_s,
+                                    u"Сумма: 2 500,00 руб."_s,
+                                    u"Изделие"_s,
+                                    u"Кол-во"_s,
+                                    u"Серийный номер"_s,
+                                    u"A100200"_s,
+                                    u"P-17"_s,
+                                    u"KR-9"_s,
+                                    u"Кронштейн"_s,
+                                    u"Итого: 2 500,00 руб."_s,
+                                    u"Две тысячи пятьсот рублей 00 копеек"_s,
+                                    u"Продавец"_s,
+                                    u"Гарантия действительна при предъявлении этого чека."_s})
         QVERIFY2(text.contains(expected), qPrintable(expected + u"\nnot in:\n"_s + text));
     // The items in their order.
     QVERIFY(text.indexOf(u"A100200"_s) < text.indexOf(u"P-17"_s));
     QVERIFY(text.indexOf(u"P-17"_s) < text.indexOf(u"KR-9"_s));
+    // No seller set: no line names one; the signature line stays.
+    QCOMPARE(text.count(u"Продавец"_s), 1);
+}
+
+void TestReceiptPdf::itemsOfOneNameShareALine_data()
+{
+    // Item lines as the card holds them: name, serial number, ...
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("expected"); // "name | count | serial numbers"
+    QTest::newRow("one of each") << QStringList {u"Телевизор"_s, u"A1"_s, u"Пульт"_s, u"P1"_s}
+                                 << QStringList {u"Телевизор | 1 | A1"_s, u"Пульт | 1 | P1"_s};
+    QTest::newRow("one name apart, in the order names first come")
+        << QStringList {u"Лампа"_s, u"L1"_s, u"Шнур"_s, u"W1"_s, u"Лампа"_s, u"L2"_s, u"Лампа"_s, u"L3"_s}
+        << QStringList {u"Лампа | 3 | L1, L2, L3"_s, u"Шнур | 1 | W1"_s};
+    QTest::newRow("items without a serial number count")
+        << QStringList {u"Стул"_s, u""_s, u"Стул"_s, u" "_s, u"Стул"_s, u"S-3"_s} << QStringList {u"Стул | 3 | S-3"_s};
+    QTest::newRow("names differing in case are two")
+        << QStringList {u"лампа"_s, u"1"_s, u"Лампа"_s, u"2"_s} << QStringList {u"лампа | 1 | 1"_s, u"Лампа | 1 | 2"_s};
+    QTest::newRow("a stray last line has no partner")
+        << QStringList {u"Лампа"_s, u"L1"_s, u"Лампа"_s} << QStringList {u"Лампа | 1 | L1"_s};
+}
+
+void TestReceiptPdf::itemsOfOneNameShareALine()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, expected);
+    Purchase purchase = petrov().purchases[0];
+    purchase.clearItems();
+    for (const QString& line : lines)
+        purchase.addItemLine(line);
+    QStringList got;
+    for (const ReceiptItem& item : ReceiptText::make(kShop, petrov().card, 1, purchase).items)
+        got.append(item.name + u" | "_s + QString::number(item.count) + u" | "_s + item.serials.join(u", "_s));
+    QCOMPARE(got, expected);
+}
+
+void TestReceiptPdf::sellerIsNamedWhenSet()
+{
+    AppSettings shop = kShop;
+    shop.seller = u"  Иванова А. П. "_s;
+    Purchase purchase = petrov().purchases[0];
+    purchase.clearItems();
+    for (const QString& line : {u"Лампа"_s, u"L-1"_s, u"Лампа"_s, u"L-2"_s, u"Шнур"_s, u"W-1"_s})
+        purchase.addItemLine(line);
+    const QStringList pages =
+        render(ReceiptText::make(shop, petrov().card, 7, purchase), ReceiptPaper::A4, m_dir.filePath(u"seller.pdf"_s));
+    QCOMPARE(pages.size(), 1);
+    const QString& text = pages[0];
+    QVERIFY2(text.contains(u"Товарный чек № 7 от 15 июня 2005 г. Продавец: Иванова А. П. Покупатель: Петров"_s),
+             qPrintable(text));
+    QVERIFY2(text.contains(u"№ Изделие Кол-во Серийный номер 1 Лампа 2 L-1, L-2 2 Шнур 1 W-1 Итого"_s),
+             qPrintable(text));
 }
 
 void TestReceiptPdf::sumInWords_data()
@@ -126,14 +202,14 @@ void TestReceiptPdf::sumInWords()
     Purchase purchase = card.purchases[1];
     if (!summa.isNull())
         purchase.sum = summa;
-    const Receipt receipt = ReceiptText::make(kShop, card.card, u"00000005.dat"_s, 2, purchase);
+    const Receipt receipt = ReceiptText::make(kShop, card.card, 2, purchase);
     const QStringList pages =
         render(receipt, ReceiptPaper::A4,
                m_dir.filePath(u"sum "_s + QString::fromLatin1(QTest::currentDataTag()) + u".pdf"_s));
     QCOMPARE(pages.size(), 1);
     QVERIFY2(pages[0].contains(u"Итого: "_s + total + u" руб."_s), qPrintable(pages[0]));
     QVERIFY2(pages[0].contains(words), qPrintable(pages[0]));
-    QVERIFY(pages[0].contains(u"Товарный чек № 5-2 от 3 января 2006 г."_s));
+    QVERIFY(pages[0].contains(u"Товарный чек № 2 от 3 января 2006 г."_s));
 }
 
 void TestReceiptPdf::sixtyItemsGoOnOverPages_data()
@@ -150,13 +226,22 @@ void TestReceiptPdf::sixtyItemsGoOnOverPages()
     QStringList serials;
     for (int i = 1; i <= 60; ++i) {
         serials.append(u"SN-%1"_s.arg(i, 4, 10, QLatin1Char('0')));
-        purchase.addItemLine(u"Лампа"_s);
+        // A name each: items of one name would share a line.
+        purchase.addItemLine(u"Лампа %1"_s.arg(i));
         purchase.addItemLine(serials.last());
     }
-    const Receipt receipt = ReceiptText::make(kShop, card.card, u"00000005.dat"_s, 1, purchase);
-    const QStringList pages =
-        render(receipt, paper, m_dir.filePath(u"sixty"_s + QString::number(int(paper)) + u".pdf"_s));
-    QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+    const Receipt receipt = ReceiptText::make(kShop, card.card, 1, purchase);
+    const QString pdf = m_dir.filePath(u"sixty"_s + QString::number(int(paper)) + u".pdf"_s);
+    const QStringList pages = render(receipt, paper, pdf);
+    // Paper of a fixed length takes further pages; the roll, one longer piece.
+    if (paper == ReceiptPaper::Roll80) {
+        QCOMPARE(pages.size(), 1);
+        const QList<QSizeF> sizes = pdfPageSizesMm(pdf);
+        QCOMPARE(sizes.size(), 1);
+        QVERIFY2(sizes[0].height() > 200 && sizes[0].height() < 1000, qPrintable(QString::number(sizes[0].height())));
+    } else {
+        QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+    }
 
     // Every serial number exactly once, in order, over the pages.
     const QString all = pages.join(u' ');
@@ -175,7 +260,8 @@ void TestReceiptPdf::sixtyItemsGoOnOverPages()
         const qsizetype heading = pages[p].indexOf(u"Серийный номер"_s);
         QVERIFY2(heading >= 0 && heading < firstSerial, qPrintable(u"page %1: "_s.arg(p + 1) + pages[p]));
     }
-    QVERIFY(pages[1].contains(u"SN-"_s));
+    if (paper != ReceiptPaper::Roll80)
+        QVERIFY(pages[1].contains(u"SN-"_s));
     // The head of the receipt is not repeated; the end comes once, after the last item.
     QCOMPARE(all.count(u"Товарный чек №"_s), 1);
     QVERIFY(pages[0].contains(u"Товарный чек №"_s));
@@ -196,16 +282,39 @@ void TestReceiptPdf::hugeTextsAreCut()
     purchase.clearItems();
     purchase.addItemLine(u"Пульт "_s.repeated(10000));
     purchase.addItemLine(u"SN-1"_s);
-    const Receipt receipt = ReceiptText::make(shop, card.card, u"00000005.dat"_s, 1, purchase);
+    const Receipt receipt = ReceiptText::make(shop, card.card, 1, purchase);
     QCOMPARE(receipt.shop.first().size(), qsizetype(300));
     QVERIFY(receipt.shop.first().endsWith(QChar(0x2026)));
     QVERIFY(receipt.goods.startsWith(u"Товар: Телевизор Телевизор"_s));
     QVERIFY(receipt.goods.size() < 320);
-    QCOMPARE(receipt.items.front().first.size(), qsizetype(300));
-    QCOMPARE(receipt.items.front().second, u"SN-1"_s);
+    QCOMPARE(receipt.items.front().name.size(), qsizetype(300));
+    QCOMPARE(receipt.items.front().serials, QStringList {u"SN-1"_s});
     const QStringList pages = render(receipt, ReceiptPaper::A4, m_dir.filePath(u"huge.pdf"_s));
     QCOMPARE(pages.size(), qsizetype(1));
     QVERIFY(pages[0].contains(u"Итого: 2 500,00 руб."_s));
+}
+
+void TestReceiptPdf::rollLongerThanAMetreGoesOnOverPieces()
+{
+    Purchase purchase = petrov().purchases[0];
+    purchase.clearItems();
+    // Long names, a few lines each on the roll: past a metre in few rows.
+    for (int i = 1; i <= 80; ++i) {
+        purchase.addItemLine(u"Лампа настольная светодиодная с регулятором яркости, модель %1"_s.arg(i));
+        purchase.addItemLine(u"SN-%1"_s.arg(i, 4, 10, QLatin1Char('0')));
+    }
+    const QString pdf = m_dir.filePath(u"long roll.pdf"_s);
+    const QStringList pages = render(ReceiptText::make(kShop, petrov().card, 1, purchase), ReceiptPaper::Roll80, pdf);
+    QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+    const QList<QSizeF> sizes = pdfPageSizesMm(pdf);
+    QCOMPARE(sizes.size(), pages.size());
+    for (const QSizeF& size : sizes)
+        QVERIFY2(qAbs(size.height() - 1000) < 0.5, qPrintable(QString::number(size.height())));
+    const QString all = pages.join(u' ');
+    QCOMPARE(all.count(u"SN-0080"_s), 1);
+    QVERIFY(pages.last().contains(u"Гарантия действительна при предъявлении этого чека."_s));
+    for (const QString& page : pages)
+        QVERIFY(page.contains(u"Серийный номер"_s));
 }
 
 QTEST_MAIN(TestReceiptPdf)

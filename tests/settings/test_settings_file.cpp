@@ -58,6 +58,9 @@ void TestSettingsFile::roundTrip_data()
         << AppSettings {u"Ромашка"_s, {}, {}, {}, ReceiptPaper::A5, 100, conditions, u"/mnt/магазин/Карточки"_s};
     QTest::newRow("card folder on a mapped drive")
         << AppSettings {{}, {}, {}, {}, ReceiptPaper::A4, 100, conditions, u"Z:\\Baza"_s};
+    AppSettings seller;
+    seller.seller = u"Иванова, А. П. = «старший»"_s;
+    QTest::newRow("seller") << seller;
 }
 
 void TestSettingsFile::roundTrip()
@@ -76,6 +79,8 @@ void TestSettingsFile::roundTrip()
     QCOMPARE(bytes.contains("WarrantyCard"), settings.warrantyConditions != AppSettings().warrantyConditions);
     // Likewise the card folder, set only where the cards live elsewhere.
     QCOMPARE(bytes.contains("CardFolder"), !settings.cardFolder.isEmpty());
+    // Nor is a seller the shop never named.
+    QCOMPARE(bytes.contains("Seller"), !settings.seller.isEmpty());
 }
 
 void TestSettingsFile::defaults_data()
@@ -100,6 +105,10 @@ void TestSettingsFile::defaults_data()
     QTest::newRow("card folder written by hand")
         << QByteArray("[Data]\nCardFolder=\"  \\\\\\\\server\\\\shop\\\\Baza \"\n") << share;
     QTest::newRow("blank card folder") << QByteArray("[Data]\nCardFolder=\"  \"\n") << AppSettings {};
+    AppSettings seller;
+    seller.seller = u" Петрова "_s;
+    QTest::newRow("seller as typed") << u"[Receipt]\nSeller=\" Петрова \"\n"_s.toUtf8() << seller;
+    QTest::newRow("seller as a list") << QByteArray("[Receipt]\nSeller=a, b\n") << AppSettings {};
 }
 
 void TestSettingsFile::defaults()

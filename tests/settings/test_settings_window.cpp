@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -72,6 +73,7 @@ class TestSettingsWindow : public QObject
 private Q_SLOTS:
     void clerkSetsEverythingByKeyboard();
     void warrantyConditionsByKeyboard();
+    void sellerByKeyboard();
     void escapeChangesNothing();
     void dialogShowsWhatIsSet();
     void unwritableFolderKeepsValuesForTheRun();
@@ -155,6 +157,33 @@ void TestSettingsWindow::warrantyConditionsByKeyboard()
     QCOMPARE(focusedAfterTabs, u"WarrantyConditions"_s);
     QCOMPARE(env.settings.warrantyConditions, u"Гарантия 1 год.\nРемонт в мастерской."_s);
     QCOMPARE(SettingsFile::load(env.f.programDir()).warrantyConditions, env.settings.warrantyConditions);
+}
+
+// The seller comes last, after the conditions; Enter there saves.
+void TestSettingsWindow::sellerByKeyboard()
+{
+    SettingsEnv env;
+    QVERIFY(env.start());
+    QString focused;
+    QString label;
+    QVERIFY(env.openDialog([&](SettingsDialog* dlg) {
+        for (int i = 0; i < 7; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        focused = QApplication::focusWidget()->objectName();
+        if (auto* form = dlg->findChild<QFormLayout*>())
+            if (auto* l = qobject_cast<QLabel*>(form->labelForField(QApplication::focusWidget())))
+                label = l->text();
+        typeText(QApplication::focusWidget(), u"Иванова А. П."_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }));
+    QCOMPARE(focused, u"ReceiptSeller"_s);
+    QCOMPARE(label, u"&Продавец на чеке:"_s);
+    QCOMPARE(env.settings.seller, u"Иванова А. П."_s);
+    QCOMPARE(SettingsFile::load(env.f.programDir()).seller, env.settings.seller);
+    // Shown again as set.
+    QString shown;
+    QVERIFY(env.openDialog([&](SettingsDialog* dlg) { shown = box(dlg, u"ReceiptSeller"_s)->text(); }));
+    QCOMPARE(shown, u"Иванова А. П."_s);
 }
 
 void TestSettingsWindow::escapeChangesNothing()

@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <ctime>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -37,6 +39,7 @@ private slots:
 
     void lockNamesItsOwnerAndLeavesNothing();
     void heldLockIsBusy();
+    void threadsOfOneProgramTakeTurns();
     void leftOverLock_data();
     void leftOverLock();
     void sweepRemovesOnlyWhatDeadOwnersLeft();
@@ -117,6 +120,39 @@ void TestCardLock::heldLockIsBusy()
     QCOMPARE(third.acquire(100), CardLock::Result::Locked);
     // A lock let go of properly is no left-over.
     QVERIFY(!third.tookOver());
+}
+
+// A lock another thread of this program has just taken, or is letting go of, is never
+// taken for one a failed release left behind.
+void TestCardLock::threadsOfOneProgramTakeTurns()
+{
+    std::atomic<int> inside {0};
+    std::atomic<int> overlaps {0};
+    std::atomic<int> refused {0};
+    const auto till = [&] {
+        for (int i = 0; i < 100; ++i) {
+            CardLock lock(m_card);
+            if (lock.acquire(10000) != CardLock::Result::Locked) {
+                ++refused;
+                continue;
+            }
+            if (inside.fetch_add(1) != 0)
+                ++overlaps;
+            std::this_thread::yield();
+            if (!lock.stillHeld())
+                ++overlaps;
+            inside.fetch_sub(1);
+            if (!lock.release())
+                ++refused;
+        }
+    };
+    std::thread a(till);
+    std::thread b(till);
+    a.join();
+    b.join();
+    QCOMPARE(overlaps.load(), 0);
+    QCOMPARE(refused.load(), 0);
+    QVERIFY(!QFile::exists(CardLock::lockPath(m_card)));
 }
 
 void TestCardLock::leftOverLock_data()
