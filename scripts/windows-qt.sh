@@ -121,48 +121,9 @@ has_source() {
     apt-cache showsrc --only-source qt6-base 2>/dev/null | grep -qx "Version: $qt_version"
 }
 if ! has_source; then
-    src_list=/etc/apt/sources.list.d/tallyroll-deb-src
-    if [[ ! -e $src_list.sources && ! -e $src_list.list ]]; then
-        say "adding deb-src entries for the Debian archives in the apt sources"
-        deb822=$(
-            shopt -s nullglob
-            # One stanza per deb822 paragraph that fetches binaries from a Debian archive.
-            for f in /etc/apt/sources.list.d/*.sources; do
-                awk '
-                    function flush() {
-                        if (types ~ /(^|[ \t])deb([ \t]|$)/ && types !~ /deb-src/ &&
-                            uris ~ /debian/ && enabled !~ /^[ \t]*no/)
-                            printf "Types: deb-src\n%s\n\n", body
-                        types = ""; uris = ""; enabled = ""; body = ""; field = ""
-                    }
-                    /^#/ { next }
-                    /^[ \t]*$/ { flush(); next }
-                    /^[ \t]/ { if (field != "types") body = body "\n" $0; next }
-                    {
-                        field = tolower(substr($0, 1, index($0, ":") - 1))
-                        value = substr($0, index($0, ":") + 1)
-                        if (field == "types") { types = value; next }
-                        if (field == "uris") uris = value
-                        if (field == "enabled") enabled = value
-                        body = (body == "" ? $0 : body "\n" $0)
-                    }
-                    END { flush() }
-                ' "$f"
-            done
-        )
-        one_line=$(
-            shopt -s nullglob
-            for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-                if [[ -f $f ]]; then
-                    awk '$1 == "deb" && /debian/ { sub(/^[ \t]*deb/, "deb-src"); print }' "$f"
-                fi
-            done
-        )
-        [[ -n "$deb822" || -n "$one_line" ]] || die "no Debian archive in the apt sources to add deb-src for"
-        [[ -z "$deb822" ]] || printf '%s\n' "$deb822" | "${as_root[@]}" tee "$src_list.sources" >/dev/null
-        [[ -z "$one_line" ]] || printf '%s\n' "$one_line" | "${as_root[@]}" tee "$src_list.list" >/dev/null
-    fi
-    "${as_root[@]}" apt-get update -qq >&2
+    # shellcheck source=deb_src.sh
+    source "$repo/scripts/deb_src.sh"
+    add_deb_src
     has_source || die "the archive does not offer qt6-base $qt_version as source"
 fi
 

@@ -54,17 +54,20 @@ lap "packages"
 qt=$(scripts/windows-qt.sh)
 [[ -d $qt/bin ]] || die "scripts/windows-qt.sh gave no Qt folder"
 lap "Qt for Windows ($qt)"
+xlsx=$(scripts/windows-xlsxwriter.sh)
+[[ -f $xlsx/bin/libxlsxwriter.dll ]] || die "scripts/windows-xlsxwriter.sh gave no libxlsxwriter"
+lap "libxlsxwriter for Windows ($xlsx)"
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake --preset windows -DTALLYROLL_QT_PREFIX="$qt" "${launcher[@]}" >/dev/null
+cmake --preset windows -DTALLYROLL_QT_PREFIX="$qt" -DTALLYROLL_XLSXWRITER_PREFIX="$xlsx" "${launcher[@]}" >/dev/null
 cmake --build --preset windows -j"$jobs"
 lap "program and tests built"
 
 # --- the program folder: the program, and of the DLLs only those it loads -------------
 triple=x86_64-w64-mingw32
 objdump=$triple-objdump
-dll_dirs=("$qt/bin")
+dll_dirs=("$qt/bin" "$xlsx/bin")
 for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
     found=$($triple-g++-posix -print-file-name=$dll)
     [[ -f $found ]] && dll_dirs+=("$(dirname "$(readlink -f "$found")")")

@@ -80,9 +80,10 @@ int removeFile(const QByteArray& path)
     return ::DeleteFileW(WindowsIo::widePath(path).c_str()) ? 0 : WindowsIo::lastErrno();
 }
 
-void syncFolder(const QByteArray&)
+int syncFolder(const QByteArray&)
 {
     // renameFile wrote its change through already.
+    return 0;
 }
 
 } // namespace Platform
