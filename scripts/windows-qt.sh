@@ -9,6 +9,7 @@
 # A folder without it is what an interrupted run left, and is built again from scratch.
 #
 # Progress goes to stderr; stdout gets only the folder, so qt=$(scripts/windows-qt.sh) works.
+# With --cached it builds nothing: the exit status says whether the folder is there.
 #   TALLYROLL_QT_JOBS       build jobs (never more than 8 nor than nproc)
 #   TALLYROLL_QT_KEEP_WORK  1 keeps the sources and the build tree beside the folder
 set -euo pipefail
@@ -27,6 +28,8 @@ if [[ $(id -u) -ne 0 ]]; then
     command -v sudo >/dev/null || die "needs root or sudo to install packages"
     as_root=(sudo)
 fi
+only_ask=0
+[[ "${1:-}" == --cached ]] && only_ask=1
 apt_install() {
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "$@" >&2
 }
@@ -38,7 +41,7 @@ missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-if ((${#missing[@]})); then
+if ((${#missing[@]} && !only_ask)); then
     say "installing ${missing[*]}"
     "${as_root[@]}" apt-get update -qq >&2
     apt_install "${missing[@]}"
@@ -97,6 +100,7 @@ if [[ -f "$stamp" ]]; then
     echo "$cache"
     exit 0
 fi
+((!only_ask)) || exit 1
 
 mkdir -p "$cache_root"
 exec 9>"$cache.lock"

@@ -384,6 +384,9 @@ void TestPrintWindow::previewFromTheKeyboard()
 
 void TestPrintWindow::pdfIntoReadOnlyFolderIsTold()
 {
+#ifdef Q_OS_WIN
+    QSKIP("a folder's read-only flag does not stop writes into it on Windows");
+#endif
     PrintEnv env;
     QVERIFY(env.start());
     QVERIFY(env.f.openCard(u"00000005.dat"_s));
