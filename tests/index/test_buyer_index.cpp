@@ -13,11 +13,15 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <numeric>
+#ifdef Q_OS_WIN
+#include <QDirIterator>
+#else
 #include <dirent.h>
 #include <fcntl.h>
-#include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +31,13 @@ namespace {
 QStringList listingOrder(const QString& dir)
 {
     QStringList out;
+#ifdef Q_OS_WIN
+    // Unsorted, as FindFirstFile gives them.
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext())
+        out << it.next().section(u'/', -1);
+    return out;
+#else
     DIR* d = opendir(QFile::encodeName(dir).constData());
     if (!d)
         return out;
@@ -37,6 +48,7 @@ QStringList listingOrder(const QString& dir)
     }
     closedir(d);
     return out;
+#endif
 }
 
 QStringList viewLines(const BuyerIndex& t)
@@ -221,6 +233,8 @@ void TestBuyerIndex::listsOnlyPlainDatFiles()
                              "adat", "target.txt"})
         QVERIFY(writeBytes(baza + QLatin1Char('/') + QLatin1String(name), card));
     QVERIFY(QDir(baza).mkdir(QStringLiteral("folder.dat")));
+    // Links, pipes and names in bytes that are no UTF-8 are Linux's; Windows names are UTF-16.
+#ifndef Q_OS_WIN
     QVERIFY(QFile::link(baza + QStringLiteral("/folder.dat"), baza + QStringLiteral("/dirlink.dat")));
     QVERIFY(QFile::link(baza + QStringLiteral("/target.txt"), baza + QStringLiteral("/filelink.dat")));
     // A pipe would block a reader that opened it: it is no card file.
@@ -231,6 +245,7 @@ void TestBuyerIndex::listsOnlyPlainDatFiles()
     QVERIFY(fd >= 0);
     QCOMPARE(::write(fd, card.constData(), static_cast<size_t>(card.size())), ssize_t(card.size()));
     ::close(fd);
+#endif
 
     BuyerIndex t;
     QVERIFY(BuyerIndexOracle::rebuild(t, baza));
