@@ -35,8 +35,10 @@ apt_install() {
 }
 
 # --- what the build needs, only from Debian's packages ---------------------------------
+# Qt takes Debian's zlib for MinGW (zlib1.dll) when it is there and its own copy when not:
+# it is always there, so that every build of the same recipe is the same.
 pkgs=(g++-mingw-w64-x86-64-posix mingw-w64-tools ninja-build cmake dpkg-dev patch perl
-      qt6-base-dev qt6-base-dev-tools)
+      qt6-base-dev qt6-base-dev-tools libz-mingw-w64-dev)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -2,7 +2,7 @@
 # Builds libxlsxwriter (the export's books for Excel) for Windows x86_64 with Debian's
 # MinGW-w64 cross compiler, once, from Debian's own source of the version the Linux build
 # links, with its bundled minizip and zlib from Debian's libz-mingw-w64-dev linked in, so the
-# program folder gains one DLL (libxlsxwriter.dll) and no zlib1.dll.
+# library needs no DLL but the C runtime.
 #
 # The result goes into a folder beside the Qt one, keyed by that version and by a hash of the
 # configure options:

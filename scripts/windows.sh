@@ -65,6 +65,13 @@ xlsx=$(scripts/windows-xlsxwriter.sh)
 [[ -f $xlsx/bin/libxlsxwriter.dll ]] || die "scripts/windows-xlsxwriter.sh gave no libxlsxwriter"
 lap "libxlsxwriter for Windows ($xlsx)"
 
+# A build made against another Qt or libxlsxwriter keeps finding that one: start it afresh.
+if [[ -f $build/CMakeCache.txt ]] &&
+    ! { grep -qxF "TALLYROLL_QT_PREFIX:UNINITIALIZED=$qt" "$build/CMakeCache.txt" &&
+        grep -qxF "TALLYROLL_XLSXWRITER_PREFIX:UNINITIALIZED=$xlsx" "$build/CMakeCache.txt"; }; then
+    say "Qt or libxlsxwriter changed: building $build afresh"
+    rm -rf "$build"
+fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake --preset windows -DTALLYROLL_QT_PREFIX="$qt" -DTALLYROLL_XLSXWRITER_PREFIX="$xlsx" "${launcher[@]}" >/dev/null

@@ -1,5 +1,6 @@
 #include "buyer_list_panel.h"
 #include "close_button.h"
+#include "cp1251.h"
 #include "shop.h"
 #include "test_files.h"
 #include "test_keys.h"
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -60,10 +60,10 @@ public:
 
     void addCard(const Buyer& b) const
     {
-        QStringEncoder cp1251("windows-1251");
+        // The program's own table: Qt without ICU (on Windows) has no Windows-1251.
         QByteArray bytes;
         for (const QString& line : {b.surname, b.name, b.patronymic, b.home, b.work, u"5"_qs, u" 0 "_qs, u"1970"_qs})
-            bytes += QByteArray(cp1251(line)) + "\r\n";
+            bytes += Cp1251::encode(line) + "\r\n";
         writeFile(b.file, bytes);
     }
     void writeFile(const QString& name, const QByteArray& bytes) const
