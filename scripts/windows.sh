@@ -46,7 +46,7 @@ if [[ $(id -u) -ne 0 ]]; then
     as_root=(sudo)
 fi
 pkgs=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 nsis cmake
-      qt6-translations-l10n fonts-dejavu-core xvfb)
+      qt6-translations-l10n fonts-dejavu-core xvfb locales)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -155,6 +155,11 @@ if ((run_tests)); then
     done
     [[ -s $build/xvfb.display ]] || die "Xvfb gave no display"
     export DISPLAY=":$(cat "$build/xvfb.display")"
+    # A till's Windows is Russian: paths go through its ANSI code page, 1251, which wine
+    # takes from the locale. The locale is made once beside the wine prefix.
+    locales=$HOME/.cache/tallyroll/locale
+    [[ -d $locales/ru_RU.UTF-8 ]] || { mkdir -p "$locales" && localedef -i ru_RU -f UTF-8 "$locales/ru_RU.UTF-8"; }
+    export LOCPATH=$locales LC_ALL=ru_RU.UTF-8
     # The prefix is made once, before the tests start side by side.
     [[ -f $WINEPREFIX/system.reg ]] || "$wine" wineboot --init >/dev/null 2>&1
     lap "wine ready on $DISPLAY"

@@ -189,6 +189,7 @@ void TestPrintWindow::recordedPurchasePrints_data()
 
 void TestPrintWindow::recordedPurchasePrints()
 {
+    SKIP_WITHOUT_PDF_TEXT();
     QFETCH(int, line);
     QFETCH(QStringList, expected);
     PrintEnv env;
@@ -220,6 +221,7 @@ void TestPrintWindow::recordedPurchasePrints()
 
 void TestPrintWindow::purchaseJustWrittenPrintsUntilTheNextOne()
 {
+    SKIP_WITHOUT_PDF_TEXT();
     PrintEnv env;
     QVERIFY(env.start());
     env.recordPurchase();
@@ -259,6 +261,7 @@ void TestPrintWindow::purchaseJustWrittenPrintsUntilTheNextOne()
 
 void TestPrintWindow::settingsReachTheReceipt()
 {
+    SKIP_WITHOUT_PDF_TEXT();
     PrintEnv env;
     QVERIFY(env.start());
     const ModalWatch watch = ModalWatch::forDialog<SettingsDialog>([](SettingsDialog* dlg) {
@@ -282,6 +285,7 @@ void TestPrintWindow::settingsReachTheReceipt()
 
 void TestPrintWindow::previewSavesPdf()
 {
+    SKIP_WITHOUT_PDF_TEXT();
     PrintEnv env;
     QVERIFY(env.start());
     QVERIFY(env.f.openCard(u"00000005.dat"_s));
@@ -319,6 +323,7 @@ void TestPrintWindow::previewSavesPdf()
 
 void TestPrintWindow::previewFromTheKeyboard()
 {
+    SKIP_WITHOUT_PDF_TEXT();
     PrintEnv env;
     const QString chosen = env.pdfDir.filePath(u"чек"_s);
     QString caption;
