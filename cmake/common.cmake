@@ -75,12 +75,15 @@ function(tallyroll_add_test name)
     endif()
 endfunction()
 
-# Under wine the test programs find their DLLs through WINEPATH: Qt's own and the MinGW
-# runtime's (libstdc++, libgcc_s, libwinpthread).
+# Under wine the test programs find their DLLs through WINEPATH: Qt's own, libxlsxwriter's
+# and the MinGW runtime's (libstdc++, libgcc_s, libwinpthread).
 if(WIN32 AND CMAKE_CROSSCOMPILING AND NOT DEFINED TALLYROLL_WINE_DLLS)
     set(TALLYROLL_WINE_DLLS "")
     if(TALLYROLL_QT_PREFIX)
         list(APPEND TALLYROLL_WINE_DLLS "${TALLYROLL_QT_PREFIX}/bin")
+    endif()
+    if(TALLYROLL_XLSXWRITER_PREFIX)
+        list(APPEND TALLYROLL_WINE_DLLS "${TALLYROLL_XLSXWRITER_PREFIX}/bin")
     endif()
     foreach(dll libstdc++-6.dll libwinpthread-1.dll)
         execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}

@@ -3,7 +3,8 @@
 #
 # Qt for it is built by scripts/windows-qt.sh, which prints its folder; hand that
 # folder over as -DTALLYROLL_QT_PREFIX=... or in the environment variable of the
-# same name. Qt's own build leaves it unset.
+# same name. Qt's own build leaves it unset. libxlsxwriter comes the same way from
+# scripts/windows-xlsxwriter.sh as TALLYROLL_XLSXWRITER_PREFIX.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -17,10 +18,15 @@ set(CMAKE_FIND_ROOT_PATH /usr/${TALLYROLL_MINGW_TRIPLE})
 if(NOT TALLYROLL_QT_PREFIX AND DEFINED ENV{TALLYROLL_QT_PREFIX})
     set(TALLYROLL_QT_PREFIX "$ENV{TALLYROLL_QT_PREFIX}")
 endif()
-if(TALLYROLL_QT_PREFIX)
-    list(APPEND CMAKE_FIND_ROOT_PATH "${TALLYROLL_QT_PREFIX}")
-    list(APPEND CMAKE_PREFIX_PATH "${TALLYROLL_QT_PREFIX}")
+if(NOT TALLYROLL_XLSXWRITER_PREFIX AND DEFINED ENV{TALLYROLL_XLSXWRITER_PREFIX})
+    set(TALLYROLL_XLSXWRITER_PREFIX "$ENV{TALLYROLL_XLSXWRITER_PREFIX}")
 endif()
+foreach(prefix IN ITEMS "${TALLYROLL_QT_PREFIX}" "${TALLYROLL_XLSXWRITER_PREFIX}")
+    if(prefix)
+        list(APPEND CMAKE_FIND_ROOT_PATH "${prefix}")
+        list(APPEND CMAKE_PREFIX_PATH "${prefix}")
+    endif()
+endforeach()
 
 # moc, rcc and uic run on this machine: they come from Debian's own Qt of the same version.
 if(NOT DEFINED QT_HOST_PATH)
@@ -37,4 +43,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # try_compile projects read this file again without the command line's variables.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TALLYROLL_QT_PREFIX)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TALLYROLL_QT_PREFIX TALLYROLL_XLSXWRITER_PREFIX)

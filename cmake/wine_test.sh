@@ -10,7 +10,7 @@ shift
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEPREFIX=${WINEPREFIX:-$HOME/.cache/tallyroll/wine}
 export WINEQT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-export WINEQT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\dejavu'
+export WINEQT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\liberation2'
 if [[ -n ${TALLYROLL_WINE_DLLS:-} ]]; then
     path=""
     IFS=':' read -ra dirs <<<"$TALLYROLL_WINE_DLLS"

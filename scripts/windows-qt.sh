@@ -9,6 +9,7 @@
 # A folder without it is what an interrupted run left, and is built again from scratch.
 #
 # Progress goes to stderr; stdout gets only the folder, so qt=$(scripts/windows-qt.sh) works.
+# With --cached it builds nothing: the exit status says whether the folder is there.
 #   TALLYROLL_QT_JOBS       build jobs (never more than 8 nor than nproc)
 #   TALLYROLL_QT_KEEP_WORK  1 keeps the sources and the build tree beside the folder
 set -euo pipefail
@@ -27,18 +28,22 @@ if [[ $(id -u) -ne 0 ]]; then
     command -v sudo >/dev/null || die "needs root or sudo to install packages"
     as_root=(sudo)
 fi
+only_ask=0
+[[ "${1:-}" == --cached ]] && only_ask=1
 apt_install() {
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "$@" >&2
 }
 
 # --- what the build needs, only from Debian's packages ---------------------------------
+# Qt takes Debian's zlib for MinGW (zlib1.dll) when it is there and its own copy when not:
+# it is always there, so that every build of the same recipe is the same.
 pkgs=(g++-mingw-w64-x86-64-posix mingw-w64-tools ninja-build cmake dpkg-dev patch perl
-      qt6-base-dev qt6-base-dev-tools)
+      qt6-base-dev qt6-base-dev-tools libz-mingw-w64-dev)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-if ((${#missing[@]})); then
+if ((${#missing[@]} && !only_ask)); then
     say "installing ${missing[*]}"
     "${as_root[@]}" apt-get update -qq >&2
     apt_install "${missing[@]}"
@@ -97,6 +102,7 @@ if [[ -f "$stamp" ]]; then
     echo "$cache"
     exit 0
 fi
+((!only_ask)) || exit 1
 
 mkdir -p "$cache_root"
 exec 9>"$cache.lock"
@@ -121,48 +127,9 @@ has_source() {
     apt-cache showsrc --only-source qt6-base 2>/dev/null | grep -qx "Version: $qt_version"
 }
 if ! has_source; then
-    src_list=/etc/apt/sources.list.d/tallyroll-deb-src
-    if [[ ! -e $src_list.sources && ! -e $src_list.list ]]; then
-        say "adding deb-src entries for the Debian archives in the apt sources"
-        deb822=$(
-            shopt -s nullglob
-            # One stanza per deb822 paragraph that fetches binaries from a Debian archive.
-            for f in /etc/apt/sources.list.d/*.sources; do
-                awk '
-                    function flush() {
-                        if (types ~ /(^|[ \t])deb([ \t]|$)/ && types !~ /deb-src/ &&
-                            uris ~ /debian/ && enabled !~ /^[ \t]*no/)
-                            printf "Types: deb-src\n%s\n\n", body
-                        types = ""; uris = ""; enabled = ""; body = ""; field = ""
-                    }
-                    /^#/ { next }
-                    /^[ \t]*$/ { flush(); next }
-                    /^[ \t]/ { if (field != "types") body = body "\n" $0; next }
-                    {
-                        field = tolower(substr($0, 1, index($0, ":") - 1))
-                        value = substr($0, index($0, ":") + 1)
-                        if (field == "types") { types = value; next }
-                        if (field == "uris") uris = value
-                        if (field == "enabled") enabled = value
-                        body = (body == "" ? $0 : body "\n" $0)
-                    }
-                    END { flush() }
-                ' "$f"
-            done
-        )
-        one_line=$(
-            shopt -s nullglob
-            for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-                if [[ -f $f ]]; then
-                    awk '$1 == "deb" && /debian/ { sub(/^[ \t]*deb/, "deb-src"); print }' "$f"
-                fi
-            done
-        )
-        [[ -n "$deb822" || -n "$one_line" ]] || die "no Debian archive in the apt sources to add deb-src for"
-        [[ -z "$deb822" ]] || printf '%s\n' "$deb822" | "${as_root[@]}" tee "$src_list.sources" >/dev/null
-        [[ -z "$one_line" ]] || printf '%s\n' "$one_line" | "${as_root[@]}" tee "$src_list.list" >/dev/null
-    fi
-    "${as_root[@]}" apt-get update -qq >&2
+    # shellcheck source=deb_src.sh
+    source "$repo/scripts/deb_src.sh"
+    add_deb_src
     has_source || die "the archive does not offer qt6-base $qt_version as source"
 fi
 

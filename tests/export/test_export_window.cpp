@@ -20,10 +20,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <linux/capability.h>
 #include <memory>
+#ifdef Q_OS_LINUX
+#include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -68,7 +70,9 @@ struct Env
 
 // Root reads every file whatever its mode. For a card it must not read, the test gives that
 // power up (for the calling thread and the threads it starts from then on, the reading's
-// among them) and takes it back at the end.
+// among them) and takes it back at the end. On Windows a file's permissions are only its
+// read-only flag, which never stops a reading: there it never works.
+#ifdef Q_OS_LINUX
 class WithoutReadOverride
 {
 public:
@@ -98,6 +102,13 @@ private:
     __user_cap_data_struct m_saved[2] {};
     bool m_lowered = false;
 };
+#else
+class WithoutReadOverride
+{
+public:
+    bool works() const { return false; }
+};
+#endif
 
 QStringList entriesOf(const QString& dir)
 {
@@ -326,7 +337,8 @@ private Q_SLOTS:
         const WithoutReadOverride unprivileged;
         if (locked) {
             if (!unprivileged.works())
-                QSKIP("root could not give up reading every file");
+                QSKIP("a card cannot be made unreadable here (root keeps reading every file; on Windows nothing stops "
+                      "a reading)");
             QVERIFY(QFile::setPermissions(env.f.cardPath(u"00000003.dat"_s), {}));
         }
         QVERIFY(env.start());
@@ -471,6 +483,9 @@ private Q_SLOTS:
 
     void writeProtectedFolder()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a folder's read-only flag does not stop writes into it on Windows");
+#endif
         Env env;
         env.chosen = env.out.filePath(u"p.csv"_s);
         QVERIFY(QFile::setPermissions(env.out.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));

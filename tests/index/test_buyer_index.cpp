@@ -6,6 +6,7 @@
 #include "native_path.h"
 #include "test_data.h"
 #include "test_files.h"
+#include "windows_collation.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,11 +14,15 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <numeric>
+#ifdef Q_OS_WIN
+#include <QDirIterator>
+#else
 #include <dirent.h>
 #include <fcntl.h>
-#include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +32,13 @@ namespace {
 QStringList listingOrder(const QString& dir)
 {
     QStringList out;
+#ifdef Q_OS_WIN
+    // Unsorted, as FindFirstFile gives them.
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext())
+        out << it.next().section(u'/', -1);
+    return out;
+#else
     DIR* d = opendir(QFile::encodeName(dir).constData());
     if (!d)
         return out;
@@ -37,6 +49,7 @@ QStringList listingOrder(const QString& dir)
     }
     closedir(d);
     return out;
+#endif
 }
 
 QStringList viewLines(const BuyerIndex& t)
@@ -219,6 +232,8 @@ void TestBuyerIndex::listsOnlyPlainDatFiles()
                              "adat", "target.txt"})
         QVERIFY(writeBytes(baza + QLatin1Char('/') + QLatin1String(name), card));
     QVERIFY(QDir(baza).mkdir(QStringLiteral("folder.dat")));
+    // Links, pipes and names in bytes that are no UTF-8 are Linux's; Windows names are UTF-16.
+#ifndef Q_OS_WIN
     QVERIFY(QFile::link(baza + QStringLiteral("/folder.dat"), baza + QStringLiteral("/dirlink.dat")));
     QVERIFY(QFile::link(baza + QStringLiteral("/target.txt"), baza + QStringLiteral("/filelink.dat")));
     // A pipe would block a reader that opened it: it is no card file.
@@ -229,6 +244,7 @@ void TestBuyerIndex::listsOnlyPlainDatFiles()
     QVERIFY(fd >= 0);
     QCOMPARE(::write(fd, card.constData(), static_cast<size_t>(card.size())), ssize_t(card.size()));
     ::close(fd);
+#endif
 
     const QString foreignName = Platform::decodePath(Platform::baseOf(foreign));
 
@@ -443,6 +459,8 @@ void TestBuyerIndex::viewOrder_data()
 
 void TestBuyerIndex::viewOrder()
 {
+    if (qstrcmp(QTest::currentDataTag(), "cyrillic before latin") == 0)
+        SKIP_ON_WINDOWS_COLLATION();
     QFETCH(QStringList, surnames);
     QFETCH(QStringList, sorted);
     BuyerIndex t;
@@ -933,6 +951,7 @@ int scanForPrefix(const BuyerIndex& t, const QString& typed)
 
 void TestBuyerIndex::firstStartingWith()
 {
+    SKIP_ON_WINDOWS_COLLATION();
     QFETCH(QString, typed);
     QFETCH(QString, found);
     BuyerIndex t;
@@ -946,6 +965,7 @@ void TestBuyerIndex::firstStartingWith()
 // the binary search lands where the scan does.
 void TestBuyerIndex::firstStartingWithMatchesScan()
 {
+    SKIP_ON_WINDOWS_COLLATION();
     BuyerIndex t;
     QStringList names = kPrefixNames;
     names << u"ЕЛКИН|ян|"_s << u"елкина|Ольга|"_s << u"Ё|Ё|Ё"_s << u"Е|е|"_s << u"Ли|Иван|"_s << u"Лиин|Ян|"_s
@@ -969,6 +989,7 @@ void TestBuyerIndex::firstStartingWithMatchesScan()
 // The view moves with saves; the search follows it, and a rebuild starts it afresh.
 void TestBuyerIndex::firstStartingWithFollowsChanges()
 {
+    SKIP_ON_WINDOWS_COLLATION();
     QTemporaryDir tmp;
     const QString baza = newBaza(tmp);
     BuyerIndex t;

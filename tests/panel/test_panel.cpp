@@ -1,8 +1,10 @@
 #include "buyer_list_panel.h"
 #include "close_button.h"
+#include "cp1251.h"
 #include "shop.h"
 #include "test_files.h"
 #include "test_keys.h"
+#include "windows_collation.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -15,7 +17,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -60,10 +61,10 @@ public:
 
     void addCard(const Buyer& b) const
     {
-        QStringEncoder cp1251("windows-1251");
+        // The program's own table: Qt without ICU (on Windows) has no Windows-1251.
         QByteArray bytes;
         for (const QString& line : {b.surname, b.name, b.patronymic, b.home, b.work, u"5"_qs, u" 0 "_qs, u"1970"_qs})
-            bytes += QByteArray(cp1251(line)) + "\r\n";
+            bytes += Cp1251::encode(line) + "\r\n";
         writeFile(b.file, bytes);
     }
     void writeFile(const QString& name, const QByteArray& bytes) const
@@ -724,6 +725,7 @@ void TestPanel::typeAhead_data()
 // them; the line is selected, in sight, and its details shown.
 void TestPanel::typeAhead()
 {
+    SKIP_ON_WINDOWS_COLLATION();
     QFETCH(QString, typed);
     QFETCH(QString, name);
     addTypeAheadBuyers(*m_folder);
@@ -777,6 +779,7 @@ void TestPanel::typeAheadInterval_data()
 
 void TestPanel::typeAheadInterval()
 {
+    SKIP_ON_WINDOWS_COLLATION();
     QFETCH(int, interval);
     QFETCH(QList<quint64>, times);
     QFETCH(QString, name);
@@ -796,6 +799,7 @@ void TestPanel::typeAheadInterval()
 // own meaning.
 void TestPanel::typeAheadLatinAndOtherKeys()
 {
+    SKIP_ON_WINDOWS_COLLATION();
     addTypeAheadBuyers(*m_folder);
     QApplication::setKeyboardInputInterval(1000000);
     makePanel(m_folder->path());
@@ -817,6 +821,7 @@ void TestPanel::typeAheadLatinAndOtherKeys()
 // Space, naming nobody, selects the focused line as the list's own Space does.
 void TestPanel::spaceSelectsFocusedLine()
 {
+    SKIP_ON_WINDOWS_COLLATION();
     addTypeAheadBuyers(*m_folder);
     QApplication::setKeyboardInputInterval(1000000);
     makePanel(m_folder->path());
@@ -833,6 +838,7 @@ void TestPanel::spaceSelectsFocusedLine()
 // The line typed to is the one Enter opens.
 void TestPanel::typeAheadThenEnterOpens()
 {
+    SKIP_ON_WINDOWS_COLLATION();
     addTypeAheadBuyers(*m_folder);
     QApplication::setKeyboardInputInterval(1000000);
     makePanel(m_folder->path());

@@ -7,6 +7,16 @@
 #include <QString>
 #include <QStringList>
 
+// pdftotext is a Linux program. Wine starts one for a Windows program, but its parent
+// sees it end at once and never reads its output: the Windows build reads no PDF back.
+#ifdef Q_OS_WIN
+#define SKIP_WITHOUT_PDF_TEXT() QSKIP("pdftotext cannot be run from a Windows program here")
+#else
+#define SKIP_WITHOUT_PDF_TEXT()                                                                                        \
+    do {                                                                                                               \
+    } while (false)
+#endif
+
 // The text of each page of a PDF, as pdftotext (poppler-utils) reads it, with every run
 // of blanks and line ends made one blank, so a line wrapped on narrow paper still reads
 // as one text. Empty when pdftotext cannot be run.

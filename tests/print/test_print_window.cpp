@@ -248,6 +248,7 @@ void TestPrintWindow::recordedPurchasePrints_data()
 
 void TestPrintWindow::recordedPurchasePrints()
 {
+    SKIP_WITHOUT_PDF_TEXT();
     QFETCH(int, line);
     QFETCH(QStringList, expected);
     PrintEnv env;
@@ -279,6 +280,7 @@ void TestPrintWindow::recordedPurchasePrints()
 
 void TestPrintWindow::purchaseJustWrittenPrintsUntilTheNextOne()
 {
+    SKIP_WITHOUT_PDF_TEXT();
     PrintEnv env;
     QVERIFY(env.start());
     env.recordPurchase();
@@ -318,6 +320,7 @@ void TestPrintWindow::purchaseJustWrittenPrintsUntilTheNextOne()
 
 void TestPrintWindow::settingsReachTheReceipt()
 {
+    SKIP_WITHOUT_PDF_TEXT();
     PrintEnv env;
     QVERIFY(env.start());
     const ModalWatch watch = ModalWatch::forDialog<SettingsDialog>([](SettingsDialog* dlg) {
@@ -347,6 +350,7 @@ void TestPrintWindow::settingsReachTheReceipt()
 
 void TestPrintWindow::previewSavesPdf()
 {
+    SKIP_WITHOUT_PDF_TEXT();
     PrintEnv env;
     QVERIFY(env.start());
     QVERIFY(env.f.openCard(u"00000005.dat"_s));
@@ -385,6 +389,7 @@ void TestPrintWindow::previewSavesPdf()
 
 void TestPrintWindow::previewFromTheKeyboard()
 {
+    SKIP_WITHOUT_PDF_TEXT();
     PrintEnv env;
     const QString chosen = env.pdfDir.filePath(u"чек"_s);
     QString caption;
@@ -450,6 +455,9 @@ void TestPrintWindow::previewFromTheKeyboard()
 
 void TestPrintWindow::pdfIntoReadOnlyFolderIsTold()
 {
+#ifdef Q_OS_WIN
+    QSKIP("a folder's read-only flag does not stop writes into it on Windows");
+#endif
     PrintEnv env;
     QVERIFY(env.start());
     QVERIFY(env.f.openCard(u"00000005.dat"_s));

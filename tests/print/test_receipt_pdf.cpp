@@ -69,6 +69,7 @@ private:
 void TestReceiptPdf::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    SKIP_WITHOUT_PDF_TEXT();
     QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(),
              "pdftotext is missing: scripts/deps.sh --test installs poppler-utils");
     if (qEnvironmentVariableIsSet("TALLYROLL_KEEP_PDF"))

@@ -203,6 +203,9 @@ private Q_SLOTS:
 
     void printedAsPdf()
     {
+#ifdef Q_OS_WIN
+        QSKIP("pdftotext cannot be run from a Windows program here");
+#endif
         const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
         if (pdftotext.isEmpty())
             QFAIL("pdftotext (poppler-utils) is missing: scripts/deps.sh --test installs it");

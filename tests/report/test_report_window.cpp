@@ -311,7 +311,7 @@ private Q_SLOTS:
             QTest::mouseClick(report->findChild<QPushButton*>(u"ReportSaveCsv"_s), Qt::LeftButton);
             QTest::keyClick(report, Qt::Key_Escape);
         }));
-        QVERIFY(env.f.messages().shown.isEmpty());
+        QCOMPARE(env.f.messages().texts().join(u'|'), QString());
         const CsvRead csv = readCsv(readBytes(env.chosen + u".csv"_s).mid(3));
         QVERIFY(csv.ok);
         QVERIFY(csv.rows.contains(QStringList {u"Итого"_s, u"5"_s, u"6"_s, u"4602,99"_s}));
@@ -345,6 +345,9 @@ private Q_SLOTS:
 
     void saveToWriteProtectedFolder()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a folder's read-only flag does not stop writes into it on Windows");
+#endif
         Env env;
         env.chosen = env.out.filePath(u"r.csv"_s);
         QVERIFY(QFile::setPermissions(env.out.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));

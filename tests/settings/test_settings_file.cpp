@@ -1,12 +1,12 @@
 #include "settings_file.h"
 #include "settings_menu.h"
 #include "test_files.h"
+#include "write_barrier.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -129,9 +129,12 @@ void TestSettingsFile::unwritableFolderKeepsOldFile()
     QCOMPARE(SettingsFile::save(dir.path(), old), FileError::None);
     const QByteArray before = readBytes(dir.path() + u"/Settings.ini"_s);
 
-    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0555) == 0);
-    const FileError error = SettingsFile::save(dir.path(), AppSettings {u"Новое"_s, {}, {}, {}, ReceiptPaper::A4, 100});
-    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    FileError error = FileError::None;
+    {
+        const WriteBarrier barrier(dir.path(), u"Settings.ini"_s);
+        QVERIFY(barrier.isUp());
+        error = SettingsFile::save(dir.path(), AppSettings {u"Новое"_s, {}, {}, {}, ReceiptPaper::A4, 100});
+    }
 
     QCOMPARE(error, FileError::WriteProtected);
     QCOMPARE(readBytes(dir.path() + u"/Settings.ini"_s), before);

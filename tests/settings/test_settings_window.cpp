@@ -216,6 +216,9 @@ void TestSettingsWindow::dialogShowsWhatIsSet()
 
 void TestSettingsWindow::unwritableFolderKeepsValuesForTheRun()
 {
+#ifdef Q_OS_WIN
+    QSKIP("a folder's read-only flag does not stop writes into it on Windows, and there is no file yet");
+#endif
     SettingsEnv env;
     QVERIFY(env.start());
     const QByteArray folder = QFile::encodeName(env.f.programDir());

@@ -1,4 +1,5 @@
 #include "card_lock.h"
+#include "exclusive_create.h"
 #include "file_owner.h"
 #include "leftover_files.h"
 #include "lock_files.h"
@@ -12,18 +13,45 @@
 #include <QtTest>
 #include <atomic>
 #include <ctime>
+#ifdef Q_OS_WIN
+#include <QProcess>
+#else
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <thread>
 #include <unistd.h>
+#endif
 
 namespace {
 
 void makeOld(const QString& path, int seconds)
 {
+#ifdef Q_OS_WIN
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime);
+#else
     const std::time_t then = std::time(nullptr) - seconds;
     const struct timeval times[2] = {{then, 0}, {then, 0}};
     ::lutimes(QFile::encodeName(path).constData(), times);
+#endif
+}
+
+// Another live process of this machine: the parent on Linux; on Windows, which does not
+// tell a parent, a child that waits for its input until the test is over.
+qint64 liveOtherPid()
+{
+#ifdef Q_OS_WIN
+    static QProcess* waiting = nullptr;
+    if (!waiting) {
+        waiting = new QProcess;
+        waiting->start(QStringLiteral("cmd.exe"), {QStringLiteral("/c"), QStringLiteral("pause")});
+        waiting->waitForStarted();
+    }
+    return waiting->processId();
+#else
+    return static_cast<qint64>(::getppid());
+#endif
 }
 
 } // namespace
@@ -64,9 +92,11 @@ void TestCardLock::initTestCase()
                        QByteArray("id ") + kInstallation + "\nboot " + kEarlierBoot + '\n'));
     FileOwner::setInstallationFolder(m_config.path());
     QCOMPARE(FileOwner::self().installation, QByteArray(kInstallation));
-    // This boot is added to the record, so that a later one tells it from a clone's.
-    QVERIFY(readBytes(m_config.path() + QStringLiteral("/installation"))
-                .contains(QByteArray("boot " + FileOwner::self().boot)));
+    // This boot is added to the record, so that a later one tells it from a clone's
+    // (Windows gives no boot id).
+    if (!Platform::bootId().isEmpty())
+        QVERIFY(readBytes(m_config.path() + QStringLiteral("/installation"))
+                    .contains(QByteArray("boot " + FileOwner::self().boot)));
 }
 
 void TestCardLock::init()
@@ -92,7 +122,8 @@ void TestCardLock::lockNamesItsOwnerAndLeavesNothing()
         QCOMPARE(lock.acquire(), CardLock::Result::Locked);
         QVERIFY(!lock.tookOver());
         const QByteArray content = readBytes(CardLock::lockPath(m_card));
-        QVERIFY2(content.contains(QByteArray("\npid " + QByteArray::number(::getpid()) + '\n')), content.constData());
+        QVERIFY2(content.contains(QByteArray("\npid " + QByteArray::number(QCoreApplication::applicationPid()) + '\n')),
+                 content.constData());
         QVERIFY(content.contains(QByteArray("\nhost " + FileOwner::self().host + '\n')));
         QVERIFY(content.contains(QByteArray("\nboot " + FileOwner::self().boot + '\n')));
         // The file it was written under before the link is gone.
@@ -194,7 +225,7 @@ void TestCardLock::leftOverLock_data()
     // Left by a release of this very process that failed: taken back, never waited on.
     QTest::newRow("this process, held by none of its locks") << lockContent(me) << 0 << true;
     FileOwner::Owner parent = me;
-    parent.pid = static_cast<qint64>(::getppid());
+    parent.pid = liveOtherPid();
     parent.start = Platform::processStartTicks(parent.pid);
     QTest::newRow("live process here, an hour old") << lockContent(parent) << 3600 << false;
     QTest::newRow("pid now used by another process") << lockContent(reused) << 0 << true;
@@ -280,12 +311,15 @@ void TestCardLock::sweepRemovesOnlyWhatDeadOwnersLeft()
         if (!f.removed)
             kept << f.name;
     }
-    // A dead replace's temporary file may be a second name of a live card.
+    // A dead replace's temporary file may be a second name of a live card (no symbolic
+    // links are made on Windows, where QFile::link makes a shortcut file).
+#ifndef Q_OS_WIN
     QVERIFY(QFile::link(m_card, m_baza + QString::fromLatin1(".00000001.dat.tmp-" + deadTag + "-8")));
-    QCOMPARE(::link(QFile::encodeName(m_card).constData(),
-                    QFile::encodeName(m_baza + QString::fromLatin1(".00000001.dat.tmp-" + deadTag + "-9")).constData()),
-             0);
     kept << QString::fromLatin1(".00000001.dat.tmp-" + deadTag + "-8");
+#endif
+    QCOMPARE(Platform::hardLink(QFile::encodeName(m_card),
+                                QFile::encodeName(m_baza + QString::fromLatin1(".00000001.dat.tmp-" + deadTag + "-9"))),
+             0);
     kept.sort();
 
     QCOMPARE(LeftoverFiles::sweepFolder(m_baza), 8);

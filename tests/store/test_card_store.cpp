@@ -18,6 +18,14 @@
 
 namespace {
 
+// A folder's read-only flag stops nothing on Windows, and QFile::link makes a shortcut
+// file there, not a symbolic link: those rows are Linux's alone.
+#ifdef Q_OS_WIN
+constexpr bool kLinux = false;
+#else
+constexpr bool kLinux = true;
+#endif
+
 QByteArray sample()
 {
     return testData(QStringLiteral("records/card_petrov.dat"));
@@ -254,8 +262,9 @@ void TestCardStore::saveAfterSecondWriter_data()
     QTest::newRow("emptied") << card << QStringLiteral("write") << QByteArray("") << changed << 0 << false;
     QTest::newRow("file gone") << card << QStringLiteral("remove") << none << written << 0 << true;
     // The name of the vanished file is taken again before the save creates it.
-    QTest::newRow("file gone, name taken meanwhile")
-        << card << QStringLiteral("dangling link") << none << changed << 0 << false;
+    if (kLinux)
+        QTest::newRow("file gone, name taken meanwhile")
+            << card << QStringLiteral("dangling link") << none << changed << 0 << false;
 }
 
 void TestCardStore::saveAfterSecondWriter()
@@ -515,7 +524,8 @@ void TestCardStore::writeProtected_data()
     const int wp = int(StoreStatus::WriteProtected);
     QTest::newRow("read-only file") << QStringLiteral("file444") << wp << -1;
     // A purchase must not land in a card that saving would refuse to touch.
-    QTest::newRow("read-only folder") << QStringLiteral("folder555") << wp << wp;
+    if (kLinux)
+        QTest::newRow("read-only folder") << QStringLiteral("folder555") << wp << wp;
     QTest::newRow("folder in place of the file") << QStringLiteral("folder") << wp << -1;
 }
 
@@ -714,11 +724,15 @@ void TestCardStore::linkOrPipeNamedLikeACard()
     OpenCard card;
     QVERIFY(store.open(name, card).ok());
     QVERIFY(QFile::remove(path(name)));
+#ifdef Q_OS_WIN
+    QSKIP("no symbolic links or pipes made on Windows");
+#else
     if (kind == QLatin1String("pipe"))
         QCOMPARE(::mkfifo(QFile::encodeName(path(name)).constData(), 0600), 0);
     else
-        QVERIFY(QFile::link(kind == QLatin1String("link out of Baza") ? outside : path(QStringLiteral("00000001.dat")),
-                            path(name)));
+#endif
+    QVERIFY(QFile::link(kind == QLatin1String("link out of Baza") ? outside : path(QStringLiteral("00000001.dat")),
+                        path(name)));
 
     StoreOutcome out;
     if (operation == QLatin1String("open")) {

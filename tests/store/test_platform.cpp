@@ -13,11 +13,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <fcntl.h>
+#include <bit>
 #include <map>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 namespace {
 
@@ -26,13 +30,39 @@ QByteArray native(const QString& path)
     return QFile::encodeName(path);
 }
 
-// A modification time with every digit of its nanoseconds in use.
+// A modification time with every digit of its nanoseconds in use; Windows keeps them to
+// 100 ns, and symbolic links are not made there (QFile::link makes a shortcut file).
+#ifdef Q_OS_WIN
+constexpr int kNanoseconds = 123456700;
+constexpr bool kLinks = false;
+// Windows gives no boot id that stays put when the clock is set: it is left empty there.
+constexpr bool kBootId = false;
+
+void setTime(const QString& path, qint64 seconds, long nanoseconds)
+{
+    // A FILETIME counts 100 ns from 1601.
+    const quint64 ticks = quint64(seconds + 11644473600LL) * 10000000ULL + quint64(nanoseconds / 100);
+    const FILETIME time {DWORD(ticks & 0xffffffffu), DWORD(ticks >> 32)};
+    const HANDLE h = ::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                                   FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    ::SetFileTime(h, nullptr, &time, &time);
+    ::CloseHandle(h);
+}
+#else
+constexpr int kNanoseconds = 123456789;
+constexpr bool kLinks = true;
+constexpr bool kBootId = true;
+
 void setTime(const QString& path, qint64 seconds, long nanoseconds)
 {
     const struct timespec times[2] = {{static_cast<time_t>(seconds), nanoseconds},
                                       {static_cast<time_t>(seconds), nanoseconds}};
     ::utimensat(AT_FDCWD, native(path).constData(), times, AT_SYMLINK_NOFOLLOW);
 }
+#endif
 
 } // namespace
 
@@ -80,7 +110,8 @@ void TestPlatform::listingGivesSizeAndFullTime()
     QVERIFY(writeBytes(m_dir + QStringLiteral("00000001.dat"), "Петров\r\n"));
     setTime(m_dir + QStringLiteral("00000001.dat"), 1141300000, 123456789);
     QVERIFY(writeBytes(m_dir + QStringLiteral(".hidden"), ""));
-    QVERIFY(QFile::link(m_dir + QStringLiteral("00000001.dat"), m_dir + QStringLiteral("link.dat")));
+    if (kLinks)
+        QVERIFY(QFile::link(m_dir + QStringLiteral("00000001.dat"), m_dir + QStringLiteral("link.dat")));
     QVERIFY(QDir(m_dir).mkdir(QStringLiteral("folder.dat")));
 
     Platform::FolderReader reader(native(m_dir));
@@ -92,13 +123,16 @@ void TestPlatform::listingGivesSizeAndFullTime()
         QCOMPARE(qstrlen(e.name), e.length);
         listed[QByteArray(e.name, static_cast<qsizetype>(e.length))] = e.kind;
     }
-    const QList<QByteArray> names {".", "..", ".hidden", "00000001.dat", "folder.dat", "link.dat"};
+    QList<QByteArray> names {".", "..", ".hidden", "00000001.dat", "folder.dat"};
+    if (kLinks)
+        names.append("link.dat");
     QCOMPARE(listed.size(), size_t(names.size()));
     for (const QByteArray& name : names)
         QVERIFY2(listed.count(name) == 1, name.constData());
     // A file system that does not say leaves it to statEntry.
     QVERIFY(listed["00000001.dat"] == Kind::Regular || listed["00000001.dat"] == Kind::Unknown);
-    QVERIFY(listed["link.dat"] == Kind::Link || listed["link.dat"] == Kind::Unknown);
+    if (kLinks)
+        QVERIFY(listed["link.dat"] == Kind::Link || listed["link.dat"] == Kind::Unknown);
     QVERIFY(listed["folder.dat"] == Kind::Other || listed["folder.dat"] == Kind::Unknown);
 
     Platform::FileInfo card;
@@ -106,19 +140,21 @@ void TestPlatform::listingGivesSizeAndFullTime()
     QCOMPARE(card.kind, Platform::FileInfo::Kind::Regular);
     QCOMPARE(card.size, qint64(QByteArray("Петров\r\n").size()));
     QCOMPARE(card.modifiedSeconds, qint64(1141300000));
-    QCOMPARE(card.modifiedNanoseconds, 123456789);
+    QCOMPARE(card.modifiedNanoseconds, kNanoseconds);
     // A link is looked at through to its file.
-    Platform::FileInfo link;
-    QCOMPARE(reader.statEntry("link.dat", link), 0);
-    QCOMPARE(link.kind, Platform::FileInfo::Kind::Regular);
-    QCOMPARE(link.modifiedNanoseconds, 123456789);
+    if (kLinks) {
+        Platform::FileInfo link;
+        QCOMPARE(reader.statEntry("link.dat", link), 0);
+        QCOMPARE(link.kind, Platform::FileInfo::Kind::Regular);
+        QCOMPARE(link.modifiedNanoseconds, kNanoseconds);
+    }
     Platform::FileInfo folder;
     QCOMPARE(reader.statEntry("folder.dat", folder), 0);
     QCOMPARE(folder.kind, Platform::FileInfo::Kind::Folder);
     Platform::FileInfo none;
     QCOMPARE(reader.statEntry("00000002.dat", none), ENOENT);
 
-    const Platform::ReadHandle file = reader.openEntry("link.dat");
+    const Platform::ReadHandle file = reader.openEntry(kLinks ? "link.dat" : "00000001.dat");
     QVERIFY(file.isOpen());
     QCOMPARE(file.size(), card.size);
     char buf[64];
@@ -134,6 +170,8 @@ void TestPlatform::listingGivesSizeAndFullTime()
 // name itself; what is replaced is what the link names.
 void TestPlatform::statusKeepsOrFollowsLinks()
 {
+    if (!kLinks)
+        QSKIP("no symbolic links made on Windows");
     QVERIFY(QFile::link(m_dir + QStringLiteral("gone.dat"), m_dir + QStringLiteral("dangling.dat")));
     setTime(m_dir + QStringLiteral("dangling.dat"), 1141300000, 5);
     Platform::FileInfo info;
@@ -149,7 +187,8 @@ void TestPlatform::exclusiveCreateRefusesTakenName_data()
 {
     QTest::addColumn<QString>("taken"); // what holds the name already
     QTest::newRow("file") << QStringLiteral("file");
-    QTest::newRow("dangling link") << QStringLiteral("link");
+    if (kLinks)
+        QTest::newRow("dangling link") << QStringLiteral("link");
     QTest::newRow("folder") << QStringLiteral("folder");
 }
 
@@ -206,7 +245,7 @@ void TestPlatform::linkOntoTakenNameFailsAsTaken()
 // the owner, so the start of a live process is known and stays the same.
 void TestPlatform::processes()
 {
-    QCOMPARE(Platform::currentProcessId(), qint64(::getpid()));
+    QCOMPARE(Platform::currentProcessId(), QCoreApplication::applicationPid());
     QVERIFY(!Platform::processGone(Platform::currentProcessId()));
     const qint64 start = Platform::processStartTicks(Platform::currentProcessId());
     QVERIFY(start > 0);
@@ -216,7 +255,7 @@ void TestPlatform::processes()
     QVERIFY(Platform::processGone(dead));
     QCOMPARE(Platform::processStartTicks(dead), qint64(0));
 
-    QVERIFY(!Platform::bootId().isEmpty());
+    QCOMPARE(!Platform::bootId().isEmpty(), kBootId);
     QVERIFY(!Platform::hostName().isEmpty());
 }
 
@@ -250,10 +289,15 @@ void TestPlatform::namesKeepTheirBytes()
         QCOMPARE(text, QString::fromUtf8(bytes));
 }
 
-QTEST_GUILESS_MAIN(TestPlatform)
 // The build's threads follow what the process may run on (taskset), not the machine.
 void TestPlatform::processorsFollowAffinity()
 {
+#ifdef Q_OS_WIN
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    QVERIFY(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+    QCOMPARE(Platform::usableProcessors(), static_cast<unsigned>(std::popcount(process)));
+#else
     cpu_set_t was;
     QCOMPARE(::sched_getaffinity(0, sizeof was, &was), 0);
     const int allowed = CPU_COUNT(&was);
@@ -275,6 +319,9 @@ void TestPlatform::processorsFollowAffinity()
         QCOMPARE(::sched_setaffinity(0, sizeof was, &was), 0);
         QCOMPARE(seen, static_cast<unsigned>(take));
     }
+#endif
 }
+
+QTEST_GUILESS_MAIN(TestPlatform)
 
 #include "test_platform.moc"

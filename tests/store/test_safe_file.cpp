@@ -12,6 +12,14 @@
 
 namespace {
 
+// Windows knows of a file's modes only its read-only flag, and QFile::link makes a
+// shortcut file there, not a symbolic link.
+#ifdef Q_OS_WIN
+constexpr bool kLinux = false;
+#else
+constexpr bool kLinux = true;
+#endif
+
 int modeOf(const QString& path)
 {
     struct stat st;
@@ -122,10 +130,12 @@ void TestSafeFile::replaceWritesAndKeepsPermissions()
 {
     const QString path = m_baza + QStringLiteral("00000001.dat");
     QVERIFY(writeBytes(path, QByteArray("old content that is longer\r\n")));
-    setMode(path, 0640);
+    if (kLinux)
+        setMode(path, 0640);
     QCOMPARE(SafeFile::replace(path, "new\r\n"), FileError::None);
     QCOMPARE(readBytes(path), QByteArray("new\r\n"));
-    QCOMPARE(modeOf(path), 0640);
+    if (kLinux)
+        QCOMPARE(modeOf(path), 0640);
     QCOMPARE(folderEntries(m_baza), QStringList {QStringLiteral("00000001.dat")});
 }
 
@@ -134,13 +144,15 @@ void TestSafeFile::replaceCreatesMissingFile()
     const QString path = m_tmp->path() + QStringLiteral("/Tovary.ini");
     QCOMPARE(SafeFile::replace(path, "a\r\n"), FileError::None);
     QCOMPARE(readBytes(path), QByteArray("a\r\n"));
-    QVERIFY(modeOf(path) & S_IWUSR);
+    QVERIFY(QFile::permissions(path) & QFileDevice::WriteOwner);
 }
 
 void TestSafeFile::replaceThroughLinkKeepsTheLink()
 {
     const QString real = m_baza + QStringLiteral("real.dat");
     const QString link = m_baza + QStringLiteral("00000001.dat");
+    if (!kLinux)
+        QSKIP("no symbolic links made on Windows");
     QVERIFY(writeBytes(real, "old\r\n"));
     QVERIFY(QFile::link(real, link));
     QCOMPARE(SafeFile::replace(link, "new\r\n"), FileError::None);
@@ -153,9 +165,12 @@ void TestSafeFile::writeProtection_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("read-only file") << QStringLiteral("file444");
     QTest::newRow("folder in place of the file") << QStringLiteral("folder");
-    QTest::newRow("read-only folder, new file") << QStringLiteral("folder555");
-    // A purchase must not land in a card that saving would refuse to touch.
-    QTest::newRow("read-only folder, existing card") << QStringLiteral("card in folder555");
+    // A folder's read-only flag stops nothing on Windows.
+    if (kLinux) {
+        QTest::newRow("read-only folder, new file") << QStringLiteral("folder555");
+        // A purchase must not land in a card that saving would refuse to touch.
+        QTest::newRow("read-only folder, existing card") << QStringLiteral("card in folder555");
+    }
 }
 
 // Every write refuses, as root too, and nothing on disk changes.

@@ -7,15 +7,22 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#ifdef Q_OS_LINUX
 #include <sys/mount.h>
+#endif
 #include <unistd.h>
 
 // A folder of `kib` KiB on its own tmpfs, unmounted when done, for what a full disk does.
+// Only Linux mounts one for a test; elsewhere it is never mounted and says why.
 class SmallDisk
 {
 public:
     explicit SmallDisk(int kib)
     {
+#ifndef Q_OS_LINUX
+        Q_UNUSED(kib);
+        m_why = QStringLiteral("no small disk of its own on this system");
+#else
         if (::geteuid() != 0) {
             m_why = QStringLiteral("needs root to mount a small tmpfs");
             return;
@@ -27,18 +34,30 @@ public:
             return;
         }
         m_mounted = true;
+#endif
     }
     ~SmallDisk()
     {
+#ifdef Q_OS_LINUX
         if (m_mounted)
             ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+#endif
     }
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
 
-    bool mounted() const { return m_mounted; }
-    QString why() const { return m_why; }
-    QString path() const { return m_dir.path(); }
+    bool mounted() const
+    {
+        return m_mounted;
+    }
+    QString why() const
+    {
+        return m_why;
+    }
+    QString path() const
+    {
+        return m_dir.path();
+    }
 
     // Writes a filler file until the disk refuses more, then gives back `spareBytes`, so
     // that small files (a lock) still fit where a whole card does not.

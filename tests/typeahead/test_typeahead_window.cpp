@@ -1,6 +1,7 @@
 #include "buyer_list_panel.h"
 #include "card_format.h"
 #include "window_fixture.h"
+#include "windows_collation.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -117,6 +118,7 @@ void TestTypeAheadWindow::homeEndAfterSaveAndF5()
 // F4, a few letters, Enter: the buyer typed to is the card opened.
 void TestTypeAheadWindow::typedNameOpensCard()
 {
+    SKIP_ON_WINDOWS_COLLATION();
     WindowFixture run;
     putBuyers(run);
     QVERIFY(run.start());

@@ -1,9 +1,9 @@
 #include "test_files.h"
 #include "warranty_file.h"
+#include "write_barrier.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -149,9 +149,12 @@ void TestWarrantyFile::unwritableFolderKeepsOldFile()
     QTemporaryDir dir;
     QCOMPARE(WarrantyFile::save(dir.path(), terms(12, {{u"Утюг"_s, 6, false}})), FileError::None);
     const QByteArray before = readBytes(dir.path() + u"/Garantiya.ini"_s);
-    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0555) == 0);
-    const FileError error = WarrantyFile::save(dir.path(), terms(24, {}));
-    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    FileError error = FileError::None;
+    {
+        const WriteBarrier barrier(dir.path(), u"Garantiya.ini"_s);
+        QVERIFY(barrier.isUp());
+        error = WarrantyFile::save(dir.path(), terms(24, {}));
+    }
     QCOMPARE(error, FileError::WriteProtected);
     QCOMPARE(readBytes(dir.path() + u"/Garantiya.ini"_s), before);
 }

@@ -100,6 +100,7 @@ private Q_SLOTS:
 void TestWarrantyCardWindow::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    SKIP_WITHOUT_PDF_TEXT();
     QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(),
              "pdftotext is missing: scripts/deps.sh --test installs poppler-utils");
 }

@@ -16,6 +16,10 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -636,17 +640,16 @@ void TestCardOpenSave::purchasesAppendedElsewhereAreKept()
     if (recordedShown)
         e.showPurchase(1);
 
-    // Another program appends whole records to the card's file.
+    // Whole records appended to the card's file behind the program's back, as another
+    // program would.
     QByteArray added;
     for (int i = 0; i < records; ++i)
         added += vacuumRecord();
-    QTemporaryDir scratch;
-    QVERIFY(writeBytes(scratch.path() + u"/record"_s, added));
-    QProcess other;
-    other.start(u"/bin/sh"_s,
-                {u"-c"_s, u"cat \"$0\" >> \"$1\""_s, scratch.path() + u"/record"_s, e.cardPath(u"00000005.dat"_s)});
-    QVERIFY(other.waitForFinished());
-    QCOMPARE(other.exitCode(), 0);
+    {
+        QFile other(e.cardPath(u"00000005.dat"_s));
+        QVERIFY(other.open(QIODevice::Append));
+        QCOMPARE(other.write(added), added.size());
+    }
 
     e.retype(6, u"5"_s);
     const QFileDevice::Permissions permissions = QFile::permissions(e.cardPath(u"00000005.dat"_s));
@@ -780,6 +783,10 @@ static int newBuyerTill(int argc, char** argv)
     box("BzDTxt0")->setText(surname);
     box("BzDTxt1")->setText(surname + u"-имя"_s);
     box("BzDTxt3")->setText(u"1"_s);
+#ifdef _WIN32
+    // The parent reads the line as it is: no CR slipped in before the LF.
+    _setmode(1, _O_BINARY);
+#endif
     std::cout << "ready" << std::endl;
     std::string line;
     std::getline(std::cin, line);

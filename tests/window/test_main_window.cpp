@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +25,11 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -38,12 +43,25 @@ QString name(const char* latin)
     return QString::fromLatin1(latin);
 }
 
-ino_t inodeOf(const QString& path)
+// Which file the name holds: a replace puts another one there.
+quint64 inodeOf(const QString& path)
 {
+#ifdef Q_OS_WIN
+    const HANDLE h = ::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    BY_HANDLE_FILE_INFORMATION info {};
+    const bool ok = ::GetFileInformationByHandle(h, &info);
+    ::CloseHandle(h);
+    return ok ? (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow : 0;
+#else
     struct stat st
     {
     };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+#endif
 }
 
 // Lays out the folder (optionally Tovary.ini and Petrov's card) and starts the program;
@@ -673,7 +691,7 @@ void TestMainWindow::exitWithoutNewNameLeavesCatalogue()
     const QByteArray unsorted = testData(name("records/tovary_unsorted.ini"));
     auto run = start(unsorted);
     QVERIFY(run);
-    const ino_t before = inodeOf(run->cataloguePath());
+    const quint64 before = inodeOf(run->cataloguePath());
     QVERIFY(before != 0);
     QVERIFY(run->window()->close());
     QVERIFY(!run->window()->isVisible());

@@ -243,7 +243,9 @@ void TestPurchase::appendFails_data()
     QTest::newRow("folder gone") << u"no folder"_s << u"Файл \"00000001.dat\" сохранить не возможно."_s;
     // Never a new file of purchase lines alone, which would read as a buyer without a name.
     QTest::newRow("card deleted meanwhile") << u"deleted"_s << u"Файл \"00000001.dat\" не найден."_s;
+#ifndef Q_OS_WIN // QFile::link makes a shortcut file there, no symbolic link
     QTest::newRow("link in place of the card") << u"link"_s << u"Файл \"00000001.dat\" не является обычным файлом."_s;
+#endif
 }
 
 void TestPurchase::appendFails()
@@ -557,7 +559,9 @@ void TestPurchase::recordedCommit()
     e.fillPurchase(u"Сидоров"_s, u"7654321"_s, u"111"_s, u"Пылесос"_s, u"99"_s);
     e.addItem(u"Пылесос"_s, u"V-9"_s);
     e.showPurchase(0);
-    QListWidgetItem* line = e.purchaseList()->item(0);
+    // Marked, since a new line may well be allocated where the removed one was.
+    constexpr int kOldLine = Qt::UserRole + 99;
+    e.purchaseList()->item(0)->setData(kOldLine, true);
     e.goodsBox()->setEditText(tovar);
     e.p(5)->setText(summa);
     e.p(3)->setText(u"16"_s);
@@ -569,7 +573,7 @@ void TestPurchase::recordedCommit()
 
     QCOMPARE(e.messages().shown.size(), 1); // only the item question
     QCOMPARE(Env::lines(e.purchaseList()), (QStringList {u" 1 "_s + tovar, u" 2 Утюг"_s, u" 3 Чайник"_s}));
-    QCOMPARE(e.purchaseList()->item(0) != line, rebuilt);
+    QCOMPARE(!e.purchaseList()->item(0)->data(kOldLine).isValid(), rebuilt);
     // A rebuilt line was removed and inserted, which leaves no line selected; the list
     // must not have moved the selection to a neighbour that Delete would then remove.
     QCOMPARE(e.selectedPurchase(), rebuilt ? -1 : 0);

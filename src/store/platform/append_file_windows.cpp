@@ -22,19 +22,22 @@ AppendFile::~AppendFile()
     close();
 }
 
-int AppendFile::open(const QByteArray& path)
+int AppendFile::open(const QByteArray& path, bool mayCreate)
 {
     close();
     m_created = false;
     const std::wstring name = WindowsIo::widePath(path);
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    // A symbolic link or junction is a reparse point: never followed, as on Linux.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return ELOOP;
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
         return EINVAL;
     HANDLE h = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 10 && h == INVALID_HANDLE_VALUE; ++attempt) {
         h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_NOT_FOUND)
+        if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_NOT_FOUND || !mayCreate)
             break;
         h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -63,12 +66,15 @@ int AppendFile::sync()
     return WindowsIo::flushChecked(handleOf(m_handle));
 }
 
-void AppendFile::cutBack(qint64 length)
+int AppendFile::cutBack(qint64 length)
 {
     FILE_END_OF_FILE_INFO end {};
     end.EndOfFile.QuadPart = length;
-    (void)::SetFileInformationByHandle(handleOf(m_handle), FileEndOfFileInfo, &end, sizeof end);
-    (void)::FlushFileBuffers(handleOf(m_handle));
+    const int err = ::SetFileInformationByHandle(handleOf(m_handle), FileEndOfFileInfo, &end, sizeof end)
+        ? 0
+        : WindowsIo::lastErrno();
+    const int flushErr = WindowsIo::flushChecked(handleOf(m_handle));
+    return err ? err : flushErr;
 }
 
 void AppendFile::close()

@@ -60,12 +60,12 @@ bool FolderReader::next(Entry& out)
     return true;
 }
 
-int FolderReader::statEntry(const char* name, FileInfo& out) const
+int FolderReader::statEntry(const char* name, FileInfo& out, Links links) const
 {
     if (!m_state)
         return EBADF;
     const QByteArray path = WindowsIo::narrowName(WindowsIo::wideChild(m_state->folder, name).c_str());
-    return statusOf(path, out, Links::Follow);
+    return statusOf(path, out, links);
 }
 
 ReadHandle FolderReader::openEntry(const char* name) const

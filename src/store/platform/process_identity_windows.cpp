@@ -30,7 +30,11 @@ qint64 processStartTicks(qint64 pid)
     if (!h)
         return 0;
     FILETIME created, exited, kernel, user;
-    const bool ok = ::GetProcessTimes(h, &created, &exited, &kernel, &user);
+    DWORD code = 0;
+    // An ended process stays listed while anyone holds its handle; it has no start then,
+    // as on Linux, where its entry is gone.
+    const bool ok = ::GetProcessTimes(h, &created, &exited, &kernel, &user) && ::GetExitCodeProcess(h, &code) &&
+        code == STILL_ACTIVE;
     ::CloseHandle(h);
     if (!ok)
         return 0;

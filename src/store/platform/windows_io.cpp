@@ -79,9 +79,12 @@ int errnoFrom(unsigned long code)
     }
 }
 
+// Set in errno too: the store reads a failed call's errno, as the POSIX calls leave it.
 int lastErrno()
 {
-    return errnoFrom(::GetLastError());
+    const int err = errnoFrom(::GetLastError());
+    errno = err;
+    return err;
 }
 
 int writeAll(void* handle, QByteArrayView data)
