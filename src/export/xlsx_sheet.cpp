@@ -33,7 +33,9 @@ XlsxSheet::XlsxSheet(const QString& path, const QString& scratchDir, const QStri
     // than a small one.
     options.constant_memory = LXW_TRUE;
     options.tmpdir = m_scratchDir.data();
-    m_book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    // The library opens the book by a UTF-8 name on every system (wide calls on Windows),
+    // but its scratch folder through the narrow ones, hence the two spellings.
+    m_book = workbook_new_opt(path.toUtf8().constData(), &options);
     if (!m_book)
         return;
     m_sheet = workbook_add_worksheet(m_book, sheetName.toUtf8().constData());
