@@ -216,6 +216,7 @@ CardLock::Result CardLock::acquire(int waitMs)
     if (m_held)
         return Result::Locked;
     m_tookOver = false;
+    m_holder = Holder {};
     if (!SafeFile::nameFits(Platform::decodePath(m_cardPath)))
         return Result::Busy;
     if (SafeFile::isFolderWriteProtected(Platform::decodePath(Platform::folderOf(m_cardPath))))
@@ -233,10 +234,11 @@ CardLock::Result CardLock::acquire(int waitMs)
     const QDeadlineTimer deadline(waitMs);
     int breaks = 0;
     int pause = 5;
+    Seen seen;
     for (;;) {
         const int linkErr = Platform::hardLink(unique, m_lockPath);
         const bool linked = linkErr == 0;
-        const Seen seen = look(m_lockPath);
+        seen = look(m_lockPath);
         // The link counts only when the lock name now holds our own content: a share may
         // report a link as failed that was made, or as made when it was not.
         if (seen.readable && seen.content == m_content) {
@@ -267,8 +269,16 @@ CardLock::Result CardLock::acquire(int waitMs)
         pause = qMin(pause * 2, 50);
     }
     Platform::removeFile(unique);
-    if (!m_held)
+    if (!m_held) {
         heldHere().remove(m_content);
+        FileOwner::Owner owner;
+        if (seen.readable && parseContent(seen.content, owner) && !FileOwner::isThisProcess(owner) &&
+            FileOwner::stateOf(owner) == FileOwner::State::Unknown) {
+            m_holder.till = QString::fromUtf8(owner.host.left(owner.host.indexOf('/')));
+            m_holder.ageSeconds = qMax<qint64>(0, mine.modifiedSeconds - seen.info.modifiedSeconds);
+            m_holder.lock = seen.content;
+        }
+    }
     m_tookOver = m_held && breaks > 0;
     return m_held ? Result::Locked : Result::Busy;
 }
@@ -317,6 +327,22 @@ bool CardLock::removeIfOwnerGone(const QString& cardPath)
         return false;
     breakLock(lock, seen.content, card);
     return !look(lock).exists;
+}
+
+bool CardLock::breakHeld(const QString& cardPath, const QByteArray& lock)
+{
+    const QByteArray card = Platform::encodePath(cardPath);
+    const QByteArray lockFile = Platform::encodePath(lockPath(cardPath));
+    const Seen seen = look(lockFile);
+    if (!seen.exists)
+        return true;
+    if (!seen.readable)
+        return false;
+    if (seen.content != lock)
+        return true;
+    breakLock(lockFile, lock, card);
+    const Seen after = look(lockFile);
+    return !after.exists || (after.readable && after.content != lock);
 }
 
 QString CardLock::lockPath(const QString& cardPath)

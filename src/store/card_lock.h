@@ -18,6 +18,16 @@ public:
         Failed, // the folder is not there: nothing to wait for
     };
 
+    // Who holds a lock this one could not take, where only the clerk can tell whether that
+    // till still lives: another installation, on this machine or another.
+    struct Holder
+    {
+        QString till; // the holder's machine name
+        qint64 ageSeconds = -1; // how long it has held it, by the folder's own clock
+        QByteArray lock; // the lock file's content, to break exactly that lock and no later one
+        bool known() const { return !lock.isEmpty(); }
+    };
+
     explicit CardLock(const QString& cardPath);
     // Lets go of the lock if it is still ours.
     ~CardLock();
@@ -36,6 +46,13 @@ public:
     // Tried a few times; false when the lock file could not be removed. It names this
     // process, which takes it back at its next write instead of waiting on it.
     bool release();
+    // After Busy: the holder the clerk may be asked about; none when the lock is another
+    // program's of this very machine, alive, or could not be read.
+    const Holder& holder() const { return m_holder; }
+
+    // Breaks the card's lock if it still holds exactly `lock` (the clerk said its till is
+    // gone); a lock taken since is left alone. True when that lock is no longer in place.
+    static bool breakHeld(const QString& cardPath, const QByteArray& lock);
 
     // Removes the card's lock when it names a process of this host that is gone; run at
     // start-up. True when one was removed.
@@ -55,4 +72,5 @@ private:
     QByteArray m_content;
     bool m_held = false;
     bool m_tookOver = false;
+    Holder m_holder;
 };

@@ -44,10 +44,15 @@ StoreOutcome failed(FileError error, const QString& fileName, bool forOpen = fal
     return out;
 }
 
-StoreOutcome lockFailed(CardLock::Result result, const QString& fileName)
+StoreOutcome lockFailed(CardLock::Result result, const CardLock& lock, const QString& fileName)
 {
     StoreOutcome out;
     out.fileName = fileName;
+    if (result == CardLock::Result::Busy && lock.holder().known()) {
+        out.busyTill = lock.holder().till;
+        out.busySeconds = lock.holder().ageSeconds;
+        out.busyLock = lock.holder().lock;
+    }
     switch (result) {
     case CardLock::Result::Locked:
         break;
@@ -276,7 +281,7 @@ CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purc
     CardLock lock(path);
     const CardLock::Result locked = acquire(lock, path, m_lockWaitMs);
     if (locked != CardLock::Result::Locked)
-        return lockFailed(locked, fileName);
+        return lockFailed(locked, lock, fileName);
 
     const ReadResult now = SafeFile::readFresh(path);
     // A file deleted meanwhile is written anew from what the caller holds, which is all it held.
@@ -355,7 +360,7 @@ StoreOutcome CardStore::append(const QString& fileName, const Purchase& purchase
     CardLock lock(path);
     const CardLock::Result locked = acquire(lock, path, m_lockWaitMs);
     if (locked != CardLock::Result::Locked)
-        return lockFailed(locked, fileName);
+        return lockFailed(locked, lock, fileName);
 
     // A card whose last record was cut short would take the new lines as that record's
     // items, and the next save would fold them in for good; empty lines up to its count
@@ -417,6 +422,11 @@ StoreOutcome CardStore::append(const QString& fileName, const Purchase& purchase
     StoreOutcome out;
     out.fileName = fileName;
     return out;
+}
+
+bool CardStore::breakLock(const QString& fileName, const QByteArray& lock) const
+{
+    return !lock.isEmpty() && CardLock::breakHeld(cardPath(fileName), lock);
 }
 
 void CardStore::notify(const QString& fileName, const CardData& now) const

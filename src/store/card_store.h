@@ -41,6 +41,11 @@ struct StoreOutcome
     qsizetype longLine = 0;
     // Refused (status Other): the card's name holds a link or a pipe, not a file of its own.
     bool notPlainFile = false;
+    // Busy: the till holding the card's lock, when only the clerk can tell whether it
+    // still lives (see CardStore::breakLock).
+    QString busyTill;
+    qint64 busySeconds = -1;
+    QByteArray busyLock;
 
     bool ok() const { return status == StoreStatus::Written; }
     // The kind the user-visible file messages are built from.
@@ -104,6 +109,11 @@ public:
     // whose last record is cut short gets empty lines up to that record's count first, so
     // the new record reads back as a purchase of its own.
     StoreOutcome append(const QString& fileName, const Purchase& purchase);
+
+    // Breaks the lock a Busy outcome named (busyLock), once the clerk has said its till is
+    // gone; a lock taken since is left alone. The write is then tried again: a till that
+    // did live is refused by its own fence, never overwritten.
+    bool breakLock(const QString& fileName, const QByteArray& lock) const;
 
     // Called after every successful write with the card's whole content as now on disk,
     // so the indexes follow the program's own writes.

@@ -2,6 +2,7 @@
 #include "card_check.h"
 #include "card_store.h"
 #include "file_messages.h"
+#include "lock_question.h"
 #include "main_window.h"
 #include "window_texts.h"
 
@@ -64,6 +65,14 @@ void MainWindow::saveCard()
         m_services.messages.error(this, QString::fromUtf16(CardTexts::kChangedElsewhere));
         return;
     case StoreStatus::Busy:
+        switch (LockQuestion::ask(this, m_services.messages, m_shop.cardStore(), out)) {
+        case LockQuestion::Answer::Broken:
+            return saveCard();
+        case LockQuestion::Answer::Declined:
+            return;
+        case LockQuestion::Answer::NotAsked:
+            break;
+        }
         m_services.messages.error(this, QString::fromUtf16(CardTexts::kBusyElsewhere));
         return;
     case StoreStatus::WriteProtected:

@@ -2,6 +2,7 @@
 #include "buyer_list_panel.h"
 #include "card_store.h"
 #include "file_messages.h"
+#include "lock_question.h"
 #include "main_window.h"
 #include "purchase_confirmation.h"
 #include "window_texts.h"
@@ -66,7 +67,11 @@ void MainWindow::recordPurchase()
         const StoreOutcome out = m_shop.cardStore().append(fileName, typed);
         // Another till is writing this card anew: the clerk keeps the panel and presses OK again.
         if (out.status == StoreStatus::Busy) {
-            m_services.messages.error(this, QString::fromUtf16(PurchaseTexts::kCardBusy));
+            const LockQuestion::Answer answer = LockQuestion::ask(this, m_services.messages, m_shop.cardStore(), out);
+            if (answer == LockQuestion::Answer::Broken)
+                return recordPurchase();
+            if (answer == LockQuestion::Answer::NotAsked)
+                m_services.messages.error(this, QString::fromUtf16(PurchaseTexts::kCardBusy));
             return;
         }
         if (!out.ok()) {

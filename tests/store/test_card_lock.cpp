@@ -71,6 +71,7 @@ private slots:
     void leftOverLock_data();
     void leftOverLock();
     void sweepRemovesOnlyWhatDeadOwnersLeft();
+    void anotherTillsLockIsNamedAndBrokenOnlyAsSeen();
     void tooLongNamesAreRefusedUntouched_data();
     void tooLongNamesAreRefusedUntouched();
 
@@ -267,6 +268,46 @@ void TestCardLock::leftOverLock()
         QCOMPARE(readBytes(lockPath), content);
     QCOMPARE(folderEntries(m_baza),
              (QStringList {QStringLiteral("00000001.dat"), QStringLiteral("00000001.dat.lock")}));
+}
+
+// A lock of another till is told by its machine name and age, so that the clerk can be asked;
+// broken on the clerk's word only while it is still the lock that was shown.
+void TestCardLock::anotherTillsLockIsNamedAndBrokenOnlyAsSeen()
+{
+    FileOwner::Owner other = FileOwner::self();
+    other.host = QByteArray("КАССА-2/0123456789abcdef0123456789abcdef");
+    other.installation = "fedcba9876543210fedcba9876543210";
+    const QByteArray content = lockContent(other) + "installation " + other.installation + '\n';
+    const QString lockPath = CardLock::lockPath(m_card);
+    QVERIFY(writeBytes(lockPath, content));
+    makeOld(lockPath, 120);
+
+    CardLock lock(m_card);
+    QCOMPARE(lock.acquire(50), CardLock::Result::Busy);
+    QCOMPARE(lock.holder().till, QStringLiteral("КАССА-2"));
+    QVERIFY2(lock.holder().ageSeconds >= 118 && lock.holder().ageSeconds <= 130,
+             qPrintable(QString::number(lock.holder().ageSeconds)));
+    QCOMPARE(lock.holder().lock, content);
+
+    // That till let go and took the card again meanwhile: its new lock is not the one shown.
+    const QByteArray again = content + "nonce2 1\n";
+    QVERIFY(writeBytes(lockPath, again));
+    QVERIFY(CardLock::breakHeld(m_card, content));
+    QCOMPARE(readBytes(lockPath), again);
+
+    QVERIFY(CardLock::breakHeld(m_card, again));
+    QCOMPARE(folderEntries(m_baza), QStringList {QStringLiteral("00000001.dat")});
+    QCOMPARE(lock.acquire(50), CardLock::Result::Locked);
+
+    // A live program of this very machine is not the clerk's to judge.
+    FileOwner::Owner parent = FileOwner::self();
+    parent.pid = liveOtherPid();
+    parent.start = Platform::processStartTicks(parent.pid);
+    lock.release();
+    QVERIFY(writeBytes(lockPath, lockContent(parent)));
+    CardLock second(m_card);
+    QCOMPARE(second.acquire(50), CardLock::Result::Busy);
+    QVERIFY(!second.holder().known());
 }
 
 void TestCardLock::sweepRemovesOnlyWhatDeadOwnersLeft()

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void noBuyerFoundPreparesCard();
     void appendFails_data();
     void appendFails();
+    void anotherTillsLockIsBrokenOnTheClerksWord_data();
+    void anotherTillsLockIsBrokenOnTheClerksWord();
     void appendWaitsForAnotherTillsSave();
     void checks_data();
     void checks();
@@ -286,6 +288,56 @@ void TestPurchase::appendFails()
     QCOMPARE(e.itemList()->count(), 1);
     QVERIFY(e.goods().contains(u"Холодильник"_s));
     QVERIFY(e.goodsCatalogue().changed());
+}
+
+void TestPurchase::anotherTillsLockIsBrokenOnTheClerksWord_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("the clerk knows that till is off") << true;
+    QTest::newRow("the clerk waits") << false;
+}
+
+// A till that stopped while holding the card (switched off, cut from the share) cannot be
+// told from a slow one; the clerk can, and is asked with its name and since when.
+void TestPurchase::anotherTillsLockIsBrokenOnTheClerksWord()
+{
+    QFETCH(bool, yes);
+    Env e;
+    QVERIFY(e.start());
+    e.shop().cardStore().setLockWaitMs(100);
+    const QByteArray before = e.card(u"00000001.dat"_s);
+    const QString lockPath = CardLock::lockPath(e.cardPath(u"00000001.dat"_s));
+    const QByteArray lock = QByteArray("tallyroll-lock 1\nhost КАССА-2/0123456789abcdef\nboot 1-2-3\npid 4242\n"
+                                       "start 1\nnonce 1f\ninstallation fedcba9876543210fedcba9876543210\n");
+    QVERIFY(writeBytes(lockPath, lock));
+    // A minute or two ago, well inside the time a lock of a live till may be held; mid-minute,
+    // so that the shown minute cannot slip.
+    const QDateTime twoMinutesAgo = QDateTime::currentDateTime().addSecs(-120);
+    const QDateTime since(twoMinutesAgo.date(), QTime(twoMinutesAgo.time().hour(), twoMinutesAgo.time().minute(), 30));
+    {
+        QFile file(lockPath);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(since, QFileDevice::FileModificationTime));
+    }
+    e.messages().setNextAnswer(yes);
+    e.fillPurchase(u"Петров"_s, u"1234567"_s, QString(), u"Утюг"_s, u"990"_s);
+    e.clickOk();
+
+    QCOMPARE(e.messages().texts(),
+             QStringList {u"Карточка занята на кассе КАССА-2 с %1. Снять блокировку?"_s.arg(
+                 since.toString(since.date() == QDate::currentDate() ? u"HH:mm"_s : u"dd.MM.yyyy HH:mm"_s))});
+    QCOMPARE(e.messages().shown.first().kind, FakeMessages::Shown::Question);
+    if (yes) {
+        QVERIFY(e.card(u"00000001.dat"_s).startsWith(before));
+        QVERIFY(e.card(u"00000001.dat"_s).contains(cp1251Lines({u"Утюг"})));
+        QVERIFY(!QFile::exists(lockPath));
+        QVERIFY(!e.newPurchaseShown() || e.p(0)->text().isEmpty());
+    } else {
+        QCOMPARE(e.card(u"00000001.dat"_s), before);
+        QCOMPARE(readBytes(lockPath), lock);
+        QCOMPARE(e.goodsBox()->currentText(), u"Утюг"_s);
+        QVERIFY(e.newPurchaseShown());
+    }
 }
 
 void TestPurchase::appendWaitsForAnotherTillsSave()
