@@ -274,7 +274,8 @@ CardLock::Result CardLock::acquire(int waitMs)
         FileOwner::Owner owner;
         if (seen.readable && parseContent(seen.content, owner) && !FileOwner::isThisProcess(owner) &&
             FileOwner::stateOf(owner) == FileOwner::State::Unknown) {
-            m_holder.till = QString::fromUtf8(owner.host.left(owner.host.indexOf('/')));
+            const qsizetype slash = owner.host.indexOf('/');
+            m_holder.till = QString::fromUtf8(slash < 0 ? owner.host : owner.host.left(slash));
             m_holder.ageSeconds = qMax<qint64>(0, mine.modifiedSeconds - seen.info.modifiedSeconds);
             m_holder.lock = seen.content;
         }

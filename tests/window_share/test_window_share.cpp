@@ -54,7 +54,8 @@ void TestWindowShare::lockNotTakenIsBusy_data()
 }
 
 // Whatever keeps the lock from being taken, nothing is written and the clerk is told to
-// try again, with the purchase still on the panel.
+// try again, with the purchase still on the panel. Another till's lock is the clerk's to
+// judge: asked, and left alone on No.
 void TestWindowShare::lockNotTakenIsBusy()
 {
     QFETCH(QString, held);
@@ -75,7 +76,18 @@ void TestWindowShare::lockNotTakenIsBusy()
 
     f.fillPurchase(u"Петров"_s, u"1234567"_s, QString(), u"Утюг"_s, u"990"_s);
     f.clickOk();
-    QCOMPARE(f.messages().texts(), QStringList {msg(PurchaseTexts::kCardBusy)});
+    const auto toldBusy = [&](const char16_t* busy) {
+        if (held == u"folder"_s) {
+            QCOMPARE(f.messages().texts(), QStringList {msg(busy)});
+            return;
+        }
+        QCOMPARE(f.messages().shown.size(), qsizetype(1));
+        QCOMPARE(f.messages().shown[0].kind, FakeMessages::Shown::Question);
+        const QString asked = f.messages().shown[0].text;
+        QVERIFY2(asked.startsWith(u"Карточка занята на кассе till-2 с "_s) && asked.endsWith(u". Снять блокировку?"_s),
+                 qPrintable(asked));
+    };
+    toldBusy(PurchaseTexts::kCardBusy);
     QCOMPARE(f.purchaseBox(0)->text(), u"Петров"_s);
     QCOMPARE(f.goodsEdit()->text(), u"Утюг"_s);
     QCOMPARE(f.card(u"00000001.dat"_s), petrov);
@@ -84,7 +96,7 @@ void TestWindowShare::lockNotTakenIsBusy()
     f.messages().clear();
     WindowFixture::retype(f.cardBox(6), u"5"_s);
     f.save();
-    QCOMPARE(f.messages().texts(), QStringList {msg(CardTexts::kBusyElsewhere)});
+    toldBusy(CardTexts::kBusyElsewhere);
     QCOMPARE(f.card(u"00000001.dat"_s), petrov);
     QCOMPARE(f.cardFiles(), files);
 }
