@@ -1,3 +1,4 @@
+#include "after_sale_record.h"
 #include "back_button.h"
 #include "main_window.h"
 #include "window_texts.h"
@@ -11,7 +12,7 @@ void MainWindow::fillPurchaseList()
 {
     m_purchaseList->clear();
     for (int line = 0; line < m_draft.purchaseCount(); ++line)
-        m_purchaseList->addItem(purchaseLine(line + 1, m_draft.purchase(line).goods));
+        m_purchaseList->addItem(AfterSale::listLine(line + 1, m_draft.purchase(line)));
 }
 
 void MainWindow::showSelectedPurchase()
