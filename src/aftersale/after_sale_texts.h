@@ -24,3 +24,30 @@ inline constexpr char16_t kExchanged[] = u"обменян ";
 inline constexpr char16_t kInRepair[] = u"в ремонте с %1 (%2 дн.)";
 inline constexpr char16_t kRepairDays[] = u"; в ремонте было %1 дн.";
 } // namespace AfterSaleTexts
+
+namespace AfterSaleTexts {
+// Правка and the search window's rows.
+inline constexpr char16_t kReturnMenu[] = u"Возврат…";
+inline constexpr char16_t kExchangeMenu[] = u"Обмен…";
+inline constexpr char16_t kRepairInMenu[] = u"Приём в ремонт…";
+inline constexpr char16_t kRepairOutMenu[] = u"Выдача из ремонта…";
+
+// The dialog; its title is the kind («Возврат»).
+inline constexpr char16_t kItemSold[] = u"%1 %2, продано %3";
+inline constexpr char16_t kItemGiven[] = u"%1 %2, выдано по обмену %3";
+inline constexpr char16_t kDate[] = u"&Дата:";
+inline constexpr char16_t kRefund[] = u"&Сумма возврата:";
+inline constexpr char16_t kNewSerial[] = u"&Серийный номер нового изделия:";
+inline constexpr char16_t kFault[] = u"&Неисправность со слов покупателя:";
+inline constexpr char16_t kOk[] = u"OK";
+inline constexpr char16_t kCancel[] = u"Отмена";
+
+// Messages.
+inline constexpr char16_t kNoItem[] = u"Выберите изделие: в покупке на карточке или в окне поиска.";
+inline constexpr char16_t kNoRefund[] = u"Сумма возврата должна быть числом больше нуля.";
+inline constexpr char16_t kNoNewSerial[] = u"Введите серийный номер нового изделия.";
+inline constexpr char16_t kNotInRepair[] = u"Изделие %1 не в ремонте.";
+inline constexpr char16_t kAlreadyInRepair[] = u"Изделие %1 в ремонте с %2.";
+inline constexpr char16_t kWasReturned[] = u"Изделие %1 возвращено %2.";
+inline constexpr char16_t kWasExchanged[] = u"Изделие %1 обменяно %2.";
+} // namespace AfterSaleTexts

@@ -88,6 +88,8 @@ public:
     Found find(QStringView query, int limit) const;
     Line line(const Hit& hit) const;
     void forEachPurchase(const PurchaseVisitor& visit) const;
+    // The purchases of one row's card, in file order; none for a row not held.
+    void forEachPurchaseOf(int row, const PurchaseVisitor& visit) const;
 
 private:
     Chunk* chunkOf(int row, int& local);

@@ -11,6 +11,7 @@
 #include "warranty_file.h"
 #include "window_host.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -201,4 +202,28 @@ void SearchWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void SearchWindow::addRowAction(QAction* action)
+{
+    m_results->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_results->addAction(action);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+}
+
+std::optional<SearchIndex::Hit> SearchWindow::currentHit() const
+{
+    const QModelIndex at = m_results->currentIndex();
+    if (!at.isValid() || at.row() >= m_model->rowCount())
+        return std::nullopt;
+    return m_model->hit(at.row());
+}
+
+void SearchWindow::refresh()
+{
+    const int row = m_results->currentIndex().row();
+    runQuery();
+    if (row >= 0 && row < m_model->rowCount())
+        m_results->setCurrentIndex(m_model->index(row, 0));
 }

@@ -62,6 +62,9 @@ public:
     QStringList goodsNames() const override;
     IndexLoader& indexLoader() override;
     void waitForFirstReading() override;
+    std::optional<CardItem> selectedItem() const override;
+    QMetaObject::Connection onSelectedItemChanged(QObject* context, std::function<void()> changed) override;
+    void cardAppended(const QString& fileName) override;
 
 Q_SIGNALS:
     void printablePurchaseChanged();

@@ -4,6 +4,7 @@
 #include "card_folder_source.h"
 #include "card_format.h"
 #include "card_store.h"
+#include "serial_history.h"
 #include "test_files.h"
 
 #include <QDir>
@@ -160,6 +161,90 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         QCOMPARE(AfterSale::storedRefund(typed), stored);
+    }
+
+    // A serial number's story in its card, as the warranty column tells it.
+    void status_data()
+    {
+        QTest::addColumn<QStringList>("events"); // kind, day.month.year, serial[, new serial]
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("sold") << QStringList {u"sale 20.02.2004 SN1"_s} << u"SN1"_s << -1 << u"истекла 20.02.2006"_s;
+        QTest::newRow("in repair") << QStringList {u"sale 20.02.2004 SN1"_s, u"in 02.03.2006 SN1"_s} << u"SN1"_s << -1
+                                   << u"в ремонте с 02.03.2006 (14 дн.)"_s;
+        // 14 days in repair: the warranty that ended on 16.03.2006 runs to 30.03.2006.
+        QTest::newRow("repaired") << QStringList {u"sale 16.03.2004 SN1"_s, u"in 01.02.2006 SN1"_s,
+                                                  u"out 15.02.2006 SN1"_s}
+                                  << u"SN1"_s << -1 << u"до 30.03.2006 (ещё 14 дн.)"_s;
+        QTest::newRow("two repairs") << QStringList {u"sale 20.02.2004 SN1"_s, u"in 01.02.2006 SN1"_s,
+                                                     u"out 08.02.2006 SN1"_s, u"in 10.02.2006 SN1"_s,
+                                                     u"out 17.02.2006 SN1"_s}
+                                     << u"SN1"_s << -1 << u"истекла 06.03.2006"_s;
+        QTest::newRow("returned") << QStringList {u"sale 20.02.2006 SN1"_s, u"return 01.03.2006 SN1"_s} << u"SN1"_s
+                                  << -1 << u"возвращён 01.03.2006"_s;
+        QTest::newRow("another serial's return") << QStringList {u"sale 20.02.2006 SN1"_s, u"return 01.03.2006 SN2"_s}
+                                                 << u"SN1"_s << -1 << u"до 20.02.2008 (ещё 706 дн.)"_s;
+        QTest::newRow("case and blanks of the serial")
+            << QStringList {u"sale 20.02.2006 sn1"_s, u"return 01.03.2006  SN1 "_s} << u"Sn1"_s << -1
+            << u"возвращён 01.03.2006"_s;
+        QTest::newRow("exchanged") << QStringList {u"sale 20.02.2006 SN1"_s, u"exchange 01.03.2006 SN1 SN2"_s}
+                                   << u"SN1"_s << -1 << u"обменян 01.03.2006"_s;
+        // The item given instead has a warranty of its own from the day of the exchange, of
+        // the period of the goods sold.
+        QTest::newRow("given in exchange") << QStringList {u"sale 20.02.2005 SN1"_s, u"exchange 01.02.2006 SN1 SN2"_s}
+                                           << u"SN2"_s << -1 << u"до 01.02.2008 (ещё 687 дн.)"_s;
+        QTest::newRow("sold again after the return, the first sale")
+            << QStringList {u"sale 20.02.2005 SN1"_s, u"return 01.03.2005 SN1"_s, u"sale 01.03.2006 SN1"_s} << u"SN1"_s
+            << 0 << u"возвращён 01.03.2005"_s;
+        QTest::newRow("sold again after the return, the second sale")
+            << QStringList {u"sale 20.02.2005 SN1"_s, u"return 01.03.2005 SN1"_s, u"sale 01.03.2006 SN1"_s} << u"SN1"_s
+            << -1 << u"до 01.03.2008 (ещё 716 дн.)"_s;
+        QTest::newRow("handed back without being taken in")
+            << QStringList {u"sale 16.03.2004 SN1"_s, u"out 15.02.2006 SN1"_s} << u"SN1"_s << -1
+            << u"до 16.03.2006 (последний день)"_s;
+    }
+    void status()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(QString, serial);
+        QFETCH(int, at);
+        QFETCH(QString, status);
+        std::vector<Purchase> purchases;
+        for (const QString& e : events) {
+            const QStringList f = e.split(u' ', Qt::SkipEmptyParts);
+            const QDate d = QDate::fromString(f[1], u"dd.MM.yyyy"_s);
+            const QString s = e.section(u' ', 2);
+            if (f[0] == u"sale"_s) {
+                purchases.push_back({QString::number(d.day()),
+                                     d.month() - 1,
+                                     QString::number(d.year()),
+                                     u"Телевизор LG"_s,
+                                     u"2500"_s,
+                                     {u"Телевизор"_s, s}});
+                continue;
+            }
+            Record r;
+            r.kind = f[0] == u"return"_s ? Kind::Return
+                : f[0] == u"exchange"_s  ? Kind::Exchange
+                : f[0] == u"in"_s        ? Kind::RepairIn
+                                         : Kind::RepairOut;
+            r.day = QString::number(d.day());
+            r.month = d.month() - 1;
+            r.year = QString::number(d.year());
+            r.item = u"Телевизор"_s;
+            r.serial = r.kind == Kind::Exchange ? f[2] : s;
+            r.newItem = u"Телевизор"_s;
+            r.newSerial = r.kind == Kind::Exchange ? f[3] : QString();
+            r.refund = u"-2500"_s;
+            purchases.push_back(AfterSale::write(r));
+        }
+        WarrantyTerms terms;
+        // The sale's goods have a period of their own; the item's name has none.
+        terms.set({u"Телевизор LG"_s, 24, false});
+        const QString shown =
+            AfterSale::statusOf(AfterSale::stateOf(purchases, serial, at), terms, QDate(2006, 3, 16)).text;
+        QCOMPARE(shown, status);
     }
 
     // Opened and saved again, a card with records keeps every byte; the readers the program
