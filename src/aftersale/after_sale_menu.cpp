@@ -5,16 +5,19 @@
 #include "after_sale_texts.h"
 #include "card_store.h"
 #include "file_messages.h"
+#include "index_loader.h"
 #include "purchase_date.h"
 #include "search_window.h"
 #include "serial_history.h"
 #include "services.h"
 #include "shop.h"
 #include "user_texts.h"
+#include "warranty_file.h"
 #include "window_host.h"
 
 #include <QAction>
 #include <QKeySequence>
+#include <QLabel>
 
 using AfterSale::Kind;
 using AfterSale::SerialState;
@@ -137,6 +140,26 @@ public:
         m_host.cardAppended(t->fileName);
         if (m_search && m_search->isVisible())
             m_search->refresh();
+        showSelectedStatus();
+    }
+
+    // The status of the item selected on the card, from the index, in the status bar.
+    void showStatusIn(QLabel* label) { m_status = label; }
+    void showSelectedStatus() const
+    {
+        if (!m_status)
+            return;
+        Warranty::ItemStatus status;
+        if (const std::optional<WindowHost::CardItem> at = m_host.selectedItem()) {
+            const int row = m_shop.buyers.findFile(at->fileName);
+            if (row >= 0) {
+                status = AfterSale::cardItemStatus(m_shop.search, row, at->purchase, at->item,
+                                                   WarrantyFile::load(m_shop.appDir), m_services.clock.today());
+            }
+        }
+        m_status->setText(status.text.isEmpty() ? QString() : text(AfterSaleTexts::kItemStatus) + status.text);
+        m_status->setToolTip(status.full);
+        m_status->setVisible(!status.text.isEmpty());
     }
 
 private:
@@ -180,6 +203,7 @@ private:
     Shop& m_shop;
     Services m_services;
     SearchWindow* m_search;
+    QLabel* m_status = nullptr;
 };
 
 } // namespace
@@ -190,6 +214,13 @@ void installAfterSale(WindowHost& host, Shop& shop, const Services& services, Se
     auto* actions = new AfterSaleActions(host, shop, services, search);
     // Lives as long as the window that owns the actions.
     QObject::connect(host.widget(), &QObject::destroyed, [actions] { delete actions; });
+    auto* status = new QLabel(host.widget());
+    status->setObjectName(QStringLiteral("ItemWarranty"));
+    status->hide();
+    host.addStatusWidget(status);
+    actions->showStatusIn(status);
+    host.onSelectedItemChanged(status, [actions] { actions->showSelectedStatus(); });
+    QObject::connect(&host.indexLoader(), &IndexLoader::loaded, status, [actions] { actions->showSelectedStatus(); });
     for (const Kinds& k : kKinds) {
         auto* onCard = new QAction(text(k.menu), host.widget());
         onCard->setObjectName(QString::fromLatin1(k.objectName));

@@ -56,12 +56,12 @@ const Form* formOfGoods(QStringView goods, QStringView* fault)
 bool isRecord(QStringView goods)
 {
     QStringView fault;
-    return goods.startsWith(QChar(u'¤')) && formOfGoods(goods, &fault);
+    return goods.startsWith(QChar(kMark)) && formOfGoods(goods, &fault);
 }
 
 std::optional<Record> read(QStringView goods, QStringView sum, const QStringList& itemLines)
 {
-    if (!goods.startsWith(QChar(u'¤')))
+    if (!goods.startsWith(QChar(kMark)))
         return std::nullopt;
     QStringView fault;
     const Form* form = formOfGoods(goods, &fault);

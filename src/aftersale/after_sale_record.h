@@ -24,6 +24,9 @@ namespace AfterSale {
 
 enum class Kind { Return, Exchange, RepairIn, RepairOut };
 
+// The first character of every record's goods name.
+inline constexpr char16_t kMark = u'¤';
+
 struct Record
 {
     Kind kind = Kind::Return;

@@ -42,6 +42,9 @@ inline constexpr char16_t kFault[] = u"&Неисправность со слов
 inline constexpr char16_t kOk[] = u"OK";
 inline constexpr char16_t kCancel[] = u"Отмена";
 
+// The status bar, for the item selected on the card.
+inline constexpr char16_t kItemStatus[] = u"Гарантия: ";
+
 // Messages.
 inline constexpr char16_t kNoItem[] = u"Выберите изделие: в покупке на карточке или в окне поиска.";
 inline constexpr char16_t kNoRefund[] = u"Сумма возврата должна быть числом больше нуля.";

@@ -142,14 +142,25 @@ Warranty::ItemStatus itemStatus(const SearchIndex& index,
 {
     if (hit.purchase < 0 || hit.item < 0)
         return {};
-    // A card without records keeps the plain warranty status.
-    const std::vector<Purchase> purchases = cardPurchases(index, hit.row);
-    bool recorded = false;
-    for (const Purchase& p : purchases)
-        recorded = recorded || isRecord(p.goods);
-    if (!recorded || line.serial.isEmpty())
+    // A card without records keeps the plain warranty status, and is not read out for it.
+    if (line.serial.isEmpty() || !index.anyGoodsStartsWith(hit.row, kMark))
         return Warranty::itemStatus(line, true, terms, today);
+    const std::vector<Purchase> purchases = cardPurchases(index, hit.row);
     return statusOf(stateOf(purchases, line.serial, hit.purchase), terms, today);
+}
+
+Warranty::ItemStatus cardItemStatus(
+    const SearchIndex& index, int row, int purchase, int item, const WarrantyTerms& terms, const QDate& today)
+{
+    SearchIndex::Hit hit;
+    hit.row = row;
+    hit.purchase = purchase;
+    hit.item = item;
+    const SearchIndex::Line line = index.line(hit);
+    // An item the index does not hold (a row or place out of reach) has no status.
+    if (line.serial.isEmpty() && line.item.isEmpty())
+        return {};
+    return itemStatus(index, hit, line, terms, today);
 }
 
 } // namespace AfterSale

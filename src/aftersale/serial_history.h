@@ -58,4 +58,8 @@ Warranty::ItemStatus itemStatus(const SearchIndex& index,
                                 const WarrantyTerms& terms,
                                 const QDate& today);
 
+// The same for an item of a purchase of a row's card (0-based places).
+Warranty::ItemStatus cardItemStatus(
+    const SearchIndex& index, int row, int purchase, int item, const WarrantyTerms& terms, const QDate& today);
+
 } // namespace AfterSale

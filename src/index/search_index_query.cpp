@@ -544,6 +544,24 @@ void SearchIndex::forEachPurchase(const PurchaseVisitor& visit) const
     }
 }
 
+bool SearchIndex::anyGoodsStartsWith(int row, QChar first) const
+{
+    int local = 0;
+    const Chunk* c = chunkOf(row, local);
+    if (!c || local < 0 || static_cast<size_t>(local) >= c->cards.size())
+        return false;
+    const QByteArray byte = Cp1251::encode(QStringView(&first, 1));
+    if (byte.size() != 1)
+        return false;
+    const CardRec& card = c->cards[static_cast<size_t>(local)];
+    for (quint32 pi = 0; pi < card.purchaseCount; ++pi) {
+        const std::string_view goods = c->view(c->dict[c->purchases[card.firstPurchase + pi].goods].text);
+        if (!goods.empty() && goods.front() == byte.front())
+            return true;
+    }
+    return false;
+}
+
 void SearchIndex::forEachPurchaseOf(int row, const PurchaseVisitor& visit) const
 {
     int local = 0;

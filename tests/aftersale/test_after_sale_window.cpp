@@ -288,6 +288,37 @@ private Q_SLOTS:
         QCOMPARE(e.card(u"00000001.dat"_s), soldCard());
     }
 
+    // The item selected on the card shows its status, from the index, and follows a record
+    // made for it.
+    void statusOnTheCard()
+    {
+        WindowFixture e;
+        e.putCard(u"00000001.dat"_s, soldCard());
+        QVERIFY(e.start());
+        auto* status = e.find<QLabel>(u"ItemWarranty"_s);
+        QVERIFY(status->isHidden());
+        selectSoldItem(e);
+        QCOMPARE(status->text(), u"Гарантия: обмен ещё 4 дн."_s);
+        QCOMPARE(status->toolTip(), u"обмен ещё 4 дн.; до 20.02.2007 (ещё 355 дн.)"_s);
+        QVERIFY(!status->isHidden());
+        Answered seen;
+        answer(&seen, u"2000"_s);
+        press(e.itemList(), Qt::Key_R);
+        QVERIFY(seen.ran);
+        QCOMPARE(status->text(), u"Гарантия: возвращён 02.03.2006"_s);
+        // The record itself, selected, tells the same.
+        QCOMPARE(WindowFixture::lines(e.purchaseList()).value(1), u" 2 Возврат: Телевизор SN123"_s);
+        e.showPurchase(1);
+        WindowFixture::select(e.itemList(), 0);
+        QCOMPARE(status->text(), u"Гарантия: возвращён 02.03.2006"_s);
+        // Back to the new purchase: no item of the card is selected.
+        QTest::keyClick(e.itemList(), Qt::Key_Escape);
+        e.trigger(u"EditNewPokupka"_s);
+        QTRY_VERIFY(status->isHidden());
+        QVERIFY(e.card(u"00000001.dat"_s)
+                    .endsWith(cp1251Lines({u"¤Возврат¤"_s, u"-2000"_s, u" 2 "_s, u"Телевизор"_s, u"SN123"_s})));
+    }
+
     // The keys are in Правка for the clerk to see.
     void menuShowsTheKeys()
     {
