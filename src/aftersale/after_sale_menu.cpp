@@ -4,6 +4,7 @@
 #include "after_sale_record.h"
 #include "after_sale_texts.h"
 #include "card_store.h"
+#include "double_sale.h"
 #include "file_messages.h"
 #include "index_loader.h"
 #include "purchase_date.h"
@@ -127,6 +128,8 @@ public:
             r.newSerial = dialog.value().trimmed();
             if (r.newSerial.isEmpty())
                 return m_services.messages.error(parent, text(AfterSaleTexts::kNoNewSerial));
+            if (!confirmOutstanding(r.newSerial, parent))
+                return;
             break;
         case Kind::RepairIn:
             r.fault = dialog.value().trimmed();
@@ -141,6 +144,35 @@ public:
         if (m_search && m_search->isVisible())
             m_search->refresh();
         showSelectedStatus();
+    }
+
+    // A serial number that is with a buyer now is sold again only when the clerk says so;
+    // so is one typed twice in the same purchase.
+    bool confirmSale(const Purchase& typed) const
+    {
+        QStringList seen;
+        for (qsizetype k = 1; k < typed.items.size(); k += 2) {
+            const QString serial = typed.items[k].trimmed();
+            if (serial.isEmpty())
+                continue;
+            const QString key = serial.toCaseFolded();
+            if (seen.contains(key)) {
+                if (!m_services.messages.ask(m_host.widget(), text(AfterSaleTexts::kTwiceQuestion).arg(serial)))
+                    return false;
+                continue;
+            }
+            seen.append(key);
+            if (!confirmOutstanding(serial, m_host.widget()))
+                return false;
+        }
+        return true;
+    }
+
+    bool confirmOutstanding(const QString& serial, QWidget* parent) const
+    {
+        const std::optional<AfterSale::OutstandingSale> out =
+            AfterSale::outstandingSale(m_shop.search, m_shop.buyers, serial);
+        return !out || m_services.messages.ask(parent, AfterSale::soldQuestion(*out));
     }
 
     // The status of the item selected on the card, from the index, in the status bar.
@@ -167,15 +199,19 @@ private:
     {
         using State = SerialState::State;
         const auto refuse = [&](const char16_t* message, const QDate& at = QDate()) {
-            m_services.messages.error(parent, text(message).arg(t.serial, dayText(at)));
+            const QString said = text(message).arg(t.serial);
+            m_services.messages.error(parent, at.isValid() ? said.arg(dayText(at)) : said);
             return false;
         };
-        if (kind != Kind::Return) {
-            if (t.state.state == State::Returned)
-                return refuse(AfterSaleTexts::kWasReturned, t.state.at);
-            if (t.state.state == State::Exchanged)
-                return refuse(AfterSaleTexts::kWasExchanged, t.state.at);
-        }
+        const bool gone = t.state.state == State::Returned || t.state.state == State::Exchanged;
+        // Back once already: a second return is the clerk's to decide, on the facts.
+        if (kind == Kind::Return && gone)
+            return m_services.messages.ask(
+                parent, AfterSale::returnedQuestion(t.serial, t.state, AfterSale::toWhom(m_shop.buyers, t.row)));
+        if (t.state.state == State::Returned)
+            return refuse(AfterSaleTexts::kWasReturned, t.state.at);
+        if (t.state.state == State::Exchanged)
+            return refuse(AfterSaleTexts::kWasExchanged, t.state.at);
         if (kind == Kind::RepairOut && t.state.state != State::InRepair)
             return refuse(AfterSaleTexts::kNotInRepair);
         if ((kind == Kind::RepairIn || kind == Kind::Exchange) && t.state.state == State::InRepair)
@@ -221,6 +257,7 @@ void installAfterSale(WindowHost& host, Shop& shop, const Services& services, Se
     actions->showStatusIn(status);
     host.onSelectedItemChanged(status, [actions] { actions->showSelectedStatus(); });
     QObject::connect(&host.indexLoader(), &IndexLoader::loaded, status, [actions] { actions->showSelectedStatus(); });
+    host.addRecordCheck([actions](const Purchase& typed) { return actions->confirmSale(typed); });
     for (const Kinds& k : kKinds) {
         auto* onCard = new QAction(text(k.menu), host.widget());
         onCard->setObjectName(QString::fromLatin1(k.objectName));

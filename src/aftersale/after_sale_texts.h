@@ -53,4 +53,10 @@ inline constexpr char16_t kNotInRepair[] = u"Изделие %1 не в ремо�
 inline constexpr char16_t kAlreadyInRepair[] = u"Изделие %1 в ремонте с %2.";
 inline constexpr char16_t kWasReturned[] = u"Изделие %1 возвращено %2.";
 inline constexpr char16_t kWasExchanged[] = u"Изделие %1 обменяно %2.";
+// Message-box questions, Yes/No with No the default.
+// %3 is the buyer with the sentence's full stop: «Петрову И. С.», «Петрову.».
+inline constexpr char16_t kSoldQuestion[] = u"Изделие %1 продано %2 %3 Всё равно записать?";
+inline constexpr char16_t kReturnedQuestion[] = u"Изделие %1 продано %2 %3 и возвращено %4. Всё равно записать?";
+inline constexpr char16_t kExchangedQuestion[] = u"Изделие %1 продано %2 %3 и обменяно %4. Всё равно записать?";
+inline constexpr char16_t kTwiceQuestion[] = u"Изделие %1 дважды в этой покупке. Всё равно записать?";
 } // namespace AfterSaleTexts

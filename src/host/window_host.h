@@ -67,6 +67,10 @@ public:
     // A module appended a record to this card: the open card shows it as its own.
     virtual void cardAppended(const QString& fileName) { (void)fileName; }
 
+    // Asked before a new purchase typed on the panel is recorded, after the window's own
+    // checks: false keeps it on the panel, unrecorded.
+    virtual void addRecordCheck(std::function<bool(const Purchase&)> check) { (void)check; }
+
     // The reading of the cards behind the buyer list and the search.
     virtual IndexLoader& indexLoader() = 0;
     // Returns once a first reading of the cards is in place; the pointer is busy meanwhile.

@@ -65,6 +65,7 @@ public:
     std::optional<CardItem> selectedItem() const override;
     QMetaObject::Connection onSelectedItemChanged(QObject* context, std::function<void()> changed) override;
     void cardAppended(const QString& fileName) override;
+    void addRecordCheck(std::function<bool(const Purchase&)> check) override;
 
 Q_SIGNALS:
     void printablePurchaseChanged();
@@ -191,6 +192,8 @@ private:
     GoodsCatalogue m_catalogue;
     // The purchase OK just appended, printable until the next purchase is started.
     std::optional<PrintablePurchase> m_justWritten;
+    // The modules' questions before a new purchase is recorded.
+    std::vector<std::function<bool(const Purchase&)>> m_recordChecks;
 
     // The buyer card, each control with its object name.
     QLabel* m_cardHeading = nullptr; // Label10

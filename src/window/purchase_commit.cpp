@@ -39,6 +39,10 @@ void MainWindow::recordPurchase()
     }
 
     if (m_draft.showingNewPurchase()) {
+        for (const auto& check : m_recordChecks) {
+            if (!check(typed))
+                return;
+        }
         const QString surname = m_buyerSurnameEdit->text();
         const QString homePhone = m_buyerHomePhoneEdit->text();
         const QString workPhone = m_buyerWorkPhoneEdit->text();

@@ -63,3 +63,8 @@ void MainWindow::cardAppended(const QString& fileName)
     if (!fileName.isEmpty() && fileName == m_currentFile)
         takeInRecordedPurchase();
 }
+
+void MainWindow::addRecordCheck(std::function<bool(const Purchase&)> check)
+{
+    m_recordChecks.push_back(std::move(check));
+}

@@ -4,6 +4,7 @@
 #include "card_folder_source.h"
 #include "card_format.h"
 #include "card_store.h"
+#include "double_sale.h"
 #include "serial_history.h"
 #include "test_files.h"
 
@@ -245,6 +246,37 @@ private Q_SLOTS:
         const QString shown =
             AfterSale::statusOf(AfterSale::stateOf(purchases, serial, at), terms, QDate(2006, 3, 16)).text;
         QCOMPARE(shown, status);
+    }
+
+    void toWhom_data()
+    {
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("patronymic");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("-ов") << u"Петров"_s << u"Иван"_s << u"Сергеевич"_s << u"Петрову И. С."_s;
+        QTest::newRow("-ова") << u"Петрова"_s << u"Анна"_s << u"Викторовна"_s << u"Петровой А. В."_s;
+        QTest::newRow("-ин") << u"Пушкин"_s << u"Александр"_s << u"Сергеевич"_s << u"Пушкину А. С."_s;
+        QTest::newRow("-ина") << u"Каренина"_s << u"Анна"_s << u"Аркадьевна"_s << u"Карениной А. А."_s;
+        QTest::newRow("-ский") << u"Достоевский"_s << u"Фёдор"_s << u"Михайлович"_s << u"Достоевскому Ф. М."_s;
+        QTest::newRow("-ская") << u"Ковалевская"_s << u"Софья"_s << u"Васильевна"_s << u"Ковалевской С. В."_s;
+        QTest::newRow("-ой") << u"Толстой"_s << u"Лев"_s << u"Николаевич"_s << u"Толстому Л. Н."_s;
+        QTest::newRow("-ь, a man") << u"Коваль"_s << u"Пётр"_s << u"Ильич"_s << u"Ковалю П. И."_s;
+        QTest::newRow("-ь, a woman") << u"Коваль"_s << u"Мария"_s << u"Ивановна"_s << u"Коваль М. И."_s;
+        QTest::newRow("consonant, a man") << u"Шевчук"_s << u"Юрий"_s << u"Юлианович"_s << u"Шевчуку Ю. Ю."_s;
+        QTest::newRow("-ко stays") << u"Шевченко"_s << u"Олег"_s << QString() << u"Шевченко О."_s;
+        QTest::newRow("-их stays") << u"Седых"_s << u"Анна"_s << u"Петровна"_s << u"Седых А. П."_s;
+        QTest::newRow("no patronymic, -ова") << u"Иванова"_s << u"Ольга"_s << QString() << u"Ивановой О."_s;
+        QTest::newRow("lower case typed") << u"сидоров"_s << u"пётр"_s << u"ильич"_s << u"сидорову П. И."_s;
+        QTest::newRow("surname alone") << u"Петров"_s << QString() << QString() << u"Петрову"_s;
+    }
+    void toWhom()
+    {
+        QFETCH(QString, surname);
+        QFETCH(QString, name);
+        QFETCH(QString, patronymic);
+        QFETCH(QString, shown);
+        QCOMPARE(AfterSale::toWhom(surname, name, patronymic), shown);
     }
 
     // Opened and saved again, a card with records keeps every byte; the readers the program

@@ -319,6 +319,87 @@ private Q_SLOTS:
                     .endsWith(cp1251Lines({u"¤Возврат¤"_s, u"-2000"_s, u" 2 "_s, u"Телевизор"_s, u"SN123"_s})));
     }
 
+    // A serial number with a buyer now is sold again only when the clerk says so, and the
+    // question names the sale; No leaves the panel as typed and the cards as they were.
+    void doubleSale_data()
+    {
+        QTest::addColumn<QStringList>("serials");
+        QTest::addColumn<bool>("returnedFirst");
+        QTest::addColumn<QStringList>("questions");
+        QTest::newRow("sold and with the buyer")
+            << QStringList {u"SN123"_s} << false
+            << QStringList {u"Изделие SN123 продано 20.02.2006 Петрову И. С. Всё равно записать?"_s};
+        QTest::newRow("typed in another case") << QStringList {u"sn123 "_s} << false
+                                               << QStringList {u"Изделие SN123 продано 20.02.2006 Петрову И. С. Всё "
+                                                               u"равно записать?"_s};
+        QTest::newRow("returned, so free to sell") << QStringList {u"SN123"_s} << true << QStringList();
+        QTest::newRow("typed twice in the purchase")
+            << QStringList {u"SN9"_s, u"SN9"_s} << false
+            << QStringList {u"Изделие SN9 дважды в этой покупке. Всё равно записать?"_s};
+        QTest::newRow("never sold") << QStringList {u"SN9"_s} << false << QStringList();
+    }
+    void doubleSale()
+    {
+        QFETCH(QStringList, serials);
+        QFETCH(bool, returnedFirst);
+        QFETCH(QStringList, questions);
+        for (const bool yes : {false, true}) {
+            WindowFixture e;
+            QByteArray sold = soldCard();
+            if (returnedFirst) {
+                Record back = record(Kind::Return, u"1"_s, 2);
+                back.year = u"2006"_s;
+                back.refund = u"-2500"_s;
+                sold += CardFile::encodePurchase(AfterSale::write(back));
+            }
+            e.putCard(u"00000001.dat"_s, sold);
+            const CardFields other {u"Сидорова"_s, u"Анна"_s, u"Викторовна"_s, u"7654321"_s, QString(),
+                                    u"1"_s,        0,         u"1980"_s};
+            const QByteArray hers = CardFile::encodeCard(other, {});
+            e.putCard(u"00000002.dat"_s, hers);
+            QVERIFY(e.start());
+            e.fillPurchase(u"Сидорова"_s, u"7654321"_s, QString(), u"Телевизор"_s, u"2500"_s);
+            for (const QString& serial : serials)
+                e.addItem(u"Телевизор"_s, serial);
+            for (qsizetype i = 0; i < questions.size(); ++i)
+                e.messages().setNextAnswer(yes);
+            e.clickOk();
+            QCOMPARE(e.messages().texts(), questions);
+            for (const auto& shown : e.messages().shown)
+                QCOMPARE(shown.kind, FakeMessages::Shown::Question);
+            QCOMPARE(e.card(u"00000001.dat"_s), sold);
+            const bool written = yes || questions.isEmpty();
+            QCOMPARE(e.card(u"00000002.dat"_s) != hers, written);
+            // Unrecorded, the purchase stays on the panel to be mended.
+            QCOMPARE(WindowFixture::lines(e.itemList()).size(), written ? 0 : serials.size());
+        }
+    }
+
+    // A second return asks, naming the sale and the first return.
+    void returnedTwice()
+    {
+        for (const bool yes : {false, true}) {
+            WindowFixture e;
+            Record back = record(Kind::Return, u"1"_s, 2);
+            back.year = u"2006"_s;
+            back.refund = u"-2500"_s;
+            const QByteArray returned = soldCard() + CardFile::encodePurchase(AfterSale::write(back));
+            e.putCard(u"00000001.dat"_s, returned);
+            QVERIFY(e.start());
+            search(e, u"SN123"_s);
+            e.messages().setNextAnswer(yes);
+            Answered seen;
+            if (yes)
+                answer(&seen, QString());
+            press(results(e), Qt::Key_R);
+            QCOMPARE(e.messages().texts(),
+                     QStringList {u"Изделие SN123 продано 20.02.2006 Петрову И. С. и возвращено 01.03.2006. Всё равно "
+                                  u"записать?"_s});
+            QCOMPARE(seen.ran, yes);
+            QCOMPARE(e.card(u"00000001.dat"_s).size() > returned.size(), yes);
+        }
+    }
+
     // The keys are in Правка for the clerk to see.
     void menuShowsTheKeys()
     {
