@@ -138,6 +138,17 @@ QString describe(const Record& record)
     return out;
 }
 
+QString shownGoods(QStringView goods, QStringView sum, const QStringList& itemLines)
+{
+    const std::optional<Record> r = read(goods, sum, itemLines);
+    if (!r)
+        return goods.toString();
+    QString out = QString::fromUtf16(formOf(r->kind).shown);
+    if (!r->fault.isEmpty())
+        out += QString::fromUtf16(AfterSaleTexts::kKindSeparator) + r->fault;
+    return out;
+}
+
 QString listLine(int number, const Purchase& purchase)
 {
     if (const std::optional<Record> r = read(purchase.goods, purchase.sum, purchase.items))

@@ -58,6 +58,9 @@ QString storedRefund(QStringView typed);
 
 // «Возврат: Телевизор SN123», «Обмен: Телевизор SN123 на SN456».
 QString describe(const Record& record);
+// The goods name as a table shows it: a record by its kind («Возврат», «Приём в ремонт: нет
+// звука»), any other purchase by its goods name.
+QString shownGoods(QStringView goods, QStringView sum, const QStringList& itemLines);
 // The line of purchase number (1-based) in the purchase list: a record as what it is,
 // any other purchase as " 3 Телевизор".
 QString listLine(int number, const Purchase& purchase);
