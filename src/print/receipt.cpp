@@ -1,8 +1,10 @@
 #include "receipt.h"
 
+#include "after_sale_record.h"
 #include "money.h"
 #include "money_words.h"
 #include "receipt_texts.h"
+#include "serial_history.h"
 
 #include <QFileInfo>
 
@@ -57,12 +59,50 @@ QStringList shopLines(const AppSettings& shop)
     return lines;
 }
 
+namespace {
+
+Receipt returnReceipt(const AppSettings& shop,
+                      const CardFields& buyer,
+                      const QString& fileName,
+                      int purchaseNumber,
+                      const Purchase& purchase,
+                      const AfterSale::Record& back,
+                      const std::vector<Purchase>& card)
+{
+    // Laid out as the sale's receipt, then told apart from it.
+    Purchase asSale = purchase;
+    asSale.goods = back.item;
+    asSale.sum = back.refund.startsWith(u'-') ? back.refund.sliced(1) : back.refund;
+    const AfterSale::SerialState sold = AfterSale::stateOf(card, back.serial, purchaseNumber - 1);
+    const bool found = sold.begun >= 0 && sold.begun < purchaseNumber - 1;
+    if (found)
+        asSale.goods = card[static_cast<size_t>(sold.begun)].goods;
+    Receipt r = make(shop, buyer, fileName, purchaseNumber, asSale);
+    const QString day = date(purchase.day, purchase.month, purchase.year);
+    if (found) {
+        const Purchase& sale = card[static_cast<size_t>(sold.begun)];
+        r.title = s(ReceiptTexts::kReturnTitle)
+                      .arg(cardNumber(fileName), QString::number(purchaseNumber), day, QString::number(sold.begun + 1),
+                           date(sale.day, sale.month, sale.year));
+    } else {
+        r.title = s(ReceiptTexts::kReturnTitleUnsold).arg(cardNumber(fileName), QString::number(purchaseNumber), day);
+    }
+    r.total = s(ReceiptTexts::kReturnTotal) + r.total.sliced(s(ReceiptTexts::kTotal).size());
+    return r;
+}
+
+} // namespace
+
 Receipt make(const AppSettings& shop,
              const CardFields& buyer,
              const QString& fileName,
              int purchaseNumber,
-             const Purchase& purchase)
+             const Purchase& purchase,
+             const std::vector<Purchase>& card)
 {
+    if (const std::optional<AfterSale::Record> back = AfterSale::read(purchase);
+        back && back->kind == AfterSale::Kind::Return)
+        return returnReceipt(shop, buyer, fileName, purchaseNumber, purchase, *back, card);
     Receipt r;
     r.shop = shopLines(shop);
 

@@ -35,11 +35,14 @@ QString date(const QString& day, int month, const QString& year);
 // The shop's name, then its address, ИНН and phone, each where set.
 QStringList shopLines(const AppSettings& shop);
 
-// purchaseNumber is 1-based, the purchase's place in its card.
+// purchaseNumber is 1-based, the purchase's place in its card. A return is a «Возврат»
+// document naming the sale it undoes, found among `card`'s purchases before it, with the
+// goods of that sale and the refund as a sum to pay out.
 Receipt make(const AppSettings& shop,
              const CardFields& buyer,
              const QString& fileName,
              int purchaseNumber,
-             const Purchase& purchase);
+             const Purchase& purchase,
+             const std::vector<Purchase>& card = {});
 
 } // namespace ReceiptText

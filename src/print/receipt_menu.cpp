@@ -49,7 +49,7 @@ void previewReceipt(
     }
     const CardData& card = opened.data();
     const int place = placeInCard(*p, card);
-    const Receipt receipt = ReceiptText::make(settings, card.card, p->fileName, place, p->purchase);
+    const Receipt receipt = ReceiptText::make(settings, card.card, p->fileName, place, p->purchase, card.purchases);
     const ReceiptPaper paper = settings.paper;
 
     QPrinter printer(QPrinter::HighResolution);

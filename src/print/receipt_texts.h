@@ -6,6 +6,10 @@
 namespace ReceiptTexts {
 inline constexpr char16_t kMenuItem[] = u"Печать чека…";
 inline constexpr char16_t kTitle[] = u"Товарный чек № %1-%2 от %3 г.";
+// A return's document: its own number and day, then the sale's.
+inline constexpr char16_t kReturnTitle[] = u"Возврат № %1-%2 от %3 г. по чеку № %1-%4 от %5 г.";
+inline constexpr char16_t kReturnTitleUnsold[] = u"Возврат № %1-%2 от %3 г.";
+inline constexpr char16_t kReturnTotal[] = u"Итого к возврату: ";
 inline constexpr char16_t kAddress[] = u"Адрес: ";
 inline constexpr char16_t kInn[] = u"ИНН: ";
 inline constexpr char16_t kPhone[] = u"Телефон: ";

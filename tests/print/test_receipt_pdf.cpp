@@ -56,6 +56,7 @@ private Q_SLOTS:
     void sumInWords();
     void sixtyItemsGoOnOverPages_data();
     void sixtyItemsGoOnOverPages();
+    void returnIsADocumentOfItsOwn();
 
 private:
     QTemporaryDir m_dir;
@@ -133,6 +134,23 @@ void TestReceiptPdf::sumInWords()
     QVERIFY2(pages[0].contains(u"Итого: "_s + total + u" руб."_s), qPrintable(pages[0]));
     QVERIFY2(pages[0].contains(words), qPrintable(pages[0]));
     QVERIFY(pages[0].contains(u"Товарный чек № 5-2 от 3 января 2006 г."_s));
+}
+
+// A return prints as «Возврат» with the sale it undoes, its goods and the sum paid out.
+void TestReceiptPdf::returnIsADocumentOfItsOwn()
+{
+    CardData card = petrov();
+    const Purchase back {u"1"_s, 6, u"2005"_s, u"¤Возврат¤"_s, u"-2500"_s, {u"Телевизор"_s, u"A100200"_s}};
+    card.purchases.push_back(back);
+    const Receipt receipt = ReceiptText::make(kShop, card.card, u"00000005.dat"_s, 3, back, card.purchases);
+    const QStringList pages = render(receipt, ReceiptPaper::A4, m_dir.filePath(u"return.pdf"_s));
+    QCOMPARE(pages.size(), 1);
+    for (const QString& expected :
+         {u"Возврат № 5-3 от 1 июля 2005 г. по чеку № 5-1 от 15 июня 2005 г."_s, u"Товар: Телевизор"_s,
+          u"Итого к возврату: 2 500,00 руб."_s, u"Две тысячи пятьсот рублей 00 копеек"_s, u"A100200"_s})
+        QVERIFY2(pages[0].contains(expected), qPrintable(expected + u"\nnot in:\n"_s + pages[0]));
+    QVERIFY(!pages[0].contains(u"Товарный чек"_s));
+    QVERIFY(!pages[0].contains(u"¤"_s));
 }
 
 void TestReceiptPdf::sixtyItemsGoOnOverPages_data()
