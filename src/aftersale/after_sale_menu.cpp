@@ -54,11 +54,12 @@ std::optional<Target> targetOf(const Shop& shop, int row, int purchase, int item
     if (purchase >= static_cast<int>(t.purchases.size()))
         return std::nullopt;
     const Purchase& p = t.purchases[static_cast<size_t>(purchase)];
-    if (2 * item + 1 >= p.items.size() || p.items[2 * item + 1].trimmed().isEmpty())
+    const qsizetype name = 2 * static_cast<qsizetype>(item);
+    if (name + 1 >= p.items.size() || p.items[name + 1].trimmed().isEmpty())
         return std::nullopt;
     t.purchase = purchase;
-    t.item = p.items[2 * item];
-    t.serial = p.items[2 * item + 1];
+    t.item = p.items[name];
+    t.serial = p.items[name + 1];
     t.state = AfterSale::stateOf(t.purchases, t.serial, purchase);
     return t;
 }
@@ -78,11 +79,13 @@ const Kinds kKinds[] = {
     {Kind::RepairOut, AfterSaleTexts::kRepairOutMenu, "EditRepairOut", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B)},
 };
 
-class AfterSaleActions
+// A child of the main window, so it lives as long as the actions that call it.
+class AfterSaleActions : public QObject
 {
 public:
     AfterSaleActions(WindowHost& host, Shop& shop, const Services& services, SearchWindow* search)
-        : m_host(host)
+        : QObject(host.widget())
+        , m_host(host)
         , m_shop(shop)
         , m_services(services)
         , m_search(search)
@@ -248,8 +251,6 @@ void installAfterSale(WindowHost& host, Shop& shop, const Services& services, Se
 {
     // The services are kept as they are now: what they refer to lives as long as the program.
     auto* actions = new AfterSaleActions(host, shop, services, search);
-    // Lives as long as the window that owns the actions.
-    QObject::connect(host.widget(), &QObject::destroyed, [actions] { delete actions; });
     auto* status = new QLabel(host.widget());
     status->setObjectName(QStringLiteral("ItemWarranty"));
     status->hide();

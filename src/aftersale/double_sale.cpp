@@ -36,7 +36,7 @@ bool isConsonant(QChar c)
 
 QString dative(QStringView surname, bool female)
 {
-    const QString s = surname.trimmed().toString();
+    QString s = surname.trimmed().toString();
     const QString lower = s.toLower();
     if (s.size() < 2)
         return s;

@@ -58,18 +58,17 @@ public:
     };
     virtual std::optional<CardItem> selectedItem() const { return std::nullopt; }
     // Calls `changed` whenever selectedItem() may have changed, while `context` lives.
-    virtual QMetaObject::Connection onSelectedItemChanged(QObject* context, std::function<void()> changed)
+    virtual QMetaObject::Connection onSelectedItemChanged(QObject* /*context*/,
+                                                          const std::function<void()>& /*changed*/)
     {
-        (void)context;
-        (void)changed;
         return {};
     }
     // A module appended a record to this card: the open card shows it as its own.
-    virtual void cardAppended(const QString& fileName) { (void)fileName; }
+    virtual void cardAppended(const QString& /*fileName*/) { }
 
     // Asked before a new purchase typed on the panel is recorded, after the window's own
     // checks: false keeps it on the panel, unrecorded.
-    virtual void addRecordCheck(std::function<bool(const Purchase&)> check) { (void)check; }
+    virtual void addRecordCheck(const std::function<bool(const Purchase&)>& /*check*/) { }
 
     // The reading of the cards behind the buyer list and the search.
     virtual IndexLoader& indexLoader() = 0;

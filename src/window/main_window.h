@@ -63,9 +63,9 @@ public:
     IndexLoader& indexLoader() override;
     void waitForFirstReading() override;
     std::optional<CardItem> selectedItem() const override;
-    QMetaObject::Connection onSelectedItemChanged(QObject* context, std::function<void()> changed) override;
+    QMetaObject::Connection onSelectedItemChanged(QObject* context, const std::function<void()>& changed) override;
     void cardAppended(const QString& fileName) override;
-    void addRecordCheck(std::function<bool(const Purchase&)> check) override;
+    void addRecordCheck(const std::function<bool(const Purchase&)>& check) override;
 
 Q_SIGNALS:
     void printablePurchaseChanged();

@@ -52,10 +52,10 @@ std::optional<WindowHost::CardItem> MainWindow::selectedItem() const
     return CardItem {shown->fileName, shown->number, item};
 }
 
-QMetaObject::Connection MainWindow::onSelectedItemChanged(QObject* context, std::function<void()> changed)
+QMetaObject::Connection MainWindow::onSelectedItemChanged(QObject* context, const std::function<void()>& changed)
 {
     connect(this, &MainWindow::printablePurchaseChanged, context, changed);
-    return connect(m_itemList, &QListWidget::currentRowChanged, context, std::move(changed));
+    return connect(m_itemList, &QListWidget::currentRowChanged, context, changed);
 }
 
 void MainWindow::cardAppended(const QString& fileName)
@@ -64,7 +64,7 @@ void MainWindow::cardAppended(const QString& fileName)
         takeInRecordedPurchase();
 }
 
-void MainWindow::addRecordCheck(std::function<bool(const Purchase&)> check)
+void MainWindow::addRecordCheck(const std::function<bool(const Purchase&)>& check)
 {
-    m_recordChecks.push_back(std::move(check));
+    m_recordChecks.push_back(check);
 }
