@@ -23,6 +23,7 @@
 #include "index_loader.h"
 #include "item_status.h"
 #include "search_index.h"
+#include "serial_history.h"
 #include "shop.h"
 #include "warranty_terms.h"
 
@@ -118,9 +119,9 @@ int search(const QString& baza, int argc, char** argv)
                 const SearchIndex::Found f = built.search.find(query, 500);
                 for (const SearchIndex::Hit& h : f.hits) {
                     const SearchIndex::Line line = built.search.line(h);
+                    // As the window reckons it: with the item's returns, exchanges and repairs.
                     if (withStatus)
-                        statuses +=
-                            Warranty::itemStatus(line, h.purchase >= 0 && h.item >= 0, terms, today).text.size();
+                        statuses += AfterSale::itemStatus(built.search, h, line, terms, today).text.size();
                 }
                 runs.push_back(msSince(t));
             }

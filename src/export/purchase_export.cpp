@@ -1,5 +1,6 @@
 #include "purchase_export.h"
 
+#include "after_sale_record.h"
 #include "card_folder.h"
 #include "csv_text.h"
 #include "export_texts.h"
@@ -126,7 +127,7 @@ public:
                 s.date(m_row, 4, date);
             else
                 s.text(m_row, 4, QString::fromUtf16(Sales::kUndated));
-            s.text(m_row, 5, purchase.goods);
+            s.text(m_row, 5, AfterSale::shownGoods(purchase.goods, purchase.sum, lines));
             if (k == 0)
                 s.money(m_row, 6, Money::parse(purchase.sum).toRoubles());
             s.text(m_row, 7, lines.value(2 * k));
@@ -179,12 +180,14 @@ void appendPurchase(QByteArray& out, const BuyerEntry& buyer, const IndexedPurch
     const QString sum = Sales::formatMoney(Money::parse(purchase.sum));
     const QString shownFile = CardFolder::shownName(buyer.fileName);
     const QStringList& lines = purchase.itemLines;
+    // A return, exchange or repair by its kind; a refund is a negative sum as stored.
+    const QString goods = AfterSale::shownGoods(purchase.goods, purchase.sum, lines);
     const qsizetype items = Sales::itemCount(lines);
     for (qsizetype k = 0; k < qMax<qsizetype>(items, 1); ++k) {
         const QString name = lines.value(2 * k);
         const QString serial = lines.value(2 * k + 1);
         appendFields(out,
-                     {buyer.fullName, buyer.homePhone, buyer.workPhone, shownFile, when, purchase.goods,
+                     {buyer.fullName, buyer.homePhone, buyer.workPhone, shownFile, when, goods,
                       k == 0 ? QStringView(sum) : QStringView(), name, serial});
     }
 }

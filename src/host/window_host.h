@@ -3,6 +3,7 @@
 #include "printable_purchase.h"
 
 #include <QMetaObject>
+#include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -50,6 +51,28 @@ public:
     // The goods catalogue's names (Tovary.ini with what this run added), as the goods box
     // offers them.
     virtual QStringList goodsNames() const = 0;
+
+    // The item selected in the item list while a recorded purchase of the open card is
+    // shown on the panel, if any; item is its 0-based place in the purchase.
+    struct CardItem
+    {
+        QString fileName;
+        int purchase = -1;
+        int item = -1;
+    };
+    virtual std::optional<CardItem> selectedItem() const { return std::nullopt; }
+    // Calls `changed` whenever selectedItem() may have changed, while `context` lives.
+    virtual QMetaObject::Connection onSelectedItemChanged(QObject* /*context*/,
+                                                          const std::function<void()>& /*changed*/)
+    {
+        return {};
+    }
+    // A module appended a record to this card: the open card shows it as its own.
+    virtual void cardAppended(const QString& /*fileName*/) { }
+
+    // Asked before a new purchase typed on the panel is recorded, after the window's own
+    // checks: false keeps it on the panel, unrecorded.
+    virtual void addRecordCheck(const std::function<bool(const Purchase&)>& /*check*/) { }
 
     // The reading of the cards behind the buyer list and the search.
     virtual IndexLoader& indexLoader() = 0;

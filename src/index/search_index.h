@@ -92,6 +92,11 @@ public:
     Found find(QStringView query, int limit) const;
     Line line(const Hit& hit) const;
     void forEachPurchase(const PurchaseVisitor& visit) const;
+    // Whether a purchase of one row's card has a goods name starting with `first`, without
+    // reading the card's purchases out; false for a row not held.
+    bool anyGoodsStartsWith(int row, QChar first) const;
+    // The purchases of one row's card, in file order; none for a row not held.
+    void forEachPurchaseOf(int row, const PurchaseVisitor& visit) const;
 
 private:
     Chunk* chunkOf(int row, int& local);

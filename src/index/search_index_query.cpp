@@ -527,29 +527,65 @@ SearchIndex::Line SearchIndex::line(const Hit& hit) const
     return out;
 }
 
+namespace {
+
+void visitCard(const SearchIndex::Chunk& c, size_t ci, int row, IndexedPurchase& out, const PurchaseVisitor& visit)
+{
+    const CardRec& card = c.cards[ci];
+    out.row = row;
+    for (quint32 pi = 0; pi < card.purchaseCount; ++pi) {
+        const PurchaseRec& p = c.purchases[card.firstPurchase + pi];
+        out.number = static_cast<int>(pi);
+        out.day = c.string(c.dict[p.day].text);
+        out.month = p.month;
+        out.year = c.string(c.dict[p.year].text);
+        out.goods = c.string(c.dict[p.goods].text);
+        out.sum = c.string(p.sum);
+        out.itemLines.clear();
+        for (quint32 line = 0; line < p.lineCount; ++line) {
+            const ItemRec& item = c.items[p.firstItem + line / 2];
+            out.itemLines.append(line % 2 == 0 ? c.string(c.dict[item.name].text) : c.string(item.serial));
+        }
+        visit(out);
+    }
+}
+
+} // namespace
+
 void SearchIndex::forEachPurchase(const PurchaseVisitor& visit) const
 {
     IndexedPurchase out;
     for (size_t k = 0; k < m_chunks.size(); ++k) {
         const Chunk& c = *m_chunks[k];
-        for (size_t ci = 0; ci < c.cards.size(); ++ci) {
-            const CardRec& card = c.cards[ci];
-            out.row = m_firstRows[k] + static_cast<int>(ci);
-            for (quint32 pi = 0; pi < card.purchaseCount; ++pi) {
-                const PurchaseRec& p = c.purchases[card.firstPurchase + pi];
-                out.number = static_cast<int>(pi);
-                out.day = c.string(c.dict[p.day].text);
-                out.month = p.month;
-                out.year = c.string(c.dict[p.year].text);
-                out.goods = c.string(c.dict[p.goods].text);
-                out.sum = c.string(p.sum);
-                out.itemLines.clear();
-                for (quint32 line = 0; line < p.lineCount; ++line) {
-                    const ItemRec& item = c.items[p.firstItem + line / 2];
-                    out.itemLines.append(line % 2 == 0 ? c.string(c.dict[item.name].text) : c.string(item.serial));
-                }
-                visit(out);
-            }
-        }
+        for (size_t ci = 0; ci < c.cards.size(); ++ci)
+            visitCard(c, ci, m_firstRows[k] + static_cast<int>(ci), out, visit);
     }
+}
+
+bool SearchIndex::anyGoodsStartsWith(int row, QChar first) const
+{
+    int local = 0;
+    const Chunk* c = chunkOf(row, local);
+    if (!c || local < 0 || static_cast<size_t>(local) >= c->cards.size())
+        return false;
+    const QByteArray byte = Cp1251::encode(QStringView(&first, 1));
+    if (byte.size() != 1)
+        return false;
+    const CardRec& card = c->cards[static_cast<size_t>(local)];
+    for (quint32 pi = 0; pi < card.purchaseCount; ++pi) {
+        const std::string_view goods = c->view(c->dict[c->purchases[card.firstPurchase + pi].goods].text);
+        if (!goods.empty() && goods.front() == byte.front())
+            return true;
+    }
+    return false;
+}
+
+void SearchIndex::forEachPurchaseOf(int row, const PurchaseVisitor& visit) const
+{
+    int local = 0;
+    const Chunk* c = chunkOf(row, local);
+    if (!c || local < 0 || static_cast<size_t>(local) >= c->cards.size())
+        return;
+    IndexedPurchase out;
+    visitCard(*c, static_cast<size_t>(local), row, out, visit);
 }

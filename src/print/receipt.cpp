@@ -1,8 +1,10 @@
 #include "receipt.h"
 
+#include "after_sale_record.h"
 #include "money.h"
 #include "money_words.h"
 #include "receipt_texts.h"
+#include "serial_history.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -72,8 +74,44 @@ QStringList shopLines(const AppSettings& shop)
     return lines;
 }
 
-QString title(qint64 number, const Purchase& purchase)
+namespace {
+
+// The refund as the sum paid out: stored negative, printed as an amount.
+QString refundOf(const AfterSale::Record& back)
 {
+    return back.refund.startsWith(u'-') ? back.refund.sliced(1) : back.refund;
+}
+
+QString returnTitle(qint64 number, const Purchase& purchase, const std::optional<ReturnedSale>& sale)
+{
+    const QString shown = number > 0 ? QString::number(number) : s(ReceiptTexts::kNumberPending);
+    const QString day = fitted(date(purchase.day, purchase.month, purchase.year));
+    if (!sale)
+        return s(ReceiptTexts::kReturnTitleUnsold).arg(shown, day);
+    const QString saleDay = fitted(date(sale->sale.day, sale->sale.month, sale->sale.year));
+    if (sale->number <= 0)
+        return s(ReceiptTexts::kReturnTitleNoReceipt).arg(shown, day, saleDay);
+    return s(ReceiptTexts::kReturnTitle).arg(shown, day, QString::number(sale->number), saleDay);
+}
+
+} // namespace
+
+std::optional<size_t> returnedSaleIndex(const std::vector<Purchase>& card, int place, const Purchase& purchase)
+{
+    const std::optional<AfterSale::Record> back = AfterSale::read(purchase);
+    if (!back || back->kind != AfterSale::Kind::Return || place < 1)
+        return std::nullopt;
+    const AfterSale::SerialState sold = AfterSale::stateOf(card, back->serial, place - 1);
+    if (sold.begun < 0 || sold.begun >= place - 1)
+        return std::nullopt;
+    return static_cast<size_t>(sold.begun);
+}
+
+QString title(qint64 number, const Purchase& purchase, const std::optional<ReturnedSale>& sale)
+{
+    if (const std::optional<AfterSale::Record> back = AfterSale::read(purchase);
+        back && back->kind == AfterSale::Kind::Return)
+        return returnTitle(number, purchase, sale);
     const QString when = fitted(date(purchase.day, purchase.month, purchase.year));
     if (number <= 0)
         return s(ReceiptTexts::kTitleUnnumbered).arg(when);
@@ -97,8 +135,23 @@ std::vector<ReceiptItem> itemsByName(const Purchase& purchase)
     return items;
 }
 
-Receipt make(const AppSettings& shop, const CardFields& buyer, qint64 number, const Purchase& purchase)
+Receipt make(const AppSettings& shop,
+             const CardFields& buyer,
+             qint64 number,
+             const Purchase& purchase,
+             const std::optional<ReturnedSale>& sale)
 {
+    if (const std::optional<AfterSale::Record> back = AfterSale::read(purchase);
+        back && back->kind == AfterSale::Kind::Return) {
+        // Laid out as the sale's receipt, then told apart from it.
+        Purchase asSale = purchase;
+        asSale.goods = sale ? sale->sale.goods : back->item;
+        asSale.sum = refundOf(*back);
+        Receipt r = make(shop, buyer, number, asSale);
+        r.title = returnTitle(number, purchase, sale);
+        r.total = s(ReceiptTexts::kReturnTotal) + r.total.sliced(s(ReceiptTexts::kTotal).size());
+        return r;
+    }
     Receipt r;
     r.shop = shopLines(shop);
     r.title = title(number, purchase);

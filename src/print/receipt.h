@@ -45,14 +45,30 @@ QString date(const QString& day, int month, const QString& year);
 // The shop's name, then its address, ИНН and phone, each where set.
 QStringList shopLines(const AppSettings& shop);
 
+// The sale a return undoes, as the return's document names it: the card's purchase that
+// sold the serial, and its receipt's number (0: none was ever printed).
+struct ReturnedSale
+{
+    Purchase sale;
+    qint64 number = 0;
+};
+
+// For a return record at `place` (1-based) in `card`: the index of the sale it undoes.
+std::optional<size_t> returnedSaleIndex(const std::vector<Purchase>& card, int place, const Purchase& purchase);
+
 // "Товарный чек № 17 от 3 января 2006 г."; a receipt with no number yet (0) says it
-// gets one when printed.
-QString title(qint64 number, const Purchase& purchase);
+// gets one when printed. A return names the sale it undoes.
+QString title(qint64 number, const Purchase& purchase, const std::optional<ReturnedSale>& sale = {});
 
 // The purchase's items, one line a name.
 std::vector<ReceiptItem> itemsByName(const Purchase& purchase);
 
-// `number` is the shop's receipt number, 0 while the receipt has none.
-Receipt make(const AppSettings& shop, const CardFields& buyer, qint64 number, const Purchase& purchase);
+// `number` is the shop's receipt number, 0 while the receipt has none. A return is a
+// «Возврат» document naming `sale`, with that sale's goods and the refund as a sum to pay out.
+Receipt make(const AppSettings& shop,
+             const CardFields& buyer,
+             qint64 number,
+             const Purchase& purchase,
+             const std::optional<ReturnedSale>& sale = {});
 
 } // namespace ReceiptText

@@ -60,7 +60,14 @@ void previewReceipt(
     const ReceiptJournal journal(ReceiptNumbers::journalPath(shop.appDir));
     const ReceiptJournal::Read known = journal.read();
     const std::optional<qint64> given = ReceiptNumbers::find(known, p->fileName, sale);
-    Receipt receipt = ReceiptText::make(settings, card.card, given.value_or(0), p->purchase);
+    // A return names the sale it undoes, by that sale's receipt when it had one.
+    std::optional<ReceiptText::ReturnedSale> returned;
+    if (const std::optional<size_t> sold = ReceiptText::returnedSaleIndex(card.purchases, place, p->purchase)) {
+        const std::optional<qint64> saleNumber =
+            ReceiptNumbers::find(known, p->fileName, ReceiptNumbers::saleAt(card, *sold));
+        returned = ReceiptText::ReturnedSale {card.purchases[*sold], saleNumber.value_or(0)};
+    }
+    Receipt receipt = ReceiptText::make(settings, card.card, given.value_or(0), p->purchase, returned);
     bool numbered = given.has_value();
     const ReceiptPaper paper = settings.paper;
     const Purchase purchase = p->purchase;
@@ -93,7 +100,7 @@ void previewReceipt(
                             QString::fromUtf16(ReceiptTexts::kNoNumber));
                     return false;
                 }
-                receipt.title = ReceiptText::title(taken.entry.number, purchase);
+                receipt.title = ReceiptText::title(taken.entry.number, purchase, returned);
                 numbered = true;
                 return true;
             },

@@ -8,6 +8,14 @@ inline constexpr char16_t kMenuItem[] = u"&Печать чека…";
 inline constexpr char16_t kTitle[] = u"Товарный чек № %1 от %2 г.";
 // In the preview of a receipt not yet printed: the number is taken as it goes to paper.
 inline constexpr char16_t kTitleUnnumbered[] = u"Товарный чек № (при печати) от %1 г.";
+// A return's document: its own number and day, then the sale's, by its receipt when it
+// had one.
+inline constexpr char16_t kReturnTitle[] = u"Возврат № %1 от %2 г. по чеку № %3 от %4 г.";
+inline constexpr char16_t kReturnTitleNoReceipt[] = u"Возврат № %1 от %2 г. по покупке от %3 г.";
+inline constexpr char16_t kReturnTitleUnsold[] = u"Возврат № %1 от %2 г.";
+// A return's number before it goes to paper.
+inline constexpr char16_t kNumberPending[] = u"(при печати)";
+inline constexpr char16_t kReturnTotal[] = u"Итого к возврату: ";
 inline constexpr char16_t kAddress[] = u"Адрес: ";
 inline constexpr char16_t kInn[] = u"ИНН: ";
 inline constexpr char16_t kPhone[] = u"Телефон: ";

@@ -48,6 +48,7 @@ QString html(const SalesReport& report)
             .arg(report.total.purchases)
             .arg(report.total.items)
             .arg(Sales::formatMoney(report.total.sum, true)) +
+        (report.afterSaleLine().isEmpty() ? QString() : QStringLiteral("<br>") + report.afterSaleLine()) +
         (report.undated > 0 ? QStringLiteral("<br>") + text(ReportTexts::kUndated).arg(report.undated) : QString()) +
         QStringLiteral("</p>");
     out += QStringLiteral("<p><img src=\"report://chart\" width=\"640\"></p>");

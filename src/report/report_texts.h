@@ -17,6 +17,13 @@ inline constexpr char16_t kItems[] = u"Изделий";
 inline constexpr char16_t kSum[] = u"Сумма";
 inline constexpr char16_t kTotal[] = u"Итого";
 inline constexpr char16_t kNoDate[] = u"Без даты";
+// After-sale records: the goods row of the refunds, and the counts beside the totals.
+inline constexpr char16_t kReturns[] = u"Возвраты";
+inline constexpr char16_t kReturnsCount[] = u"Возвратов";
+inline constexpr char16_t kExchangesCount[] = u"Обменов";
+inline constexpr char16_t kRepairsTakenCount[] = u"Принято в ремонт";
+inline constexpr char16_t kRepairsGivenCount[] = u"Выдано из ремонта";
+inline constexpr char16_t kAfterSale[] = u"Возвратов: %1, обменов: %2, принято в ремонт: %3, выдано из ремонта: %4";
 inline constexpr char16_t kChartTitle[] = u"Сумма по месяцам, руб.";
 inline constexpr char16_t kSaveCsv[] = u"Сохранить в CSV…";
 inline constexpr char16_t kPrint[] = u"Печать…";

@@ -199,7 +199,8 @@ void ReportWindow::refresh()
     m_totals->setText(text(ReportTexts::kTotals)
                           .arg(m_report.total.purchases)
                           .arg(m_report.total.items)
-                          .arg(Sales::formatMoney(m_report.total.sum, true)));
+                          .arg(Sales::formatMoney(m_report.total.sum, true)) +
+                      (m_report.afterSaleLine().isEmpty() ? QString() : u'\n' + m_report.afterSaleLine()));
     m_undated->setText(text(ReportTexts::kUndated).arg(m_report.undated));
     m_undated->setVisible(m_report.undated > 0);
     m_model->setGoods(m_report.goods);

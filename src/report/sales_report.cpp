@@ -1,11 +1,14 @@
 #include "sales_report.h"
 
+#include "after_sale_record.h"
 #include "csv_text.h"
 #include "report_texts.h"
 #include "user_texts.h"
 
 #include <QHash>
 #include <QLocale>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -44,6 +47,38 @@ QString SalesReport::monthTitle(const Month& m)
     return name + u' ' + QString::number(m.year);
 }
 
+namespace {
+
+void countAfterSale(SalesReport& report, const AfterSale::Record& r, int month)
+{
+    switch (r.kind) {
+    case AfterSale::Kind::Return: {
+        const Money refund = Money::parse(r.refund);
+        ++report.returns;
+        report.total.sum += refund;
+        report.months[static_cast<size_t>(month)].figures.sum += refund;
+        const QString name = text(ReportTexts::kReturns);
+        auto at = std::find_if(report.goods.begin(), report.goods.end(),
+                               [&name](const SalesReport::Goods& g) { return g.name == name; });
+        if (at == report.goods.end())
+            at = report.goods.insert(report.goods.end(), {name, {}});
+        at->figures.sum += refund;
+        break;
+    }
+    case AfterSale::Kind::Exchange:
+        ++report.exchanges;
+        break;
+    case AfterSale::Kind::RepairIn:
+        ++report.repairsTaken;
+        break;
+    case AfterSale::Kind::RepairOut:
+        ++report.repairsGiven;
+        break;
+    }
+}
+
+} // namespace
+
 SalesReport SalesReport::build(const PurchaseSource& source, const Sales::Period& period)
 {
     SalesReport report;
@@ -75,6 +110,10 @@ SalesReport SalesReport::build(const PurchaseSource& source, const Sales::Period
         }
         if (key < firstKey || key > lastKey)
             return;
+        if (const std::optional<AfterSale::Record> r = AfterSale::read(p.goods, p.sum, p.itemLines)) {
+            countAfterSale(report, *r, monthIndexOfKey(key) - firstMonth);
+            return;
+        }
         const qint64 items = Sales::itemCount(p.itemLines);
         const Money sum = Money::parse(p.sum);
         add(report.total, items, sum);
@@ -101,6 +140,13 @@ SalesReport SalesReport::build(const PurchaseSource& source, const Sales::Period
     return report;
 }
 
+QString SalesReport::afterSaleLine() const
+{
+    if (returns == 0 && exchanges == 0 && repairsTaken == 0 && repairsGiven == 0)
+        return QString();
+    return text(ReportTexts::kAfterSale).arg(returns).arg(exchanges).arg(repairsTaken).arg(repairsGiven);
+}
+
 QByteArray SalesReport::toCsv() const
 {
     QByteArray out = CsvText::byteOrderMark();
@@ -119,6 +165,15 @@ QByteArray SalesReport::toCsv() const
             out, figureFields(QStringLiteral("%1.%2").arg(m.month, 2, 10, QLatin1Char('0')).arg(m.year), m.figures));
     CsvText::appendRow(out, figureFields(text(ReportTexts::kTotal), total));
     CsvText::appendRow(out, {text(ReportTexts::kNoDate), QString::number(undated)});
+    // Only where the period has any, so a report without them reads as it always did.
+    const std::pair<const char16_t*, qint64> afterSale[] = {{ReportTexts::kReturnsCount, returns},
+                                                            {ReportTexts::kExchangesCount, exchanges},
+                                                            {ReportTexts::kRepairsTakenCount, repairsTaken},
+                                                            {ReportTexts::kRepairsGivenCount, repairsGiven}};
+    for (const auto& [caption, count] : afterSale) {
+        if (count > 0)
+            CsvText::appendRow(out, {text(caption), QString::number(count)});
+    }
     CsvText::appendRow(out, {});
     QStringList goodsHeading = heading;
     goodsHeading[0] = text(ReportTexts::kGoods);

@@ -9,7 +9,7 @@
 #include <QAction>
 #include <QLabel>
 
-void installSearch(WindowHost& host, Shop& shop, const ClockService& clock, SearchWindow::OpenPurchase open)
+SearchWindow* installSearch(WindowHost& host, Shop& shop, const ClockService& clock, SearchWindow::OpenPurchase open)
 {
     IndexLoader& loader = host.indexLoader();
     auto* progress = new QLabel(host.widget());
@@ -32,4 +32,5 @@ void installSearch(WindowHost& host, Shop& shop, const ClockService& clock, Sear
     found->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     host.addMenuAction(MenuGroup::Edit, found);
     QObject::connect(found, &QAction::triggered, search, &SearchWindow::showSearch);
+    return search;
 }

@@ -2,6 +2,7 @@
 
 #include "item_status.h"
 #include "search_texts.h"
+#include "serial_history.h"
 
 #include <QFont>
 #include <iterator>
@@ -88,7 +89,7 @@ void SearchModel::show(const SearchIndex& index,
     m_rows.reserve(found.hits.size());
     for (const SearchIndex::Hit& h : found.hits) {
         SearchIndex::Line line = index.line(h);
-        Warranty::ItemStatus status = Warranty::itemStatus(line, h.purchase >= 0 && h.item >= 0, terms, today);
+        Warranty::ItemStatus status = AfterSale::itemStatus(index, h, line, terms, today);
         m_rows.push_back({h, std::move(line), std::move(status.text), std::move(status.full)});
     }
     m_switched = switchedQuery;

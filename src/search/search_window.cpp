@@ -270,3 +270,27 @@ void SearchWindow::keyPressEvent(QKeyEvent* event)
     }
     QWidget::keyPressEvent(event);
 }
+
+void SearchWindow::addRowAction(QAction* action)
+{
+    m_results->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_results->addAction(action);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+}
+
+std::optional<SearchIndex::Hit> SearchWindow::currentHit() const
+{
+    const QModelIndex at = m_results->currentIndex();
+    if (!at.isValid() || at.row() >= m_model->rowCount())
+        return std::nullopt;
+    return m_model->hit(at.row());
+}
+
+void SearchWindow::refresh()
+{
+    const int row = m_results->currentIndex().row();
+    runQuery();
+    if (row >= 0 && row < m_model->rowCount())
+        m_results->setCurrentIndex(m_model->index(row, 0));
+}

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "search_index.h"
 #include "warranty_terms.h"
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 struct Shop;
 class ClockService;
 class IndexLoader;
 class WindowHost;
+class QAction;
 class QLabel;
 class QAction;
 class QLineEdit;
@@ -36,6 +39,13 @@ public:
     // Shows the window with the query selected, and the results of the index as it is now,
     // with the warranty terms as Garantiya.ini now holds them.
     void showSearch();
+    // An action on the item of the current row: in the results' context menu, its key
+    // working anywhere in the window.
+    void addRowAction(QAction* action);
+    // The current row's hit, if the window lists any.
+    std::optional<SearchIndex::Hit> currentHit() const;
+    // The same query again over the index as it is now, the same row kept current.
+    void refresh();
     // The most rows listed for one query.
     static constexpr int kLimit = 500;
 

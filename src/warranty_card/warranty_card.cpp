@@ -1,6 +1,7 @@
 #include "warranty_card.h"
 
 #include "purchase_date.h"
+#include "serial_history.h"
 #include "warranty_card_texts.h"
 #include "warranty_rules.h"
 
@@ -32,7 +33,9 @@ WarrantyCard make(const QStringList& shop,
                   const QString& conditions,
                   const CardFields& buyer,
                   const Purchase& purchase,
-                  const WarrantyTerms& terms)
+                  const WarrantyTerms& terms,
+                  const std::vector<Purchase>& card,
+                  int number)
 {
     using namespace WarrantyCardTexts;
     WarrantyCard c;
@@ -49,11 +52,18 @@ WarrantyCard make(const QStringList& shop,
     c.saleDate = s(kSaleDate) + saleDateText(purchase, sold);
     c.goods = s(kGoods) + purchase.goods;
 
-    const QString end =
-        sold.isValid() ? dayText(Warranty::endOf(sold, terms.termOf(purchase.goods).months)) : s(kUndated);
+    const QDate endDay = sold.isValid() ? Warranty::endOf(sold, terms.termOf(purchase.goods).months) : QDate();
+    const QString end = sold.isValid() ? dayText(endDay) : s(kUndated);
+    const bool placed = number >= 0 && number < static_cast<int>(card.size());
     // A stray odd last line has no partner, as on the purchase panel.
-    for (int k = 0; k < purchase.itemLineCount() / 2; ++k)
-        c.items.push_back({purchase.itemLine(2 * k), purchase.itemLine(2 * k + 1), end});
+    for (int k = 0; k < purchase.itemLineCount() / 2; ++k) {
+        const QString serial = purchase.itemLine(2 * k + 1);
+        const int repairDays = placed && sold.isValid() && !serial.trimmed().isEmpty()
+            ? AfterSale::stateOf(card, serial, number).repairDays
+            : 0;
+        c.items.push_back(
+            {purchase.itemLine(2 * k), serial, repairDays > 0 ? dayText(endDay.addDays(repairDays)) : end});
+    }
     // Goods sold without items are under warranty all the same.
     if (c.items.empty())
         c.items.push_back({purchase.goods, QString(), end});

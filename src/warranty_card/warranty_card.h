@@ -37,11 +37,15 @@ namespace WarrantyCardText {
 inline constexpr int kCoupons = 3;
 
 // `conditions` as the shop set them, a paragraph a line.
-// The warranty runs for the period of the purchase's goods name in `terms`.
+// The warranty runs for the period of the purchase's goods name in `terms`, and for the
+// days each item has been in repair since, as the card's records after the purchase (its
+// place `number` among `card`'s purchases; -1: none after it) tell.
 WarrantyCard make(const QStringList& shop,
                   const QString& conditions,
                   const CardFields& buyer,
                   const Purchase& purchase,
-                  const WarrantyTerms& terms);
+                  const WarrantyTerms& terms,
+                  const std::vector<Purchase>& card = {},
+                  int number = -1);
 
 } // namespace WarrantyCardText

@@ -34,8 +34,9 @@ void showPreview(WindowHost& host, Shop& shop, const AppSettings& settings, cons
     // default: this one too.
     const QString conditions = settings.warrantyConditions.trimmed().isEmpty() ? AppSettings().warrantyConditions
                                                                                : settings.warrantyConditions;
-    const WarrantyCard card = WarrantyCardText::make(ReceiptText::shopLines(settings), conditions, opened.data().card,
-                                                     p->purchase, WarrantyFile::load(services.programDir));
+    const WarrantyCard card =
+        WarrantyCardText::make(ReceiptText::shopLines(settings), conditions, opened.data().card, p->purchase,
+                               WarrantyFile::load(services.programDir), opened.data().purchases, p->number);
     const ReceiptPaper paper = WarrantyCardDocument::paperFor(settings.paper);
 
     QPrinter printer(QPrinter::HighResolution);

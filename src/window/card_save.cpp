@@ -1,3 +1,4 @@
+#include "after_sale_record.h"
 #include "buyer_list_panel.h"
 #include "card_check.h"
 #include "card_store.h"
@@ -97,7 +98,7 @@ void MainWindow::takeInAppended(const std::vector<Purchase>& added)
     const int first = m_draft.purchaseCount();
     m_draft.appendPurchases(added);
     for (int line = first; line < m_draft.purchaseCount(); ++line)
-        m_purchaseList->addItem(purchaseLine(line + 1, m_draft.purchase(line).goods));
+        m_purchaseList->addItem(AfterSale::listLine(line + 1, m_draft.purchase(line)));
 }
 
 void MainWindow::updateIndexRow(const QString& name)

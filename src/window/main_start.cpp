@@ -1,3 +1,4 @@
+#include "after_sale_menu.h"
 #include "leftover_files.h"
 #include "main_window.h"
 #include "search_install.h"
@@ -15,8 +16,11 @@ std::unique_ptr<MainWindow> Main(Shop& shop, const Services& services)
     window->LoadTovary();
     MainWindow* w = window.get();
     // The panel reads the cards; search shows what it read.
-    installSearch(*window, shop, services.clock,
-                  [w](int row, int purchase, int item) { w->showFoundPurchase(row, purchase, item); });
+    SearchWindow* search = installSearch(*window, shop, services.clock, [w](int row, int purchase, int item) {
+        w->showFoundPurchase(row, purchase, item);
+    });
+    // Returns, exchanges and repairs of an item found or selected on the card.
+    installAfterSale(*window, shop, services, search);
 
     // First placed 150, 705 twips from the screen's top-left corner.
     const double scale = window->logicalDpiX() / 96.0;

@@ -65,6 +65,10 @@ public:
     void startPurchaseForRow(int row) override;
     IndexLoader& indexLoader() override;
     void waitForFirstReading() override;
+    std::optional<CardItem> selectedItem() const override;
+    QMetaObject::Connection onSelectedItemChanged(QObject* context, const std::function<void()>& changed) override;
+    void cardAppended(const QString& fileName) override;
+    void addRecordCheck(const std::function<bool(const Purchase&)>& check) override;
 
 Q_SIGNALS:
     void printablePurchaseChanged();
@@ -199,6 +203,8 @@ private:
     QThread* m_catalogueLoad = nullptr;
     // The purchase OK just appended, printable until the next purchase is started.
     std::optional<PrintablePurchase> m_justWritten;
+    // The modules' questions before a new purchase is recorded.
+    std::vector<std::function<bool(const Purchase&)>> m_recordChecks;
 
     // The buyer card, each control with its object name.
     QLabel* m_cardHeading = nullptr; // Label10

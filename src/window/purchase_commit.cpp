@@ -1,3 +1,4 @@
+#include "after_sale_record.h"
 #include "back_button.h"
 #include "buyer_list_panel.h"
 #include "card_store.h"
@@ -39,6 +40,10 @@ void MainWindow::recordPurchase()
     }
 
     if (m_draft.showingNewPurchase()) {
+        for (const auto& check : m_recordChecks) {
+            if (!check(typed))
+                return;
+        }
         const QString surname = m_buyerSurnameEdit->text();
         const QString homePhone = m_buyerHomePhoneEdit->text();
         const QString workPhone = m_buyerWorkPhoneEdit->text();
@@ -99,7 +104,7 @@ void MainWindow::recordPurchase()
     const int line = m_draft.shownLine();
     if (m_draft.recordEdits(typed)) {
         delete m_purchaseList->takeItem(line);
-        m_purchaseList->insertItem(line, purchaseLine(line + 1, typed.goods));
+        m_purchaseList->insertItem(line, AfterSale::listLine(line + 1, typed));
         // Removing the selected line leaves none selected; the list must not pick a
         // neighbour that a Delete would then remove.
         m_purchaseList->setCurrentRow(-1);

@@ -1,3 +1,4 @@
+#include "after_sale_record.h"
 #include "back_button.h"
 #include "main_window.h"
 #include "window_texts.h"
@@ -16,7 +17,7 @@ void MainWindow::fillPurchaseList()
     QStringList lines;
     lines.reserve(m_draft.purchaseCount());
     for (int line = 0; line < m_draft.purchaseCount(); ++line)
-        lines.append(purchaseLine(line + 1, m_draft.purchase(line).goods));
+        lines.append(AfterSale::listLine(line + 1, m_draft.purchase(line)));
     m_purchaseList->addItems(lines);
 }
 

@@ -226,6 +226,39 @@ private Q_SLOTS:
         QCOMPARE(csv.rows[0].value(6), field);
     }
 
+    // A return's row says what it is and gives its refund as a negative sum, a number the
+    // spreadsheet adds; a repair's row names its kind and the fault.
+    void afterSaleRows_data()
+    {
+        QTest::addColumn<QString>("goods");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shownGoods");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("return") << u"¤Возврат¤"_s << u"-2500,5"_s << u"Возврат"_s << u"-2500,50"_s;
+        QTest::newRow("repair in") << u"¤Приём в ремонт¤ нет звука"_s << u"0"_s << u"Приём в ремонт: нет звука"_s
+                                   << u"0,00"_s;
+        QTest::newRow("typed by the clerk") << u"Возврат"_s << u"5"_s << u"Возврат"_s << u"5,00"_s;
+    }
+    void afterSaleRows()
+    {
+        QFETCH(QString, goods);
+        QFETCH(QString, stored);
+        QFETCH(QString, shownGoods);
+        QFETCH(QString, field);
+        IndexedPurchase p;
+        p.goods = goods;
+        p.sum = stored;
+        p.itemLines = {u"Телевизор"_s, u"SN123"_s};
+        QByteArray out;
+        PurchaseExport::appendPurchase(out, BuyerEntry {}, p, QDate(2006, 3, 2));
+        const CsvRead csv = readCsv(out);
+        QVERIFY(csv.ok);
+        QCOMPARE(csv.rows.size(), 1);
+        QCOMPARE(csv.rows[0].value(5), shownGoods);
+        QCOMPARE(csv.rows[0].value(6), field);
+        QCOMPARE(csv.rows[0].value(8), u"SN123"_s);
+    }
+
     void purchaseDate_data()
     {
         QTest::addColumn<QString>("day");

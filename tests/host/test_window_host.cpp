@@ -108,10 +108,13 @@ void TestWindowHost::theProgramsMenus()
                            u"FileSalesReport | &Отчёт о продажах…"_s, u"- FileSettingsSep"_s,
                            u"FileSettings | Н&астройки…"_s, u"FileWarrantyTerms | С&роки гарантии…"_s,
                            u"- FileExitSep"_s, u"FileExit | В&ыход"_s}));
-    QCOMPARE(entries(f.find<QMenu>(u"Edit"_s)),
-             (QStringList {u"EditNewPokupka | &Новая покупка"_s,
-                           u"EditPokupkaKlient | Покупка для &этого покупателя | Ctrl+Shift+N"_s,
-                           u"EditFound | &Поиск | Ctrl+F"_s}));
+    QCOMPARE(
+        entries(f.find<QMenu>(u"Edit"_s)),
+        (QStringList {u"EditNewPokupka | &Новая покупка"_s,
+                      u"EditPokupkaKlient | Покупка для &этого покупателя | Ctrl+Shift+N"_s,
+                      u"EditFound | &Поиск | Ctrl+F"_s, u"EditReturn | &Возврат… | Ctrl+Shift+R"_s,
+                      u"EditExchange | &Обмен… | Ctrl+Shift+E"_s, u"EditRepairIn | Приём в &ремонт… | Ctrl+Shift+M"_s,
+                      u"EditRepairOut | Вы&дача из ремонта… | Ctrl+Shift+B"_s}));
     QCOMPARE(entries(f.find<QMenu>(u"Help"_s)),
              (QStringList {u"HelpCallHelp | &Вызов справки | F1"_s, u"HelpAbout | &О программе"_s}));
 
@@ -132,7 +135,8 @@ void TestWindowHost::groupsWhateverTheInstallOrder_data()
     QTest::addColumn<QStringList>("edit");
     QTest::addColumn<QStringList>("help");
     const QStringList fileTop {u"FileNewKlient"_s, u"FileSave"_s, u"FileList"_s, u"-FileSep"_s};
-    const QStringList editTop {u"EditNewPokupka"_s, u"EditPokupkaKlient"_s, u"EditFound"_s};
+    const QStringList editTop {u"EditNewPokupka"_s, u"EditPokupkaKlient"_s, u"EditFound"_s,    u"EditReturn"_s,
+                               u"EditExchange"_s,   u"EditRepairIn"_s,      u"EditRepairOut"_s};
     const QStringList helpTop {u"HelpCallHelp"_s, u"HelpAbout"_s};
     const QStringList outputAndSettings =
         fileTop + QStringList {u"A"_s, u"B"_s, u"-FileSettingsSep"_s, u"S"_s, u"-FileExitSep"_s, u"FileExit"_s};

@@ -312,6 +312,9 @@ void TestPrintWindow::purchaseJustWrittenPrintsUntilTheNextOne()
 
     // "Новая покупка" from the menu starts one too.
     env.f.purchaseBox(0)->clear();
+    // The same serial numbers again: the clerk says yes to selling each once more.
+    for (int serial = 0; serial < 3; ++serial)
+        env.f.messages().setNextAnswer(true);
     env.recordPurchase();
     QVERIFY(env.print()->isEnabled());
     env.f.newPurchase();

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void sixtyItemsGoOnOverPages_data();
     void sixtyItemsGoOnOverPages();
     void hugeTextsAreCut();
+    void returnIsADocumentOfItsOwn_data();
+    void returnIsADocumentOfItsOwn();
 
 private:
     QTemporaryDir m_dir;
@@ -211,6 +213,43 @@ void TestReceiptPdf::sumInWords()
     QVERIFY2(pages[0].contains(u"Итого: "_s + total + u" руб."_s), qPrintable(pages[0]));
     QVERIFY2(pages[0].contains(words), qPrintable(pages[0]));
     QVERIFY(pages[0].contains(u"Товарный чек № 2 от 3 января 2006 г."_s));
+}
+
+// A return prints as «Возврат» with the sale it undoes, its goods and the sum paid out.
+void TestReceiptPdf::returnIsADocumentOfItsOwn_data()
+{
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<qint64>("saleNumber"); // -1: the serial was never sold in this card
+    QTest::addColumn<QString>("title");
+    QTest::newRow("sale with its receipt")
+        << u"A100200"_s << qint64(3) << u"Возврат № 7 от 1 июля 2005 г. по чеку № 3 от 15 июня 2005 г."_s;
+    QTest::newRow("sale never printed") << u"A100200"_s << qint64(0)
+                                        << u"Возврат № 7 от 1 июля 2005 г. по покупке от 15 июня 2005 г."_s;
+    QTest::newRow("no such sale") << u"ZZ-999"_s << qint64(-1) << u"Возврат № 7 от 1 июля 2005 г."_s;
+}
+
+void TestReceiptPdf::returnIsADocumentOfItsOwn()
+{
+    QFETCH(QString, serial);
+    QFETCH(qint64, saleNumber);
+    QFETCH(QString, title);
+    CardData card = petrov();
+    const Purchase back {u"1"_s, 6, u"2005"_s, u"¤Возврат¤"_s, u"-2500"_s, {u"Телевизор"_s, serial}};
+    card.purchases.push_back(back);
+    const std::optional<size_t> sold = ReceiptText::returnedSaleIndex(card.purchases, 3, back);
+    QCOMPARE(sold.has_value(), saleNumber >= 0);
+    std::optional<ReceiptText::ReturnedSale> sale;
+    if (saleNumber >= 0)
+        sale = ReceiptText::ReturnedSale {card.purchases[*sold], saleNumber};
+    QCOMPARE(ReceiptText::title(0, back, sale).startsWith(u"Возврат № (при печати) от 1 июля 2005 г."_s), true);
+    const Receipt receipt = ReceiptText::make(kShop, card.card, 7, back, sale);
+    const QStringList pages = render(receipt, ReceiptPaper::A4, m_dir.filePath(u"return.pdf"_s));
+    QCOMPARE(pages.size(), 1);
+    for (const QString& expected : {title, u"Товар: Телевизор"_s, u"Итого к возврату: 2 500,00 руб."_s,
+                                    u"Две тысячи пятьсот рублей 00 копеек"_s, serial})
+        QVERIFY2(pages[0].contains(expected), qPrintable(expected + u"\nnot in:\n"_s + pages[0]));
+    QVERIFY(!pages[0].contains(u"Товарный чек"_s));
+    QVERIFY(!pages[0].contains(u"¤"_s));
 }
 
 void TestReceiptPdf::sixtyItemsGoOnOverPages_data()

@@ -184,6 +184,46 @@ private Q_SLOTS:
         QVERIFY(csv.rows.contains(QStringList {u"A"_s, count, u"0"_s, total}));
     }
 
+    // A refund counts against the sums of its month, not as a purchase; repairs and
+    // exchanges are no sales, and are counted apart.
+    void afterSaleRecords()
+    {
+        IndexedPurchase sale = purchase(u"5"_s, 0, u"2006"_s, u"Телевизор"_s, u"2500"_s);
+        sale.itemLines = {u"Телевизор"_s, u"SN1"_s};
+        IndexedPurchase back = purchase(u"7"_s, 1, u"2006"_s, u"¤Возврат¤"_s, u"-2000,5"_s);
+        back.itemLines = {u"Телевизор"_s, u"SN1"_s};
+        IndexedPurchase in = purchase(u"8"_s, 1, u"2006"_s, u"¤Приём в ремонт¤ нет звука"_s, u"0"_s);
+        in.itemLines = {u"Телевизор"_s, u"SN1"_s};
+        IndexedPurchase out = purchase(u"9"_s, 1, u"2006"_s, u"¤Выдача из ремонта¤"_s, u"0"_s);
+        out.itemLines = {u"Телевизор"_s, u"SN1"_s};
+        IndexedPurchase exchange = purchase(u"10"_s, 1, u"2006"_s, u"¤Обмен¤"_s, u"0"_s);
+        exchange.itemLines = {u"Телевизор"_s, u"SN1"_s, u"Телевизор"_s, u"SN2"_s};
+        // Typed by a clerk, a goods name of the same words is a sale like any other.
+        const IndexedPurchase typed = purchase(u"11"_s, 1, u"2006"_s, u"Возврат"_s, u"10"_s);
+        // A return outside the period is not counted.
+        IndexedPurchase later = back;
+        later.year = u"2007"_s;
+        const SalesReport r = SalesReport::build(sourceOf({sale, back, in, out, exchange, typed, later}), k2006);
+        QCOMPARE(r.total, (SalesFigures {2, 1, Money::parse(u"509,5")}));
+        QCOMPARE(r.months[0].figures, (SalesFigures {1, 1, Money::parse(u"2500")}));
+        QCOMPARE(r.months[1].figures, (SalesFigures {1, 0, Money::parse(u"-1990,5")}));
+        QCOMPARE(r.returns, 1);
+        QCOMPARE(r.exchanges, 1);
+        QCOMPARE(r.repairsTaken, 1);
+        QCOMPARE(r.repairsGiven, 1);
+        QCOMPARE(r.afterSaleLine(), u"Возвратов: 1, обменов: 1, принято в ремонт: 1, выдано из ремонта: 1"_s);
+        const CsvRead csv = readCsv(r.toCsv().mid(3));
+        QVERIFY(csv.ok);
+        QVERIFY(csv.rows.contains(QStringList {u"Возвраты"_s, u"0"_s, u"0"_s, u"-2000,50"_s}));
+        QVERIFY(csv.rows.contains(QStringList {u"Возврат"_s, u"1"_s, u"0"_s, u"10,00"_s}));
+        QVERIFY(csv.rows.contains(QStringList {u"Принято в ремонт"_s, u"1"_s}));
+        QVERIFY(csv.rows.contains(QStringList {u"Возвратов"_s, u"1"_s}));
+        for (const QStringList& row : csv.rows)
+            QVERIFY2(!row.value(0).startsWith(u'¤'), qPrintable(row.join(u'|')));
+        // Without records, nothing of them shows.
+        QVERIFY(SalesReport::build(sourceOf({sale}), k2006).afterSaleLine().isEmpty());
+    }
+
     void savedAsCsv()
     {
         const SalesReport r = SalesReport::build(cardFolderPurchases(m_buyers, fixtureBaza()), k2006);

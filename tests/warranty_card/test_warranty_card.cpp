@@ -42,6 +42,7 @@ private Q_SLOTS:
     void itemsAndEnds();
     void conditions_data();
     void conditions();
+    void repairDaysAdded();
 };
 
 // Every line of a талон for a television with its remote, sold on 15.06.2025.
@@ -101,6 +102,22 @@ void TestWarrantyCard::itemsAndEnds()
     const WarrantyCard c = WarrantyCardText::make({}, QString(), kPetrov, sold, terms());
     QCOMPARE(c.saleDate, saleDate);
     QCOMPARE(c.items, items);
+}
+
+// The card's repairs after the sale lengthen the warranty of the item repaired only.
+void TestWarrantyCard::repairDaysAdded()
+{
+    const Purchase sold =
+        purchase(u"15"_s, 5, u"2025"_s, u"Телевизор"_s, {u"Телевизор"_s, u"A100200"_s, u"Пульт"_s, u"P-17"_s});
+    const Purchase in {u"1"_s, 6, u"2025"_s, u"¤Приём в ремонт¤ нет звука"_s, u"0"_s, {u"Телевизор"_s, u"A100200"_s}};
+    const Purchase out {u"15"_s, 6, u"2025"_s, u"¤Выдача из ремонта¤"_s, u"0"_s, {u"Телевизор"_s, u"A100200"_s}};
+    const std::vector<Purchase> card {sold, in, out};
+    const WarrantyCard c = WarrantyCardText::make({}, QString(), kPetrov, sold, terms(), card, 0);
+    QCOMPARE(c.items,
+             (std::vector<WarrantyCard::Item> {{u"Телевизор"_s, u"A100200"_s, u"29.06.2027"_s},
+                                               {u"Пульт"_s, u"P-17"_s, u"15.06.2027"_s}}));
+    // A talon for the purchase just written: nothing after it yet.
+    QCOMPARE(WarrantyCardText::make({}, QString(), kPetrov, sold, terms(), card, -1).items[0].end, u"15.06.2027"_s);
 }
 
 void TestWarrantyCard::conditions_data()

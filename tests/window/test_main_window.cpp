@@ -403,7 +403,11 @@ void TestMainWindow::menus()
     check(run->find<QMenu>(name("Edit")),
           {{"EditNewPokupka", u"&Новая покупка", QKeySequence(), true},
            {"EditPokupkaKlient", u"Покупка для &этого покупателя", QKeySequence(name("Ctrl+Shift+N")), true},
-           {"EditFound", u"&Поиск", QKeySequence(Qt::CTRL | Qt::Key_F), true}});
+           {"EditFound", u"&Поиск", QKeySequence(Qt::CTRL | Qt::Key_F), true},
+           {"EditReturn", u"&Возврат…", QKeySequence(name("Ctrl+Shift+R")), true},
+           {"EditExchange", u"&Обмен…", QKeySequence(name("Ctrl+Shift+E")), true},
+           {"EditRepairIn", u"Приём в &ремонт…", QKeySequence(name("Ctrl+Shift+M")), true},
+           {"EditRepairOut", u"Вы&дача из ремонта…", QKeySequence(name("Ctrl+Shift+B")), true}});
     check(run->find<QMenu>(name("Help")),
           {{"HelpCallHelp", u"&Вызов справки", QKeySequence(name("F1")), true},
            {"HelpAbout", u"&О программе", QKeySequence(), true}});
