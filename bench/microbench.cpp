@@ -83,6 +83,7 @@ std::vector<BuyerEntry> sharedRows()
 {
     const BuyerIndex& t = sharedIndex();
     std::vector<BuyerEntry> rows;
+    rows.reserve(static_cast<size_t>(t.buyerCount()));
     for (int r = 0; r < t.buyerCount(); ++r)
         rows.push_back(t.row(r));
     return rows;

@@ -406,9 +406,9 @@ Changes refresh(const QString& bazaDir, const Seen& seen, qint64 startedNs, size
                 Platform::FileInfo info;
                 if (look == Look::ByOpening) {
                     const Platform::ReadHandle file = folder.openName(folder.name(i));
-                    stamped[i] = file.isOpen() && file.status(info) == 0;
+                    stamped[i] = file.isOpen() && file.status(info) == 0 ? 1 : 0;
                 } else {
-                    stamped[i] = folder.statusOf(folder.name(i), info) == 0;
+                    stamped[i] = folder.statusOf(folder.name(i), info) == 0 ? 1 : 0;
                 }
                 now[i] = {info.size, info.modifiedSeconds, info.modifiedNanoseconds};
             }
@@ -419,11 +419,11 @@ Changes refresh(const QString& bazaDir, const Seen& seen, qint64 startedNs, size
     nowSeen->reserve(static_cast<qsizetype>(n));
     std::vector<size_t> toRead;
     for (size_t i = 0; i < n; ++i) {
-        QByteArray name(folder.name(i));
+        const QByteArray name(folder.name(i));
         const auto was = seen.constFind(name);
         if (!stamped[i] || was == seen.cend() || was->size < 0 || !(*was == now[i]))
             toRead.push_back(i);
-        nowSeen->insert(std::move(name), seenStamp(stamped[i] != 0, now[i], startedNs));
+        nowSeen->insert(name, seenStamp(stamped[i] != 0, now[i], startedNs));
     }
     for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
         if (!nowSeen->contains(it.key()))

@@ -24,7 +24,10 @@ QString cardFolderUnreachableMessage(const AppSettings& settings, const QString&
     return QString::fromUtf16(SettingsTexts::kCardFolderUnreachable).arg(settings.cardFolder.trimmed());
 }
 
-void installSettingsMenu(WindowHost& host, AppSettings& settings, const Services& services, FileChooser chooseFolder)
+void installSettingsMenu(WindowHost& host,
+                         AppSettings& settings,
+                         const Services& services,
+                         const FileChooser& chooseFolder)
 {
     QWidget* window = host.widget();
     auto* action = new QAction(QString::fromUtf16(SettingsTexts::kMenuItem), window);

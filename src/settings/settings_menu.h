@@ -14,7 +14,7 @@ class WindowHost;
 void installSettingsMenu(WindowHost& host,
                          AppSettings& settings,
                          const Services& services,
-                         FileChooser chooseFolder = FileChoosers::nativeFolder);
+                         const FileChooser& chooseFolder = FileChoosers::nativeFolder);
 
 // What the clerk is told at start when the card folder the shop set cannot be listed;
 // empty when it can, or when none is set.

@@ -153,6 +153,7 @@ void TestCollation::keyOrderIsCompareOrder()
     for (QString& n : names)
         n = randomName(gen);
     std::vector<QByteArray> keys;
+    keys.reserve(names.size());
     for (const QString& n : names)
         keys.push_back(Collation::sortKey(n));
     std::uniform_int_distribution<size_t> pick(0, names.size() - 1);
