@@ -87,7 +87,11 @@ void IndexLoader::launch()
     const QString cacheDir = m_d.indexCacheDir;
     const bool stamps = m_d.followFolder;
     const qint64 startedNs = m_startedNs;
+    m_buildJournal = {};
     m_thread = std::thread([this, baza, progress, build, cacheDir, stamps, startedNs] {
+        // Before the cards are read: what is noted from now on is read again after.
+        if (stamps)
+            m_buildJournal = ChangeJournal::readSince(baza, 0, {});
         CardScan::Reuse reuse;
         reuse.stamps = stamps;
         reuse.startedNs = startedNs;
@@ -152,7 +156,11 @@ void IndexLoader::finish(quint64 build)
             connect(m_watch, &FolderWatch::lookNeeded, this, &IndexLoader::refreshNow);
         }
         m_watch->follow(m_d.bazaDir());
-        m_lookByOpening = Platform::fileSystemKind(QFile::encodeName(m_d.bazaDir())) != Platform::FileSystemKind::Local;
+        if (Platform::fileSystemKind(QFile::encodeName(m_d.bazaDir())) != Platform::FileSystemKind::Local)
+            m_share = true;
+        m_journalOffset = m_buildJournal.offset;
+        m_journalLine = m_buildJournal.lastLine;
+        m_sinceWholeLook.start();
     }
 }
 
@@ -175,9 +183,28 @@ void IndexLoader::refreshNow()
     m_refreshStartedAt = QDateTime::currentDateTime();
     const qint64 startedNs = nowNanoseconds();
     const size_t limit = std::max<size_t>(kFewestRereads, static_cast<size_t>(m_d.buyerCount()) / 10);
-    const CardScan::Look look = m_lookByOpening ? CardScan::Look::ByOpening : CardScan::Look::ByName;
-    m_refreshThread = std::thread([this, baza = m_d.bazaDir(), seen = m_seen, startedNs, limit, look] {
-        m_changes = std::make_unique<CardScan::Changes>(CardScan::refresh(baza, *seen, startedNs, limit, look));
+    if (!m_share) {
+        m_refreshWhole = true;
+        m_refreshThread = std::thread([this, baza = m_d.bazaDir(), seen = m_seen, startedNs, limit] {
+            m_changes = std::make_unique<CardScan::Changes>(CardScan::refresh(baza, *seen, startedNs, limit));
+            QMetaObject::invokeMethod(this, &IndexLoader::finishRefresh, Qt::QueuedConnection);
+        });
+        return;
+    }
+    // A share's client answers a look at a card's name from a cache for many seconds, and
+    // opening every card to pass it keeps the server busy: the change journal names what
+    // other tills wrote, and every card is looked at by name only now and then.
+    const bool due = !m_sinceWholeLook.isValid() || m_sinceWholeLook.elapsed() >= kWholeLookMs;
+    m_refreshThread = std::thread([this, baza = m_d.bazaDir(), seen = m_seen, startedNs, limit, due,
+                                   offset = m_journalOffset, line = m_journalLine] {
+        ChangeJournal::Tail tail = ChangeJournal::readSince(baza, offset, line);
+        const bool whole = due || tail.lookAtEveryCard;
+        auto changes = std::make_unique<CardScan::Changes>(
+            whole ? CardScan::refresh(baza, *seen, startedNs, limit, CardScan::Look::ByNameReadFresh, 0, tail.names)
+                  : CardScan::reread(baza, *seen, tail.names, startedNs));
+        m_refreshJournal = std::move(tail);
+        m_refreshWhole = whole;
+        m_changes = std::move(changes);
         QMetaObject::invokeMethod(this, &IndexLoader::finishRefresh, Qt::QueuedConnection);
     });
 }
@@ -194,6 +221,14 @@ void IndexLoader::finishRefresh()
     // A build put in place or begun since the look began knows better than the look.
     const bool stale = m_refreshBuild != m_build || running();
     m_refreshReads = changes ? changes->readCards : 0;
+    m_lastLookWhole = m_refreshWhole;
+    if (!stale && changes && changes->listed && m_share) {
+        m_journalOffset = m_refreshJournal.offset;
+        m_journalLine = std::move(m_refreshJournal.lastLine);
+        if (m_refreshWhole)
+            m_sinceWholeLook.start();
+    }
+    m_refreshJournal = {};
     if (!stale && changes && changes->listed) {
         if (changes->tooMany || !changes->gone.empty()) {
             // Rows are only ever added between builds: a card gone takes a build.
@@ -205,7 +240,9 @@ void IndexLoader::finishRefresh()
             for (const auto& [fileName, data] : written)
                 apply(fileName, data, /*replay=*/true);
             changed = !changes->changed.empty();
-            freeOffThread([old = std::exchange(m_seen, changes->seen)]() mutable { old.reset(); });
+            // A look at no card leaves what was seen as it was.
+            if (changes->seen)
+                freeOffThread([old = std::exchange(m_seen, changes->seen)]() mutable { old.reset(); });
             m_readAt = m_refreshStartedAt;
         }
     }
