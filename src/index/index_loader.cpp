@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTimer>
 #include <chrono>
+#include <iterator>
 
 namespace {
 constexpr int kTickMs = 100;
@@ -202,6 +203,8 @@ void IndexLoader::refreshNow()
         auto changes = std::make_unique<CardScan::Changes>(
             whole ? CardScan::refresh(baza, *seen, startedNs, limit, CardScan::Look::ByNameReadFresh, 0, tail.names)
                   : CardScan::reread(baza, *seen, tail.names, startedNs));
+        if (whole)
+            readNotedMeanwhile(baza, startedNs, tail, *changes);
         m_refreshJournal = std::move(tail);
         m_refreshWhole = whole;
         m_changes = std::move(changes);
@@ -251,6 +254,28 @@ void IndexLoader::finishRefresh()
     Q_EMIT refreshed(changed);
     if (m_refreshAgain)
         refreshNow();
+}
+
+void IndexLoader::readNotedMeanwhile(const QString& baza,
+                                     qint64 startedNs,
+                                     ChangeJournal::Tail& tail,
+                                     CardScan::Changes& changes)
+{
+    // A look at every card on a share takes seconds; what other tills wrote meanwhile is
+    // read now rather than a look later.
+    ChangeJournal::Tail after = ChangeJournal::readSince(baza, tail.offset, tail.lastLine);
+    if (after.lookAtEveryCard || after.names.empty() || !changes.listed || changes.tooMany || !changes.seen)
+        return;
+    CardScan::Changes more = CardScan::reread(baza, *changes.seen, after.names, startedNs);
+    if (!more.listed)
+        return;
+    // Applied in order: a card read twice holds what was read last.
+    std::move(more.changed.begin(), more.changed.end(), std::back_inserter(changes.changed));
+    std::move(more.gone.begin(), more.gone.end(), std::back_inserter(changes.gone));
+    changes.readCards += more.readCards;
+    if (more.seen)
+        changes.seen = std::move(more.seen);
+    tail = std::move(after);
 }
 
 void IndexLoader::applyReread(const CardScan::Reread& card)

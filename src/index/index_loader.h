@@ -91,6 +91,8 @@ private:
     // What `drop` holds is let go on a worker, and the heap's free pages given back there.
     void freeOffThread(std::function<void()> drop);
     void applyReread(const CardScan::Reread& card);
+    static void
+    readNotedMeanwhile(const QString& baza, qint64 startedNs, ChangeJournal::Tail& tail, CardScan::Changes& changes);
 
     Shop& m_d;
     std::thread m_thread;
