@@ -48,6 +48,21 @@ IndexCache::Stamp seenStamp(bool stamped, const IndexCache::Stamp& stamp, qint64
     return stamp;
 }
 
+// The whole card read past the client's caches, as a share's server has it. False when not
+// all of it could be taken, with the reason.
+bool readFresh(const QByteArray& path, QByteArray& fresh, bool& whole, CardScan::SkippedCard::Reason& why)
+{
+    const int err = Platform::readFileFresh(path, fresh);
+    bool ok = err == 0 || err == ENOENT;
+    why = err == EACCES || err == EPERM ? CardScan::SkippedCard::Reason::NoAccess
+                                        : CardScan::SkippedCard::Reason::Unreadable;
+    if (fresh.size() > CardScan::kWholeReadLimit) {
+        whole = ok = false;
+        why = CardScan::SkippedCard::Reason::TooLarge;
+    }
+    return ok;
+}
+
 // The whole file, or its start when it is too big to be a card. Empty when unreadable.
 // False when not all of it was read, with the reason; a file gone since the listing has
 // nothing to miss.
@@ -382,7 +397,13 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
     return out;
 }
 
-Changes refresh(const QString& bazaDir, const Seen& seen, qint64 startedNs, size_t limit, Look look, unsigned threads)
+Changes refresh(const QString& bazaDir,
+                const Seen& seen,
+                qint64 startedNs,
+                size_t limit,
+                Look look,
+                unsigned threads,
+                const std::vector<QByteArray>& alsoRead)
 {
     Changes out;
     const CardFolder folder(bazaDir);
@@ -421,7 +442,8 @@ Changes refresh(const QString& bazaDir, const Seen& seen, qint64 startedNs, size
     for (size_t i = 0; i < n; ++i) {
         const QByteArray name(folder.name(i));
         const auto was = seen.constFind(name);
-        if (!stamped[i] || was == seen.cend() || was->size < 0 || !(*was == now[i]))
+        if (!stamped[i] || was == seen.cend() || was->size < 0 || !(*was == now[i]) ||
+            std::find(alsoRead.begin(), alsoRead.end(), name) != alsoRead.end())
             toRead.push_back(i);
         nowSeen->insert(name, seenStamp(stamped[i] != 0, now[i], startedNs));
     }
@@ -447,16 +469,10 @@ Changes refresh(const QString& bazaDir, const Seen& seen, qint64 startedNs, size
             bool ok = false;
             QByteArray fresh;
             QByteArrayView bytes;
-            if (look == Look::ByOpening) {
+            if (look != Look::ByName) {
                 // Past the client's caches too, or a share may hand back the pages from before
                 // the change under the new size.
-                const int err = Platform::readFileFresh(baza + name, fresh);
-                ok = err == 0 || err == ENOENT;
-                why = err == EACCES || err == EPERM ? SkippedCard::Reason::NoAccess : SkippedCard::Reason::Unreadable;
-                if (fresh.size() > kWholeReadLimit) {
-                    whole = ok = false;
-                    why = SkippedCard::Reason::TooLarge;
-                }
+                ok = readFresh(baza + name, fresh, whole, why);
                 bytes = fresh;
             } else {
                 ok = readCard(folder, name, buf, whole, why);
@@ -482,6 +498,55 @@ Changes refresh(const QString& bazaDir, const Seen& seen, qint64 startedNs, size
             continue;
         (*nowSeen)[QByteArray(folder.name(toRead[k]))] = {-1, 0, 0};
         out.changed.erase(out.changed.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    out.seen = std::move(nowSeen);
+    return out;
+}
+
+Changes reread(const QString& bazaDir, const Seen& seen, const std::vector<QByteArray>& names, qint64 startedNs)
+{
+    Changes out;
+    const CardFolder folder(bazaDir, CardFolder::Listing::InParts);
+    if (!folder.opened())
+        return out;
+    out.listed = true;
+    if (names.empty())
+        return out;
+    QByteArray baza = Platform::encodePath(bazaDir);
+    if (!baza.endsWith('/'))
+        baza += '/';
+    auto nowSeen = std::make_shared<Seen>(seen);
+    for (const QByteArray& name : names) {
+        Platform::FileInfo info;
+        bool stamped = false;
+        {
+            const Platform::ReadHandle file = folder.openName(name.constData());
+            if (!file.isOpen()) {
+                if (file.openError() == ENOENT && nowSeen->remove(name))
+                    out.gone.push_back(Platform::decodePath(name));
+                continue;
+            }
+            stamped = file.status(info) == 0;
+            // A link or anything else that is no plain file is no card of the listing's.
+            if (stamped && info.kind != Platform::FileInfo::Kind::Regular)
+                continue;
+        }
+        bool whole = true;
+        SkippedCard::Reason why {};
+        QByteArray fresh;
+        const bool ok = readFresh(baza + name, fresh, whole, why);
+        ++out.readCards;
+        Reread r;
+        r.fileName = Platform::decodePath(name);
+        r.fields = CardFile::decodeIndexFields(fresh);
+        if (whole)
+            r.data = CardFile::decode(fresh);
+        r.skipped = !ok;
+        r.reason = why;
+        out.changed.push_back(std::move(r));
+        // The time is the open's, from before the read: a change after it is read again.
+        nowSeen->insert(name,
+                        seenStamp(stamped, {info.size, info.modifiedSeconds, info.modifiedNanoseconds}, startedNs));
     }
     out.seen = std::move(nowSeen);
     return out;

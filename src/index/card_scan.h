@@ -106,16 +106,25 @@ enum class Look {
     ByName, // from the name: what a local disk says is so
     ByOpening, // opened: a share's client answers a look at the name from its cache for
                // many seconds, but asks the server at each open
+    ByNameReadFresh, // from the name, and the cards that differ read past the client's
+                     // caches: a share's slow look, beside its change journal
 };
 
 // Lists the folder again, looks at every card's size and time on worker threads, and reads
-// those that differ from `seen`, up to `limit` of them. The look began at startedNs.
+// those that differ from `seen`, up to `limit` of them, and those named in alsoRead
+// whatever they look like. The look began at startedNs.
 Changes refresh(const QString& bazaDir,
                 const Seen& seen,
                 qint64 startedNs,
                 size_t limit,
                 Look look = Look::ByName,
-                unsigned threads = 0);
+                unsigned threads = 0,
+                const std::vector<QByteArray>& alsoRead = {});
+
+// Reads again just the cards of these names, without listing the folder, each opened so
+// that its size and time are the server's; a name of no card is passed over, or gone if
+// it was seen before.
+Changes reread(const QString& bazaDir, const Seen& seen, const std::vector<QByteArray>& names, qint64 startedNs);
 
 // A card file beyond this size is taken for the buyer list only, not read whole.
 constexpr qint64 kWholeReadLimit = 16 << 20;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTimer>
 #include <chrono>
+#include <iterator>
 
 namespace {
 constexpr int kTickMs = 100;
@@ -88,7 +89,11 @@ void IndexLoader::launch()
     const QString cacheDir = m_d.indexCacheDir;
     const bool stamps = m_d.followFolder;
     const qint64 startedNs = m_startedNs;
+    m_buildJournal = {};
     m_thread = std::thread([this, baza, progress, build, cacheDir, stamps, startedNs] {
+        // Before the cards are read: what is noted from now on is read again after.
+        if (stamps)
+            m_buildJournal = ChangeJournal::readSince(baza, 0, {});
         CardScan::Reuse reuse;
         reuse.stamps = stamps;
         reuse.startedNs = startedNs;
@@ -153,8 +158,11 @@ void IndexLoader::finish(quint64 build)
             connect(m_watch, &FolderWatch::lookNeeded, this, &IndexLoader::refreshNow);
         }
         m_watch->follow(m_d.bazaDir());
-        m_lookByOpening =
-            Platform::fileSystemKind(Platform::encodePath(m_d.bazaDir())) != Platform::FileSystemKind::Local;
+        if (Platform::fileSystemKind(Platform::encodePath(m_d.bazaDir())) != Platform::FileSystemKind::Local)
+            m_share = true;
+        m_journalOffset = m_buildJournal.offset;
+        m_journalLine = m_buildJournal.lastLine;
+        m_sinceWholeLook.start();
     }
 }
 
@@ -177,9 +185,30 @@ void IndexLoader::refreshNow()
     m_refreshStartedAt = QDateTime::currentDateTime();
     const qint64 startedNs = nowNanoseconds();
     const size_t limit = std::max<size_t>(kFewestRereads, static_cast<size_t>(m_d.buyerCount()) / 10);
-    const CardScan::Look look = m_lookByOpening ? CardScan::Look::ByOpening : CardScan::Look::ByName;
-    m_refreshThread = std::thread([this, baza = m_d.bazaDir(), seen = m_seen, startedNs, limit, look] {
-        m_changes = std::make_unique<CardScan::Changes>(CardScan::refresh(baza, *seen, startedNs, limit, look));
+    if (!m_share) {
+        m_refreshWhole = true;
+        m_refreshThread = std::thread([this, baza = m_d.bazaDir(), seen = m_seen, startedNs, limit] {
+            m_changes = std::make_unique<CardScan::Changes>(CardScan::refresh(baza, *seen, startedNs, limit));
+            QMetaObject::invokeMethod(this, &IndexLoader::finishRefresh, Qt::QueuedConnection);
+        });
+        return;
+    }
+    // A share's client answers a look at a card's name from a cache for many seconds, and
+    // opening every card to pass it keeps the server busy: the change journal names what
+    // other tills wrote, and every card is looked at by name only now and then.
+    const bool due = !m_sinceWholeLook.isValid() || m_sinceWholeLook.elapsed() >= kWholeLookMs;
+    m_refreshThread = std::thread([this, baza = m_d.bazaDir(), seen = m_seen, startedNs, limit, due,
+                                   offset = m_journalOffset, line = m_journalLine] {
+        ChangeJournal::Tail tail = ChangeJournal::readSince(baza, offset, line);
+        const bool whole = due || tail.lookAtEveryCard;
+        auto changes = std::make_unique<CardScan::Changes>(
+            whole ? CardScan::refresh(baza, *seen, startedNs, limit, CardScan::Look::ByNameReadFresh, 0, tail.names)
+                  : CardScan::reread(baza, *seen, tail.names, startedNs));
+        if (whole)
+            readNotedMeanwhile(baza, startedNs, tail, *changes);
+        m_refreshJournal = std::move(tail);
+        m_refreshWhole = whole;
+        m_changes = std::move(changes);
         QMetaObject::invokeMethod(this, &IndexLoader::finishRefresh, Qt::QueuedConnection);
     });
 }
@@ -196,6 +225,14 @@ void IndexLoader::finishRefresh()
     // A build put in place or begun since the look began knows better than the look.
     const bool stale = m_refreshBuild != m_build || running();
     m_refreshReads = changes ? changes->readCards : 0;
+    m_lastLookWhole = m_refreshWhole;
+    if (!stale && changes && changes->listed && m_share) {
+        m_journalOffset = m_refreshJournal.offset;
+        m_journalLine = std::move(m_refreshJournal.lastLine);
+        if (m_refreshWhole)
+            m_sinceWholeLook.start();
+    }
+    m_refreshJournal = {};
     if (!stale && changes && changes->listed) {
         if (changes->tooMany || !changes->gone.empty()) {
             // Rows are only ever added between builds: a card gone takes a build.
@@ -207,7 +244,9 @@ void IndexLoader::finishRefresh()
             for (const auto& [fileName, data] : written)
                 apply(fileName, data, /*replay=*/true);
             changed = !changes->changed.empty();
-            freeOffThread([old = std::exchange(m_seen, changes->seen)]() mutable { old.reset(); });
+            // A look at no card leaves what was seen as it was.
+            if (changes->seen)
+                freeOffThread([old = std::exchange(m_seen, changes->seen)]() mutable { old.reset(); });
             m_readAt = m_refreshStartedAt;
         }
     }
@@ -216,6 +255,28 @@ void IndexLoader::finishRefresh()
     Q_EMIT refreshed(changed);
     if (m_refreshAgain)
         refreshNow();
+}
+
+void IndexLoader::readNotedMeanwhile(const QString& baza,
+                                     qint64 startedNs,
+                                     ChangeJournal::Tail& tail,
+                                     CardScan::Changes& changes)
+{
+    // A look at every card on a share takes seconds; what other tills wrote meanwhile is
+    // read now rather than a look later.
+    ChangeJournal::Tail after = ChangeJournal::readSince(baza, tail.offset, tail.lastLine);
+    if (after.lookAtEveryCard || after.names.empty() || !changes.listed || changes.tooMany || !changes.seen)
+        return;
+    CardScan::Changes more = CardScan::reread(baza, *changes.seen, after.names, startedNs);
+    if (!more.listed)
+        return;
+    // Applied in order: a card read twice holds what was read last.
+    std::move(more.changed.begin(), more.changed.end(), std::back_inserter(changes.changed));
+    std::move(more.gone.begin(), more.gone.end(), std::back_inserter(changes.gone));
+    changes.readCards += more.readCards;
+    if (more.seen)
+        changes.seen = std::move(more.seen);
+    tail = std::move(after);
 }
 
 void IndexLoader::applyReread(const CardScan::Reread& card)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "card_scan.h"
+#include "change_journal.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -62,6 +64,15 @@ public:
     int refreshReads() const { return m_refreshReads; }
     // The watch that asks for the looks: null until a first build with Shop::followFolder.
     const FolderWatch* folderWatch() const { return m_watch; }
+    // Whether the last look went over every card; on a share most looks read just the
+    // cards the folder's change journal names.
+    bool lastLookWasWhole() const { return m_lastLookWhole; }
+    // Looks at the folder as at a share, wherever it is: for tests on a local folder.
+    void lookAsOnShare() { m_share = true; }
+
+    // On a share, how often every card is looked at besides the journal: for cards changed
+    // by anything that keeps no journal (a hand edit, an earlier program).
+    static constexpr int kWholeLookMs = 60000;
 
 Q_SIGNALS:
     void progressChanged(int done, int total);
@@ -80,6 +91,8 @@ private:
     // What `drop` holds is let go on a worker, and the heap's free pages given back there.
     void freeOffThread(std::function<void()> drop);
     void applyReread(const CardScan::Reread& card);
+    static void
+    readNotedMeanwhile(const QString& baza, qint64 startedNs, ChangeJournal::Tail& tail, CardScan::Changes& changes);
 
     Shop& m_d;
     std::thread m_thread;
@@ -97,7 +110,16 @@ private:
     QDateTime m_refreshStartedAt;
     quint64 m_refreshBuild = 0;
     bool m_refreshAgain = false;
-    bool m_lookByOpening = false;
+    bool m_share = false;
+    // Where the change journal was read to, and the line that ends there.
+    qint64 m_journalOffset = 0;
+    QByteArray m_journalLine;
+    // The journal as it stood when the running build began.
+    ChangeJournal::Tail m_buildJournal;
+    ChangeJournal::Tail m_refreshJournal;
+    bool m_refreshWhole = false;
+    bool m_lastLookWhole = false;
+    QElapsedTimer m_sinceWholeLook;
     int m_refreshReads = 0;
     FolderWatch* m_watch = nullptr;
     QTimer* m_tick = nullptr;

@@ -3,6 +3,7 @@
 #include "card_format.h"
 #include "card_lock.h"
 #include "card_names.h"
+#include "change_journal.h"
 #include "file_status.h"
 #include "leftover_files.h"
 #include "native_path.h"
@@ -246,6 +247,7 @@ CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purc
             card.m_data = CardFile::decode(bytes);
             card.m_bytes.clear();
             card.m_attempted = bytes;
+            noteChange(created.name);
             return unknown(created.name);
         }
         if (created.error != FileError::None && made == Landed::No) {
@@ -259,6 +261,7 @@ CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purc
         card.m_data = CardFile::decode(bytes);
         card.m_bytes = bytes;
         notify(card.m_fileName, card.m_data);
+        noteChange(card.m_fileName);
         StoreOutcome out;
         out.fileName = created.name;
         return out;
@@ -330,6 +333,7 @@ CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purc
     const Landed wrote = error == FileError::Other ? landed(path, bytes, vanished ? nullptr : &now.data) : Landed::No;
     if (wrote == Landed::Unknown) {
         card.m_attempted = bytes;
+        noteChange(fileName);
         StoreOutcome doubt = unknown(fileName);
         doubt.takenIn = std::move(out.takenIn);
         return doubt;
@@ -345,6 +349,7 @@ CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purc
     card.m_data = CardFile::decode(bytes);
     card.m_bytes = std::move(bytes);
     notify(fileName, card.m_data);
+    noteChange(fileName);
     return out;
 }
 
@@ -407,6 +412,7 @@ StoreOutcome CardStore::append(const QString& fileName, const Purchase& purchase
     if (wrote == Landed::Unknown) {
         m_unknownAppendFile = fileName;
         m_unknownAppendResult = result;
+        noteChange(fileName);
         return unknown(fileName);
     }
     if (error != FileError::None && wrote == Landed::No)
@@ -419,6 +425,7 @@ StoreOutcome CardStore::append(const QString& fileName, const Purchase& purchase
         if (now.error == FileError::None)
             notify(fileName, CardFile::decode(now.data));
     }
+    noteChange(fileName);
     StoreOutcome out;
     out.fileName = fileName;
     return out;
@@ -433,4 +440,10 @@ void CardStore::notify(const QString& fileName, const CardData& now) const
 {
     if (m_observer)
         m_observer(fileName, now);
+}
+
+void CardStore::noteChange(const QString& fileName) const
+{
+    // The card is written; a note that fails leaves other tills their slow look to find it.
+    (void)ChangeJournal::note(m_bazaDir, fileName);
 }

@@ -122,6 +122,8 @@ public:
 
 private:
     void notify(const QString& fileName, const CardData& now) const;
+    // Tells other tills through the folder's change journal that the card was written.
+    void noteChange(const QString& fileName) const;
 
     QString m_bazaDir;
     // The last append whose outcome was unknown, and the card as it would be had it

@@ -1,4 +1,5 @@
 #include "card_lock.h"
+#include "change_journal.h"
 #include "leftover_files.h"
 #include "share_check.h"
 
@@ -74,7 +75,9 @@ void TestKillLoop::killedTillsLeaveEveryCardOldOrNew()
         leftoversSwept += LeftoverFiles::sweepFolder(baza);
         const QStringList left = QDir(baza).entryList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QString& name : left)
-            QVERIFY2(name.endsWith(QStringLiteral(".dat")) && !name.startsWith(QLatin1Char('.')), qPrintable(name));
+            QVERIFY2((name.endsWith(QStringLiteral(".dat")) && !name.startsWith(QLatin1Char('.'))) ||
+                         name == QLatin1String(ChangeJournal::kFileName),
+                     qPrintable(name));
 
         // Reading every card after every kill would make the loop quadratic.
         if (k % 10 != 9 && k != kills - 1)

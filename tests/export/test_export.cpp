@@ -6,6 +6,7 @@
 #include "card_format.h"
 #include "card_scan.h"
 #include "card_store.h"
+#include "change_journal.h"
 #include "csv_reader.h"
 #include "csv_text.h"
 #include "exclusive_create.h"
@@ -545,6 +546,9 @@ private Q_SLOTS:
             names << QByteArray(e.name, static_cast<qsizetype>(e.length));
         names.removeAll(".");
         names.removeAll("..");
+        // Every write of a card notes it in the folder's change journal.
+        names.removeAll(ChangeJournal::kFileName);
+        names.removeAll(ChangeJournal::kFileName + QByteArray(".lock"));
         std::sort(names.begin(), names.end());
         QCOMPARE(names, (QByteArrayList {"00000001.dat", rawName}));
         QCOMPARE(Platform::removeFile(native), 0);

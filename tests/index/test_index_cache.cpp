@@ -1,5 +1,7 @@
 #include "card_format.h"
 #include "card_scan.h"
+#include "change_journal.h"
+#include "fault_seam.h"
 #include "index_cache.h"
 #include "index_loader.h"
 #include "shop.h"
@@ -335,6 +337,102 @@ private Q_SLOTS:
         const CardScan::Changes again = CardScan::refresh(f.baza(), *changes.seen, later, 10, look);
         QCOMPARE(again.readCards, 1);
         QCOMPARE(CardScan::refresh(f.baza(), *again.seen, later, 10, look).readCards, 0);
+    }
+    // On a share another till's write is found through the change journal at the next look:
+    // one small file and the card it names are read, no other card is looked at.
+    void anotherTillsWriteIsFoundThroughTheJournal()
+    {
+        using namespace Platform::FaultSeam;
+        ShopFolder f;
+        Shop shop;
+        shop.appDir = f.appDir();
+        shop.followFolder = true;
+        IndexLoader loader(shop);
+        loader.lookAsOnShare();
+        loader.start();
+        loader.wait();
+        QSignalSpy refreshed(&loader, &IndexLoader::refreshed);
+
+        Shop other;
+        other.appDir = f.appDir();
+        const Purchase sold {u"24"_s, 11, u"2006"_s, u"Пылесос"_s, u"4500"_s, {u"Пылесос"_s, u"VC-77"_s}};
+        QVERIFY(other.cardStore().append(u"00000002.dat"_s, sold).ok());
+        startCounting();
+        loader.refreshNow();
+        QVERIFY(refreshed.wait(5000));
+        const int opens = count(Call::Open);
+        disarm();
+        QVERIFY(!loader.lastLookWasWhole());
+        QCOMPARE(loader.refreshReads(), 1);
+        // The journal and the card, each opened twice where direct reads are refused.
+        QVERIFY2(opens <= 4, qPrintable(QString::number(opens)));
+        QVERIFY(refreshed.first().first().toBool());
+        QCOMPARE(shop.search.find(u"VC-77"_s, 10).total, 1);
+        QCOMPARE(contents(shop), start(f.appDir(), QString()).contents);
+
+        refreshed.clear();
+        loader.refreshNow();
+        QVERIFY(refreshed.wait(5000));
+        QVERIFY(!loader.lastLookWasWhole());
+        QCOMPARE(loader.refreshReads(), 0);
+    }
+
+    // A journal that is not what was read before may have lost notes: every card is looked
+    // at once, so a change it does not name is found, and then the journal is followed again.
+    void brokenJournalMakesAWholeLook_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("cut") << u"cut"_s;
+        QTest::newRow("started anew, longer than before") << u"anew"_s;
+        QTest::newRow("garbled") << u"garbled"_s;
+        QTest::newRow("missing") << u"missing"_s;
+    }
+    void brokenJournalMakesAWholeLook()
+    {
+        QFETCH(QString, damage);
+        ShopFolder f;
+        Shop shop;
+        shop.appDir = f.appDir();
+        shop.followFolder = true;
+        IndexLoader loader(shop);
+        loader.lookAsOnShare();
+        loader.start();
+        loader.wait();
+        QSignalSpy refreshed(&loader, &IndexLoader::refreshed);
+        Shop other;
+        other.appDir = f.appDir();
+        const Purchase sold {u"24"_s, 11, u"2006"_s, u"Пылесос"_s, u"4500"_s, {u"Пылесос"_s, u"VC-77"_s}};
+        QVERIFY(other.cardStore().append(u"00000002.dat"_s, sold).ok());
+        QVERIFY(other.cardStore().append(u"00000001.dat"_s, sold).ok());
+        loader.refreshNow();
+        QVERIFY(refreshed.wait(5000));
+        QVERIFY(!loader.lastLookWasWhole());
+
+        // Written by hand, as no journal tells.
+        const QString card = f.baza() + u"00000003.dat"_s;
+        const Purchase iron {u"25"_s, 11, u"2006"_s, u"Утюг"_s, u"900"_s, {u"Утюг"_s, u"HX-9"_s}};
+        writeBytesOrDie(card, readBytes(card) + CardFile::encodePurchase(iron));
+        const QString journal = ChangeJournal::pathIn(f.baza());
+        const QByteArray was = readBytes(journal);
+        if (damage == u"cut"_s)
+            writeBytesOrDie(journal, was.left(was.size() - 10));
+        else if (damage == u"anew"_s)
+            writeBytesOrDie(journal, QByteArray("1766700000000 other 00000004.dat\n").repeated(8));
+        else if (damage == u"garbled"_s)
+            writeBytesOrDie(journal, was + QByteArray("\x01\xff no card\n", 11));
+        else
+            QVERIFY(QFile::remove(journal));
+        refreshed.clear();
+        loader.refreshNow();
+        QVERIFY(refreshed.wait(5000));
+        QVERIFY(loader.lastLookWasWhole());
+        QCOMPARE(shop.search.find(u"HX-9"_s, 10).total, 1);
+        QCOMPARE(contents(shop), start(f.appDir(), QString()).contents);
+
+        refreshed.clear();
+        loader.refreshNow();
+        QVERIFY(refreshed.wait(5000));
+        QVERIFY(!loader.lastLookWasWhole());
     }
 };
 

@@ -2,6 +2,7 @@
 #include "card_lock.h"
 #include "card_names.h"
 #include "card_store.h"
+#include "change_journal.h"
 #include "leftover_files.h"
 #include "safe_file.h"
 #include "share_check.h"
@@ -317,7 +318,9 @@ void TestShare::tillKilledOnTheShareBlocksNothing()
     LeftoverFiles::sweepFolder(m_a);
     const QStringList left = QDir(m_server).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : left)
-        QVERIFY2(name.endsWith(QStringLiteral(".dat")) && !name.startsWith(QLatin1Char('.')), qPrintable(name));
+        QVERIFY2((name.endsWith(QStringLiteral(".dat")) && !name.startsWith(QLatin1Char('.'))) ||
+                     name == QLatin1String(ChangeJournal::kFileName),
+                 qPrintable(name));
     const ShareCheck::Findings f = ShareCheck::checkBaza(m_server, tally);
     qInfo("kills=%d longest-block-ms=%lld %s", kills, longestBlockMs, qPrintable(ShareCheck::summary(tally, f)));
     for (const QString& d : f.details.mid(0, 20))

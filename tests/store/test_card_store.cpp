@@ -1,7 +1,9 @@
 #include "card_format.h"
 #include "card_lock.h"
 #include "card_store.h"
+#include "change_journal.h"
 #include "cp1251.h"
+#include "fault_seam.h"
 #include "file_messages.h"
 #include "file_owner.h"
 #include "lock_files.h"
@@ -120,6 +122,9 @@ private slots:
     void appendToVanishedCardRefuses();
     void linkOrPipeNamedLikeACard_data();
     void linkOrPipeNamedLikeACard();
+    void everyWriteIsJournalled();
+    void writeStandsWhenJournalFails_data();
+    void writeStandsWhenJournalFails();
 
 private:
     QString path(const QString& name) const { return m_baza + name; }
@@ -756,4 +761,81 @@ void TestCardStore::linkOrPipeNamedLikeACard()
 }
 
 QTEST_GUILESS_MAIN(TestCardStore)
+// Save, append and new card each leave one line naming the card, which a reader finds
+// from where it last read, without the cards it already had.
+void TestCardStore::everyWriteIsJournalled()
+{
+    const QString name = QStringLiteral("00000005.dat");
+    QVERIFY(writeBytes(path(name), sample()));
+    CardStore store(m_baza);
+    const ChangeJournal::Tail none = ChangeJournal::readSince(m_baza, 0, {});
+    QVERIFY(none.names.empty());
+    QVERIFY(!none.lookAtEveryCard);
+
+    QVERIFY(store.append(name, vacuum()).ok());
+    const ChangeJournal::Tail first = ChangeJournal::readSince(m_baza, 0, {});
+    QCOMPARE(first.names, std::vector<QByteArray> {"00000005.dat"});
+    QVERIFY(!first.lookAtEveryCard);
+
+    OpenCard fresh;
+    CardFields fields;
+    fields.surname = QStringLiteral("Orlov");
+    const StoreOutcome made = store.save(fresh, fields, {}, 1);
+    QVERIFY(made.ok());
+    OpenCard card;
+    QVERIFY(store.open(name, card).ok());
+    QVERIFY(store.save(card, card.data().card, {kettle()}, 2).ok());
+    const ChangeJournal::Tail next = ChangeJournal::readSince(m_baza, first.offset, first.lastLine);
+    QCOMPARE(next.names, (std::vector<QByteArray> {QFile::encodeName(made.fileName), "00000005.dat"}));
+    QVERIFY(!next.lookAtEveryCard);
+    QCOMPARE(next.offset, QFileInfo(ChangeJournal::pathIn(m_baza)).size());
+    QCOMPARE(folderEntries(m_baza), (QStringList {made.fileName, name}));
+}
+
+// The card is the truth: a journal that cannot be written never fails the write it tells of.
+void TestCardStore::writeStandsWhenJournalFails_data()
+{
+    using Platform::FaultSeam::Call;
+    QTest::addColumn<int>("call");
+    QTest::addColumn<bool>("save");
+    QTest::newRow("append, write") << int(Call::Write) << false;
+    QTest::newRow("append, fsync") << int(Call::Fsync) << false;
+    QTest::newRow("append, link") << int(Call::Link) << false;
+    QTest::newRow("save, write") << int(Call::Write) << true;
+    QTest::newRow("save, rename") << int(Call::Rename) << true;
+}
+
+void TestCardStore::writeStandsWhenJournalFails()
+{
+    using namespace Platform::FaultSeam;
+    QFETCH(int, call);
+    QFETCH(bool, save);
+    const QString name = QStringLiteral("00000005.dat");
+    QVERIFY(writeBytes(path(name), sample()));
+    // A journal past its size is started anew by a replace, which renames.
+    if (call == int(Call::Rename))
+        QVERIFY(writeBytes(ChangeJournal::pathIn(m_baza), QByteArray(ChangeJournal::kLongestBytes, '\n')));
+    CardStore store(m_baza);
+    // Armed once the card has landed: every call of that kind from then on fails.
+    store.setObserver([call](const QString&, const CardData&) {
+        arm(static_cast<Call>(call), 1, EIO, When::Before);
+        for (int nth = 1; nth < 40; ++nth)
+            alsoFail(static_cast<Call>(call), nth, EIO, When::Before);
+    });
+    StoreOutcome out;
+    if (save) {
+        OpenCard card;
+        QVERIFY(store.open(name, card).ok());
+        out = store.save(card, card.data().card, {kettle()}, 1);
+    } else {
+        out = store.append(name, vacuum());
+    }
+    disarm();
+    QCOMPARE(int(out.status), int(StoreStatus::Written));
+    QCOMPARE(readBytes(path(name)),
+             save ? CardFile::encodeCard(CardFile::decode(sample()).card, {kettle()}) : sample() + vacuumRecord());
+    QVERIFY(ChangeJournal::readSince(m_baza, 0, {}).names.empty());
+    QCOMPARE(folderEntries(m_baza), QStringList {name});
+}
+
 #include "test_card_store.moc"

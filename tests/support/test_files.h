@@ -1,5 +1,6 @@
 #pragma once
 
+#include "change_journal.h"
 #include "cp1251.h"
 
 #include <QByteArray>
@@ -37,10 +38,13 @@ inline void writeBytesOrDie(const QString& path, const QByteArray& bytes)
 }
 
 // Everything in a folder by name, hidden names too, so a stray temporary or lock file
-// shows up.
+// shows up; all but the card folder's change journal, which every write adds to.
 inline QStringList folderEntries(const QString& dir)
 {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList entries =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    entries.removeOne(QLatin1String(ChangeJournal::kFileName));
+    return entries;
 }
 
 // Windows-1251 text of lines, each ended by CR LF, as card files and the goods catalogue

@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "buyer_list_panel.h"
+#include "change_journal.h"
 #include "main_window.h"
 #include "window_texts.h"
 
@@ -63,7 +64,11 @@ QByteArray WindowFixture::card(const QString& fileName) const
 
 QStringList WindowFixture::cardFiles() const
 {
-    return QDir(path(QStringLiteral("Baza"))).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // The change journal beside the cards is none of them.
+    QStringList files =
+        QDir(path(QStringLiteral("Baza"))).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    files.removeOne(QLatin1String(ChangeJournal::kFileName));
+    return files;
 }
 
 QString WindowFixture::cataloguePath() const

@@ -53,7 +53,7 @@ int readFile(const QByteArray& path, qsizetype maxBytes, QByteArray& out);
 // Reads the whole file past every cache: a share's client may keep the size (and pages)
 // from before another till's save, and a read through the cache then stops at that size.
 // 0, or the errno number; EISDIR for anything that is no plain file, ELOOP for a link,
-// which is never followed.
-int readFileFresh(const QByteArray& path, QByteArray& out);
+// which is never followed. With `from`, only what lies past that many bytes.
+int readFileFresh(const QByteArray& path, QByteArray& out, qint64 from = 0);
 
 } // namespace Platform

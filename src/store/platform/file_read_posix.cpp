@@ -92,10 +92,12 @@ int readFile(const QByteArray& path, qsizetype maxBytes, QByteArray& out)
     return err;
 }
 
-int readFileFresh(const QByteArray& path, QByteArray& out)
+int readFileFresh(const QByteArray& path, QByteArray& out, qint64 from)
 {
     out.clear();
     constexpr size_t kChunk = 65536;
+    // Direct reads start at a block's edge; what lies before `from` is dropped after.
+    const qint64 aligned = from - from % 4096;
     // Direct reads go to the server; where they are not offered, a plain read must do.
     int fd = PosixIo::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_DIRECT);
     if (fd >= 0) {
@@ -107,7 +109,7 @@ int readFileFresh(const QByteArray& path, QByteArray& out)
         void* buf = std::aligned_alloc(4096, kChunk);
         bool direct = buf != nullptr;
         while (direct) {
-            const ssize_t n = PosixIo::pread(fd, buf, kChunk, static_cast<off_t>(out.size()));
+            const ssize_t n = PosixIo::pread(fd, buf, kChunk, static_cast<off_t>(aligned + out.size()));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
@@ -119,7 +121,7 @@ int readFileFresh(const QByteArray& path, QByteArray& out)
             out.append(static_cast<const char*>(buf), n);
             // Direct reads go on only from aligned places; a short read before the end is rare.
             if (static_cast<size_t>(n) != kChunk && out.size() % 4096 != 0) {
-                const ssize_t more = PosixIo::pread(fd, buf, kChunk, static_cast<off_t>(out.size()));
+                const ssize_t more = PosixIo::pread(fd, buf, kChunk, static_cast<off_t>(aligned + out.size()));
                 if (more != 0)
                     direct = false;
                 break;
@@ -127,8 +129,10 @@ int readFileFresh(const QByteArray& path, QByteArray& out)
         }
         std::free(buf);
         PosixIo::close(fd);
-        if (direct)
+        if (direct) {
+            out.remove(0, qMin<qint64>(from - aligned, out.size()));
             return 0;
+        }
         out.clear();
     } else if (errno != EINVAL && errno != EOPNOTSUPP) {
         return errno;
@@ -143,7 +147,7 @@ int readFileFresh(const QByteArray& path, QByteArray& out)
     }
     char buf[65536];
     for (;;) {
-        const ssize_t n = PosixIo::pread(fd, buf, sizeof buf, static_cast<off_t>(out.size()));
+        const ssize_t n = PosixIo::pread(fd, buf, sizeof buf, static_cast<off_t>(from + out.size()));
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n < 0) {

@@ -112,13 +112,26 @@ int readFile(const QByteArray& path, qsizetype maxBytes, QByteArray& out)
     return err;
 }
 
+namespace {
+
+bool seekTo(HANDLE h, qint64 offset)
+{
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    return offset == 0 || ::SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
+}
+
+} // namespace
+
 // Unbuffered reads go to the disk or, on a share, to the server: the client's cache,
 // which may hold the file as it was before another till's save, is passed by. They
 // need buffers, sizes and places aligned to the sector; 4096 is a multiple of every
 // sector size in use.
-int readFileFresh(const QByteArray& path, QByteArray& out)
+int readFileFresh(const QByteArray& path, QByteArray& out, qint64 from)
 {
     out.clear();
+    // Unbuffered reads start at a sector's edge; what lies before `from` is dropped after.
+    const qint64 aligned = from - from % 4096;
     const std::wstring name = WindowsIo::widePath(path);
     if (notPlainFile(name))
         return EISDIR;
@@ -126,7 +139,7 @@ int readFileFresh(const QByteArray& path, QByteArray& out)
     HANDLE h = openForReading(name, FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN);
     if (h != INVALID_HANDLE_VALUE) {
         void* buf = ::_aligned_malloc(kChunk, 4096);
-        bool direct = buf != nullptr;
+        bool direct = buf != nullptr && seekTo(h, aligned);
         while (direct) {
             DWORD n = 0;
             if (!::ReadFile(h, buf, kChunk, &n, nullptr)) {
@@ -141,8 +154,10 @@ int readFileFresh(const QByteArray& path, QByteArray& out)
         }
         ::_aligned_free(buf);
         ::CloseHandle(h);
-        if (direct)
+        if (direct) {
+            out.remove(0, qMin<qint64>(from - aligned, out.size()));
             return 0;
+        }
         out.clear();
     } else if (::GetLastError() != ERROR_INVALID_PARAMETER && ::GetLastError() != ERROR_NOT_SUPPORTED) {
         return WindowsIo::lastErrno();
@@ -150,6 +165,11 @@ int readFileFresh(const QByteArray& path, QByteArray& out)
     h = openForReading(name, FILE_ATTRIBUTE_NORMAL);
     if (h == INVALID_HANDLE_VALUE)
         return WindowsIo::lastErrno();
+    if (!seekTo(h, from)) {
+        const int err = WindowsIo::lastErrno();
+        ::CloseHandle(h);
+        return err;
+    }
     const int err = readToEnd(h, std::numeric_limits<qsizetype>::max(), out);
     ::CloseHandle(h);
     return err;
