@@ -57,7 +57,7 @@ void previewReceipt(
         sameRecord(card.purchases[static_cast<size_t>(place - 1)], p->purchase);
     const ReceiptSale sale =
         inCard ? ReceiptNumbers::saleAt(card, static_cast<size_t>(place - 1)) : ReceiptNumbers::saleOf(p->purchase);
-    const ReceiptJournal journal(ReceiptNumbers::journalPath(shop.appDir));
+    const ReceiptJournal journal(ReceiptNumbers::journalPath(shop.bazaDir()));
     const ReceiptJournal::Read known = journal.read();
     const std::optional<qint64> given = ReceiptNumbers::find(known, p->fileName, sale);
     // A return names the sale it undoes, by that sale's receipt when it had one.

@@ -12,7 +12,7 @@ namespace {
 
 void showToday(WindowHost& host, const Shop& shop, const Services& services)
 {
-    const ReceiptJournal::Read journal = ReceiptJournal(ReceiptNumbers::journalPath(shop.appDir)).read();
+    const ReceiptJournal::Read journal = ReceiptJournal(ReceiptNumbers::journalPath(shop.bazaDir())).read();
     if (journal.error != FileError::None) {
         services.messages.error(host.widget(),
                                 FileMessages::openFailed(QString::fromUtf16(ReceiptJournal::kFileName), journal.error));

@@ -4,9 +4,9 @@
 
 namespace ReceiptNumbers {
 
-QString journalPath(const QString& dataDir)
+QString journalPath(const QString& bazaDir)
 {
-    return QDir(dataDir).filePath(QString::fromUtf16(ReceiptJournal::kFileName));
+    return QDir::cleanPath(bazaDir + QStringLiteral("/../") + QString::fromUtf16(ReceiptJournal::kFileName));
 }
 
 QString saleDate(const Purchase& purchase)

@@ -11,8 +11,9 @@
 // time its receipt goes to paper or to a file.
 namespace ReceiptNumbers {
 
-// The journal of the data folder, beside Baza.
-QString journalPath(const QString& dataDir);
+// The journal beside the card folder, so that tills sharing a card folder on a server share
+// its numbers too; beside the program's own Baza that is the data folder.
+QString journalPath(const QString& bazaDir);
 
 // "15.06.2005"
 QString saleDate(const Purchase& purchase);

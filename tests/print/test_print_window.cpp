@@ -6,6 +6,7 @@
 #include "receipt_journal.h"
 #include "receipt_journal_menu.h"
 #include "receipt_menu.h"
+#include "receipt_numbers.h"
 #include "settings_dialog.h"
 #include "settings_menu.h"
 #include "window_fixture.h"
@@ -186,6 +187,21 @@ class TestPrintWindow : public QObject
 private Q_SLOTS:
     // The save dialog keeps its history in Qt's own settings: not the user's.
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void journalLiesBesideTheCardFolder_data()
+    {
+        QTest::addColumn<QString>("cards");
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("Baza beside the program") << u"/opt/tallyroll/Baza/"_s << u"/opt/tallyroll/Cheki.txt"_s;
+        // Tills that share a card folder share one sequence of numbers.
+        QTest::newRow("a card folder on a share") << u"/mnt/shop/Карточки"_s << u"/mnt/shop/Cheki.txt"_s;
+    }
+    void journalLiesBesideTheCardFolder()
+    {
+        QFETCH(QString, cards);
+        QFETCH(QString, journal);
+        QCOMPARE(ReceiptNumbers::journalPath(cards), journal);
+    }
     void menuItemsInTheirPlace();
     void disabledWithoutAPurchase();
     void recordedPurchasePrints_data();
