@@ -68,7 +68,7 @@ void TestProgramEnd::everyFileLandsBeforeTheQuickEnd()
     till.start(QCoreApplication::applicationFilePath(), {u"till"_s});
     QVERIFY(till.waitForStarted());
     QVERIFY(till.waitForFinished(60000));
-    const QString folder = QFile::decodeName(till.readAllStandardOutput().split('\n').value(0));
+    const QString folder = QFile::decodeName(till.readAllStandardOutput().split('\n').value(0).trimmed());
     QVERIFY(!folder.isEmpty());
     const auto removeFolder = qScopeGuard([folder] { QDir(folder).removeRecursively(); });
     QCOMPARE(till.exitStatus(), QProcess::NormalExit);

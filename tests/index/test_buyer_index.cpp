@@ -6,7 +6,6 @@
 #include "native_path.h"
 #include "test_data.h"
 #include "test_files.h"
-#include "windows_collation.h"
 
 #include <QDir>
 #include <QFile>
@@ -232,6 +231,7 @@ void TestBuyerIndex::listsOnlyPlainDatFiles()
                              "adat", "target.txt"})
         QVERIFY(writeBytes(baza + QLatin1Char('/') + QLatin1String(name), card));
     QVERIFY(QDir(baza).mkdir(QStringLiteral("folder.dat")));
+    QStringList cards {u"00000001.dat"_s, u"00000002.DAT"_s, u"x.Dat"_s};
     // Links, pipes and names in bytes that are no UTF-8 are Linux's; Windows names are UTF-16.
 #ifndef Q_OS_WIN
     QVERIFY(QFile::link(baza + QStringLiteral("/folder.dat"), baza + QStringLiteral("/dirlink.dat")));
@@ -244,9 +244,8 @@ void TestBuyerIndex::listsOnlyPlainDatFiles()
     QVERIFY(fd >= 0);
     QCOMPARE(::write(fd, card.constData(), static_cast<size_t>(card.size())), ssize_t(card.size()));
     ::close(fd);
+    cards << Platform::decodePath(Platform::baseOf(foreign));
 #endif
-
-    const QString foreignName = Platform::decodePath(Platform::baseOf(foreign));
 
     BuyerIndex t;
     QVERIFY(BuyerIndexOracle::rebuild(t, baza));
@@ -256,12 +255,14 @@ void TestBuyerIndex::listsOnlyPlainDatFiles()
     QStringList expected;
     for (const QString& n : listingOrder(baza)) {
         // A link, even to a plain file, is no card: the store never writes through one.
-        if (QStringList {u"00000001.dat"_s, u"00000002.DAT"_s, u"x.Dat"_s, foreignName}.contains(n))
+        if (cards.contains(n))
             expected << n;
     }
     QCOMPARE(names, expected);
-    QCOMPARE(t.viewCount(), 4);
+    QCOMPARE(t.viewCount(), int(cards.size()));
+#ifndef Q_OS_WIN
     QCOMPARE(::unlink(foreign.constData()), 0);
+#endif
 }
 
 void TestBuyerIndex::missingFolderIsEmpty()
@@ -459,8 +460,6 @@ void TestBuyerIndex::viewOrder_data()
 
 void TestBuyerIndex::viewOrder()
 {
-    if (qstrcmp(QTest::currentDataTag(), "cyrillic before latin") == 0)
-        SKIP_ON_WINDOWS_COLLATION();
     QFETCH(QStringList, surnames);
     QFETCH(QStringList, sorted);
     BuyerIndex t;
@@ -951,7 +950,6 @@ int scanForPrefix(const BuyerIndex& t, const QString& typed)
 
 void TestBuyerIndex::firstStartingWith()
 {
-    SKIP_ON_WINDOWS_COLLATION();
     QFETCH(QString, typed);
     QFETCH(QString, found);
     BuyerIndex t;
@@ -965,7 +963,6 @@ void TestBuyerIndex::firstStartingWith()
 // the binary search lands where the scan does.
 void TestBuyerIndex::firstStartingWithMatchesScan()
 {
-    SKIP_ON_WINDOWS_COLLATION();
     BuyerIndex t;
     QStringList names = kPrefixNames;
     names << u"ЕЛКИН|ян|"_s << u"елкина|Ольга|"_s << u"Ё|Ё|Ё"_s << u"Е|е|"_s << u"Ли|Иван|"_s << u"Лиин|Ян|"_s
@@ -989,7 +986,6 @@ void TestBuyerIndex::firstStartingWithMatchesScan()
 // The view moves with saves; the search follows it, and a rebuild starts it afresh.
 void TestBuyerIndex::firstStartingWithFollowsChanges()
 {
-    SKIP_ON_WINDOWS_COLLATION();
     QTemporaryDir tmp;
     const QString baza = newBaza(tmp);
     BuyerIndex t;

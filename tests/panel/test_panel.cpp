@@ -4,7 +4,6 @@
 #include "shop.h"
 #include "test_files.h"
 #include "test_keys.h"
-#include "windows_collation.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -725,7 +724,6 @@ void TestPanel::typeAhead_data()
 // them; the line is selected, in sight, and its details shown.
 void TestPanel::typeAhead()
 {
-    SKIP_ON_WINDOWS_COLLATION();
     QFETCH(QString, typed);
     QFETCH(QString, name);
     addTypeAheadBuyers(*m_folder);
@@ -779,7 +777,6 @@ void TestPanel::typeAheadInterval_data()
 
 void TestPanel::typeAheadInterval()
 {
-    SKIP_ON_WINDOWS_COLLATION();
     QFETCH(int, interval);
     QFETCH(QList<quint64>, times);
     QFETCH(QString, name);
@@ -799,7 +796,6 @@ void TestPanel::typeAheadInterval()
 // own meaning.
 void TestPanel::typeAheadLatinAndOtherKeys()
 {
-    SKIP_ON_WINDOWS_COLLATION();
     addTypeAheadBuyers(*m_folder);
     QApplication::setKeyboardInputInterval(1000000);
     makePanel(m_folder->path());
@@ -821,7 +817,6 @@ void TestPanel::typeAheadLatinAndOtherKeys()
 // Space, naming nobody, selects the focused line as the list's own Space does.
 void TestPanel::spaceSelectsFocusedLine()
 {
-    SKIP_ON_WINDOWS_COLLATION();
     addTypeAheadBuyers(*m_folder);
     QApplication::setKeyboardInputInterval(1000000);
     makePanel(m_folder->path());
@@ -838,7 +833,6 @@ void TestPanel::spaceSelectsFocusedLine()
 // The line typed to is the one Enter opens.
 void TestPanel::typeAheadThenEnterOpens()
 {
-    SKIP_ON_WINDOWS_COLLATION();
     addTypeAheadBuyers(*m_folder);
     QApplication::setKeyboardInputInterval(1000000);
     makePanel(m_folder->path());

@@ -528,6 +528,7 @@ void TestPrintWindow::vanishedCardIsTold()
 
 void TestPrintWindow::reprintAfterADeletionKeepsItsNumber()
 {
+    SKIP_WITHOUT_PDF_TEXT();
     PrintEnv env;
     QStringList offered;
     env.chooseFile = [&](QWidget*, const QString&, const QString& suggested) {
@@ -624,6 +625,9 @@ void TestPrintWindow::journalRefusingANumberIsTold()
 
 void TestPrintWindow::numberIsTakenOnlyWhenPrinted()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows' print dialog is the system's own: no Qt widget to drive, and it waits for a click");
+#endif
     PrintEnv env;
     QVERIFY(env.start());
     QVERIFY(env.f.openCard(u"00000005.dat"_s));

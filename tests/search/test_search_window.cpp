@@ -1,5 +1,6 @@
 #include "buyer_list_panel.h"
 #include "card_format.h"
+#include "cp1251.h"
 #include "fault_seam.h"
 #include "index_loader.h"
 #include "main_window.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QStringEncoder>
 #include <QTableView>
 #include <QtTest>
 #include <chrono>
@@ -652,10 +652,8 @@ void TestSearchWindow::anotherTillsChangesShowWithQueryAndSelectionKept()
     // comes first in the list; nothing is pressed here.
     const Purchase sold {u"24"_s, 0, u"2007"_s, u"Утюг"_s, u"1500"_s, {u"Утюг"_s, u"SN-1235"_s}};
     run->putCard(u"00000001.dat"_s, testData(u"search/Baza/00000001.dat"_s) + CardFile::encodePurchase(sold));
-    QStringEncoder cp1251("windows-1251");
     run->putCard(u"00000005.dat"_s,
-                 testData(u"search/Baza/00000003.dat"_s)
-                     .replace(QByteArray(cp1251(u"Иванов"_s)), QByteArray(cp1251(u"Аванов"_s))));
+                 testData(u"search/Baza/00000003.dat"_s).replace(Cp1251::encode(u"Иванов"), Cp1251::encode(u"Аванов")));
     QCOMPARE(run->buyerDetails(), buyer);
     QSignalSpy refreshed(&loader, &IndexLoader::refreshed);
     loader.refreshNow();

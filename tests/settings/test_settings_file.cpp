@@ -12,6 +12,15 @@ using namespace Qt::Literals::StringLiterals;
 
 Q_DECLARE_METATYPE(AppSettings)
 
+namespace {
+// Where absolute paths begin: Windows' start with a drive.
+#ifdef Q_OS_WIN
+const QString kRoot = u"C:"_s;
+#else
+const QString kRoot;
+#endif
+} // namespace
+
 class TestSettingsFile : public QObject
 {
     Q_OBJECT
@@ -149,10 +158,10 @@ void TestSettingsFile::cardFolderForShop_data()
     QTest::addColumn<QString>("folder"); // the card folder the start works on
     QTest::newRow("none: Baza beside the data") << QString() << QString();
     QTest::newRow("blank") << u"   "_s << QString();
-    QTest::newRow("absolute") << u"/mnt/shop/Baza"_s << u"/mnt/shop/Baza/"_s;
-    QTest::newRow("trailing separators") << u"/mnt/shop/Baza//"_s << u"/mnt/shop/Baza/"_s;
-    QTest::newRow("relative to the data folder") << u"../shared/Baza"_s << u"/opt/shared/Baza/"_s;
-    QTest::newRow("root") << u"/"_s << u"/"_s;
+    QTest::newRow("absolute") << kRoot + u"/mnt/shop/Baza"_s << kRoot + u"/mnt/shop/Baza/"_s;
+    QTest::newRow("trailing separators") << kRoot + u"/mnt/shop/Baza//"_s << kRoot + u"/mnt/shop/Baza/"_s;
+    QTest::newRow("relative to the data folder") << u"../shared/Baza"_s << kRoot + u"/opt/shared/Baza/"_s;
+    QTest::newRow("root") << kRoot + u"/"_s << kRoot + u"/"_s;
 }
 
 void TestSettingsFile::cardFolderForShop()
@@ -161,7 +170,7 @@ void TestSettingsFile::cardFolderForShop()
     QFETCH(QString, folder);
     AppSettings settings;
     settings.cardFolder = setting;
-    QCOMPARE(SettingsFile::cardFolder(settings, u"/opt/tallyroll"_s), folder);
+    QCOMPARE(SettingsFile::cardFolder(settings, kRoot + u"/opt/tallyroll"_s), folder);
 }
 
 void TestSettingsFile::unreachableCardFolderAtStart_data()

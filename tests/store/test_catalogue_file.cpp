@@ -2,7 +2,6 @@
 #include "file_messages.h"
 #include "test_data.h"
 #include "test_files.h"
-#include "windows_collation.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,9 +143,6 @@ void TestCatalogueFile::insertPosition()
     QFETCH(QStringList, sorted);
     QFETCH(QString, entry);
     QFETCH(int, position);
-    // Windows' collation gives a control character a weight of its own.
-    if (qstrcmp(QTest::currentDataTag(), "empty among ignorables") == 0)
-        SKIP_ON_WINDOWS_COLLATION();
     QCOMPARE(int(CatalogueFile::sortedInsertPosition(sorted, entry)), position);
 }
 

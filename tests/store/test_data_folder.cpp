@@ -22,6 +22,13 @@ QByteArray read(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Where absolute paths begin: Windows' start with a drive.
+#ifdef Q_OS_WIN
+const QString kRoot = u"C:"_s;
+#else
+const QString kRoot;
+#endif
+
 } // namespace
 
 class TestDataFolder : public QObject
@@ -54,6 +61,10 @@ void TestDataFolder::choose()
 {
     QFETCH(QFile::Permissions, programMode);
     QFETCH(bool, inHome);
+#ifdef Q_OS_WIN
+    if (inHome)
+        QSKIP("a folder's read-only flag does not stop writes into it on Windows");
+#endif
     QTemporaryDir root;
     QVERIFY(root.isValid());
     const QString program = root.filePath(u"program"_s);
@@ -109,18 +120,21 @@ void TestDataFolder::cardFolder_data()
 {
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("unset: Baza in the data folder") << QString() << u"/srv/till/Baza"_s;
-    QTest::newRow("absolute") << u"/mnt/shop/Baza"_s << u"/mnt/shop/Baza"_s;
-    QTest::newRow("blanks around") << u"  /mnt/shop/Baza/  "_s << u"/mnt/shop/Baza"_s;
-    QTest::newRow("relative") << u"common/Baza"_s << u"/srv/till/common/Baza"_s;
-    QTest::newRow("dots") << u"/mnt/./shop/../shop/Baza"_s << u"/mnt/shop/Baza"_s;
+    QTest::newRow("unset: Baza in the data folder") << QString() << kRoot + u"/srv/till/Baza"_s;
+    QTest::newRow("absolute") << kRoot + u"/mnt/shop/Baza"_s << kRoot + u"/mnt/shop/Baza"_s;
+    QTest::newRow("blanks around") << u"  "_s + kRoot + u"/mnt/shop/Baza/  "_s << kRoot + u"/mnt/shop/Baza"_s;
+    QTest::newRow("relative") << u"common/Baza"_s << kRoot + u"/srv/till/common/Baza"_s;
+    QTest::newRow("dots") << kRoot + u"/mnt/./shop/../shop/Baza"_s << kRoot + u"/mnt/shop/Baza"_s;
+#ifdef Q_OS_WIN
+    QTest::newRow("share") << u"\\\\server\\shop\\Baza"_s << u"//server/shop/Baza"_s;
+#endif
 }
 
 void TestDataFolder::cardFolder()
 {
     QFETCH(QString, setting);
     QFETCH(QString, folder);
-    QCOMPARE(DataFolder::cardFolder(setting, u"/srv/till"_s), folder);
+    QCOMPARE(DataFolder::cardFolder(setting, kRoot + u"/srv/till"_s), folder);
 }
 
 void TestDataFolder::check_data()

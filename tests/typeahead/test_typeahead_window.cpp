@@ -1,7 +1,6 @@
 #include "buyer_list_panel.h"
 #include "card_format.h"
 #include "window_fixture.h"
-#include "windows_collation.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -32,7 +31,8 @@ void putBuyers(const WindowFixture& run)
 }
 
 // The selected line of the buyer list, after checking it is the one line selected, the
-// current one, and wholly in sight.
+// current one, and wholly in sight; -1 or -2 otherwise, so lines are read by value(): a
+// buyer not found fails the compare instead of reading past the list.
 int shownLine(const WindowFixture& run)
 {
     QListView* list = run.buyerList();
@@ -118,7 +118,6 @@ void TestTypeAheadWindow::homeEndAfterSaveAndF5()
 // F4, a few letters, Enter: the buyer typed to is the card opened.
 void TestTypeAheadWindow::typedNameOpensCard()
 {
-    SKIP_ON_WINDOWS_COLLATION();
     WindowFixture run;
     putBuyers(run);
     QVERIFY(run.start());
@@ -126,7 +125,7 @@ void TestTypeAheadWindow::typedNameOpensCard()
     QListView* list = run.buyerList();
     QTRY_COMPARE(QApplication::focusWidget(), list);
     typeText(list, u"елк"_s);
-    QCOMPARE(run.buyerLines().at(shownLine(run)), u" 1 Ёлкин Ян Отчество"_s);
+    QCOMPARE(run.buyerLines().value(shownLine(run)), u" 1 Ёлкин Ян Отчество"_s);
     QCOMPARE(run.buyerDetails(), (QStringList {u"8"_s, QString(), u"00000032.dat"_s}));
     WindowFixture::enter(list);
     QVERIFY(!run.panel()->isVisible());
@@ -143,13 +142,13 @@ void TestTypeAheadWindow::typedNameOpensCard()
         QApplication::sendEvent(list, &press);
     };
     keyAt(u'я', 1000);
-    QCOMPARE(run.buyerLines().at(shownLine(run)), u" 33 Яшин Лев Отчество"_s);
+    QCOMPARE(run.buyerLines().value(shownLine(run)), u" 33 Яшин Лев Отчество"_s);
     keyAt(u'с', 1500);
-    QCOMPARE(run.buyerLines().at(shownLine(run)), u" 2 Сидоров Пётр Отчество"_s);
+    QCOMPARE(run.buyerLines().value(shownLine(run)), u" 2 Сидоров Пётр Отчество"_s);
     keyAt(u'ф', 1600);
-    QCOMPARE(run.buyerLines().at(shownLine(run)), u" 2 Сидоров Пётр Отчество"_s);
+    QCOMPARE(run.buyerLines().value(shownLine(run)), u" 2 Сидоров Пётр Отчество"_s);
     keyAt(u'ф', 2000);
-    QCOMPARE(run.buyerLines().at(shownLine(run)), u" 3 Фамилия01 Имя Отчество"_s);
+    QCOMPARE(run.buyerLines().value(shownLine(run)), u" 3 Фамилия01 Имя Отчество"_s);
 }
 
 // A purchase goes to the first buyer, in row order, of that surname and phones, as the

@@ -1,3 +1,4 @@
+#include "fault_seam.h"
 #include "file_read.h"
 #include "windows_io.h"
 
@@ -34,6 +35,18 @@ HANDLE openForReading(const std::wstring& name, DWORD flags)
     return ::CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
+// One ReadFile, seen by the tests' seam as the POSIX half's reads are; 0 or an errno.
+int readChunk(HANDLE h, void* buf, DWORD want, DWORD& n)
+{
+    const FaultSeam::Fault fault = FaultSeam::next(FaultSeam::Call::Read);
+    n = 0;
+    if (fault.error && fault.when == FaultSeam::When::Before)
+        return fault.error;
+    if (!::ReadFile(h, buf, want, &n, nullptr))
+        return WindowsIo::lastErrno();
+    return fault.error;
+}
+
 // Plain reads from the handle's place to the end.
 int readToEnd(HANDLE h, qsizetype maxBytes, QByteArray& out)
 {
@@ -41,9 +54,9 @@ int readToEnd(HANDLE h, qsizetype maxBytes, QByteArray& out)
     while (out.size() < maxBytes) {
         const DWORD want = static_cast<DWORD>(qMin<qsizetype>(maxBytes - out.size(), sizeof buf));
         DWORD n = 0;
-        if (!::ReadFile(h, buf, want, &n, nullptr)) {
+        if (const int err = readChunk(h, buf, want, n)) {
             out.clear();
-            return WindowsIo::lastErrno();
+            return err;
         }
         if (n == 0)
             break;
@@ -58,8 +71,10 @@ qint64 ReadHandle::readSome(char* buf, size_t size) const
 {
     DWORD n = 0;
     const DWORD want = static_cast<DWORD>(qMin<size_t>(size, size_t(1) << 30));
-    if (!::ReadFile(handleOf(m_handle), buf, want, &n, nullptr))
+    if (const int err = readChunk(handleOf(m_handle), buf, want, n)) {
+        errno = err;
         return -1;
+    }
     return static_cast<qint64>(n);
 }
 
@@ -142,7 +157,7 @@ int readFileFresh(const QByteArray& path, QByteArray& out, qint64 from)
         bool direct = buf != nullptr && seekTo(h, aligned);
         while (direct) {
             DWORD n = 0;
-            if (!::ReadFile(h, buf, kChunk, &n, nullptr)) {
+            if (readChunk(h, buf, kChunk, n) != 0) {
                 direct = false;
                 break;
             }
