@@ -10,6 +10,7 @@
 #
 # Progress goes to stderr; stdout gets only the folder, so qt=$(scripts/windows-qt.sh) works.
 # With --cached it builds nothing: the exit status says whether the folder is there.
+# With --packages it installs what the build needs and adds the deb-src entries, and stops.
 #   TALLYROLL_QT_JOBS       build jobs (never more than 8 nor than nproc)
 #   TALLYROLL_QT_KEEP_WORK  1 keeps the sources and the build tree beside the folder
 set -euo pipefail
@@ -52,6 +53,17 @@ fi
 # The Windows Qt must match the host Qt whose moc, rcc and uic it builds with.
 qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
 [[ -n "$qt_version" ]] || die "cannot read the version of qt6-base-dev"
+
+# --packages does only what needs apt (the packages, and the deb-src entries the sources
+# come from), so that a build started beside other work never waits on apt's locks.
+if [[ "${1:-}" == --packages ]]; then
+    if ! apt-cache showsrc --only-source qt6-base 2>/dev/null | grep -qx "Version: $qt_version"; then
+        # shellcheck source=deb_src.sh
+        source "$repo/scripts/deb_src.sh"
+        add_deb_src
+    fi
+    exit 0
+fi
 
 # --- the recipe, and the folder it is kept in ---------------------------------------------
 qt_options=(
