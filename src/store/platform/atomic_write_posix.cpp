@@ -92,28 +92,6 @@ void TempFile::discard()
     m_name.clear();
 }
 
-QByteArray TempFile::release()
-{
-    closeQuietly();
-    return std::exchange(m_name, QByteArray());
-}
-
-int writeTempFile(
-    const QByteArray& target, QByteArrayView data, const TempNames& names, bool keepPermissions, QByteArray& tempOut)
-{
-    TempFile file;
-    int err = file.create(target, names, keepPermissions);
-    tempOut = file.name();
-    if (!err)
-        err = file.write(data);
-    if (!err)
-        err = file.finish();
-    if (err)
-        return err;
-    tempOut = file.release();
-    return 0;
-}
-
 int renameFile(const QByteArray& from, const QByteArray& to)
 {
     return PosixIo::rename(from.constData(), to.constData()) == 0 ? 0 : errno;

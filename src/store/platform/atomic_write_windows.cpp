@@ -106,28 +106,6 @@ void TempFile::discard()
     m_name.clear();
 }
 
-QByteArray TempFile::release()
-{
-    closeQuietly();
-    return std::exchange(m_name, QByteArray());
-}
-
-int writeTempFile(
-    const QByteArray& target, QByteArrayView data, const TempNames& names, bool keepPermissions, QByteArray& tempOut)
-{
-    TempFile file;
-    int err = file.create(target, names, keepPermissions);
-    tempOut = file.name();
-    if (!err)
-        err = file.write(data);
-    if (!err)
-        err = file.finish();
-    if (err)
-        return err;
-    tempOut = file.release();
-    return 0;
-}
-
 // Write-through makes the rename itself reach the disk before the call returns: Windows
 // has no folder sync, and this is what stands for it.
 int renameFile(const QByteArray& from, const QByteArray& to)
