@@ -3,6 +3,7 @@
 #include "card_format.h"
 #include "file_messages.h"
 #include "print_preview.h"
+#include "printable_card.h"
 #include "receipt.h"
 #include "receipt_document.h"
 #include "receipt_numbers.h"
@@ -38,18 +39,12 @@ int placeInCard(const PrintablePurchase& p, const CardData& card)
 void previewReceipt(
     WindowHost& host, Shop& shop, const AppSettings& settings, const Services& services, const FileChooser& chooseFile)
 {
-    const std::optional<PrintablePurchase> p = host.printablePurchase();
-    if (!p)
+    const std::optional<PrintableCard> printable = openPrintableCard(host, shop, services);
+    if (!printable)
         return;
+    const PrintablePurchase* p = &printable->purchase;
     QWidget* window = host.widget();
-    // The buyer as the card on disk names them, whatever is typed in the boxes.
-    OpenCard opened;
-    const StoreOutcome read = shop.cardStore().open(p->fileName, opened);
-    if (!read.ok()) {
-        services.messages.error(window, FileMessages::openFailed(p->fileName, read.fileError()));
-        return;
-    }
-    const CardData& card = opened.data();
+    const CardData& card = printable->card.data();
     const int place = placeInCard(*p, card);
     // The receipt keeps the number it was first printed with, wherever its purchase has
     // moved in the card since.

@@ -1,7 +1,7 @@
 #include "warranty_card_menu.h"
 
-#include "file_messages.h"
 #include "print_preview.h"
+#include "printable_card.h"
 #include "purchase_date.h"
 #include "receipt.h"
 #include "warranty_card.h"
@@ -19,17 +19,12 @@ namespace {
 
 void showPreview(WindowHost& host, Shop& shop, const AppSettings& settings, const Services& services)
 {
-    const std::optional<PrintablePurchase> p = host.printablePurchase();
-    if (!p)
+    const std::optional<PrintableCard> printable = openPrintableCard(host, shop, services);
+    if (!printable)
         return;
+    const PrintablePurchase* p = &printable->purchase;
+    const OpenCard& opened = printable->card;
     QWidget* window = host.widget();
-    // The buyer as the card on disk names them, whatever is typed in the boxes.
-    OpenCard opened;
-    const StoreOutcome read = shop.cardStore().open(p->fileName, opened);
-    if (!read.ok()) {
-        services.messages.error(window, FileMessages::openFailed(p->fileName, read.fileError()));
-        return;
-    }
     // Conditions cleared in the settings are not written down, so the next run prints the
     // default: this one too.
     const QString conditions = settings.warrantyConditions.trimmed().isEmpty() ? AppSettings().warrantyConditions
