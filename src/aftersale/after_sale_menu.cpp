@@ -7,6 +7,7 @@
 #include "double_sale.h"
 #include "file_messages.h"
 #include "index_loader.h"
+#include "lock_question.h"
 #include "purchase_date.h"
 #include "search_window.h"
 #include "serial_history.h"
@@ -140,7 +141,17 @@ public:
         case Kind::RepairOut:
             break;
         }
-        const StoreOutcome out = m_shop.cardStore().append(t->fileName, AfterSale::write(r));
+        StoreOutcome out = m_shop.cardStore().append(t->fileName, AfterSale::write(r));
+        // Another till's lock that only the clerk can judge: asked once, and on Yes tried again.
+        switch (LockQuestion::ask(parent, m_services.messages, m_shop.cardStore(), out)) {
+        case LockQuestion::Answer::Broken:
+            out = m_shop.cardStore().append(t->fileName, AfterSale::write(r));
+            break;
+        case LockQuestion::Answer::Declined:
+            return;
+        case LockQuestion::Answer::NotAsked:
+            break;
+        }
         if (!out.ok())
             return m_services.messages.error(parent, FileMessages::storeFailed(out));
         m_host.cardAppended(t->fileName);

@@ -150,7 +150,7 @@ constexpr Platform::NewFile kLockFile {.synced = false, .othersMayWrite = false}
 // Whether a lock file found in place was left over: its owner is gone, or it is older
 // than any save takes. Ages are measured against a file we just wrote on the same folder,
 // so a file server whose clock is off does not make a live lock look old.
-bool isStale(const Seen& seen, qint64 serverNow)
+bool isStale(const Seen& seen, qint64 serverNow, CardLock::OldLock oldLock)
 {
     if (!seen.regular)
         return false;
@@ -168,7 +168,7 @@ bool isStale(const Seen& seen, qint64 serverNow)
     case FileOwner::State::Unknown:
         break;
     }
-    return age > FileOwner::kLongestHoldSeconds;
+    return oldLock == CardLock::OldLock::Break && age > FileOwner::kLongestHoldSeconds;
 }
 
 // Moves a left-over lock out of the way. Two programs may decide to break the same lock;
@@ -200,9 +200,10 @@ void breakOwnLeftover(const QByteArray& lockPath, const QByteArray& cardPath)
 
 } // namespace
 
-CardLock::CardLock(const QString& cardPath)
+CardLock::CardLock(const QString& cardPath, OldLock oldLock)
     : m_cardPath(Platform::encodePath(cardPath))
     , m_lockPath(Platform::encodePath(lockPath(cardPath)))
+    , m_oldLock(oldLock)
 {
 }
 
@@ -254,7 +255,7 @@ CardLock::Result CardLock::acquire(int waitMs)
         }
         // Breaking is tried a few times whatever the wait, so that a dead till's lock never
         // counts as busy.
-        if (breaks < 10 && isStale(seen, mine.modifiedSeconds)) {
+        if (breaks < 10 && isStale(seen, mine.modifiedSeconds, m_oldLock)) {
             ++breaks;
             FileOwner::Owner owner;
             if (seen.readable && parseContent(seen.content, owner) && FileOwner::isThisProcess(owner))

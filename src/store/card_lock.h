@@ -7,7 +7,7 @@
 // from reading the file to compare it until the new one is in place, and around appends.
 // The lock file is written whole under a name of its own and then linked to the lock
 // name, so it always names its owner; it is broken only when that owner is known to be
-// gone, or when it is older than any save can take.
+// gone, or, where no clerk can be asked, when it is older than any save can take.
 class CardLock
 {
 public:
@@ -28,7 +28,14 @@ public:
         bool known() const { return !lock.isEmpty(); }
     };
 
-    explicit CardLock(const QString& cardPath);
+    // What becomes of a lock of another installation, whose life this till cannot check,
+    // once it is older than any save takes.
+    enum class OldLock {
+        Break, // taken as left over: for files written with no clerk to ask
+        Keep, // left for the clerk to judge by holder(): a card's lock, as that till may only be slow
+    };
+
+    explicit CardLock(const QString& cardPath, OldLock oldLock = OldLock::Break);
     // Lets go of the lock if it is still ours.
     ~CardLock();
     CardLock(const CardLock&) = delete;
@@ -72,5 +79,6 @@ private:
     QByteArray m_content;
     bool m_held = false;
     bool m_tookOver = false;
+    OldLock m_oldLock;
     Holder m_holder;
 };

@@ -281,7 +281,7 @@ CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purc
     if (notPlainFile(path))
         return notPlain(fileName);
     // Held from the comparison until the rename, so two tills cannot interleave.
-    CardLock lock(path);
+    CardLock lock(path, CardLock::OldLock::Keep);
     const CardLock::Result locked = acquire(lock, path, m_lockWaitMs);
     if (locked != CardLock::Result::Locked)
         return lockFailed(locked, lock, fileName);
@@ -362,7 +362,7 @@ StoreOutcome CardStore::append(const QString& fileName, const Purchase& purchase
         return notPlain(fileName);
     // Another till may be writing this card anew right now; appending under its feet would
     // lose the purchase. Nothing is written without the lock.
-    CardLock lock(path);
+    CardLock lock(path, CardLock::OldLock::Keep);
     const CardLock::Result locked = acquire(lock, path, m_lockWaitMs);
     if (locked != CardLock::Result::Locked)
         return lockFailed(locked, lock, fileName);

@@ -75,12 +75,6 @@ inline constexpr char16_t kBusyElsewhere[] =
     u"Карточка покупателя сейчас сохраняется в другом месте. Повторите сохранение.";
 } // namespace CardTexts
 
-// A card whose lock another till holds, when only the clerk can tell whether that till
-// still works: %1 its machine name, %2 since when.
-namespace LockTexts {
-inline constexpr char16_t kAskBreak[] = u"Карточка занята на кассе %1 с %2. Снять блокировку?";
-} // namespace LockTexts
-
 // Before typed work is lost, on opening another card or closing the program.
 namespace TypedWorkTexts {
 inline constexpr char16_t kAskSaveCard[] = u"Сохранить изменения в карточке ";

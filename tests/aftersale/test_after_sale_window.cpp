@@ -1,7 +1,9 @@
 #include "after_sale_record.h"
 #include "after_sale_texts.h"
 #include "card_format.h"
+#include "card_lock.h"
 #include "main_window.h"
+#include "test_files.h"
 #include "test_keys.h"
 #include "when_modal.h"
 #include "window_fixture.h"
@@ -182,6 +184,51 @@ private Q_SLOTS:
                                   u"SN123"_s}));
         QCOMPARE(warrantyColumn(e), (QStringList {u"возвращён 02.03.2006"_s, u"возвращён 02.03.2006"_s}));
         QCOMPARE(e.messages().texts(), QStringList());
+    }
+
+    void heldByAnotherTill_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("the clerk knows that till is off") << true;
+        QTest::newRow("the clerk waits") << false;
+    }
+
+    // A card another till has held for an hour: that till may only be slow, so the lock is
+    // not taken by its age; the clerk is asked, and the record written only on Yes.
+    void heldByAnotherTill()
+    {
+        QFETCH(bool, yes);
+        WindowFixture e;
+        e.putCard(u"00000001.dat"_s, soldCard());
+        QVERIFY(e.start());
+        e.shop().cardStore().setLockWaitMs(50);
+        const QString lockPath = CardLock::lockPath(e.cardPath(u"00000001.dat"_s));
+        const QByteArray lock = QByteArray("tallyroll-lock 1\nhost КАССА-2/0123456789abcdef\nboot 1-2-3\npid 4242\n"
+                                           "start 1\nnonce 1f\ninstallation fedcba9876543210fedcba9876543210\n");
+        QVERIFY(writeBytes(lockPath, lock));
+        {
+            QFile file(lockPath);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        search(e, u"SN123"_s);
+        e.messages().setNextAnswer(yes);
+        Answered seen;
+        answer(&seen, QString());
+        press(results(e), Qt::Key_R);
+        QVERIFY(seen.ran);
+        QCOMPARE(e.messages().texts().size(), 1);
+        QVERIFY(e.messages().texts().first().startsWith(u"Карточка занята на кассе КАССА-2 с "_s));
+        if (yes) {
+            QCOMPARE(e.card(u"00000001.dat"_s),
+                     soldCard() +
+                         recordBytes({u"2"_s, u" 2 "_s, u"2006"_s, u"¤Возврат¤"_s, u"-2500"_s, u" 2 "_s, u"Телевизор"_s,
+                                      u"SN123"_s}));
+            QVERIFY(!QFile::exists(lockPath));
+        } else {
+            QCOMPARE(e.card(u"00000001.dat"_s), soldCard());
+            QCOMPARE(readBytes(lockPath), lock);
+        }
     }
 
     // From the item selected on the card: the fault asked; the card's list shows the

@@ -72,6 +72,8 @@ private slots:
     void leftOverLock();
     void sweepRemovesOnlyWhatDeadOwnersLeft();
     void anotherTillsLockIsNamedAndBrokenOnlyAsSeen();
+    void oldLockOfAnotherTillIsKeptForTheClerk_data();
+    void oldLockOfAnotherTillIsKeptForTheClerk();
     void tooLongNamesAreRefusedUntouched_data();
     void tooLongNamesAreRefusedUntouched();
 
@@ -404,6 +406,42 @@ void TestCardLock::tooLongNamesAreRefusedUntouched()
                  FileError::Other);
     }
     QCOMPARE(folderEntries(m_baza), before);
+}
+
+void TestCardLock::oldLockOfAnotherTillIsKeptForTheClerk_data()
+{
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("withInstallation");
+    QTest::newRow("10 minutes") << 600 << true;
+    QTest::newRow("a day") << 86400 << true;
+    QTest::newRow("10 minutes, an earlier version's lock") << 600 << false;
+}
+
+// However old, another till's lock on a card is never taken by age: that till may only be
+// slow, and its purchase would be lost. The clerk is told whose it is; files written with no
+// clerk to ask still take it as left over.
+void TestCardLock::oldLockOfAnotherTillIsKeptForTheClerk()
+{
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, withInstallation);
+    FileOwner::Owner other = FileOwner::self();
+    other.host = QByteArray("КАССА-2/0123456789abcdef0123456789abcdef");
+    QByteArray content = lockContent(other);
+    if (withInstallation)
+        content += "installation fedcba9876543210fedcba9876543210\n";
+    const QString lockPath = CardLock::lockPath(m_card);
+    QVERIFY(writeBytes(lockPath, content));
+    makeOld(lockPath, ageSeconds);
+
+    CardLock card(m_card, CardLock::OldLock::Keep);
+    QCOMPARE(card.acquire(50), CardLock::Result::Busy);
+    QCOMPARE(card.holder().till, QStringLiteral("КАССА-2"));
+    QVERIFY(card.holder().ageSeconds >= ageSeconds - 2);
+    QCOMPARE(readBytes(lockPath), content);
+
+    CardLock file(m_card, CardLock::OldLock::Break);
+    QCOMPARE(file.acquire(50), CardLock::Result::Locked);
+    QVERIFY(file.tookOver());
 }
 
 QTEST_GUILESS_MAIN(TestCardLock)

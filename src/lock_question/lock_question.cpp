@@ -1,8 +1,8 @@
 #include "lock_question.h"
 
 #include "card_store.h"
+#include "lock_question_texts.h"
 #include "message_service.h"
-#include "window_texts.h"
 
 namespace LockQuestion {
 
