@@ -16,7 +16,7 @@ die() {
 }
 
 # dpkg-shlibdeps finds the Depends; the rest builds the program itself.
-pkgs=(dpkg-dev cmake g++ qt6-base-dev qt6-charts-dev libxlsxwriter-dev)
+pkgs=(dpkg-dev cmake g++ qt6-base-dev libxlsxwriter-dev)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -6,6 +6,9 @@
 #   ./scripts/windows.sh              all of it
 #   ./scripts/windows.sh build        the program folder and the installer (also --no-tests)
 #   ./scripts/windows.sh test         the tests under wine alone (building what is missing)
+#   ./scripts/windows.sh prebuild     the program folder, the installer and the test programs,
+#                                     none of them run
+#   ./scripts/windows.sh packages     only the Debian packages it needs
 #
 # Qt and libxlsxwriter for Windows are built once by scripts/windows-qt.sh and
 # scripts/windows-xlsxwriter.sh into a cache (~/.cache/tallyroll/); only the first run pays.
@@ -19,14 +22,18 @@ build=build-windows
 program=$build/program
 jobs=${TALLYROLL_JOBS:-6}
 run_tests=1
+build_tests=1
 lay_out=1
+packages_only=0
 for arg in "$@"; do
     case "$arg" in
-    --no-tests | build) run_tests=0 ;;
+    --no-tests | build) run_tests=0 build_tests=0 ;;
     test) lay_out=0 ;;
+    prebuild) run_tests=0 ;;
+    packages) packages_only=1 ;;
     all) ;;
     *)
-        echo "usage: $0 [all | build | test]" >&2
+        echo "usage: $0 [all | build | test | prebuild | packages]" >&2
         exit 2
         ;;
     esac
@@ -57,6 +64,7 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 lap "packages"
+((packages_only)) && exit 0
 
 qt=$(scripts/windows-qt.sh)
 [[ -d $qt/bin ]] || die "scripts/windows-qt.sh gave no Qt folder"
@@ -75,7 +83,7 @@ fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake --preset windows -DTALLYROLL_QT_PREFIX="$qt" -DTALLYROLL_XLSXWRITER_PREFIX="$xlsx" "${launcher[@]}" >/dev/null
-if ((run_tests)); then
+if ((build_tests)); then
     cmake --build --preset windows -j"$jobs"
     lap "program and tests built"
 else

@@ -17,7 +17,7 @@ fail() {
 }
 
 version=$(sed -n 's/^project(tallyroll VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
-deb=$(TALLYROLL_JOBS=${TALLYROLL_JOBS:-2} "$repo/scripts/package.sh" "$build") || {
+deb=$(TALLYROLL_JOBS=${TALLYROLL_JOBS:-4} "$repo/scripts/package.sh" "$build") || {
     echo "FAIL: scripts/package.sh"
     exit 1
 }
