@@ -28,15 +28,28 @@ QString describe(const QString& day,
         QString::number(items.size());
 }
 
-} // namespace
+// The fuzzer's inputs are shorter than the longest line a card shows, so a marker byte
+// stands for a run of the byte after it: a few of them reach past the cut, at any length
+// near it.
+constexpr char kRunMarker = '\x7f';
+constexpr qsizetype kRunLength = 16384;
+constexpr qsizetype kStretchedLimit = qsizetype(1) << 20;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+QByteArray stretched(QByteArrayView bytes)
 {
-    const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QByteArray out;
+    for (qsizetype i = 0; i < bytes.size() && out.size() < kStretchedLimit; ++i) {
+        if (bytes[i] == kRunMarker && i + 1 < bytes.size())
+            out.append(kRunLength, bytes[++i]);
+        else
+            out.append(bytes[i]);
+    }
+    return out;
+}
+
+void checkCard(QByteArrayView bytes)
+{
     const CardData card = CardFile::decode(bytes);
-    // Opening a card cuts lines past this; the index keeps them whole.
-    if (card.longLine != 0)
-        return 0;
     QStringList opened;
     for (const Purchase& p : card.purchases)
         opened << describe(p.day, p.month, p.year, p.goods, p.sum, p.itemLines());
@@ -76,5 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             again << describe(p.day, p.month, p.year, p.goods, p.sum, p.itemLines);
     });
     check(again == opened);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    checkCard(bytes);
+    if (bytes.contains(kRunMarker))
+        checkCard(stretched(bytes));
     return 0;
 }
