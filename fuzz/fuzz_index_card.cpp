@@ -33,7 +33,7 @@ QString describe(const QString& day,
 // near it.
 constexpr char kRunMarker = '\x7f';
 constexpr qsizetype kRunLength = 16384;
-constexpr qsizetype kStretchedLimit = qsizetype(1) << 20;
+constexpr qsizetype kStretchedLimit = 4 * CardFile::kLongestLine;
 
 QByteArray stretched(QByteArrayView bytes)
 {
