@@ -511,16 +511,8 @@ private Q_SLOTS:
         }
         QVERIFY(row >= 0);
         const QString fileName = scan.buyers->row(row).fileName;
-        QCOMPARE(fileName, Platform::decodePath(rawName));
-#ifdef Q_OS_WIN
-        // There each byte made a lone surrogate of the UTF-16 name; the name keeps those.
-        const QByteArray listedName = Platform::encodePath(fileName);
-        QCOMPARE(CardFolder::shownName(fileName), u"\\uDCD1\\uDCE8\\uDCE4\\uDCEE\\uDCF0\\uDCEE\\uDCE2.dat"_s);
-#else
-        const QByteArray listedName = rawName;
         QCOMPARE(Platform::encodePath(fileName), rawName);
         QCOMPARE(CardFolder::shownName(fileName), u"\\xD1\\xE8\\xE4\\xEE\\xF0\\xEE\\xE2.dat"_s);
-#endif
 
         QTemporaryDir out;
         const QString path = out.filePath(u"p.csv"_s);
@@ -558,7 +550,7 @@ private Q_SLOTS:
         names.removeAll(ChangeJournal::kFileName);
         names.removeAll(ChangeJournal::kFileName + QByteArray(".lock"));
         std::sort(names.begin(), names.end());
-        QCOMPARE(names, (QByteArrayList {"00000001.dat", listedName}));
+        QCOMPARE(names, (QByteArrayList {"00000001.dat", rawName}));
         QCOMPARE(Platform::removeFile(native), 0);
     }
 
@@ -614,10 +606,7 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(out.path()), QStringList {u"big.csv"_s});
     }
 
-    void cancelKeepsTheOldFile_data()
-    {
-        bothFormats();
-    }
+    void cancelKeepsTheOldFile_data() { bothFormats(); }
     void cancelKeepsTheOldFile()
     {
         QFETCH(QString, name);
@@ -636,10 +625,7 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(out.path()), QStringList {name});
     }
 
-    void replacingKeepsPermissions_data()
-    {
-        bothFormats();
-    }
+    void replacingKeepsPermissions_data() { bothFormats(); }
     void replacingKeepsPermissions()
     {
         QFETCH(QString, name);
@@ -656,10 +642,7 @@ private Q_SLOTS:
         QCOMPARE(QFile::permissions(path) & 0x7077, mode);
     }
 
-    void writeProtectedFolder_data()
-    {
-        bothFormats();
-    }
+    void writeProtectedFolder_data() { bothFormats(); }
     void writeProtectedFolder()
     {
         QFETCH(QString, name);
@@ -674,10 +657,7 @@ private Q_SLOTS:
         QVERIFY(entriesOf(out.path()).isEmpty());
     }
 
-    void fullDiskKeepsTheOldFile_data()
-    {
-        bothFormats();
-    }
+    void fullDiskKeepsTheOldFile_data() { bothFormats(); }
     void fullDiskKeepsTheOldFile()
     {
         QFETCH(QString, name);
@@ -697,10 +677,7 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(disk.path()), before);
     }
 
-    void fullDiskOnTheLastPiece_data()
-    {
-        bothFormats();
-    }
+    void fullDiskOnTheLastPiece_data() { bothFormats(); }
     void fullDiskOnTheLastPiece()
     {
         QFETCH(QString, name);
