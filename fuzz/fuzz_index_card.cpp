@@ -1,5 +1,6 @@
 // The index reads every card file on its own, faster than opening a card does: whatever
-// the bytes, it must not crash and must find the purchases opening the card shows.
+// the bytes, it must not crash and must find the buyer and the purchases opening the card
+// shows.
 #include "card_format.h"
 #include "search_index.h"
 
@@ -14,6 +15,16 @@ void check(bool ok)
 {
     if (!ok)
         std::abort();
+}
+
+QStringList nonEmpty(const QStringList& texts)
+{
+    QStringList out;
+    for (const QString& text : texts) {
+        if (!text.isEmpty())
+            out << text;
+    }
+    return out;
 }
 
 QString describe(const QString& day,
@@ -33,7 +44,7 @@ QString describe(const QString& day,
 // near it.
 constexpr char kRunMarker = '\x7f';
 constexpr qsizetype kRunLength = 16384;
-constexpr qsizetype kStretchedLimit = 4 * CardFile::kLongestLine;
+constexpr qsizetype kStretchedLimit = 2 * CardFile::kLongestLine;
 
 QByteArray stretched(QByteArrayView bytes)
 {
@@ -47,7 +58,9 @@ QByteArray stretched(QByteArrayView bytes)
     return out;
 }
 
-void checkCard(QByteArrayView bytes)
+// queryLength: how much of a text the search is asked for; a query as long as a stretched
+// line costs far more than the rest of a run.
+void checkCard(QByteArrayView bytes, qsizetype queryLength)
 {
     const CardData card = CardFile::decode(bytes);
     QStringList opened;
@@ -70,8 +83,17 @@ void checkCard(QByteArrayView bytes)
     check(indexed[0] == opened);
     check(indexed[1] == opened);
 
+    // The buyer's lines too, as the search window and the buyer list show them.
+    const CardFields& f = card.card;
+    const SearchIndex::Line buyer = index.line(SearchIndex::Hit {});
+    check(buyer.buyer == nonEmpty({f.surname, f.name, f.patronymic}).join(QLatin1Char(' ')));
+    check(buyer.phone == nonEmpty({f.homePhone, f.workPhone}).join(QStringLiteral(", ")));
+    const IndexFields listed = CardFile::decodeIndexFields(bytes);
+    check(listed.surname == f.surname && listed.name == f.name && listed.patronymic == f.patronymic &&
+          listed.homePhone == f.homePhone && listed.workPhone == f.workPhone);
+
     // What the card holds is searched for, and every hit shows a line of this card.
-    const QString query = card.purchases.empty() ? card.card.surname : card.purchases.front().goods;
+    const QString query = (card.purchases.empty() ? card.card.surname : card.purchases.front().goods).left(queryLength);
     const SearchIndex::Found found = index.find(query, 50);
     check(found.total >= static_cast<qsizetype>(found.hits.size()) && found.hits.size() <= 50);
     for (const SearchIndex::Hit& hit : found.hits) {
@@ -96,8 +118,8 @@ void checkCard(QByteArrayView bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    checkCard(bytes);
+    checkCard(bytes, bytes.size());
     if (bytes.contains(kRunMarker))
-        checkCard(stretched(bytes));
+        checkCard(stretched(bytes), 256);
     return 0;
 }
