@@ -1,5 +1,6 @@
 #include "index_cache.h"
 
+#include "native_path.h"
 #include "safe_file.h"
 
 #include <QCryptographicHash>
@@ -56,7 +57,11 @@ Record recordAt(const QByteArray& data, qsizetype i)
 
 QByteArray folderKey(const QString& bazaDir)
 {
-    return QFile::encodeName(QDir::cleanPath(QFileInfo(bazaDir).absoluteFilePath()));
+    const QString path = QDir::cleanPath(QFileInfo(bazaDir).absoluteFilePath());
+    const QByteArray key = QFile::encodeName(path);
+    // A path the local encoding cannot hold (a stray byte, a lone surrogate) is told from
+    // its neighbours by the platform's own spelling, which keeps every unit.
+    return QFile::decodeName(key) == path ? key : Platform::encodePath(path);
 }
 
 int compareNames(const char* a, size_t alen, const char* b, size_t blen)

@@ -136,6 +136,14 @@ void splitLines(std::string_view bytes, std::vector<std::string_view>& out)
         out.push_back(bytes.substr(static_cast<size_t>(lines.start()), static_cast<size_t>(lines.length())));
 }
 
+// A text line as opening the card shows it: a line too long for any box is cut there too,
+// so that search never finds what the opened card does not hold. Each byte is one
+// character, so the cut falls at the same place.
+std::string_view shown(std::string_view line)
+{
+    return line.substr(0, std::min(line.size(), static_cast<size_t>(CardFile::kLongestLine)));
+}
+
 bool isBlankLine(std::string_view line)
 {
     return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
@@ -194,10 +202,10 @@ PurchaseRec putPurchase(Chunk& c, size_t& pos)
     const std::vector<std::string_view>& lines = c.lines;
     const size_t count = lines.size();
     PurchaseRec p;
-    const std::string_view day = lines[pos++];
+    const std::string_view day = shown(lines[pos++]);
     p.month = pos < count ? onNumberLine(lines[pos++], CardFile::purchaseMonthOf) : 0;
-    const std::string_view year = pos < count ? lines[pos++] : std::string_view();
-    const std::string_view tovar = pos < count ? lines[pos++] : std::string_view();
+    const std::string_view year = pos < count ? shown(lines[pos++]) : std::string_view();
+    const std::string_view tovar = pos < count ? shown(lines[pos++]) : std::string_view();
     const std::string_view summa = pos < count ? lines[pos++] : std::string_view();
     p.sum = putSum(c, summa);
     p.day = dictEntry(c, day, false);
@@ -210,11 +218,12 @@ PurchaseRec putPurchase(Chunk& c, size_t& pos)
     p.lineCount = static_cast<quint32>(n);
     for (qint64 k = 0; k < n; k += 2) {
         ItemRec item;
-        item.name = dictEntry(c, lines[pos], true);
+        item.name = dictEntry(c, shown(lines[pos]), true);
         c.serials.begin();
         if (k + 1 < n) {
-            item.serial = put(c, lines[pos + 1]);
-            appendSerialKey(c.serials.bytes, lines[pos + 1]);
+            const std::string_view serial = shown(lines[pos + 1]);
+            item.serial = put(c, serial);
+            appendSerialKey(c.serials.bytes, serial);
         }
         c.items.push_back(item);
         pos += static_cast<size_t>(std::min<qint64>(2, n - k));
@@ -227,7 +236,7 @@ PurchaseRec putPurchase(Chunk& c, size_t& pos)
 CardRec makeCard(Chunk& c, std::string_view bytes, quint32 owner)
 {
     splitLines(bytes, c.lines);
-    const auto line = [&](size_t i) { return i < c.lines.size() ? c.lines[i] : std::string_view(); };
+    const auto line = [&](size_t i) { return i < c.lines.size() ? shown(c.lines[i]) : std::string_view(); };
     CardRec card;
     card.surname = put(c, line(0));
     card.name = put(c, line(1));

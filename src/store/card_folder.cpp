@@ -25,19 +25,7 @@ QString CardFolder::textOf(const char* name)
 
 QString CardFolder::shownName(const QString& name)
 {
-    const QByteArray bytes = Platform::encodePath(name);
-    if (QString::fromUtf8(bytes) == name)
-        return name;
-    QString out;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i].unicode();
-        const bool escape = c >= 0xDC80 && c <= 0xDCFF && (i == 0 || !name[i - 1].isHighSurrogate());
-        if (escape)
-            out += QStringLiteral("\\x") + QString::number(c - 0xDC00, 16).toUpper();
-        else
-            out += name[i];
-    }
-    return out;
+    return Platform::shownPath(name);
 }
 
 void CardNames::add(const char* name, size_t len)

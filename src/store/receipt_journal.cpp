@@ -1,6 +1,7 @@
 #include "receipt_journal.h"
 
 #include "card_lock.h"
+#include "native_path.h"
 #include "safe_file.h"
 
 #include <QStringDecoder>
@@ -16,37 +17,65 @@ constexpr int kFixedFields = 8;
 // Far beyond any shop, and far from qint64's end, so the next number never overflows.
 constexpr qint64 kHighestNumber = 999'999'999'999;
 
+// A card's name may hold what is no character (a byte of a POSIX name, a lone surrogate of
+// a Windows name), which UTF-8 cannot hold: it is written as messages show it, \xHH or
+// \uDXXX, and read back as the same name.
 QByteArray escaped(const QString& field)
 {
-    QByteArray out;
-    const QByteArray utf8 = field.toUtf8();
-    out.reserve(utf8.size());
-    for (const char c : utf8) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
+    QString text;
+    text.reserve(field.size());
+    for (const QChar c : field) {
+        switch (c.unicode()) {
+        case u'\\':
+            text += u"\\\\";
             break;
-        case '\t':
-            out += "\\t";
+        case u'\t':
+            text += u"\\t";
             break;
-        case '\n':
-            out += "\\n";
+        case u'\n':
+            text += u"\\n";
             break;
-        case '\r':
-            out += "\\r";
+        case u'\r':
+            text += u"\\r";
             break;
         default:
-            out += c;
+            text += c;
         }
     }
-    return out;
+    return Platform::shownPath(text).toUtf8();
+}
+
+// The value of `count` hex digits at field[at], or -1.
+int hexAt(QByteArrayView field, qsizetype at, int count)
+{
+    if (field.size() - at < count)
+        return -1;
+    int value = 0;
+    for (const char c : field.sliced(at, count)) {
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+            : c >= 'A' && c <= 'F'             ? c - 'A' + 10
+            : c >= 'a' && c <= 'f'             ? c - 'a' + 10
+                                               : -1;
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
 }
 
 // False for a stray backslash or bytes that are not UTF-8: the line is damaged.
 bool unescaped(QByteArrayView field, QString& out)
 {
+    out.clear();
     QByteArray bytes;
     bytes.reserve(field.size());
+    // The bytes so far as text; false when they are not UTF-8.
+    const auto takeBytes = [&] {
+        QStringDecoder decode(QStringDecoder::Utf8);
+        out += decode(bytes);
+        bytes.clear();
+        return !decode.hasError();
+    };
     for (qsizetype i = 0; i < field.size(); ++i) {
         const char c = field[i];
         if (c != '\\') {
@@ -68,13 +97,27 @@ bool unescaped(QByteArrayView field, QString& out)
         case 'r':
             bytes += '\r';
             break;
+        case 'x': {
+            const int byte = hexAt(field, i + 1, 2);
+            if (byte < 0x80 || !takeBytes())
+                return false;
+            out += QChar(static_cast<char16_t>(0xDC00 + byte));
+            i += 2;
+            break;
+        }
+        case 'u': {
+            const int unit = hexAt(field, i + 1, 4);
+            if (unit < 0xD800 || unit > 0xDFFF || !takeBytes())
+                return false;
+            out += QChar(static_cast<char16_t>(unit));
+            i += 4;
+            break;
+        }
         default:
             return false;
         }
     }
-    QStringDecoder decode(QStringDecoder::Utf8);
-    out = decode(bytes);
-    return !decode.hasError();
+    return takeBytes();
 }
 
 bool positive(const QString& text, qint64 highest, qint64& value)

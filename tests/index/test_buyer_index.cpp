@@ -347,10 +347,14 @@ void TestBuyerIndex::headBeyondFirstRead()
     QVERIFY(writeBytes(baza + QStringLiteral("/00000001.dat"), cp1251Lines(lines)));
     BuyerIndex t;
     QVERIFY(BuyerIndexOracle::rebuild(t, baza));
-    QCOMPARE(t.row(0).surname, lines[0]);
-    QCOMPARE(t.row(0).fullName, lines[0] + QLatin1Char(' ') + lines[1] + QLatin1Char(' ') + lines[2]);
-    QCOMPARE(t.row(0).homePhone, lines[3]);
-    QCOMPARE(t.row(0).workPhone, lines[4]);
+    // Past the longest line a card shows, the row holds what opening the card shows.
+    QStringList shown = lines;
+    for (QString& line : shown)
+        line.truncate(CardFile::kLongestLine);
+    QCOMPARE(t.row(0).surname, shown[0]);
+    QCOMPARE(t.row(0).fullName, shown[0] + QLatin1Char(' ') + shown[1] + QLatin1Char(' ') + shown[2]);
+    QCOMPARE(t.row(0).homePhone, shown[3]);
+    QCOMPARE(t.row(0).workPhone, shown[4]);
 }
 
 void TestBuyerIndex::commaAndLeadingBlankCard()

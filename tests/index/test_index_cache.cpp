@@ -181,6 +181,21 @@ private Q_SLOTS:
         QCOMPARE(start(b.appDir(), b.cache.path()).reads, kCards);
     }
 
+    void foldersApartOnlyWhereNoTextIsAreToldApart()
+    {
+        // A stray byte of a POSIX name, a lone surrogate of a Windows one: the local encoding
+        // holds neither, and two such folders must not share a cache.
+        QTemporaryDir dir;
+        const QString one = dir.path() + u"/Baza"_s + QChar(char16_t(0xDC80));
+        const QString two = dir.path() + u"/Baza"_s + QChar(char16_t(0xDC81));
+        std::vector<IndexCache::Entry> entries {{"00000001.dat", {6, 1, 0}, "Petrov"}};
+        const QString path = dir.filePath(u"cards.index"_s);
+        QVERIFY(IndexCache::save(path, IndexCache::serialize(one, 1, 0, entries)));
+        QVERIFY(IndexCache::load(path, one).valid());
+        QVERIFY(!IndexCache::load(path, two).valid());
+        QVERIFY(IndexCache::pathFor(dir.path(), one) != IndexCache::pathFor(dir.path(), two));
+    }
+
     void changedCardsAreReadAgain_data()
     {
         QTest::addColumn<QString>("change");

@@ -481,30 +481,82 @@ QString describePurchase(const QString& day,
     return QStringLiteral("%1.%2.%3 %4 %5 [%6]").arg(day).arg(month).arg(year, goods, sum, items.join(u'|'));
 }
 
+QString joinedNonEmpty(const QStringList& parts, const QString& separator)
+{
+    QStringList kept;
+    for (const QString& part : parts) {
+        if (!part.isEmpty())
+            kept << part;
+    }
+    return kept.join(separator);
+}
+
+// A card of one purchase with one item, its line `field` (0-based) `length` characters
+// long: blanks, then `tail`, which only a line kept whole still holds.
+QByteArray cardWithLongLine(int field, qsizetype length, const QString& tail)
+{
+    QStringList lines {u"Фам"_s, u"Имя"_s, QString(), QString(), QString(), u"1"_s,   u" 0 "_s,  u"1970"_s,
+                       u"1"_s,   u" 0 "_s, u"2005"_s, u"Утюг"_s, u"100"_s,  u" 2 "_s, u"Утюг"_s, u"U-1"_s};
+    lines[field] = QString(length - tail.size(), u' ') + tail;
+    return (lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8();
+}
+
 } // namespace
 
 void TestSearchIndex::purchasesReadAsOpeningReadsThem_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("purchases");
+    // A query for what only the whole line holds, and whether opening keeps it.
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("found");
     const QByteArray card = "Фам\r\nИмя\r\n\r\n\r\n\r\n1\r\n 0 \r\n1970\r\n";
     const QByteArray two = card + "1\r\n 0 \r\n2005\r\nУтюг\r\n100\r\n 2 \r\nУтюг\r\nU-1\r\n" +
         "2\r\n 1 \r\n2006\r\nЧайник\r\n50,5\r\n 0 \r\n";
-    QTest::newRow("whole card") << two << 2;
-    QTest::newRow("one empty line at the end") << two + "\r\n" << 2;
-    QTest::newRow("empty lines of every ending") << two + "\r\n\n\r\r\n" << 2;
-    QTest::newRow("lone CRs") << two + QByteArray(100000, '\r') << 2;
-    QTest::newRow("blank lines") << two + " \r\n\t \r\n   " << 2;
-    QTest::newRow("card block and empty lines") << card + "\r\n\r\n\r\n" << 0;
-    QTest::newRow("short card block and empty lines") << QByteArray("Фам\r\n\r\n\r\n") << 0;
+    QTest::newRow("whole card") << two << 2 << QString() << false;
+    QTest::newRow("one empty line at the end") << two + "\r\n" << 2 << QString() << false;
+    QTest::newRow("empty lines of every ending") << two + "\r\n\n\r\r\n" << 2 << QString() << false;
+    QTest::newRow("lone CRs") << two + QByteArray(100000, '\r') << 2 << QString() << false;
+    QTest::newRow("blank lines") << two + " \r\n\t \r\n   " << 2 << QString() << false;
+    QTest::newRow("card block and empty lines") << card + "\r\n\r\n\r\n" << 0 << QString() << false;
+    QTest::newRow("short card block and empty lines") << QByteArray("Фам\r\n\r\n\r\n") << 0 << QString() << false;
     QTest::newRow("empty lines before a record are one")
         << card + "\r\n\r\n\r\n\r\n\r\n\r\n" + "3\r\n 2 \r\n2007\r\nПылесос\r\n10\r\n 0 \r\n"
-        << 2;
+        << 2 << QString() << false;
     QTest::newRow("item lines left empty at the end")
         << card + "1\r\n 0 \r\n2005\r\nУтюг\r\n100\r\n 4 \r\nУтюг\r\n\r\n\r\n"
-        << 1;
-    QTest::newRow("torn record head") << two + "3\r\n 2 \r\n\r\n" << 3;
-    QTest::newRow("text after empty lines") << two + "\r\n\r\nПылесос" << 3;
+        << 1 << QString() << false;
+    QTest::newRow("torn record head") << two + "3\r\n 2 \r\n\r\n" << 3 << QString() << false;
+    QTest::newRow("text after empty lines") << two + "\r\n\r\nПылесос" << 3 << QString() << false;
+
+    // Opening cuts a line past CardFile::kLongestLine; the index cuts it at the same place.
+    struct Field
+    {
+        const char* name;
+        int line;
+        QString tail;
+        QString query;
+    };
+    const Field fields[] = {
+        {"surname", 0, u"Зубров"_s, u"Зубров"_s},
+        {"first name", 1, u"Ярослав"_s, u"Ярослав"_s},
+        {"patronymic", 2, u"Ильич"_s, u"Ильич"_s},
+        {"home phone", 3, u"89121234567"_s, u"89121234567"_s},
+        {"work phone", 4, u"84951234567"_s, u"84951234567"_s},
+        {"purchase day", 8, u"7"_s, QString()},
+        {"purchase year", 10, u"2005"_s, QString()},
+        {"goods", 11, u"Пылесос"_s, u"Пылесос"_s},
+        {"item name", 14, u"Миксер"_s, u"Миксер"_s},
+        {"serial", 15, u"ZQ-9731"_s, u"ZQ9731"_s},
+    };
+    const qsizetype lengths[] = {CardFile::kLongestLine - 1, CardFile::kLongestLine, CardFile::kLongestLine + 1,
+                                 1'000'000};
+    for (const Field& f : fields) {
+        for (const qsizetype length : lengths) {
+            QTest::addRow("%s of %lld characters", f.name, static_cast<long long>(length))
+                << cardWithLongLine(f.line, length, f.tail) << 1 << f.query << (length <= CardFile::kLongestLine);
+        }
+    }
 }
 
 void TestSearchIndex::purchasesReadAsOpeningReadsThem()
@@ -513,9 +565,12 @@ void TestSearchIndex::purchasesReadAsOpeningReadsThem()
     // export and the search never show one the card does not.
     QFETCH(QByteArray, bytes);
     QFETCH(int, purchases);
+    QFETCH(QString, query);
+    QFETCH(bool, found);
     const QByteArray cp1251 = Cp1251::encode(QString::fromUtf8(bytes));
+    const CardData card = CardFile::decode(cp1251);
     QStringList opened;
-    for (const Purchase& p : CardFile::decode(cp1251).purchases)
+    for (const Purchase& p : card.purchases)
         opened << describePurchase(p.day, p.month, p.year, p.goods, p.sum, p.itemLines());
     SearchIndex index;
     SearchIndex::Part part;
@@ -527,6 +582,16 @@ void TestSearchIndex::purchasesReadAsOpeningReadsThem()
     });
     QCOMPARE(indexed, opened);
     QCOMPARE(indexed.size(), purchases);
+
+    const SearchIndex::Line buyer = index.line(SearchIndex::Hit {});
+    QCOMPARE(buyer.buyer, joinedNonEmpty({card.card.surname, card.card.name, card.card.patronymic}, u" "_s));
+    QCOMPARE(buyer.phone, joinedNonEmpty({card.card.homePhone, card.card.workPhone}, u", "_s));
+    const IndexFields listed = CardFile::decodeIndexFields(cp1251);
+    QCOMPARE(QStringList({listed.surname, listed.name, listed.patronymic, listed.homePhone, listed.workPhone}),
+             QStringList(
+                 {card.card.surname, card.card.name, card.card.patronymic, card.card.homePhone, card.card.workPhone}));
+    if (!query.isEmpty())
+        QCOMPARE(index.find(query, 10).total > 0, found);
 }
 
 void TestSearchIndex::buildMatchesBuyerIndexRebuild_data()

@@ -1,3 +1,7 @@
+#include "card_folder.h"
+#include "card_format.h"
+#include "card_store.h"
+#include "change_journal.h"
 #include "exclusive_create.h"
 #include "file_status.h"
 #include "folder_listing.h"
@@ -9,6 +13,7 @@
 #include "test_files.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -16,12 +21,16 @@
 #include <bit>
 #include <map>
 #ifdef Q_OS_WIN
+#include "windows_io.h"
+
 #include <windows.h>
 #else
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
 #endif
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -84,6 +93,11 @@ private slots:
     void processorsFollowAffinity();
     void namesKeepTheirBytes_data();
     void namesKeepTheirBytes();
+    void windowsNamesKeepTheirUnits_data();
+    void windowsNamesKeepTheirUnits();
+    void oddNamesAreShownEscaped_data();
+    void oddNamesAreShownEscaped();
+    void cardWithLoneSurrogateKeepsItsName();
 
 private:
     QTemporaryDir* m_tmp = nullptr;
@@ -283,10 +297,162 @@ void TestPlatform::namesKeepTheirBytes()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, utf8);
+#ifdef Q_OS_WIN
+    if (!utf8)
+        QSKIP("Windows names are UTF-16: bytes that are no UTF-8 name nothing there");
+#endif
     const QString text = Platform::decodePath(bytes);
     QCOMPARE(Platform::encodePath(text), bytes);
     if (utf8)
         QCOMPARE(text, QString::fromUtf8(bytes));
+}
+
+namespace {
+
+QString units(std::initializer_list<char16_t> list)
+{
+    QString out;
+    for (const char16_t c : list)
+        out += QChar(c);
+    return out;
+}
+
+} // namespace
+
+void TestPlatform::windowsNamesKeepTheirUnits_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("ASCII") << u"00000001.dat"_s << QByteArray("00000001.dat");
+    QTest::newRow("Cyrillic and emoji") << u"Иванов 😀.dat"_s << QByteArray("Иванов 😀.dat");
+    QTest::newRow("lone high") << units({u'a', 0xD800, u'z'}) << QByteArray("a\xED\xA0\x80z");
+    QTest::newRow("lone high at the end") << units({u'a', 0xDBFF}) << QByteArray("a\xED\xAF\xBF");
+    QTest::newRow("lone low where bytes stand on POSIX") << units({0xDC80, u'.'}) << QByteArray("\xED\xB2\x80.");
+    QTest::newRow("lone low past them") << units({0xDFFF}) << QByteArray("\xED\xBF\xBF");
+    QTest::newRow("low before high") << units({0xDC00, 0xD800}) << QByteArray("\xED\xB0\x80\xED\xA0\x80");
+    QTest::newRow("two highs, then a pair")
+        << units({0xD800, 0xD83D, 0xDE00}) << QByteArray("\xED\xA0\x80\xF0\x9F\x98\x80");
+}
+
+// A Windows name goes to bytes and back unit for unit, and a valid one is plain UTF-8.
+void TestPlatform::windowsNamesKeepTheirUnits()
+{
+#ifndef Q_OS_WIN
+    QSKIP("POSIX names are bytes");
+#else
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(Platform::encodePath(name), bytes);
+    QCOMPARE(Platform::decodePath(bytes), name);
+    // What the wide calls are given, and what is made of what they list.
+    const std::wstring wide = name.toStdWString();
+    QVERIFY(WindowsIo::widePath(bytes) == wide);
+    QVERIFY(WindowsIo::wideChild(L"C:\\Baza", bytes.constData()) == L"C:\\Baza\\" + wide);
+    QCOMPARE(WindowsIo::narrowName(wide.c_str()), bytes);
+#endif
+}
+
+void TestPlatform::oddNamesAreShownEscaped_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << u"Иванов 😀.dat"_s << u"Иванов 😀.dat"_s;
+    QTest::newRow("lone high") << units({u'a', 0xD800, u'.'}) << u"a\\uD800."_s;
+    QTest::newRow("pair after a lone high")
+        << units({0xDBFF, 0xD83D, 0xDE00}) << u"\\uDBFF"_s + units({0xD83D, 0xDE00});
+#ifdef Q_OS_WIN
+    QTest::newRow("lone low") << units({0xDCC8, 0xDCE2}) << u"\\uDCC8\\uDCE2"_s;
+#else
+    QTest::newRow("bytes") << Platform::decodePath("\xC8\xE2.dat") << u"\\xC8\\xE2.dat"_s;
+#endif
+}
+
+void TestPlatform::oddNamesAreShownEscaped()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(Platform::shownPath(name), shown);
+}
+
+// A card another program named with a lone surrogate, which NTFS allows: listed, opened,
+// appended to and saved under that very name, and no second file made beside it.
+void TestPlatform::cardWithLoneSurrogateKeepsItsName()
+{
+#ifndef Q_OS_WIN
+    QSKIP("a lone surrogate is a Windows name; POSIX odd bytes are the export test's");
+#else
+    const QString baza = m_dir + u"Baza/"_s;
+    QVERIFY(QDir().mkpath(baza));
+    const QString name = units({0xD800}) + u"Иванов"_s + units({0xDC80}) + u".dat"_s;
+    const std::wstring wideBaza = QDir::toNativeSeparators(baza).toStdWString();
+    const std::wstring wideName = name.toStdWString();
+    QCOMPARE(wideName.size(), size_t(name.size()));
+    CardFields buyer;
+    buyer.surname = u"Иванов"_s;
+    buyer.name = u"Пётр"_s;
+    const QByteArray card = CardFile::encodeCard(buyer, {});
+    {
+        const HANDLE h = ::CreateFileW((wideBaza + wideName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+        // NTFS takes any units; wine keeps names as UTF-8 on its host and refuses these.
+        if (h == INVALID_HANDLE_VALUE)
+            QSKIP(qPrintable(u"this system makes no file of such a name (error %1)"_s.arg(::GetLastError())));
+        DWORD written = 0;
+        QVERIFY(::WriteFile(h, card.constData(), DWORD(card.size()), &written, nullptr));
+        QCOMPARE(qsizetype(written), card.size());
+        QVERIFY(::CloseHandle(h));
+    }
+    // What the system itself lists: every .dat name, unit for unit.
+    const auto systemListing = [&] {
+        QStringList out;
+        WIN32_FIND_DATAW data {};
+        const HANDLE find = ::FindFirstFileW((wideBaza + L"*.dat").c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE)
+            return out;
+        do {
+            out << QString::fromWCharArray(data.cFileName);
+        } while (::FindNextFileW(find, &data));
+        ::FindClose(find);
+        return out;
+    };
+    QCOMPARE(systemListing(), QStringList {name});
+
+    const CardFolder folder(baza);
+    QCOMPARE(folder.size(), size_t(1));
+    QCOMPARE(CardFolder::textOf(folder.name(0)), name);
+    QCOMPARE(CardFolder::shownName(name), u"\\uD800Иванов\\uDC80.dat"_s);
+
+    CardStore store(baza);
+    OpenCard opened;
+    QVERIFY(store.open(name, opened).ok());
+    QCOMPARE(opened.data().card.surname, u"Иванов"_s);
+    Purchase bought;
+    bought.day = u"2"_s;
+    bought.month = 2;
+    bought.year = u"2006"_s;
+    bought.goods = u"Утюг"_s;
+    bought.sum = u"10"_s;
+    QVERIFY(store.append(name, bought).ok());
+    Purchase more = bought;
+    more.goods = u"Фен"_s;
+    CardFields fields = opened.data().card;
+    fields.name = u"Павел"_s;
+    QVERIFY(store.save(opened, fields, {more}, 1).ok());
+    QCOMPARE(systemListing(), QStringList {name});
+    QVERIFY(store.open(name, opened).ok());
+    QCOMPARE(opened.data().card.name, u"Павел"_s);
+    QStringList goods;
+    for (const Purchase& p : opened.data().purchases)
+        goods << p.goods;
+    goods.sort();
+    QCOMPARE(goods, (QStringList {u"Утюг"_s, u"Фен"_s}));
+
+    // The change journal names it so that it is found again by that name.
+    const ChangeJournal::Tail tail = ChangeJournal::readSince(baza, 0, {});
+    QVERIFY(!tail.names.empty());
+    for (const QByteArray& noted : tail.names)
+        QCOMPARE(Platform::decodePath(noted), name);
+#endif
 }
 
 // The build's threads follow what the process may run on (taskset), not the machine.

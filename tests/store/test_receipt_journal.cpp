@@ -71,6 +71,8 @@ private slots:
     void damagedLinesAreSkipped_data();
     void damagedLinesAreSkipped();
     void textsWithTabsAndLineEndsComeBack();
+    void cardNamesThatAreNoTextComeBack_data();
+    void cardNamesThatAreNoTextComeBack();
     void tillsAndThreadsNeverShareANumber();
     void numbersGoOnAfterTheHighest();
 
@@ -161,6 +163,9 @@ void TestReceiptJournal::damagedLinesAreSkipped_data()
     QTest::newRow("field missing") << line(good.left(good.lastIndexOf('\t'))) << QList<qint64> {} << 1;
     QTest::newRow("stray backslash") << line(good + "\\") << QList<qint64> {} << 1;
     QTest::newRow("unknown escape") << line(good + "\\q") << QList<qint64> {} << 1;
+    QTest::newRow("byte escape of a character") << line(good + "\\x41") << QList<qint64> {} << 1;
+    QTest::newRow("unit escape of a character") << line(good + "\\u0041") << QList<qint64> {} << 1;
+    QTest::newRow("unit escape cut short") << line(good + "\\uD80") << QList<qint64> {} << 1;
     QTest::newRow("not UTF-8") << line(good + "\xff") << QList<qint64> {} << 1;
     QTest::newRow("cut in the middle, then good")
         << (good.left(20) + '\n' + line(QByteArray(good).replace('7', '8'))) << QList<qint64> {8} << 1;
@@ -207,6 +212,48 @@ void TestReceiptJournal::textsWithTabsAndLineEndsComeBack()
     QCOMPARE(skipped, 0);
     QCOMPARE(back.size(), size_t(1));
     QCOMPARE(back[0], entry);
+}
+
+void TestReceiptJournal::cardNamesThatAreNoTextComeBack_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QByteArray>("written");
+    const auto units = [](std::initializer_list<char16_t> list) {
+        QString out;
+        for (const char16_t c : list)
+            out += QChar(c);
+        return out;
+    };
+    QTest::newRow("lone high surrogate") << units({0xD800}) + u"Иванов.dat"_s << QByteArray("\\uD800Иванов.dat");
+    QTest::newRow("lone low surrogate past the bytes' range")
+        << u"a"_s + units({0xDFFF}) + u".dat"_s << QByteArray("a\\uDFFF.dat");
+    QTest::newRow("backslash before the escape")
+        << u"\\"_s + units({0xDBFF}) + u".dat"_s << QByteArray("\\\\\\uDBFF.dat");
+#ifdef Q_OS_WIN
+    QTest::newRow("lone low surrogate") << units({0xDCC8}) + u".dat"_s << QByteArray("\\uDCC8.dat");
+#else
+    QTest::newRow("bytes that are no UTF-8") << units({0xDCC8, 0xDCE2}) + u".dat"_s << QByteArray("\\xC8\\xE2.dat");
+#endif
+}
+
+// A card named with what UTF-8 cannot hold keeps its number: its name is written escaped
+// as messages show it, and read back as the same name.
+void TestReceiptJournal::cardNamesThatAreNoTextComeBack()
+{
+    QFETCH(QString, card);
+    QFETCH(QByteArray, written);
+    const ReceiptJournal journal(m_path);
+    const ReceiptSale sale = saleNumbered(u"Фен"_s, 1);
+    const ReceiptJournal::Taken first = journal.take(card, sale, u"КАССА-1"_s, kNow);
+    QCOMPARE(first.error, FileError::None);
+    QVERIFY(first.isNew);
+    const QByteArray field = '\t' + written + '\t';
+    QVERIFY(fileBytes(m_path).contains(field));
+    const ReceiptJournal::Taken again = journal.take(card, sale, u"КАССА-1"_s, kNow);
+    QCOMPARE(again.error, FileError::None);
+    QVERIFY(!again.isNew);
+    QCOMPARE(again.entry.number, first.entry.number);
+    QCOMPARE(again.entry.card, card);
 }
 
 void TestReceiptJournal::tillsAndThreadsNeverShareANumber()

@@ -1,5 +1,6 @@
 #include "native_path.h"
 
+#include <QtGlobal>
 #include <algorithm>
 
 namespace {
@@ -44,11 +45,39 @@ bool isEscape(char16_t c)
     return c >= kByteEscape + 0x80 && c <= kByteEscape + 0xFF;
 }
 
-} // namespace
+// Whether path[i] is half of a surrogate pair without its other half.
+bool isLoneSurrogate(const QString& path, qsizetype i)
+{
+    const QChar c = path[i];
+    if (c.isHighSurrogate())
+        return i + 1 == path.size() || !path[i + 1].isLowSurrogate();
+    return c.isLowSurrogate() && (i == 0 || !path[i - 1].isHighSurrogate());
+}
 
-namespace Platform {
+bool hasLoneSurrogate(const QString& path)
+{
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (isLoneSurrogate(path, i))
+            return true;
+    }
+    return false;
+}
 
-QString decodePath(const QByteArray& bytes)
+// The unit of a surrogate spelled as UTF-8 would spell it, ED A0..BF 80..BF, at bytes[i];
+// 0 when there is none.
+char16_t surrogateAt(const QByteArray& bytes, qsizetype i)
+{
+    if (bytes.size() - i < 3 || static_cast<unsigned char>(bytes[i]) != 0xED)
+        return 0;
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    const auto third = static_cast<unsigned char>(bytes[i + 2]);
+    if (second < 0xA0 || second > 0xBF || !isContinuation(third))
+        return 0;
+    return static_cast<char16_t>(0xD000 | ((second & 0x3F) << 6) | (third & 0x3F));
+}
+
+// Bytes as a POSIX system names files.
+QString decodeBytes(const QByteArray& bytes)
 {
     qsizetype i = 0;
     QString out;
@@ -64,7 +93,7 @@ QString decodePath(const QByteArray& bytes)
     return out;
 }
 
-QByteArray encodePath(const QString& path)
+QByteArray encodeBytes(const QString& path)
 {
     if (std::none_of(path.begin(), path.end(), [](QChar c) { return isEscape(c.unicode()); }))
         return path.toUtf8();
@@ -80,6 +109,88 @@ QByteArray encodePath(const QString& path)
         from = i + 1;
     }
     out += QStringView(path).sliced(from).toUtf8();
+    return out;
+}
+
+// UTF-16 as Windows names files. A byte that is neither UTF-8 nor a spelled surrogate
+// comes only from what an older version wrote down, which gave the bytes of those lone
+// surrogates U+DC80..U+DCFF; it reads as that unit again.
+QString decodeUnits(const QByteArray& bytes)
+{
+    qsizetype i = 0;
+    QString out;
+    while (i < bytes.size()) {
+        qsizetype run = i;
+        for (qsizetype n = 0; run < bytes.size() && (n = sequenceAt(bytes, run)) > 0;)
+            run += n;
+        out += QString::fromUtf8(QByteArrayView(bytes).sliced(i, run - i));
+        if (run == bytes.size())
+            break;
+        if (const char16_t unit = surrogateAt(bytes, run)) {
+            out += QChar(unit);
+            run += 3;
+        } else {
+            out += QChar(static_cast<char16_t>(kByteEscape + static_cast<unsigned char>(bytes[run++])));
+        }
+        i = run;
+    }
+    return out;
+}
+
+QByteArray encodeUnits(const QString& path)
+{
+    if (!hasLoneSurrogate(path))
+        return path.toUtf8();
+    QByteArray out;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (!isLoneSurrogate(path, i))
+            continue;
+        const char16_t c = path[i].unicode();
+        out += QStringView(path).sliced(from, i - from).toUtf8();
+        out += static_cast<char>(0xED);
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+        from = i + 1;
+    }
+    out += QStringView(path).sliced(from).toUtf8();
+    return out;
+}
+
+#ifdef Q_OS_WIN
+constexpr bool kNamesAreUnits = true;
+#else
+constexpr bool kNamesAreUnits = false;
+#endif
+
+} // namespace
+
+namespace Platform {
+
+QString decodePath(const QByteArray& bytes)
+{
+    return kNamesAreUnits ? decodeUnits(bytes) : decodeBytes(bytes);
+}
+
+QByteArray encodePath(const QString& path)
+{
+    return kNamesAreUnits ? encodeUnits(path) : encodeBytes(path);
+}
+
+QString shownPath(const QString& path)
+{
+    if (!hasLoneSurrogate(path))
+        return path;
+    QString out;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t c = path[i].unicode();
+        if (!isLoneSurrogate(path, i))
+            out += path[i];
+        else if (!kNamesAreUnits && isEscape(c))
+            out += QStringLiteral("\\x") + QString::number(c - kByteEscape, 16).toUpper();
+        else
+            out += QStringLiteral("\\u") + QString::number(c, 16).toUpper();
+    }
     return out;
 }
 
