@@ -169,7 +169,7 @@ void readBatch(const CardFolder& folder, Batch& b, std::string& buf, const CardS
 {
     static const CardData empty;
     const size_t count = b.names.size();
-    b.rows.reserve(count, count * 64);
+    b.rows.reserve(count, 0);
     b.leads.resize(count);
     b.surnames.resize(count);
     b.phones.resize(count);

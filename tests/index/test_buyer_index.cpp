@@ -137,14 +137,14 @@ QStringList answersOf(const BuyerIndex& t)
     return out;
 }
 
-template<typename T>
+template <typename T>
 void putAt(QByteArray& blob, qsizetype at, T value)
 {
     if (at >= 0 && at + qsizetype(sizeof value) <= blob.size())
         std::memcpy(blob.data() + at, &value, sizeof value);
 }
 
-template<typename T>
+template <typename T>
 T takeAt(const QByteArray& blob, qsizetype at)
 {
     T value {};
