@@ -2,6 +2,7 @@
 
 #include "card_folder.h"
 #include "card_format.h"
+#include "memory_trim.h"
 #include "native_path.h"
 #include "parallel.h"
 #include "processors.h"
@@ -396,6 +397,9 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
     }
     runs.clear();
     out.buyers->adopt(std::move(rows), std::move(prepared));
+    // The room the reading threads grew into and let go stays resident, between the
+    // records kept, until it is trimmed: a fifth of the process at 100,000 cards.
+    Platform::trimFreeMemory();
     out.found = true;
     out.seen = std::move(seen);
     return out;
