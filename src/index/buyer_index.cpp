@@ -237,6 +237,33 @@ quint32 BuyerIndex::phonesKeyOf(QStringView homePhone, QStringView workPhone)
     return phonesHash(homePhone, workPhone);
 }
 
+quint32 BuyerIndex::phonesKeyOf(const BuyerRows& rows, size_t r)
+{
+    return rows.with(r, BuyerRows::Field::HomePhone, [&](QStringView home) {
+        return rows.with(r, BuyerRows::Field::WorkPhone, [&](QStringView work) { return phonesHash(home, work); });
+    });
+}
+
+bool BuyerIndex::fileNameIs(const BuyerRows& rows, int r, QStringView fileName) const
+{
+    return rows.with(static_cast<size_t>(r), BuyerRows::Field::FileName,
+                     [&](QStringView name) { return name == fileName; });
+}
+
+bool BuyerIndex::phonesAre(int r, QStringView homePhone, QStringView workPhone) const
+{
+    const auto row = static_cast<size_t>(r);
+    return m_rows.with(row, BuyerRows::Field::HomePhone, [&](QStringView home) { return home == homePhone; }) &&
+        m_rows.with(row, BuyerRows::Field::WorkPhone, [&](QStringView work) { return work == workPhone; });
+}
+
+bool BuyerIndex::phoneIs(int r, QStringView phone) const
+{
+    const auto row = static_cast<size_t>(r);
+    return m_rows.with(row, BuyerRows::Field::HomePhone, [&](QStringView home) { return home == phone; }) ||
+        m_rows.with(row, BuyerRows::Field::WorkPhone, [&](QStringView work) { return work == phone; });
+}
+
 Collation::Lead BuyerIndex::leadOf(QStringView fullName, int row)
 {
     return Collation::leadingWeights(fullName, EntryTail(row).view());
@@ -283,7 +310,9 @@ void BuyerIndex::fileRowName(int r)
         return;
     }
     const size_t mask = m_fileSlots.size() - 1;
-    size_t at = qHash(fileNameOf(r), size_t(0)) & mask;
+    size_t at = m_rows.with(static_cast<size_t>(r), BuyerRows::Field::FileName, [](QStringView name) {
+        return qHash(name, size_t(0));
+    }) & mask;
     while (m_fileSlots[at] >= 0)
         at = (at + 1) & mask;
     m_fileSlots[at] = r;
@@ -312,8 +341,7 @@ void BuyerIndex::buildView()
         const size_t to = n * (w + 1) / workers;
         for (size_t r = from; r < to; ++r) {
             v.leads[r] = leadOf(m_rows.fullName(r), static_cast<int>(r));
-            v.surnames[r] = {surnameKey(m_rows.surname(r)), static_cast<qint32>(r),
-                             phonesHash(m_rows.homePhone(r), m_rows.workPhone(r))};
+            v.surnames[r] = {surnameKey(m_rows.surname(r)), static_cast<qint32>(r), phonesKeyOf(m_rows, r)};
         }
     });
     std::sort(v.surnames.begin(), v.surnames.end(), surnameRowLess);
@@ -456,7 +484,7 @@ int BuyerIndex::findBuyer(const QString& surname, const QString& homePhone, cons
         if (it->phones != phones)
             continue;
         const int r = it->row;
-        if (homePhoneOf(r) == homePhone && workPhoneOf(r) == workPhone && surnameOf(r).toString().toUpper() == wanted)
+        if (phonesAre(r, homePhone, workPhone) && surnameOf(r).toString().toUpper() == wanted)
             return r;
     }
     return -1;
@@ -479,7 +507,7 @@ std::vector<SimilarBuyer> BuyerIndex::similarBuyers(const QString& surname,
             continue;
         bool phone = false;
         for (const QString& typed : {homePhone, workPhone}) {
-            if (given(typed) && (typed == homePhoneOf(r) || typed == workPhoneOf(r)))
+            if (given(typed) && phoneIs(r, typed))
                 phone = true;
         }
         const bool name = !fullName.isEmpty() && fullNameOf(r).toString().toUpper() == wantedName;
@@ -502,7 +530,7 @@ int BuyerIndex::findFile(QStringView fileName) const
     // Rows are filed in ascending order, so of two rows of one name the first comes first.
     for (size_t at = qHash(fileName, size_t(0)) & mask; m_fileSlots[at] >= 0; at = (at + 1) & mask) {
         const int r = m_fileSlots[at];
-        if (fileNameOf(r) == fileName)
+        if (fileNameIs(m_rows, r, fileName))
             return r;
     }
     return -1;
@@ -726,10 +754,10 @@ bool BuyerIndex::loadFlat(QByteArrayView in)
         const int r = fileSlots[at];
         if (r < 0)
             continue;
-        const QStringView name = rows.fileName(static_cast<size_t>(r));
+        const QString name = rows.text(static_cast<size_t>(r), BuyerRows::Field::FileName);
         for (size_t k = qHash(name, size_t(0)) & mask; k != at; k = (k + 1) & mask) {
             const int other = fileSlots[k];
-            if (other < 0 || (other > r && rows.fileName(static_cast<size_t>(other)) == name))
+            if (other < 0 || (other > r && fileNameIs(rows, other, name)))
                 return false;
         }
     }

@@ -52,6 +52,7 @@ public:
     static BuyerEntry entryFrom(IndexFields&& fields, QString fileName);
     static quint32 surnameKeyOf(QStringView surname);
     static quint32 phonesKeyOf(QStringView homePhone, QStringView workPhone);
+    static quint32 phonesKeyOf(const BuyerRows& rows, size_t r);
     // The start of a row's entry text (the full name, "| " and the row number) by
     // Collation::leadingWeights, kept per row so most comparisons never reach the texts.
     static Collation::Lead leadOf(QStringView fullName, int row);
@@ -72,9 +73,9 @@ public:
     BuyerEntry row(int r) const { return m_rows.entry(static_cast<size_t>(r)); }
     QStringView surnameOf(int r) const { return m_rows.surname(static_cast<size_t>(r)); }
     QStringView fullNameOf(int r) const { return m_rows.fullName(static_cast<size_t>(r)); }
-    QStringView fileNameOf(int r) const { return m_rows.fileName(static_cast<size_t>(r)); }
-    QStringView homePhoneOf(int r) const { return m_rows.homePhone(static_cast<size_t>(r)); }
-    QStringView workPhoneOf(int r) const { return m_rows.workPhone(static_cast<size_t>(r)); }
+    QString fileNameOf(int r) const { return m_rows.text(static_cast<size_t>(r), BuyerRows::Field::FileName); }
+    QString homePhoneOf(int r) const { return m_rows.text(static_cast<size_t>(r), BuyerRows::Field::HomePhone); }
+    QString workPhoneOf(int r) const { return m_rows.text(static_cast<size_t>(r), BuyerRows::Field::WorkPhone); }
 
     // Everything the index holds, appended to out as one self-contained little-endian blob.
     void appendFlat(QByteArray& out) const;
@@ -132,6 +133,9 @@ private:
     void fileAllNames();
     void fileRowName(int r);
     void clear();
+    bool fileNameIs(const BuyerRows& rows, int r, QStringView fileName) const;
+    bool phonesAre(int r, QStringView homePhone, QStringView workPhone) const;
+    bool phoneIs(int r, QStringView phone) const;
 
     struct View;
     BuyerRows m_rows;

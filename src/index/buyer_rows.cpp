@@ -12,6 +12,17 @@ quint32 lengthOf(QStringView text)
     return static_cast<quint32>(text.size());
 }
 
+bool holdsNarrow(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
+// Room enough for a row's texts, however they end up held.
+size_t unitsFor(QStringView a, QStringView b, QStringView c, QStringView d, QStringView e, QStringView f)
+{
+    return static_cast<size_t>(a.size() + b.size() + c.size() + d.size() + e.size() + f.size()) + 2;
+}
+
 } // namespace
 
 void BuyerRows::clear()
@@ -42,17 +53,23 @@ void BuyerRows::put(QStringView text)
         std::memcpy(m_arena.data() + at, text.utf16(), static_cast<size_t>(text.size()) * sizeof(char16_t));
 }
 
-void BuyerRows::putRow(QStringView surname,
-                       QStringView name,
-                       QStringView patronymic,
-                       QStringView homePhone,
-                       QStringView workPhone,
-                       QStringView fileName,
-                       Record& e)
+quint32 BuyerRows::putField(QStringView text, Field field)
 {
-    // Room first: fileName may lie in the arena itself.
-    grow(static_cast<size_t>(surname.size() + name.size() + patronymic.size() + 2 + fileName.size() + homePhone.size() +
-                             workPhone.size()));
+    if (!holdsNarrow(text)) {
+        put(text);
+        return 0;
+    }
+    const size_t at = m_arena.size();
+    const auto length = static_cast<size_t>(text.size());
+    m_arena.resize(at + (length + 1) / 2, 0);
+    auto* bytes = reinterpret_cast<uchar*>(m_arena.data() + at);
+    for (size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<uchar>(text[static_cast<qsizetype>(i)].unicode());
+    return kNarrow << int(field);
+}
+
+void BuyerRows::putNames(QStringView surname, QStringView name, QStringView patronymic, Record& e)
+{
     e.at = m_arena.size();
     const QStringView blank(u" ");
     put(surname);
@@ -62,13 +79,7 @@ void BuyerRows::putRow(QStringView surname,
     put(patronymic);
     e.fullName = static_cast<quint32>(m_arena.size() - e.at);
     e.surname = lengthOf(surname);
-    e.surnameApart = 0;
-    e.fileName = lengthOf(fileName);
-    put(fileName);
-    e.homePhone = lengthOf(homePhone);
-    put(homePhone);
-    e.workPhone = lengthOf(workPhone);
-    put(workPhone);
+    e.flags = 0;
 }
 
 void BuyerRows::add(QStringView surname,
@@ -78,30 +89,37 @@ void BuyerRows::add(QStringView surname,
                     QStringView workPhone,
                     QStringView fileName)
 {
+    grow(unitsFor(surname, name, patronymic, homePhone, workPhone, fileName));
     Record e;
-    putRow(surname, name, patronymic, homePhone, workPhone, fileName, e);
+    putNames(surname, name, patronymic, e);
+    e.fileName = lengthOf(fileName);
+    e.flags |= putField(fileName, Field::FileName);
+    e.homePhone = lengthOf(homePhone);
+    e.flags |= putField(homePhone, Field::HomePhone);
+    e.workPhone = lengthOf(workPhone);
+    e.flags |= putField(workPhone, Field::WorkPhone);
     m_records.push_back(e);
 }
 
 void BuyerRows::add(const BuyerEntry& entry)
 {
     const bool apart = !entry.fullName.startsWith(entry.surname);
-    grow(static_cast<size_t>(entry.fullName.size() + (apart ? entry.surname.size() : 0) + entry.fileName.size() +
-                             entry.homePhone.size() + entry.workPhone.size()));
+    grow(unitsFor(entry.fullName, apart ? QStringView(entry.surname) : QStringView(), entry.fileName, entry.homePhone,
+                  entry.workPhone, QStringView()));
     Record e;
     e.at = m_arena.size();
     e.fullName = lengthOf(entry.fullName);
     put(entry.fullName);
     e.surname = lengthOf(entry.surname);
-    e.surnameApart = apart ? 1 : 0;
+    e.flags = apart ? kSurnameApart : 0;
     if (apart)
         put(entry.surname);
     e.fileName = lengthOf(entry.fileName);
-    put(entry.fileName);
+    e.flags |= putField(entry.fileName, Field::FileName);
     e.homePhone = lengthOf(entry.homePhone);
-    put(entry.homePhone);
+    e.flags |= putField(entry.homePhone, Field::HomePhone);
     e.workPhone = lengthOf(entry.workPhone);
-    put(entry.workPhone);
+    e.flags |= putField(entry.workPhone, Field::WorkPhone);
     m_records.push_back(e);
 }
 
@@ -112,23 +130,32 @@ void BuyerRows::set(size_t r,
                     QStringView homePhone,
                     QStringView workPhone)
 {
-    // The file name is copied from the row's old place, which stays put while the room
-    // for the new one is made before anything is written.
+    // The file name is copied as it is held from the row's old place, which stays put
+    // while the room for the new one is made before anything is written.
     Record e = m_records[r];
-    const size_t fileAt = e.at + namesEnd(e);
-    const size_t fileLength = e.fileName;
-    grow(static_cast<size_t>(surname.size() + name.size() + patronymic.size() + 2 + homePhone.size() +
-                             workPhone.size()) +
-         fileLength);
-    const QStringView file(m_arena.data() + fileAt, static_cast<qsizetype>(fileLength));
-    putRow(surname, name, patronymic, homePhone, workPhone, file, e);
+    quint64 fileAt = 0;
+    quint32 fileLength = 0;
+    const bool narrow = locate(e, Field::FileName, fileAt, fileLength);
+    const auto fileUnits = static_cast<size_t>(unitsOf(fileLength, narrow));
+    grow(unitsFor(surname, name, patronymic, homePhone, workPhone, QStringView()) + fileUnits);
+    putNames(surname, name, patronymic, e);
+    const size_t to = m_arena.size();
+    m_arena.resize(to + fileUnits);
+    if (fileUnits > 0)
+        std::memcpy(m_arena.data() + to, m_arena.data() + fileAt, fileUnits * sizeof(char16_t));
+    e.fileName = fileLength;
+    e.flags |= narrow ? kNarrow << int(Field::FileName) : 0;
+    e.homePhone = lengthOf(homePhone);
+    e.flags |= putField(homePhone, Field::HomePhone);
+    e.workPhone = lengthOf(workPhone);
+    e.flags |= putField(workPhone, Field::WorkPhone);
     m_records[r] = e;
 }
 
 BuyerEntry BuyerRows::entry(size_t r) const
 {
-    return {surname(r).toString(), fullName(r).toString(), fileName(r).toString(), homePhone(r).toString(),
-            workPhone(r).toString()};
+    return {surname(r).toString(), fullName(r).toString(), text(r, Field::FileName), text(r, Field::HomePhone),
+            text(r, Field::WorkPhone)};
 }
 
 BuyerRows BuyerRows::joined(const std::vector<const BuyerRows*>& parts, unsigned threads)
@@ -160,11 +187,16 @@ BuyerRows BuyerRows::joined(const std::vector<const BuyerRows*>& parts, unsigned
 
 bool BuyerRows::fits(const Record& e, size_t arena)
 {
-    if (e.surnameApart > 1 || (e.surnameApart == 0 && e.surname > e.fullName))
+    if ((e.flags & ~kAllFlags) != 0 || ((e.flags & kSurnameApart) == 0 && e.surname > e.fullName))
+        return false;
+    if (e.at > arena)
         return false;
     // Each length is below 2^32, so the sum of five cannot wrap a 64-bit count.
-    const quint64 length = namesEnd(e) + quint64(e.fileName) + e.homePhone + e.workPhone;
-    return e.at <= arena && length <= arena - e.at;
+    quint64 at = 0;
+    quint32 length = 0;
+    const bool narrow = locate(e, Field::WorkPhone, at, length);
+    const quint64 end = at + unitsOf(length, narrow);
+    return end <= arena;
 }
 
 bool BuyerRows::assign(std::vector<Record>&& records, std::vector<char16_t>&& arena)

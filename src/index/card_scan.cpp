@@ -210,7 +210,7 @@ void readBatch(const CardFolder& folder, Batch& b, std::string& buf, const CardS
             b.part.addCard(empty);
         b.leads[j] = BuyerIndex::leadOf(b.rows.fullName(j), static_cast<int>(b.first + j));
         b.surnames[j] = BuyerIndex::surnameKeyOf(b.rows.surname(j));
-        b.phones[j] = BuyerIndex::phonesKeyOf(b.rows.homePhone(j), b.rows.workPhone(j));
+        b.phones[j] = BuyerIndex::phonesKeyOf(b.rows, j);
         if (reuse.stamps)
             b.stamps.push_back(seenStamp(stamped, stamp, reuse.startedNs));
     }

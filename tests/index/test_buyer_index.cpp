@@ -96,16 +96,16 @@ void checkViewSorted(const BuyerIndex& t)
     }
 }
 
-// A table of every kind of row: taken whole with a name of odd bytes, a surname that does
-// not start its full name and empty texts, then appended to and rewritten, so that the
-// arena holds dead text too.
+// A table of every kind of row: taken whole with a name of odd bytes, a phone held wide,
+// a surname that does not start its full name and empty texts, then appended to and
+// rewritten, so that the arena holds dead text too.
 void fillForFlat(BuyerIndex& t)
 {
     std::vector<BuyerEntry> rows;
     const QString odd = u"0000"_s + QChar(0xDC80) + QChar(0xDCFF) + u"X.dat"_s;
     rows.push_back({u"Иванов"_s, u"Иванов Иван Иванович"_s, u"00000001.dat"_s, u"111"_s, u"222"_s});
     rows.push_back({u"Петров"_s, u"Петров Пётр "_s, odd, QString(), u"5"_s});
-    rows.push_back({u"Чужой"_s, u"Не с фамилии"_s, u"00000003.dat"_s, u"3"_s, QString()});
+    rows.push_back({u"Чужой"_s, u"Не с фамилии"_s, u"00000003.dat"_s, u"3"_s, u"доб. 12"_s});
     rows.push_back({QString(), u"  "_s, u"00000004.dat"_s, QString(), QString()});
     rows.push_back({u"иванов"_s, u"иванов Иван Иванович"_s, u"00000005.dat"_s, u"111"_s, u"222"_s});
     rows.push_back({u"Ёлкин"_s, u"Ёлкин Ян Ефимович"_s, u"00000005.dat"_s, u"7"_s, u"8"_s});
@@ -1139,7 +1139,7 @@ void TestBuyerIndex::damagedFlatFormIsRefused_data()
     QTest::newRow("full name past the arena") << u"record32 8 4294967295"_s;
     QTest::newRow("phone past the arena") << u"record32 28 4294967295"_s;
     QTest::newRow("surname longer than the name") << u"record32 12 100"_s;
-    QTest::newRow("surname apart neither way") << u"record32 16 2"_s;
+    QTest::newRow("flags of nothing") << u"record32 16 16"_s;
     QTest::newRow("view row out of range") << u"order 0 rows"_s;
     QTest::newRow("view row negative") << u"order 0 -1"_s;
     QTest::newRow("view row twice") << u"order 1 first"_s;
