@@ -344,13 +344,24 @@ void BuyerIndex::buildView()
             v.surnames[r] = {surnameKey(m_rows.surname(r)), static_cast<qint32>(r), phonesKeyOf(m_rows, r)};
         }
     });
-    std::sort(v.surnames.begin(), v.surnames.end(), surnameRowLess);
-
     v.order.resize(n);
     for (size_t r = 0; r < n; ++r)
         v.order[r] = static_cast<int>(r);
-    sortView(workers);
+    const auto sortSurnames = [&v] { std::sort(v.surnames.begin(), v.surnames.end(), surnameRowLess); };
+    if (workers <= 1) {
+        sortSurnames();
+        sortView(1);
+        return;
+    }
+    // The surnames are sorted on one of the threads while the others sort the view.
+    Parallel::run(2, [&](unsigned job) {
+        if (job == 0)
+            sortView(workers - 1);
+        else
+            sortSurnames();
+    });
 }
+
 // Slices sorted side by side, then merged pairwise: the same order as one std::sort.
 void BuyerIndex::sortView(unsigned slices)
 {
