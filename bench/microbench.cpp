@@ -154,13 +154,13 @@ void BM_ViewOrderCollationCompare(benchmark::State& state)
     for (auto _ : state) {
         std::vector<Collation::Lead> leads(rows.size());
         for (int r = 0; r < n; ++r)
-            leads[static_cast<size_t>(r)] = BuyerIndex::leadOf(rows[static_cast<size_t>(r)], r);
+            leads[static_cast<size_t>(r)] = BuyerIndex::leadOf(rows[static_cast<size_t>(r)].fullName, r);
         std::vector<int> order(rows.size());
         std::iota(order.begin(), order.end(), 0);
         std::sort(order.begin(), order.end(), [&](int a, int b) {
             const auto ua = static_cast<size_t>(a);
             const auto ub = static_cast<size_t>(b);
-            return BuyerIndex::viewLess(leads[ua], rows[ua], a, leads[ub], rows[ub], b);
+            return BuyerIndex::viewLess(leads[ua], rows[ua].fullName, a, leads[ub], rows[ub].fullName, b);
         });
         benchmark::DoNotOptimize(order.data());
     }

@@ -213,6 +213,9 @@ Result write(const QString& path,
         result.error = FileError::Other;
     int lastRow = -1;
     const BuyerEntry noBuyer;
+    // A row's texts are copied out of the index once for all its purchases, which come together.
+    BuyerEntry buyer;
+    int buyerRow = -1;
     source([&](const IndexedPurchase& p) {
         // The visit cannot be stopped early; after a cancel or a failure it only runs out.
         if (result.cancelled || result.error != FileError::None)
@@ -228,7 +231,11 @@ Result write(const QString& path,
         if (date.isValid() && !period.contains(date))
             return;
         const bool known = p.row >= 0 && p.row < buyers.buyerCount();
-        if (!sink->add(known ? buyers.row(p.row) : noBuyer, p, date)) {
+        if (known && p.row != buyerRow) {
+            buyer = buyers.row(p.row);
+            buyerRow = p.row;
+        }
+        if (!sink->add(known ? buyer : noBuyer, p, date)) {
             result.error = FileError::Other;
             return;
         }

@@ -6,10 +6,14 @@
 #include "processors.h"
 
 #include <QHash>
+#include <QStringView>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -25,63 +29,64 @@ unsigned threadsFor(size_t items, size_t perThread)
 }
 
 // Lets findBuyer pass over rows of the same surname without touching their texts.
-quint32 phonesHash(const QString& homePhone, const QString& workPhone)
+quint32 phonesHash(QStringView homePhone, QStringView workPhone)
 {
     return static_cast<quint32>(qHash(workPhone, qHash(homePhone, size_t(0))));
 }
 
 // Where a surname is filed: a hash of its upper-cased text, so that filing a whole build
-// touches no text. Surnames that happen to share a hash share a list; findBuyer compares
-// the surname itself.
-size_t surnameKey(const QString& surname)
+// touches no text. Surnames that happen to share a hash share a stretch; findBuyer
+// compares the surname itself.
+quint32 keyOfUpper(QStringView upper)
 {
-    return qHash(surname.toUpper(), size_t(0));
+    const size_t h = qHash(upper, size_t(0));
+    return static_cast<quint32>(h ^ (quint64(h) >> 32));
 }
 
+quint32 surnameKey(QStringView surname)
+{
+    return keyOfUpper(surname.toString().toUpper());
+}
+
+// The rows of each surname key in ascending order, so the first match is the first row.
 struct SurnameRow
 {
-    int row;
+    quint32 key;
+    qint32 row;
     quint32 phones;
 };
-// The rows of each surname key in ascending order, so the first match is the first row.
-using SurnameMap = QHash<size_t, std::vector<SurnameRow>>;
+using SurnameRows = std::vector<SurnameRow>;
 
-bool rowBefore(const SurnameRow& a, int row)
+bool surnameRowLess(const SurnameRow& a, const SurnameRow& b)
 {
-    return a.row < row;
+    return a.key != b.key ? a.key < b.key : a.row < b.row;
 }
 
-void fileSurname(SurnameMap& map, size_t key, SurnameRow entry)
+void fileSurname(SurnameRows& rows, SurnameRow entry)
 {
-    auto& rows = map[key];
-    if (rows.empty() || rows.back().row < entry.row)
-        rows.push_back(entry);
-    else
-        rows.insert(std::lower_bound(rows.begin(), rows.end(), entry.row, rowBefore), entry);
+    rows.insert(std::lower_bound(rows.begin(), rows.end(), entry, surnameRowLess), entry);
 }
 
-void fileSurname(SurnameMap& map, const BuyerEntry& e, int r)
+void unfileSurname(SurnameRows& rows, quint32 key, int r)
 {
-    fileSurname(map, surnameKey(e.surname), {r, phonesHash(e.homePhone, e.workPhone)});
-}
-
-void unfileSurname(SurnameMap& map, const BuyerEntry& e, int r)
-{
-    const auto it = map.find(surnameKey(e.surname));
-    if (it == map.end())
-        return;
-    auto& rows = it.value();
-    const auto at = std::lower_bound(rows.begin(), rows.end(), r, rowBefore);
-    if (at != rows.end() && at->row == r)
+    const SurnameRow probe {key, r, 0};
+    const auto at = std::lower_bound(rows.begin(), rows.end(), probe, surnameRowLess);
+    if (at != rows.end() && at->key == key && at->row == r)
         rows.erase(at);
-    if (rows.empty())
-        map.erase(it);
+}
+
+std::pair<SurnameRows::const_iterator, SurnameRows::const_iterator> rowsOfKey(const SurnameRows& rows, quint32 key)
+{
+    const auto first =
+        std::partition_point(rows.begin(), rows.end(), [key](const SurnameRow& s) { return s.key < key; });
+    const auto last = std::partition_point(first, rows.end(), [key](const SurnameRow& s) { return s.key == key; });
+    return {first, last};
 }
 
 // Case and Ё/Е set aside, as a clerk typing a name does.
-QString foldName(const QString& text)
+QString foldName(QStringView text)
 {
-    return text.toUpper().replace(QChar(u'Ё'), QChar(u'Е'));
+    return text.toString().toUpper().replace(QChar(u'Ё'), QChar(u'Е'));
 }
 
 QString joinFullName(const QString& surname, const QString& name, const QString& patronymic)
@@ -124,8 +129,8 @@ struct BuyerIndex::View
     std::vector<Collation::Lead> leads;
     // The rows in alphabetical order of their entries.
     std::vector<int> order;
-    // The rows of each surname, for findBuyer; built and swapped with the view.
-    SurnameMap surnames;
+    // By surname key, for findBuyer; built and swapped with the view.
+    SurnameRows surnames;
 };
 
 BuyerIndex::BuyerIndex()
@@ -135,7 +140,28 @@ BuyerIndex::BuyerIndex()
 
 BuyerIndex::~BuyerIndex() = default;
 
+void BuyerIndex::clear()
+{
+    m_rows.clear();
+    m_count = 0;
+    *m_view = View();
+    std::vector<int>().swap(m_fileSlots);
+}
+
 void BuyerIndex::adopt(std::vector<BuyerEntry>&& rows)
+{
+    BuyerRows flat;
+    size_t units = 0;
+    for (const BuyerEntry& e : rows)
+        units += static_cast<size_t>(e.fullName.size() + e.fileName.size() + e.homePhone.size() + e.workPhone.size());
+    flat.reserve(rows.size(), units);
+    for (const BuyerEntry& e : rows)
+        flat.add(e);
+    std::vector<BuyerEntry>().swap(rows);
+    adopt(std::move(flat));
+}
+
+void BuyerIndex::adopt(BuyerRows&& rows)
 {
     m_rows = std::move(rows);
     m_count = static_cast<int>(m_rows.size());
@@ -143,7 +169,7 @@ void BuyerIndex::adopt(std::vector<BuyerEntry>&& rows)
     buildView();
 }
 
-void BuyerIndex::adopt(std::vector<BuyerEntry>&& rows, Prepared&& prepared)
+void BuyerIndex::adopt(BuyerRows&& rows, Prepared&& prepared)
 {
     m_rows = std::move(rows);
     m_count = static_cast<int>(m_rows.size());
@@ -162,9 +188,13 @@ void BuyerIndex::adopt(std::vector<BuyerEntry>&& rows, Prepared&& prepared)
     std::vector<size_t> bounds = std::move(prepared.runs);
     bounds.push_back(n);
     const auto fileSurnames = [&] {
-        v.surnames.clear();
+        SurnameRows filed(n);
         for (size_t r = 0; r < n; ++r)
-            fileSurname(v.surnames, prepared.surnames[r], {static_cast<int>(r), prepared.phones[r]});
+            filed[r] = {prepared.surnames[r], static_cast<qint32>(r), prepared.phones[r]};
+        std::sort(filed.begin(), filed.end(), surnameRowLess);
+        v.surnames = std::move(filed);
+        std::vector<quint32>().swap(prepared.surnames);
+        std::vector<quint32>().swap(prepared.phones);
     };
     const unsigned threads = threadsFor(n, kKeysPerThread);
     if (threads <= 1) {
@@ -181,6 +211,11 @@ void BuyerIndex::adopt(std::vector<BuyerEntry>&& rows, Prepared&& prepared)
     });
 }
 
+void BuyerIndex::addEntry(BuyerRows& rows, const IndexFields& fields, QStringView fileName)
+{
+    rows.add(fields.surname, fields.name, fields.patronymic, fields.homePhone, fields.workPhone, fileName);
+}
+
 BuyerEntry BuyerIndex::entryFrom(IndexFields&& fields, QString fileName)
 {
     BuyerEntry e;
@@ -192,35 +227,58 @@ BuyerEntry BuyerIndex::entryFrom(IndexFields&& fields, QString fileName)
     return e;
 }
 
-size_t BuyerIndex::surnameKeyOf(const BuyerEntry& entry)
+quint32 BuyerIndex::surnameKeyOf(QStringView surname)
 {
-    return surnameKey(entry.surname);
+    return surnameKey(surname);
 }
 
-quint32 BuyerIndex::phonesKeyOf(const BuyerEntry& entry)
+quint32 BuyerIndex::phonesKeyOf(QStringView homePhone, QStringView workPhone)
 {
-    return phonesHash(entry.homePhone, entry.workPhone);
+    return phonesHash(homePhone, workPhone);
 }
 
-Collation::Lead BuyerIndex::leadOf(const BuyerEntry& entry, int row)
+quint32 BuyerIndex::phonesKeyOf(const BuyerRows& rows, size_t r)
 {
-    return Collation::leadingWeights(entry.fullName, EntryTail(row).view());
+    return rows.with(r, BuyerRows::Field::HomePhone, [&](QStringView home) {
+        return rows.with(r, BuyerRows::Field::WorkPhone, [&](QStringView work) { return phonesHash(home, work); });
+    });
 }
 
-bool BuyerIndex::viewLess(const Collation::Lead& leadA,
-                          const BuyerEntry& a,
-                          int rowA,
-                          const Collation::Lead& leadB,
-                          const BuyerEntry& b,
-                          int rowB)
+bool BuyerIndex::fileNameIs(const BuyerRows& rows, int r, QStringView fileName) const
+{
+    return rows.with(static_cast<size_t>(r), BuyerRows::Field::FileName,
+                     [&](QStringView name) { return name == fileName; });
+}
+
+bool BuyerIndex::phonesAre(int r, QStringView homePhone, QStringView workPhone) const
+{
+    const auto row = static_cast<size_t>(r);
+    return m_rows.with(row, BuyerRows::Field::HomePhone, [&](QStringView home) { return home == homePhone; }) &&
+        m_rows.with(row, BuyerRows::Field::WorkPhone, [&](QStringView work) { return work == workPhone; });
+}
+
+bool BuyerIndex::phoneIs(int r, QStringView phone) const
+{
+    const auto row = static_cast<size_t>(r);
+    return m_rows.with(row, BuyerRows::Field::HomePhone, [&](QStringView home) { return home == phone; }) ||
+        m_rows.with(row, BuyerRows::Field::WorkPhone, [&](QStringView work) { return work == phone; });
+}
+
+Collation::Lead BuyerIndex::leadOf(QStringView fullName, int row)
+{
+    return Collation::leadingWeights(fullName, EntryTail(row).view());
+}
+
+bool BuyerIndex::viewLess(
+    const Collation::Lead& leadA, QStringView a, int rowA, const Collation::Lead& leadB, QStringView b, int rowB)
 {
     if (leadA != leadB)
         return leadA < leadB;
     // Compared straight from the rows: a key per row would cost more to make and to keep
     // than the compares of one sort. Most pairs differ within their names.
-    if (const int within = Collation::compareWithin(a.fullName, b.fullName))
+    if (const int within = Collation::compareWithin(a, b))
         return within < 0;
-    const int c = Collation::compare(a.fullName, EntryTail(rowA).view(), b.fullName, EntryTail(rowB).view());
+    const int c = Collation::compare(a, EntryTail(rowA).view(), b, EntryTail(rowB).view());
     if (c != 0)
         return c < 0;
     return rowA < rowB;
@@ -228,7 +286,7 @@ bool BuyerIndex::viewLess(const Collation::Lead& leadA,
 
 void BuyerIndex::swap(BuyerIndex& other) noexcept
 {
-    m_rows.swap(other.m_rows);
+    std::swap(m_rows, other.m_rows);
     std::swap(m_count, other.m_count);
     m_view.swap(other.m_view);
     m_fileSlots.swap(other.m_fileSlots);
@@ -252,7 +310,9 @@ void BuyerIndex::fileRowName(int r)
         return;
     }
     const size_t mask = m_fileSlots.size() - 1;
-    size_t at = qHash(m_rows[static_cast<size_t>(r)].fileName, size_t(0)) & mask;
+    size_t at = m_rows.with(static_cast<size_t>(r), BuyerRows::Field::FileName, [](QStringView name) {
+        return qHash(name, size_t(0));
+    }) & mask;
     while (m_fileSlots[at] >= 0)
         at = (at + 1) & mask;
     m_fileSlots[at] = r;
@@ -262,40 +322,44 @@ bool BuyerIndex::entryLess(int a, int b) const
 {
     const auto ua = static_cast<size_t>(a);
     const auto ub = static_cast<size_t>(b);
-    return viewLess(m_view->leads[ua], m_rows[ua], a, m_view->leads[ub], m_rows[ub], b);
+    return viewLess(m_view->leads[ua], m_rows.fullName(ua), a, m_view->leads[ub], m_rows.fullName(ub), b);
 }
 
 void BuyerIndex::buildView()
 {
     View& v = *m_view;
-    v.leads.clear();
-    v.order.clear();
-    v.surnames.clear();
+    v = View();
     const size_t n = static_cast<size_t>(m_count);
     if (n == 0)
         return;
-    // The leads and surname keys are computed in slices, the surnames then filed in row order.
+    // The leads and surname keys are computed in slices, the surnames then sorted by key.
     const unsigned workers = threadsFor(n, kKeysPerThread);
     v.leads.resize(n);
-    std::vector<size_t> surnameKeys(n);
-    std::vector<quint32> phones(n);
+    v.surnames.resize(n);
     Parallel::run(workers, [&](unsigned w) {
         const size_t from = n * w / workers;
         const size_t to = n * (w + 1) / workers;
         for (size_t r = from; r < to; ++r) {
-            const BuyerEntry& e = m_rows[r];
-            v.leads[r] = leadOf(e, static_cast<int>(r));
-            surnameKeys[r] = surnameKey(e.surname);
-            phones[r] = phonesHash(e.homePhone, e.workPhone);
+            v.leads[r] = leadOf(m_rows.fullName(r), static_cast<int>(r));
+            v.surnames[r] = {surnameKey(m_rows.surname(r)), static_cast<qint32>(r), phonesKeyOf(m_rows, r)};
         }
     });
-    for (size_t r = 0; r < n; ++r)
-        fileSurname(v.surnames, surnameKeys[r], {static_cast<int>(r), phones[r]});
-
     v.order.resize(n);
     for (size_t r = 0; r < n; ++r)
         v.order[r] = static_cast<int>(r);
-    sortView(workers);
+    const auto sortSurnames = [&v] { std::sort(v.surnames.begin(), v.surnames.end(), surnameRowLess); };
+    if (workers <= 1) {
+        sortSurnames();
+        sortView(1);
+        return;
+    }
+    // The surnames are sorted on one of the threads while the others sort the view.
+    Parallel::run(2, [&](unsigned job) {
+        if (job == 0)
+            sortView(workers - 1);
+        else
+            sortSurnames();
+    });
 }
 
 // Slices sorted side by side, then merged pairwise: the same order as one std::sort.
@@ -396,15 +460,12 @@ void BuyerIndex::takeFromView(int r)
 
 int BuyerIndex::appendRow(const QString& fileName)
 {
-    BuyerEntry e;
-    e.fullName = joinFullName(QString(), QString(), QString());
-    e.fileName = fileName;
-    m_rows.push_back(std::move(e));
+    m_rows.add(QStringView(), QStringView(), QStringView(), QStringView(), QStringView(), fileName);
     const int r = m_count++;
     fileRowName(r);
-    m_view->leads.push_back(leadOf(m_rows.back(), r));
+    m_view->leads.push_back(leadOf(fullNameOf(r), r));
     placeInView(r);
-    fileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
+    fileSurname(m_view->surnames, {surnameKey(QStringView()), r, phonesHash(QStringView(), QStringView())});
     return r;
 }
 
@@ -418,31 +479,24 @@ void BuyerIndex::rewriteRow(int r,
     if (r < 0 || r >= m_count)
         return;
     takeFromView(r);
-    unfileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
-    BuyerEntry& e = m_rows[static_cast<size_t>(r)];
-    e.surname = surname;
-    e.fullName = joinFullName(surname, name, patronymic);
-    e.homePhone = homePhone;
-    e.workPhone = workPhone;
-    m_view->leads[static_cast<size_t>(r)] = leadOf(e, r);
+    unfileSurname(m_view->surnames, surnameKey(surnameOf(r)), r);
+    m_rows.set(static_cast<size_t>(r), surname, name, patronymic, homePhone, workPhone);
+    m_view->leads[static_cast<size_t>(r)] = leadOf(fullNameOf(r), r);
     placeInView(r);
-    fileSurname(m_view->surnames, m_rows[static_cast<size_t>(r)], r);
+    fileSurname(m_view->surnames, {surnameKey(surname), r, phonesHash(homePhone, workPhone)});
 }
 
 int BuyerIndex::findBuyer(const QString& surname, const QString& homePhone, const QString& workPhone) const
 {
-    const SurnameMap& map = m_view->surnames;
     const QString wanted = surname.toUpper();
-    const auto it = map.constFind(qHash(wanted, size_t(0)));
-    if (it == map.cend())
-        return -1;
+    const auto [first, last] = rowsOfKey(m_view->surnames, keyOfUpper(wanted));
     const quint32 phones = phonesHash(homePhone, workPhone);
-    for (const SurnameRow& candidate : it.value()) {
-        if (candidate.phones != phones)
+    for (auto it = first; it != last; ++it) {
+        if (it->phones != phones)
             continue;
-        const BuyerEntry& e = m_rows[static_cast<size_t>(candidate.row)];
-        if (e.homePhone == homePhone && e.workPhone == workPhone && e.surname.toUpper() == wanted)
-            return candidate.row;
+        const int r = it->row;
+        if (phonesAre(r, homePhone, workPhone) && surnameOf(r).toString().toUpper() == wanted)
+            return r;
     }
     return -1;
 }
@@ -454,24 +508,22 @@ std::vector<SimilarBuyer> BuyerIndex::similarBuyers(const QString& surname,
 {
     std::vector<SimilarBuyer> out;
     const QString wanted = surname.toUpper();
-    const auto it = m_view->surnames.constFind(qHash(wanted, size_t(0)));
-    if (it == m_view->surnames.cend())
-        return out;
+    const auto [first, last] = rowsOfKey(m_view->surnames, keyOfUpper(wanted));
     // A blank phone is a phone not typed, never one that matches.
     const auto given = [](const QString& phone) { return !phone.trimmed().isEmpty(); };
     const QString wantedName = fullName.toUpper();
-    for (const SurnameRow& candidate : it.value()) {
-        const BuyerEntry& e = m_rows[static_cast<size_t>(candidate.row)];
-        if (e.surname.toUpper() != wanted)
+    for (auto it = first; it != last; ++it) {
+        const int r = it->row;
+        if (surnameOf(r).toString().toUpper() != wanted)
             continue;
         bool phone = false;
         for (const QString& typed : {homePhone, workPhone}) {
-            if (given(typed) && (typed == e.homePhone || typed == e.workPhone))
+            if (given(typed) && phoneIs(r, typed))
                 phone = true;
         }
-        const bool name = !fullName.isEmpty() && e.fullName.toUpper() == wantedName;
+        const bool name = !fullName.isEmpty() && fullNameOf(r).toString().toUpper() == wantedName;
         if (phone || name)
-            out.push_back({candidate.row, phone});
+            out.push_back({r, phone});
     }
     return out;
 }
@@ -481,7 +533,7 @@ QString BuyerIndex::joinName(const QString& surname, const QString& name, const 
     return joinFullName(surname, name, patronymic);
 }
 
-int BuyerIndex::findFile(const QString& fileName) const
+int BuyerIndex::findFile(QStringView fileName) const
 {
     if (m_fileSlots.empty())
         return -1;
@@ -489,7 +541,7 @@ int BuyerIndex::findFile(const QString& fileName) const
     // Rows are filed in ascending order, so of two rows of one name the first comes first.
     for (size_t at = qHash(fileName, size_t(0)) & mask; m_fileSlots[at] >= 0; at = (at + 1) & mask) {
         const int r = m_fileSlots[at];
-        if (m_rows[static_cast<size_t>(r)].fileName == fileName)
+        if (fileNameIs(m_rows, r, fileName))
             return r;
     }
     return -1;
@@ -506,8 +558,12 @@ QString BuyerIndex::viewLine(int position) const
     if (r < 0)
         return QString();
     // The name part is everything before the entry's last "|", which is FullName itself.
-    return QLatin1Char(' ') + QString::number(position + 1) + QLatin1Char(' ') +
-        m_rows[static_cast<size_t>(r)].fullName;
+    const QStringView name = fullNameOf(r);
+    const QString number = QString::number(position + 1);
+    QString line;
+    line.reserve(number.size() + name.size() + 2);
+    line.append(QLatin1Char(' ')).append(number).append(QLatin1Char(' ')).append(name);
+    return line;
 }
 
 int BuyerIndex::viewRow(int position) const
@@ -537,17 +593,188 @@ int BuyerIndex::firstStartingWith(const QString& text) const
     const QString wanted = foldName(text);
     // Case and Ё/Е differ only after the weights of the letters, so every name starting
     // with the text lies in one stretch of the view.
-    const auto startOf = [&](int row) {
-        const BuyerEntry& e = m_rows[static_cast<size_t>(row)];
-        return Collation::compareStart(e.fullName, EntryTail(row).view(), text);
-    };
+    const auto startOf = [&](int row) { return Collation::compareStart(fullNameOf(row), EntryTail(row).view(), text); };
     const auto first = std::partition_point(v.order.begin(), v.order.end(), [&](int row) { return startOf(row) < 0; });
     const auto last = std::partition_point(first, v.order.end(), [&](int row) { return startOf(row) == 0; });
     // Within the stretch only a name holding a character the collation passes over, or a
     // letter it weighs as another (Ѓ as Г), may fail to match.
     for (auto at = first; at != last; ++at) {
-        if (foldName(m_rows[static_cast<size_t>(*at)].fullName).startsWith(wanted))
+        if (foldName(fullNameOf(*at)).startsWith(wanted))
             return static_cast<int>(at - v.order.begin());
     }
     return -1;
+}
+
+namespace {
+
+// The flat form's own mark and version; the hash of a fixed text tells a table filed by
+// another hash function (another Qt, another processor's hashing) from one of ours.
+constexpr quint32 kFlatMagic = 0x58494254; // "TBIX"
+constexpr quint32 kFlatVersion = 1;
+
+quint64 hashProbe()
+{
+    return qHash(QStringView(u"Иванов 00000001.dat"), size_t(0));
+}
+
+struct FlatHeader
+{
+    quint32 magic;
+    quint32 version;
+    quint64 probe;
+    quint64 rows;
+    quint64 units;
+    quint64 slotCount;
+};
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the flat form is written as the processor holds it");
+static_assert(sizeof(FlatHeader) == 40 && std::is_trivially_copyable_v<FlatHeader>);
+static_assert(sizeof(BuyerRows::Record) == 32 && std::is_trivially_copyable_v<BuyerRows::Record>);
+static_assert(sizeof(Collation::Lead) == 16 && std::is_trivially_copyable_v<Collation::Lead>);
+static_assert(sizeof(SurnameRow) == 12 && std::is_trivially_copyable_v<SurnameRow>);
+
+template <typename T>
+void appendArray(QByteArray& out, const std::vector<T>& items)
+{
+    out.append(reinterpret_cast<const char*>(items.data()), static_cast<qsizetype>(items.size() * sizeof(T)));
+}
+
+// Reads the blob front to back; every take is checked against what is left.
+class FlatReader
+{
+public:
+    explicit FlatReader(QByteArrayView in)
+        : m_in(in)
+    {
+    }
+    template <typename T>
+    bool take(T& item)
+    {
+        if (left() < sizeof(T))
+            return false;
+        std::memcpy(&item, m_in.data() + m_at, sizeof(T));
+        m_at += sizeof(T);
+        return true;
+    }
+    template <typename T>
+    bool take(std::vector<T>& items, quint64 count)
+    {
+        if (count > left() / sizeof(T))
+            return false;
+        items.resize(static_cast<size_t>(count));
+        if (count > 0)
+            std::memcpy(items.data(), m_in.data() + m_at, static_cast<size_t>(count) * sizeof(T));
+        m_at += static_cast<size_t>(count) * sizeof(T);
+        return true;
+    }
+    size_t left() const { return static_cast<size_t>(m_in.size()) - m_at; }
+
+private:
+    QByteArrayView m_in;
+    size_t m_at = 0;
+};
+
+// Whether rows are each of 0 .. count - 1 exactly once; seen is left all false.
+template <typename Rows>
+bool eachRowOnce(const Rows& rows, std::vector<char>& seen)
+{
+    bool ok = true;
+    for (const qint32 r : rows) {
+        if (r < 0 || static_cast<size_t>(r) >= seen.size() || seen[static_cast<size_t>(r)]) {
+            ok = false;
+            break;
+        }
+        seen[static_cast<size_t>(r)] = 1;
+    }
+    size_t marked = 0;
+    for (char& s : seen) {
+        marked += s != 0 ? 1 : 0;
+        s = 0;
+    }
+    return ok && marked == seen.size();
+}
+
+} // namespace
+
+void BuyerIndex::appendFlat(QByteArray& out) const
+{
+    const View& v = *m_view;
+    const FlatHeader header {kFlatMagic,    kFlatVersion,          hashProbe(),
+                             m_rows.size(), m_rows.arena().size(), m_fileSlots.size()};
+    out.reserve(out.size() +
+                static_cast<qsizetype>(sizeof header + m_rows.size() * (32 + 16 + 4 + 12) + header.units * 2 +
+                                       header.slotCount * 4));
+    out.append(reinterpret_cast<const char*>(&header), sizeof header);
+    appendArray(out, m_rows.records());
+    appendArray(out, m_rows.arena());
+    appendArray(out, v.leads);
+    appendArray(out, v.order);
+    appendArray(out, v.surnames);
+    appendArray(out, m_fileSlots);
+}
+
+bool BuyerIndex::loadFlat(QByteArrayView in)
+{
+    clear();
+    FlatReader reader(in);
+    FlatHeader header {};
+    if (!reader.take(header) || header.magic != kFlatMagic || header.version != kFlatVersion ||
+        header.probe != hashProbe() || header.rows > quint64(std::numeric_limits<int>::max() / 2))
+        return false;
+    std::vector<BuyerRows::Record> records;
+    std::vector<char16_t> arena;
+    View v;
+    std::vector<int> fileSlots;
+    const quint64 n = header.rows;
+    if (!reader.take(records, n) || !reader.take(arena, header.units) || !reader.take(v.leads, n) ||
+        !reader.take(v.order, n) || !reader.take(v.surnames, n) || !reader.take(fileSlots, header.slotCount) ||
+        reader.left() != 0)
+        return false;
+    // A table of file names at most half full, of a size that is a power of two.
+    const quint64 size = header.slotCount;
+    if ((n > 0 || size > 0) && (size < 16 || (size & (size - 1)) != 0 || size < 2 * n))
+        return false;
+    BuyerRows rows;
+    if (!rows.assign(std::move(records), std::move(arena)))
+        return false;
+    std::vector<char> seen(static_cast<size_t>(n), 0);
+    if (!eachRowOnce(v.order, seen))
+        return false;
+    std::vector<qint32> surnameRows(static_cast<size_t>(n));
+    for (size_t k = 0; k < surnameRows.size(); ++k) {
+        surnameRows[k] = v.surnames[k].row;
+        if (k > 0 && !surnameRowLess(v.surnames[k - 1], v.surnames[k]))
+            return false;
+    }
+    if (!eachRowOnce(surnameRows, seen))
+        return false;
+    std::vector<qint32> filed;
+    filed.reserve(static_cast<size_t>(n));
+    for (const int r : fileSlots) {
+        if (r >= 0)
+            filed.push_back(r);
+        else if (r != -1)
+            return false;
+    }
+    if (!eachRowOnce(filed, seen))
+        return false;
+    // Each row where its name's hash leads without a gap, and rows of one name in
+    // ascending order, as filing them one by one leaves them.
+    const size_t mask = static_cast<size_t>(size) - 1;
+    for (size_t at = 0; at < fileSlots.size(); ++at) {
+        const int r = fileSlots[at];
+        if (r < 0)
+            continue;
+        const QString name = rows.text(static_cast<size_t>(r), BuyerRows::Field::FileName);
+        for (size_t k = qHash(name, size_t(0)) & mask; k != at; k = (k + 1) & mask) {
+            const int other = fileSlots[k];
+            if (other < 0 || (other > r && fileNameIs(rows, other, name)))
+                return false;
+        }
+    }
+    m_rows = std::move(rows);
+    m_count = static_cast<int>(n);
+    *m_view = std::move(v);
+    m_fileSlots = std::move(fileSlots);
+    return true;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "buyer_rows.h"
 #include "collation.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 #include <memory>
 #include <vector>
 
@@ -13,16 +17,6 @@ struct SimilarBuyer
 {
     int row;
     bool phoneMatches; // false: only the whole name matches
-};
-
-// One row of the buyer index.
-struct BuyerEntry
-{
-    QString surname;
-    QString fullName; // surname, first name and patronymic joined by single blanks
-    QString fileName; // bare name inside Baza, such as 00000005.dat
-    QString homePhone;
-    QString workPhone;
 };
 
 // The in-memory table of all buyer cards and its alphabetical view. Rows are numbered by
@@ -39,39 +33,55 @@ public:
 
     // Takes rows read elsewhere (in listing order) and builds the view over them.
     void adopt(std::vector<BuyerEntry>&& rows);
+    void adopt(BuyerRows&& rows);
     // What a reader on several threads makes of each row while it reads, so that taking
     // the rows leaves only the runs to merge and the surnames to file.
     struct Prepared
     {
         std::vector<Collation::Lead> leads; // leadOf, by row
-        std::vector<size_t> surnames; // surnameKeyOf, by row
+        std::vector<quint32> surnames; // surnameKeyOf, by row
         std::vector<quint32> phones; // phonesKeyOf, by row
         std::vector<int> order; // every row once, in view order within each run (viewLess)
         std::vector<size_t> runs; // where each run of order starts: 0 first, ascending
     };
     // The same with the view's work already done by the reader.
-    void adopt(std::vector<BuyerEntry>&& rows, Prepared&& prepared);
-    // A row from the five lines read at the start of the card file `fileName`.
+    void adopt(BuyerRows&& rows, Prepared&& prepared);
+    // Adds a row from the five lines read at the start of the card file `fileName`.
+    static void addEntry(BuyerRows& rows, const IndexFields& fields, QStringView fileName);
+    // A row from the five lines, as addEntry files it.
     static BuyerEntry entryFrom(IndexFields&& fields, QString fileName);
-    static size_t surnameKeyOf(const BuyerEntry& entry);
-    static quint32 phonesKeyOf(const BuyerEntry& entry);
+    static quint32 surnameKeyOf(QStringView surname);
+    static quint32 phonesKeyOf(QStringView homePhone, QStringView workPhone);
+    static quint32 phonesKeyOf(const BuyerRows& rows, size_t r);
     // The start of a row's entry text (the full name, "| " and the row number) by
     // Collation::leadingWeights, kept per row so most comparisons never reach the texts.
-    static Collation::Lead leadOf(const BuyerEntry& entry, int row);
+    static Collation::Lead leadOf(QStringView fullName, int row);
     // The order of the alphabetical view between two rows: their entry texts by
     // Collation::compare, given their leadOf.
     static bool viewLess(const Collation::Lead& leadA,
-                         const BuyerEntry& a,
+                         QStringView fullNameA,
                          int rowA,
                          const Collation::Lead& leadB,
-                         const BuyerEntry& b,
+                         QStringView fullNameB,
                          int rowB);
     // Trades everything with another table: a build made in the background replaces
     // this one in one step.
     void swap(BuyerIndex& other) noexcept;
 
     int buyerCount() const { return m_count; }
-    const BuyerEntry& row(int r) const { return m_rows[static_cast<size_t>(r)]; }
+    // A row's texts; the views hold until the index next changes.
+    BuyerEntry row(int r) const { return m_rows.entry(static_cast<size_t>(r)); }
+    QStringView surnameOf(int r) const { return m_rows.surname(static_cast<size_t>(r)); }
+    QStringView fullNameOf(int r) const { return m_rows.fullName(static_cast<size_t>(r)); }
+    QString fileNameOf(int r) const { return m_rows.text(static_cast<size_t>(r), BuyerRows::Field::FileName); }
+    QString homePhoneOf(int r) const { return m_rows.text(static_cast<size_t>(r), BuyerRows::Field::HomePhone); }
+    QString workPhoneOf(int r) const { return m_rows.text(static_cast<size_t>(r), BuyerRows::Field::WorkPhone); }
+
+    // Everything the index holds, appended to out as one self-contained little-endian blob.
+    void appendFlat(QByteArray& out) const;
+    // The index as appendFlat wrote it, taken back without sorting; false, leaving the
+    // index empty, when the blob is not one whole and sound.
+    bool loadFlat(QByteArrayView in);
 
     // Appends a row for a new card file; returns its row number. The other fields are
     // set by rewriteRow.
@@ -99,7 +109,7 @@ public:
     static QString joinName(const QString& surname, const QString& name, const QString& patronymic);
     // The row holding this file name; -1 when none. Answered from a table of the names,
     // not by a scan.
-    int findFile(const QString& fileName) const;
+    int findFile(QStringView fileName) const;
 
     // The alphabetical view: BuyerCount entries.
     int viewCount() const;
@@ -122,9 +132,13 @@ private:
     void takeFromView(int r);
     void fileAllNames();
     void fileRowName(int r);
+    void clear();
+    bool fileNameIs(const BuyerRows& rows, int r, QStringView fileName) const;
+    bool phonesAre(int r, QStringView homePhone, QStringView workPhone) const;
+    bool phoneIs(int r, QStringView phone) const;
 
     struct View;
-    std::vector<BuyerEntry> m_rows;
+    BuyerRows m_rows;
     int m_count = 0;
     std::unique_ptr<View> m_view;
     // The rows by their file names: an open-addressed table at most half full, of row

@@ -2,6 +2,7 @@
 
 #include "card_folder.h"
 #include "card_format.h"
+#include "memory_trim.h"
 #include "native_path.h"
 #include "parallel.h"
 #include "processors.h"
@@ -112,9 +113,9 @@ struct Batch
 {
     CardNames names;
     size_t first = 0; // the row of its first name
-    std::vector<BuyerEntry> rows;
+    BuyerRows rows;
     std::vector<Collation::Lead> leads;
-    std::vector<size_t> surnames;
+    std::vector<quint32> surnames;
     std::vector<quint32> phones;
     SearchIndex::Part part;
     std::vector<CardScan::SkippedCard> skipped;
@@ -169,7 +170,7 @@ void readBatch(const CardFolder& folder, Batch& b, std::string& buf, const CardS
 {
     static const CardData empty;
     const size_t count = b.names.size();
-    b.rows.resize(count);
+    b.rows.reserve(count, 0);
     b.leads.resize(count);
     b.surnames.resize(count);
     b.phones.resize(count);
@@ -202,15 +203,14 @@ void readBatch(const CardFolder& folder, Batch& b, std::string& buf, const CardS
                 b.kept.push_back({QByteArray(name), stamp, bytes.toByteArray()});
         }
         // The buyer's five lines, as the buyer index has always read them.
-        BuyerEntry& row = b.rows[j];
-        row = BuyerIndex::entryFrom(CardFile::decodeIndexFields(bytes), CardFolder::textOf(name));
+        BuyerIndex::addEntry(b.rows, CardFile::decodeIndexFields(bytes), CardFolder::textOf(name));
         if (whole)
             b.part.addCardBytes(bytes);
         else
             b.part.addCard(empty);
-        b.leads[j] = BuyerIndex::leadOf(row, static_cast<int>(b.first + j));
-        b.surnames[j] = BuyerIndex::surnameKeyOf(row);
-        b.phones[j] = BuyerIndex::phonesKeyOf(row);
+        b.leads[j] = BuyerIndex::leadOf(b.rows.fullName(j), static_cast<int>(b.first + j));
+        b.surnames[j] = BuyerIndex::surnameKeyOf(b.rows.surname(j));
+        b.phones[j] = BuyerIndex::phonesKeyOf(b.rows, j);
         if (reuse.stamps)
             b.stamps.push_back(seenStamp(stamped, stamp, reuse.startedNs));
     }
@@ -255,7 +255,7 @@ private:
         const Batch& by = *m_chunks[static_cast<size_t>(y) / kPieceRows];
         const size_t lx = static_cast<size_t>(x) - bx.first;
         const size_t ly = static_cast<size_t>(y) - by.first;
-        return BuyerIndex::viewLess(bx.leads[lx], bx.rows[lx], x, by.leads[ly], by.rows[ly], y);
+        return BuyerIndex::viewLess(bx.leads[lx], bx.rows.fullName(lx), x, by.leads[ly], by.rows.fullName(ly), y);
     }
     void mergeLastTwo()
     {
@@ -292,8 +292,7 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
 
     Batches batches;
     std::vector<std::vector<int>> runs(count); // each thread's rows in view order
-    // Where the rows end up; made ready by the listing thread while the others read.
-    std::vector<BuyerEntry> rows;
+    // Where the keys end up; made ready by the listing thread while the others read.
     BuyerIndex::Prepared prepared;
     const auto work = [&](unsigned w) {
         std::string buf;
@@ -339,7 +338,6 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
             const size_t n = batches.listed();
             p.total = static_cast<int>(n);
             if (n > 0) {
-                rows.resize(n);
                 prepared.leads.resize(n);
                 prepared.surnames.resize(n);
                 prepared.phones.resize(n);
@@ -356,12 +354,19 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
         return out;
 
     auto& all = batches.all();
+    std::vector<const BuyerRows*> parts;
+    parts.reserve(all.size());
+    for (const auto& b : all)
+        parts.push_back(&b->rows);
+    // Each chunk's texts are put after those of the chunks before it, by offsets.
+    BuyerRows rows = BuyerRows::joined(parts, count);
+    parts.clear();
     std::atomic<size_t> next {0};
     Parallel::run(count, [&](unsigned) {
         for (size_t k = next.fetch_add(1); k < all.size(); k = next.fetch_add(1)) {
             Batch& b = *all[k];
             const auto at = static_cast<std::ptrdiff_t>(b.first);
-            std::move(b.rows.begin(), b.rows.end(), rows.begin() + at);
+            b.rows.clear();
             std::copy(b.leads.begin(), b.leads.end(), prepared.leads.begin() + at);
             std::copy(b.surnames.begin(), b.surnames.end(), prepared.surnames.begin() + at);
             std::copy(b.phones.begin(), b.phones.end(), prepared.phones.begin() + at);
@@ -392,6 +397,9 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
     }
     runs.clear();
     out.buyers->adopt(std::move(rows), std::move(prepared));
+    // The room the reading threads grew into and let go stays resident, between the
+    // records kept, until it is trimmed: a fifth of the process at 100,000 cards.
+    Platform::trimFreeMemory();
     out.found = true;
     out.seen = std::move(seen);
     return out;

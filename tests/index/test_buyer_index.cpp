@@ -96,6 +96,74 @@ void checkViewSorted(const BuyerIndex& t)
     }
 }
 
+// A table of every kind of row: taken whole with a name of odd bytes, a phone held wide,
+// a surname that does not start its full name and empty texts, then appended to and
+// rewritten, so that the arena holds dead text too.
+void fillForFlat(BuyerIndex& t)
+{
+    std::vector<BuyerEntry> rows;
+    const QString odd = u"0000"_s + QChar(0xDC80) + QChar(0xDCFF) + u"X.dat"_s;
+    rows.push_back({u"Иванов"_s, u"Иванов Иван Иванович"_s, u"00000001.dat"_s, u"111"_s, u"222"_s});
+    rows.push_back({u"Петров"_s, u"Петров Пётр "_s, odd, QString(), u"5"_s});
+    rows.push_back({u"Чужой"_s, u"Не с фамилии"_s, u"00000003.dat"_s, u"3"_s, u"доб. 12"_s});
+    rows.push_back({QString(), u"  "_s, u"00000004.dat"_s, QString(), QString()});
+    rows.push_back({u"иванов"_s, u"иванов Иван Иванович"_s, u"00000005.dat"_s, u"111"_s, u"222"_s});
+    rows.push_back({u"Ёлкин"_s, u"Ёлкин Ян Ефимович"_s, u"00000005.dat"_s, u"7"_s, u"8"_s});
+    t.adopt(std::move(rows));
+    for (int i = 0; i < 30; ++i) {
+        const int r = t.appendRow(CardFile::fileNameFor(100 + i));
+        t.rewriteRow(r, QStringLiteral("Фамилия%1").arg(i % 7), u"Ян"_s, QString(), QString::number(i), QString());
+    }
+    t.rewriteRow(1, u"Андреев"_s, u"Пётр"_s, u"Ильич"_s, u"9"_s, QString());
+    t.rewriteRow(2, u"Иванов"_s, u"Иван"_s, u"Иванович"_s, u"111"_s, u"222"_s);
+}
+
+// Everything a caller may ask of a table, as text, so that two tables can be compared whole.
+QStringList answersOf(const BuyerIndex& t)
+{
+    QStringList out = viewLines(t);
+    out << QString::number(t.buyerCount());
+    for (int r = 0; r < t.buyerCount(); ++r) {
+        const BuyerEntry e = t.row(r);
+        out << QStringList {e.surname, e.fullName, e.fileName, e.homePhone, e.workPhone}.join(u'|');
+        out << QString::number(t.findFile(e.fileName)) << QString::number(t.viewPosition(r))
+            << QString::number(t.findBuyer(e.surname.toLower(), e.homePhone, e.workPhone));
+        for (const SimilarBuyer& s : t.similarBuyers(e.surname, e.fullName, e.homePhone, QString()))
+            out << u"~%1 %2"_s.arg(s.row).arg(s.phoneMatches);
+    }
+    for (const QString& typed : {u"и"_s, u"иванов и"_s, u"е"_s, u"ф"_s, u"фамилия3"_s, u"я"_s})
+        out << QString::number(t.firstStartingWith(typed));
+    out << QString::number(t.findFile(u"00000002.dat"_s));
+    return out;
+}
+
+template <typename T>
+void putAt(QByteArray& blob, qsizetype at, T value)
+{
+    if (at >= 0 && at + qsizetype(sizeof value) <= blob.size())
+        std::memcpy(blob.data() + at, &value, sizeof value);
+}
+
+template <typename T>
+T takeAt(const QByteArray& blob, qsizetype at)
+{
+    T value {};
+    if (at >= 0 && at + qsizetype(sizeof value) <= blob.size())
+        std::memcpy(&value, blob.constData() + at, sizeof value);
+    return value;
+}
+
+// Asks a loaded table everything, and changes it, to show it holds together.
+void exercise(BuyerIndex& t)
+{
+    const QStringList answers = answersOf(t);
+    QVERIFY(answers.size() > 0);
+    if (t.buyerCount() > 0)
+        t.rewriteRow(t.buyerCount() - 1, u"Яшин"_s, u"Лев"_s, QString(), u"1"_s, QString());
+    t.appendRow(u"99999999.dat"_s);
+    QVERIFY(!answersOf(t).isEmpty());
+}
+
 } // namespace
 
 class TestBuyerIndex : public QObject
@@ -138,6 +206,10 @@ private Q_SLOTS:
     void firstStartingWith();
     void firstStartingWithMatchesScan();
     void firstStartingWithFollowsChanges();
+    void flatFormAnswersAsTheOriginal();
+    void damagedFlatFormIsRefused_data();
+    void damagedFlatFormIsRefused();
+    void anyFlippedOrCutFlatFormIsSafe();
 
 private:
     QString newBaza(QTemporaryDir& dir)
@@ -1010,6 +1082,178 @@ void TestBuyerIndex::firstStartingWithFollowsChanges()
     QVERIFY(QFile::remove(baza + u"/00000001.dat"_s));
     QVERIFY(!BuyerIndexOracle::rebuild(t, baza));
     QCOMPARE(t.firstStartingWith(u"я"_s), -1);
+}
+
+// The flat form gives back the same table, which then changes as the original does.
+void TestBuyerIndex::flatFormAnswersAsTheOriginal()
+{
+    BuyerIndex original;
+    fillForFlat(original);
+    QByteArray blob("head");
+    original.appendFlat(blob);
+    BuyerIndex loaded;
+    fill(loaded, {u"Старый"_s});
+    QVERIFY(loaded.loadFlat(QByteArrayView(blob).sliced(4)));
+    QCOMPARE(answersOf(loaded), answersOf(original));
+    QByteArray again("head");
+    loaded.appendFlat(again);
+    QCOMPARE(again, blob);
+
+    for (BuyerIndex* t : {&original, &loaded}) {
+        t->rewriteRow(0, u"Аа"_s, u"Бб"_s, QString(), u"111"_s, QString());
+        t->rewriteRow(4, u"Иванов"_s, u"Иван"_s, u"Иванович"_s, u"111"_s, u"222"_s);
+        const int r = t->appendRow(u"00000002.dat"_s);
+        t->rewriteRow(r, u"Петров"_s, u"Пётр"_s, QString(), QString(), u"5"_s);
+        t->appendRow(u"00000200.dat"_s);
+    }
+    QCOMPARE(answersOf(loaded), answersOf(original));
+    QCOMPARE(loaded.findFile(u"00000002.dat"_s), original.buyerCount() - 2);
+
+    BuyerIndex none;
+    QByteArray empty;
+    none.appendFlat(empty);
+    QVERIFY(loaded.loadFlat(empty));
+    QCOMPARE(loaded.buyerCount(), 0);
+    QCOMPARE(loaded.viewCount(), 0);
+    QCOMPARE(loaded.findFile(u"00000001.dat"_s), -1);
+    QCOMPARE(loaded.appendRow(u"00000001.dat"_s), 0);
+    QCOMPARE(loaded.findFile(u"00000001.dat"_s), 0);
+}
+
+void TestBuyerIndex::damagedFlatFormIsRefused_data()
+{
+    // How the blob of fillForFlat is damaged: cut to a length, or a value put at a place.
+    // Places: the header's fields, then the arrays (records of 32 bytes, the arena in
+    // UTF-16 units, leads of 16 bytes, the view order and file slots of row numbers,
+    // surname rows of 12 bytes: key, row, phones).
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("empty") << u"cut 0"_s;
+    QTest::newRow("cut in the header") << u"cut 20"_s;
+    QTest::newRow("cut after the header") << u"cut 40"_s;
+    QTest::newRow("one byte short") << u"cut -1"_s;
+    QTest::newRow("one byte more") << u"grow 1"_s;
+    QTest::newRow("another mark") << u"header32 0 1"_s;
+    QTest::newRow("another version") << u"header32 4 2"_s;
+    QTest::newRow("another hash") << u"header64 8 1"_s;
+    QTest::newRow("a row more") << u"header64 16 +1"_s;
+    QTest::newRow("rows beyond any blob") << u"header64 16 1099511627776"_s;
+    QTest::newRow("a unit fewer") << u"header64 24 -1"_s;
+    QTest::newRow("slots beyond any blob") << u"header64 32 4611686018427387904"_s;
+    QTest::newRow("text past the arena") << u"record64 0 units"_s;
+    QTest::newRow("full name past the arena") << u"record32 8 4294967295"_s;
+    QTest::newRow("phone past the arena") << u"record32 28 4294967295"_s;
+    QTest::newRow("surname longer than the name") << u"record32 12 100"_s;
+    QTest::newRow("flags of nothing") << u"record32 16 16"_s;
+    QTest::newRow("view row out of range") << u"order 0 rows"_s;
+    QTest::newRow("view row negative") << u"order 0 -1"_s;
+    QTest::newRow("view row twice") << u"order 1 first"_s;
+    QTest::newRow("surname row out of range") << u"surname 4 rows"_s;
+    QTest::newRow("surname rows out of order") << u"surname 0 4294967295"_s;
+    QTest::newRow("file slot out of range") << u"slot filed rows"_s;
+    QTest::newRow("file slot of a row twice") << u"slot free first"_s;
+    QTest::newRow("file slot neither row nor free") << u"slot free -2"_s;
+}
+
+void TestBuyerIndex::damagedFlatFormIsRefused()
+{
+    QFETCH(QString, damage);
+    BuyerIndex original;
+    fillForFlat(original);
+    QByteArray blob;
+    original.appendFlat(blob);
+    const auto rows = takeAt<quint64>(blob, 16);
+    const auto units = takeAt<quint64>(blob, 24);
+    const auto slotCount = takeAt<quint64>(blob, 32);
+    const qsizetype records = 40;
+    const auto order = static_cast<qsizetype>(records + 32 * rows + 2 * units + 16 * rows);
+    const auto surnames = static_cast<qsizetype>(order + 4 * rows);
+    const auto fileSlots = static_cast<qsizetype>(surnames + 12 * rows);
+    QCOMPARE(static_cast<quint64>(blob.size()), fileSlots + 4 * slotCount);
+
+    const QStringList words = damage.split(u' ');
+    const QString& what = words[0];
+    const QString& last = words.last();
+    const auto number = [&](qint64 relative) -> qint64 {
+        if (last == u"rows"_s)
+            return static_cast<qint64>(rows);
+        if (last == u"units"_s)
+            return static_cast<qint64>(units);
+        if (last == u"first"_s)
+            return takeAt<qint32>(blob, order);
+        if (last.startsWith(u'+') || (last.startsWith(u'-') && relative != 0))
+            return relative + last.toLongLong();
+        return last.toLongLong();
+    };
+    // The first slot holding a row, or the first free one.
+    const auto slotOf = [&](bool filed) {
+        for (quint64 k = 0; k < slotCount; ++k) {
+            const auto at = static_cast<qsizetype>(fileSlots + 4 * k);
+            if ((takeAt<qint32>(blob, at) >= 0) == filed)
+                return at;
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype field = words.size() > 2 ? words[1].toLongLong() : 0;
+    if (what == u"cut"_s)
+        blob.truncate(field >= 0 ? field : blob.size() + field);
+    else if (what == u"grow"_s)
+        blob.append('\0');
+    else if (what == u"header32"_s)
+        putAt(blob, field, static_cast<quint32>(number(takeAt<quint32>(blob, field))));
+    else if (what == u"header64"_s)
+        putAt(blob, field, static_cast<quint64>(number(static_cast<qint64>(takeAt<quint64>(blob, field)))));
+    else if (what == u"record64"_s)
+        putAt(blob, records + field, static_cast<quint64>(number(0)));
+    else if (what == u"record32"_s)
+        putAt(blob, records + field, static_cast<quint32>(number(0)));
+    else if (what == u"order"_s)
+        putAt(blob, order + 4 * field, static_cast<qint32>(number(0)));
+    else if (what == u"surname"_s)
+        putAt(blob, surnames + field, static_cast<quint32>(number(0)));
+    else if (what == u"slot"_s)
+        putAt(blob, slotOf(words[1] == u"filed"_s), static_cast<qint32>(number(0)));
+    else
+        QFAIL("no such damage");
+
+    BuyerIndex loaded;
+    fill(loaded, {u"Старый"_s});
+    QVERIFY(!loaded.loadFlat(blob));
+    QCOMPARE(loaded.buyerCount(), 0);
+    QCOMPARE(loaded.viewCount(), 0);
+    QCOMPARE(loaded.findFile(CardFile::fileNameFor(1)), -1);
+    QCOMPARE(loaded.findBuyer(u"Старый"_s, QString(), QString()), -1);
+    exercise(loaded);
+}
+
+// Every byte flipped and every cut: refused, or taken as a table that holds together.
+void TestBuyerIndex::anyFlippedOrCutFlatFormIsSafe()
+{
+    BuyerIndex original;
+    fillForFlat(original);
+    QByteArray blob;
+    original.appendFlat(blob);
+    int taken = 0;
+    for (qsizetype at = 0; at <= blob.size(); ++at) {
+        for (int variant = 0; variant < 3; ++variant) {
+            QByteArray damaged = blob;
+            if (variant == 0)
+                damaged.truncate(at);
+            else if (at < blob.size())
+                damaged[at] = static_cast<char>(damaged[at] ^ (variant == 1 ? 0x01 : 0x80));
+            else
+                continue;
+            BuyerIndex loaded;
+            if (loaded.loadFlat(damaged)) {
+                ++taken;
+                exercise(loaded);
+            } else {
+                QCOMPARE(loaded.buyerCount(), 0);
+            }
+        }
+    }
+    // Only text, leads and keys can change and still make a table; the cuts never do.
+    QVERIFY(taken > 0);
+    QVERIFY(taken < 2 * blob.size());
 }
 
 QTEST_GUILESS_MAIN(TestBuyerIndex)
