@@ -233,8 +233,8 @@ StoreOutcome CardStore::open(const QString& fileName, OpenCard& card) const
     return out;
 }
 
-StoreOutcome
-CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purchase>& purchases, int buyerCount)
+StoreOutcome CardStore::save(
+    OpenCard& card, const CardFields& fields, const std::vector<Purchase>& purchases, int buyerCount, Observed observed)
 {
     if (card.isNew()) {
         const QByteArray bytes = CardFile::encodeCard(fields, purchases);
@@ -260,7 +260,8 @@ CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purc
         card.m_fileName = created.name;
         card.m_data = CardFile::decode(bytes);
         card.m_bytes = bytes;
-        notify(card.m_fileName, card.m_data);
+        if (observed == Observed::Now)
+            notify(card.m_fileName, card.m_data);
         noteChange(card.m_fileName);
         StoreOutcome out;
         out.fileName = created.name;
@@ -348,7 +349,8 @@ CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purc
     card.m_attempted.clear();
     card.m_data = CardFile::decode(bytes);
     card.m_bytes = std::move(bytes);
-    notify(fileName, card.m_data);
+    if (observed == Observed::Now)
+        notify(fileName, card.m_data);
     noteChange(fileName);
     return out;
 }

@@ -101,7 +101,15 @@ public:
     // in (outcome.takenIn). A new card (no file name yet) is created under the first free
     // name of the new-name rule from buyerCount; `card` then carries that name. On success
     // `card` holds what was written; after a take-in whose write failed, what was read.
-    StoreOutcome save(OpenCard& card, const CardFields& fields, const std::vector<Purchase>& purchases, int buyerCount);
+    //
+    // A save run on another thread than the indexes' passes Observed::ByCaller: the observer
+    // is not called, and the caller tells the indexes of the written card on their thread.
+    enum class Observed { Now, ByCaller };
+    StoreOutcome save(OpenCard& card,
+                      const CardFields& fields,
+                      const std::vector<Purchase>& purchases,
+                      int buyerCount,
+                      Observed observed = Observed::Now);
 
     // Appends one purchase record to a card's file, whether or not it is open here; a
     // missing file is created. Items are the purchase's item lines, name and serial
