@@ -1,10 +1,9 @@
 // tallyroll-bigcard-bench DIR [PURCHASES [RUNS]]
 //     Makes DIR/Baza/00000001.dat of PURCHASES purchases (1,000,000: 110 MB) unless it is there, and
 //     a small card 00000002.dat. Then starts the main window on DIR (offscreen unless
-//     QT_QPA_PLATFORM says otherwise) and RUNS times (3) opens the big card, saves it, and
-//     opens the small card after it. Each step prints how long it took and the longest the
-//     window's thread went without running its events, stamped by a 5 ms timer; then the
-//     medians.
+//     QT_QPA_PLATFORM says otherwise) and RUNS times (3) opens the big card, saves it,
+//     records a purchase for its buyer (OK) and opens the small card after it. Each step prints how long it took and
+//     the longest the window's thread went without running its events, stamped by a 5 ms timer; then the medians.
 #include "card_format.h"
 #include "card_generator.h"
 #include "main_window.h"
@@ -13,10 +12,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -166,9 +168,11 @@ int main(int argc, char* argv[])
     window->waitForFirstReading();
     QAction* save = window->findChild<QAction*>(QStringLiteral("FileSave"));
     QListWidget* list = window->findChild<QListWidget*>(QStringLiteral("PokupkiLst"));
+    QPushButton* ok = window->findChild<QPushButton*>(QStringLiteral("kOK"));
+    const auto box = [&window](const char* name) { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); };
     const int bigRow = shop.buyers.findFile(QStringLiteral("00000001.dat"));
     const int smallRow = shop.buyers.findFile(QStringLiteral("00000002.dat"));
-    if (!save || !list || bigRow < 0 || smallRow < 0) {
+    if (!save || !list || !ok || bigRow < 0 || smallRow < 0) {
         std::fprintf(stderr, "the window or its cards are not as expected\n");
         return 1;
     }
@@ -184,6 +188,20 @@ int main(int argc, char* argv[])
     std::vector<Step> steps;
     steps.push_back({"open big", [&] { window->showFoundPurchase(bigRow, -1, -1); }, {}, {}});
     steps.push_back({"save big", [&] { save->trigger(); }, {}, {}});
+    // OK on a purchase for the big card's buyer while the card is open.
+    steps.push_back(
+        {"append to big",
+         [&] {
+             const BuyerEntry& buyer = shop.buyers.row(bigRow);
+             box("PokupkaTxt0")->setText(buyer.surname);
+             box("PokupkaTxt1")->setText(buyer.homePhone);
+             box("PokupkaTxt2")->setText(buyer.workPhone);
+             window->findChild<QComboBox*>(QStringLiteral("PokupkaTovar"))->setEditText(QStringLiteral("Чайник"));
+             box("PokupkaTxt5")->setText(QStringLiteral("990"));
+             ok->click();
+         },
+         {},
+         {}});
     steps.push_back({"open small after big", [&] { window->showFoundPurchase(smallRow, -1, -1); }, {}, {}});
     for (int run = 0; run < runs; ++run) {
         for (Step& step : steps) {
