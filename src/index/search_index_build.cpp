@@ -289,11 +289,21 @@ QByteArray bytesOf(const CardData& card)
     return CardFile::encodeCard(card.card, card.purchases);
 }
 
+// Room for `more`, growing as push_back does: a chunk that takes one big card after
+// another must not be copied whole each time.
+template <class V>
+void makeRoom(V& v, size_t more)
+{
+    if (v.capacity() < v.size() + more)
+        v.reserve(std::max(v.size() + more, 2 * v.capacity()));
+}
+
 void appendKeys(KeyBlock& to, const KeyBlock& from)
 {
     const auto base = static_cast<quint32>(to.bytes.size());
+    makeRoom(to.bytes, from.bytes.size());
     to.bytes.append(from.bytes);
-    to.starts.reserve(to.starts.size() + from.starts.size());
+    makeRoom(to.starts, from.starts.size());
     for (const quint32 start : from.starts)
         to.starts.push_back(start + base);
 }
@@ -307,24 +317,25 @@ CardRec mergeCard(Chunk& c, const Chunk& one, quint32 owner)
         r.off += textBase;
         return r;
     };
+    makeRoom(c.text, one.text.size());
     c.text.append(one.text);
 
     const auto dictBase = static_cast<quint32>(c.dict.size());
-    c.dict.reserve(c.dict.size() + one.dict.size());
+    makeRoom(c.dict, one.dict.size());
     for (DictEntry e : one.dict) {
         e.text = moved(e.text);
         e.key = moved(e.key);
         c.dict.push_back(e);
     }
     const auto itemBase = static_cast<quint32>(c.items.size());
-    c.items.reserve(c.items.size() + one.items.size());
+    makeRoom(c.items, one.items.size());
     for (ItemRec item : one.items) {
         item.name += dictBase;
         item.serial = moved(item.serial);
         c.items.push_back(item);
     }
     const auto purchaseBase = static_cast<quint32>(c.purchases.size());
-    c.purchases.reserve(c.purchases.size() + one.purchases.size());
+    makeRoom(c.purchases, one.purchases.size());
     for (PurchaseRec p : one.purchases) {
         p.day += dictBase;
         p.year += dictBase;

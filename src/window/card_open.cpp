@@ -40,7 +40,10 @@ void MainWindow::openCard(int row)
             read = store.open(fileName, opened);
             if (!read.ok())
                 return;
-            purchases = opened.data().purchases;
+            // With room for purchases recorded later, which would otherwise move them all.
+            const std::vector<Purchase>& got = opened.data().purchases;
+            purchases.reserve(got.size() + got.size() / 64 + 16);
+            purchases.assign(got.begin(), got.end());
             lines = purchaseLines(purchases);
         });
     } else {
@@ -149,11 +152,17 @@ void MainWindow::takeInRecordedPurchase()
     OpenCard fresh;
     if (m_currentFile.isEmpty() || !m_shop.cardStore().open(m_currentFile, fresh).ok())
         return;
+    takeInReadCard(std::move(fresh));
+}
+
+OpenCard MainWindow::takeInReadCard(OpenCard fresh)
+{
     const std::vector<Purchase>& was = m_card.data().purchases;
     const std::vector<Purchase>& now = fresh.data().purchases;
     if (now.size() <= was.size() || fresh.data().longLine > 0)
-        return;
+        return fresh;
     const std::vector<Purchase> added(now.begin() + static_cast<std::ptrdiff_t>(was.size()), now.end());
-    m_card = std::move(fresh);
+    OpenCard before = std::exchange(m_card, std::move(fresh));
     takeInAppended(added);
+    return before;
 }

@@ -134,6 +134,9 @@ private:
     void takeInRecordedPurchase();
     // What a module appended to the open card while a big card's work was under way.
     void takeInAppendedWhileBusy();
+    // The open card as read again after an append: what it holds past the card's purchases
+    // is taken in. Gives back the card let go, for the caller to free where it suits.
+    OpenCard takeInReadCard(OpenCard fresh);
 
     // --- card_save.cpp
     void saveCard();
@@ -161,6 +164,9 @@ private:
 
     // --- purchase_commit.cpp
     void recordPurchase(); // OK
+    // The card store's append, on a worker for a big card while the window stays live;
+    // the open card's take-in of the record is then done too (takeInDone).
+    StoreOutcome appendPurchase(const QString& fileName, const Purchase& typed, bool& takeInDone);
     void startNewPurchase();
     void restoreNewPurchase(); // the back button
     // The purchase as typed on the panel: date, goods, sum, and the items of the item list.

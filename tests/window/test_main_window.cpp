@@ -128,6 +128,7 @@ private Q_SLOTS:
     void purchaseWhileCatalogueIsReadKeepsItsName();
     void bigCardIsReadBehindALiveWindow();
     void bigCardIsSavedBehindALiveWindow();
+    void bigCardTakesAPurchaseBehindALiveWindow();
     void exitAsksBeforeDroppingCard();
 };
 
@@ -940,6 +941,73 @@ void TestMainWindow::bigCardIsSavedBehindALiveWindow()
     QCOMPARE(run->cardFiles(), QStringList {name("00000001.dat")});
     // The buyer list follows the saved surname.
     QVERIFY(run->buyerLines().join(u'\n').contains(big.card.surname + u'X'));
+}
+
+void TestMainWindow::bigCardTakesAPurchaseBehindALiveWindow()
+{
+    // OK for the buyer of an open card of megabytes: the record is appended, the indexes
+    // follow and the card's list takes it in, all read on a worker; no key acts meanwhile.
+    const CardData big = bigCard();
+    const QByteArray bytes = CardFile::encodeCard(big.card, big.purchases);
+    auto run = std::make_unique<WindowFixture>();
+    run->putCard(name("00000001.dat"), bytes);
+    QVERIFY(run->start());
+    QVERIFY(run->openCard(name("00000001.dat")));
+    run->fillPurchase(big.card.surname, big.card.homePhone, big.card.workPhone, u16(u"Чайник"), name("990"));
+
+    bool seenOnWorker = false;
+    bool enabled = true;
+    int cursor = -1;
+    QString sumMeanwhile;
+    auto look = std::make_shared<std::function<void()>>();
+    *look = [&, again = std::weak_ptr<std::function<void()>>(look)] {
+        if (QThread::currentThread()->objectName() != QStringLiteral("card")) {
+            if (const auto self = again.lock())
+                Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Write, 1, *self);
+            return;
+        }
+        seenOnWorker = true;
+        QMetaObject::invokeMethod(
+            run->window(),
+            [&] {
+                enabled = run->window()->isEnabled();
+                cursor = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1;
+                QTest::keyClicks(run->purchaseBox(5), name("5"));
+                QTest::keyClick(run->okButton(), Qt::Key_Space);
+                sumMeanwhile = run->purchaseBox(5)->text();
+            },
+            Qt::BlockingQueuedConnection);
+    };
+    Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Write, 1, *look);
+    run->clickOk();
+    Platform::FaultSeam::disarm();
+
+    QVERIFY(seenOnWorker);
+    QVERIFY(!enabled);
+    QCOMPARE(cursor, int(Qt::BusyCursor));
+    QCOMPARE(sumMeanwhile, name("990"));
+    QVERIFY2(run->messages().shown.isEmpty(), qPrintable(run->messages().last()));
+    QVERIFY(run->window()->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+
+    Purchase typed;
+    typed.day = name("2");
+    typed.month = 2;
+    typed.year = name("2006");
+    typed.goods = u16(u"Чайник");
+    typed.sum = name("990");
+    std::vector<Purchase> all = big.purchases;
+    all.push_back(typed);
+    const QByteArray written = run->card(name("00000001.dat"));
+    QVERIFY(written.startsWith(bytes));
+    QCOMPARE(written, CardFile::encodeCard(big.card, all));
+    QCOMPARE(run->purchaseList()->count(), int(all.size()));
+    QCOMPARE(run->purchaseList()->item(run->purchaseList()->count() - 1)->text(),
+             purchaseLine(int(all.size()), u16(u"Чайник")));
+    QCOMPARE(run->shop().search.find(u16(u"чайник"), 10).total, qsizetype(1));
+    // Taken in once: the next save writes the card as it is on disk.
+    run->save();
+    QCOMPARE(run->card(name("00000001.dat")), written);
 }
 
 void TestMainWindow::exitAsksBeforeDroppingCard()
