@@ -7,6 +7,7 @@
 #include "card_format.h"
 #include "card_generator.h"
 #include "main_window.h"
+#include "memory_trim.h"
 #include "services.h"
 #include "shop.h"
 
@@ -147,6 +148,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: tallyroll-bigcard-bench DIR [PURCHASES [RUNS]]\n");
         return 2;
     }
+    // As the program does.
+    Platform::mergeFreedBlocksAtOnce();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
