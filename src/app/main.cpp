@@ -1,5 +1,6 @@
 #include "data_folder.h"
 #include "main_window.h"
+#include "memory_trim.h"
 #include "modules.h"
 #include "program_end.h"
 #include "program_path.h"
@@ -36,6 +37,7 @@ QString programDirBeforeApp(const char* argv0)
 
 int main(int argc, char* argv[])
 {
+    Platform::mergeFreedBlocksAtOnce();
     // The data lives beside the program, whatever the working folder; where the program's
     // folder is not ours to write (an installed package), in ~/Tallyroll.
     const QString programDir = programDirBeforeApp(argv[0]);

@@ -21,10 +21,11 @@ bool isStorableSum(const QString& sum)
 
 } // namespace
 
-void PurchaseDraft::setPurchases(std::vector<Purchase> purchases)
+std::vector<Purchase> PurchaseDraft::setPurchases(std::vector<Purchase> purchases)
 {
-    m_purchases = std::move(purchases);
+    std::swap(m_purchases, purchases);
     m_shownLine = -1;
+    return purchases;
 }
 
 void PurchaseDraft::appendPurchases(const std::vector<Purchase>& added)

@@ -24,7 +24,8 @@ public:
     // line < purchaseCount().
     const Purchase& purchase(int line) const { return m_purchases[static_cast<size_t>(line)]; }
     // A card read (or a new buyer's, with none); the panel keeps what it holds.
-    void setPurchases(std::vector<Purchase> purchases);
+    // Gives back the purchases it held, for the caller to free where it suits.
+    std::vector<Purchase> setPurchases(std::vector<Purchase> purchases);
     // Purchases another till appended, taken in by a save: they follow the listed ones.
     void appendPurchases(const std::vector<Purchase>& added);
     // Closes the gap; a recorded purchase on the panel below it moves up with its line.

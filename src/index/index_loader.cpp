@@ -328,14 +328,19 @@ int IndexLoader::total() const
 
 void IndexLoader::cardWritten(const QString& fileName, const CardData& now)
 {
-    apply(fileName, now, /*replay=*/false);
+    cardWritten(fileName, now, SearchIndex::PreparedCard());
+}
+
+void IndexLoader::cardWritten(const QString& fileName, const CardData& now, SearchIndex::PreparedCard prepared)
+{
+    apply(fileName, now, /*replay=*/false, &prepared);
     if (running())
         m_written.emplace_back(fileName, now);
     if (refreshing())
         m_writtenInRefresh.emplace_back(fileName, now);
 }
 
-void IndexLoader::apply(const QString& fileName, const CardData& now, bool replay)
+void IndexLoader::apply(const QString& fileName, const CardData& now, bool replay, SearchIndex::PreparedCard* prepared)
 {
     BuyerIndex& buyers = m_d.buyers;
     int row = buyers.findFile(fileName);
@@ -348,7 +353,10 @@ void IndexLoader::apply(const QString& fileName, const CardData& now, bool repla
     } else if (replay) {
         buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
     }
-    m_d.search.setCard(row, now);
+    if (prepared && !prepared->isEmpty())
+        m_d.search.setPreparedCard(row, std::move(*prepared));
+    else
+        m_d.search.setCard(row, now);
     // What we wrote is in the index whole now, however it was read before.
     std::erase_if(m_skipped, [&fileName](const CardScan::SkippedCard& s) { return s.fileName == fileName; });
 }

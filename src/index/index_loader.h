@@ -2,6 +2,7 @@
 
 #include "card_scan.h"
 #include "change_journal.h"
+#include "search_index.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -53,6 +54,8 @@ public:
     // once, the buyer index gets a row for a new file, and a build in progress takes the
     // write when it is put in place.
     void cardWritten(const QString& fileName, const CardData& now);
+    // The same for a write whose search records were made on the writer's thread.
+    void cardWritten(const QString& fileName, const CardData& now, SearchIndex::PreparedCard prepared);
 
     // Looks at the folder again off this thread and reads the cards that other programs
     // changed or added into both indexes; a card gone, or more changed than is worth reading
@@ -85,7 +88,8 @@ Q_SIGNALS:
 private:
     void launch();
     void finish(quint64 build);
-    void apply(const QString& fileName, const CardData& now, bool replay);
+    void
+    apply(const QString& fileName, const CardData& now, bool replay, SearchIndex::PreparedCard* prepared = nullptr);
     void saveCache(CardScan::Result& result);
     void finishRefresh();
     // What `drop` holds is let go on a worker, and the heap's free pages given back there.

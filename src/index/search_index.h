@@ -75,6 +75,24 @@ public:
         std::unique_ptr<Chunk> m_chunk;
     };
 
+    // One card's records made on any thread, for setPreparedCard on the index's own: that
+    // thread then only copies them in, which for a card of a million purchases is far
+    // less than reading them.
+    class PreparedCard
+    {
+    public:
+        PreparedCard();
+        ~PreparedCard();
+        PreparedCard(PreparedCard&&) noexcept;
+        PreparedCard& operator=(PreparedCard&&) noexcept;
+        bool isEmpty() const { return !m_chunk; }
+
+    private:
+        friend class SearchIndex;
+        std::unique_ptr<Chunk> m_chunk;
+    };
+    static PreparedCard prepareCard(const CardData& card);
+
     SearchIndex();
     ~SearchIndex();
     SearchIndex(SearchIndex&&) noexcept;
@@ -88,6 +106,8 @@ public:
     // The card of a row as now written; a row at cardCount() is a new one, and rows
     // before it that were never set are buyers without purchases.
     void setCard(int row, const CardData& card);
+    // setCard with the card's records made beforehand; an empty one does nothing.
+    void setPreparedCard(int row, PreparedCard&& card);
 
     Found find(QStringView query, int limit) const;
     Line line(const Hit& hit) const;

@@ -298,6 +298,74 @@ QByteArray bytesOf(const CardData& card)
     return CardFile::encodeCard(card.card, card.purchases);
 }
 
+// Room for `more`, growing as push_back does: a chunk that takes one big card after
+// another must not be copied whole each time.
+template <class V>
+void makeRoom(V& v, size_t more)
+{
+    if (v.capacity() < v.size() + more)
+        v.reserve(std::max(v.size() + more, 2 * v.capacity()));
+}
+
+void appendKeys(KeyBlock& to, const KeyBlock& from)
+{
+    const auto base = static_cast<quint32>(to.bytes.size());
+    makeRoom(to.bytes, from.bytes.size());
+    to.bytes.append(from.bytes);
+    makeRoom(to.starts, from.starts.size());
+    for (const quint32 start : from.starts)
+        to.starts.push_back(start + base);
+}
+
+// The one card of a chunk of its own copied into c as a new version owned by `owner`:
+// every reference moves by where its block now begins in c.
+CardRec mergeCard(Chunk& c, const Chunk& one, quint32 owner)
+{
+    const auto textBase = static_cast<quint32>(c.text.size());
+    const auto moved = [textBase](Ref r) {
+        r.off += textBase;
+        return r;
+    };
+    makeRoom(c.text, one.text.size());
+    c.text.append(one.text);
+
+    const auto dictBase = static_cast<quint32>(c.dict.size());
+    makeRoom(c.dict, one.dict.size());
+    for (DictEntry e : one.dict) {
+        e.text = moved(e.text);
+        e.key = moved(e.key);
+        c.dict.push_back(e);
+    }
+    const auto itemBase = static_cast<quint32>(c.items.size());
+    makeRoom(c.items, one.items.size());
+    for (ItemRec item : one.items) {
+        item.name += dictBase;
+        item.serial = moved(item.serial);
+        c.items.push_back(item);
+    }
+    const auto purchaseBase = static_cast<quint32>(c.purchases.size());
+    makeRoom(c.purchases, one.purchases.size());
+    for (PurchaseRec p : one.purchases) {
+        p.day += dictBase;
+        p.year += dictBase;
+        p.goods += dictBase;
+        p.sum = moved(p.sum);
+        p.firstItem += itemBase;
+        c.purchases.push_back(p);
+    }
+    appendKeys(c.serials, one.serials);
+    appendKeys(c.names, one.names);
+    appendKeys(c.phones, one.phones);
+
+    CardRec card = one.cards.front();
+    for (Ref* r : {&card.surname, &card.name, &card.patronymic, &card.homePhone, &card.workPhone})
+        *r = moved(*r);
+    card.firstPurchase += purchaseBase;
+    card.version = static_cast<quint32>(c.versionOwner.size());
+    c.versionOwner.push_back(owner);
+    return card;
+}
+
 } // namespace
 
 SearchIndex::Part::Part()
@@ -326,6 +394,22 @@ void SearchIndex::Part::finish()
 int SearchIndex::Part::cardCount() const
 {
     return static_cast<int>(m_chunk->cards.size());
+}
+
+SearchIndex::PreparedCard::PreparedCard() = default;
+SearchIndex::PreparedCard::~PreparedCard() = default;
+SearchIndex::PreparedCard::PreparedCard(PreparedCard&&) noexcept = default;
+SearchIndex::PreparedCard& SearchIndex::PreparedCard::operator=(PreparedCard&&) noexcept = default;
+
+SearchIndex::PreparedCard SearchIndex::prepareCard(const CardData& card)
+{
+    PreparedCard out;
+    out.m_chunk = std::make_unique<Chunk>();
+    const QByteArray bytes = bytesOf(card);
+    addCardTo(*out.m_chunk, viewOf(bytes));
+    // The lines point into the bytes, which go now.
+    finishChunk(*out.m_chunk);
+    return out;
 }
 
 SearchIndex::SearchIndex() = default;
@@ -382,4 +466,28 @@ void SearchIndex::setCard(int row, const CardData& card)
     Chunk* c = chunkOf(row, local);
     // The old records stay in the chunk unread until the next rebuild.
     c->cards[static_cast<size_t>(local)] = makeCard(*c, viewOf(bytes), static_cast<quint32>(local));
+}
+
+void SearchIndex::setPreparedCard(int row, PreparedCard&& card)
+{
+    if (row < 0 || card.isEmpty())
+        return;
+    const std::unique_ptr<Chunk> one = std::move(card.m_chunk);
+    if (row >= m_cardCount) {
+        if (m_chunks.empty()) {
+            m_chunks.push_back(std::make_unique<Chunk>());
+            m_firstRows.push_back(0);
+        }
+        Chunk& last = *m_chunks.back();
+        while (m_cardCount < row) {
+            addCardTo(last, std::string_view());
+            ++m_cardCount;
+        }
+        last.cards.push_back(mergeCard(last, *one, static_cast<quint32>(last.cards.size())));
+        ++m_cardCount;
+        return;
+    }
+    int local = 0;
+    Chunk* c = chunkOf(row, local);
+    c->cards[static_cast<size_t>(local)] = mergeCard(*c, *one, static_cast<quint32>(local));
 }

@@ -172,12 +172,13 @@ Receipt make(const AppSettings& shop,
 
     const Money money = Money::parse(purchase.sum);
     r.goods = s(ReceiptTexts::kGoods) + fitted(purchase.goods);
-    r.sum = s(ReceiptTexts::kSum) + roubles(money);
+    // A sum may have as many digits as its line holds, and its words then as many figures.
+    r.sum = s(ReceiptTexts::kSum) + fitted(roubles(money));
     r.items = itemsByName(purchase);
     for (ReceiptItem& item : r.items)
         item.name = fitted(item.name);
-    r.total = s(ReceiptTexts::kTotal) + roubles(money);
-    r.words = MoneyText::words(money);
+    r.total = s(ReceiptTexts::kTotal) + fitted(roubles(money));
+    r.words = fitted(MoneyText::words(money));
     return r;
 }
 

@@ -233,8 +233,8 @@ StoreOutcome CardStore::open(const QString& fileName, OpenCard& card) const
     return out;
 }
 
-StoreOutcome
-CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purchase>& purchases, int buyerCount)
+StoreOutcome CardStore::save(
+    OpenCard& card, const CardFields& fields, const std::vector<Purchase>& purchases, int buyerCount, Observed observed)
 {
     if (card.isNew()) {
         const QByteArray bytes = CardFile::encodeCard(fields, purchases);
@@ -260,7 +260,8 @@ CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purc
         card.m_fileName = created.name;
         card.m_data = CardFile::decode(bytes);
         card.m_bytes = bytes;
-        notify(card.m_fileName, card.m_data);
+        if (observed == Observed::Now)
+            notify(card.m_fileName, card.m_data);
         noteChange(card.m_fileName);
         StoreOutcome out;
         out.fileName = created.name;
@@ -348,12 +349,13 @@ CardStore::save(OpenCard& card, const CardFields& fields, const std::vector<Purc
     card.m_attempted.clear();
     card.m_data = CardFile::decode(bytes);
     card.m_bytes = std::move(bytes);
-    notify(fileName, card.m_data);
+    if (observed == Observed::Now)
+        notify(fileName, card.m_data);
     noteChange(fileName);
     return out;
 }
 
-StoreOutcome CardStore::append(const QString& fileName, const Purchase& purchase)
+StoreOutcome CardStore::append(const QString& fileName, const Purchase& purchase, std::optional<CardData>* readBack)
 {
     const QString path = cardPath(fileName);
     if (!SafeFile::nameFits(path))
@@ -379,9 +381,7 @@ StoreOutcome CardStore::append(const QString& fileName, const Purchase& purchase
         return failed(FileError::NotFound, fileName, /*forOpen=*/true);
     const bool known = before.error == FileError::None;
     // The retry of an append whose outcome was unknown, finding it landed.
-    if (known && fileName == m_unknownAppendFile && before.data.startsWith(m_unknownAppendResult)) {
-        m_unknownAppendFile.clear();
-        m_unknownAppendResult.clear();
+    if (known && retryFoundLanded(fileName, before.data)) {
         StoreOutcome out;
         out.fileName = fileName;
         return out;
@@ -410,25 +410,44 @@ StoreOutcome CardStore::append(const QString& fileName, const Purchase& purchase
     if (error == FileError::Other && !known)
         return unknown(fileName);
     if (wrote == Landed::Unknown) {
-        m_unknownAppendFile = fileName;
-        m_unknownAppendResult = result;
+        rememberUnknownAppend(fileName, result);
         noteChange(fileName);
         return unknown(fileName);
     }
     if (error != FileError::None && wrote == Landed::No)
         return failed(error, fileName);
-    m_unknownAppendFile.clear();
-    m_unknownAppendResult.clear();
-    if (m_observer) {
+    rememberUnknownAppend(QString(), QByteArray());
+    if (m_observer || readBack) {
         // Read back while still locked, so what the indexes get is the file as it stands.
         const ReadResult now = SafeFile::readFresh(path);
-        if (now.error == FileError::None)
-            notify(fileName, CardFile::decode(now.data));
+        if (now.error == FileError::None) {
+            if (readBack)
+                *readBack = CardFile::decode(now.data);
+            else
+                notify(fileName, CardFile::decode(now.data));
+        }
     }
     noteChange(fileName);
     StoreOutcome out;
     out.fileName = fileName;
     return out;
+}
+
+bool CardStore::retryFoundLanded(const QString& fileName, const QByteArray& now)
+{
+    const std::lock_guard<std::mutex> hold(*m_unknownAppendGuard);
+    if (fileName != m_unknownAppendFile || !now.startsWith(m_unknownAppendResult))
+        return false;
+    m_unknownAppendFile.clear();
+    m_unknownAppendResult.clear();
+    return true;
+}
+
+void CardStore::rememberUnknownAppend(const QString& fileName, const QByteArray& result)
+{
+    const std::lock_guard<std::mutex> hold(*m_unknownAppendGuard);
+    m_unknownAppendFile = fileName;
+    m_unknownAppendResult = result;
 }
 
 bool CardStore::breakLock(const QString& fileName, const QByteArray& lock) const

@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 // What became of one read or write of a card file.
@@ -101,14 +104,25 @@ public:
     // in (outcome.takenIn). A new card (no file name yet) is created under the first free
     // name of the new-name rule from buyerCount; `card` then carries that name. On success
     // `card` holds what was written; after a take-in whose write failed, what was read.
-    StoreOutcome save(OpenCard& card, const CardFields& fields, const std::vector<Purchase>& purchases, int buyerCount);
+    //
+    // A save run on another thread than the indexes' passes Observed::ByCaller: the observer
+    // is not called, and the caller tells the indexes of the written card on their thread.
+    enum class Observed { Now, ByCaller };
+    StoreOutcome save(OpenCard& card,
+                      const CardFields& fields,
+                      const std::vector<Purchase>& purchases,
+                      int buyerCount,
+                      Observed observed = Observed::Now);
 
     // Appends one purchase record to a card's file, whether or not it is open here; a
     // missing file is created. Items are the purchase's item lines, name and serial
     // alternating. An open card is not changed: its next save takes the record in. A card
     // whose last record is cut short gets empty lines up to that record's count first, so
     // the new record reads back as a purchase of its own.
-    StoreOutcome append(const QString& fileName, const Purchase& purchase);
+    //
+    // Given readBack, the observer is not called: the card as read back under the lock
+    // lands there, for a caller on another thread than the indexes' to hand them.
+    StoreOutcome append(const QString& fileName, const Purchase& purchase, std::optional<CardData>* readBack = nullptr);
 
     // Breaks the lock a Busy outcome named (busyLock), once the clerk has said its till is
     // gone; a lock taken since is left alone. The write is then tried again: a till that
@@ -122,12 +136,19 @@ public:
 
 private:
     void notify(const QString& fileName, const CardData& now) const;
+    // The retry of an append whose outcome was unknown finds the card as it would be had
+    // it landed: it is, and the outcome is forgotten.
+    bool retryFoundLanded(const QString& fileName, const QByteArray& now);
+    // The append to remember as unknown; empty names forget it.
+    void rememberUnknownAppend(const QString& fileName, const QByteArray& result);
     // Tells other tills through the folder's change journal that the card was written.
     void noteChange(const QString& fileName) const;
 
     QString m_bazaDir;
     // The last append whose outcome was unknown, and the card as it would be had it
     // landed: a retry that finds exactly that is told it is done, and writes nothing.
+    // Appends may run on a worker and the window's thread at once.
+    std::unique_ptr<std::mutex> m_unknownAppendGuard = std::make_unique<std::mutex>();
     QString m_unknownAppendFile;
     QByteArray m_unknownAppendResult;
     int m_lockWaitMs;

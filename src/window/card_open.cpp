@@ -3,50 +3,14 @@
 #include "file_messages.h"
 #include "main_window.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QThread>
-
-namespace {
-
-// A card this big is read on a worker: reading and decoding it takes the window's thread
-// longer than a clerk's key may wait.
-constexpr qint64 kReadOnWorker = 1 << 20;
-
-} // namespace
-
-StoreOutcome MainWindow::readCard(const QString& fileName, OpenCard& out)
-{
-    CardStore& store = m_shop.cardStore();
-    if (store.sizeOf(fileName) < kReadOnWorker)
-        return store.open(fileName, out);
-    // The window goes on drawing and answering while the card is read, and takes no
-    // input that would act on the card meanwhile.
-    m_readingCard = true;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    setEnabled(false);
-    StoreOutcome outcome;
-    QEventLoop wait;
-    QThread* worker = QThread::create([&store, &fileName, &out, &outcome] { outcome = store.open(fileName, out); });
-    worker->setObjectName(QStringLiteral("card"));
-    connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
-    worker->start();
-    wait.exec();
-    worker->wait();
-    delete worker;
-    setEnabled(true);
-    QApplication::restoreOverrideCursor();
-    m_readingCard = false;
-    return outcome;
-}
 
 void MainWindow::openCard(int row)
 {
-    // One card at a time: a search's request while a big card is read is let go.
-    if (m_readingCard)
+    // One card at a time: a search's request while a big card is read or written is let go.
+    if (m_cardBusy)
         return;
     if (!settleCardEdits())
         return;
@@ -58,12 +22,37 @@ void MainWindow::openCard(int row)
     if (row < 0 || row >= m_shop.buyerCount())
         return;
     const QString fileName = m_shop.buyers.row(row).fileName;
+    CardStore& store = m_shop.cardStore();
+    // The card shown before is let go too, and a big one takes as long to free as to read.
+    const bool big = isBigCard(store.sizeOf(fileName)) || isBigCard(m_card.bytesOnDisk().size());
     // On failure the open card stays as it was.
     // Read into the card itself, as ever, which keeps what it knows of its last save.
     OpenCard opened = std::move(m_card);
-    const StoreOutcome read = readCard(fileName, opened);
+    StoreOutcome read;
+    std::vector<Purchase> purchases;
+    QStringList lines;
+    if (big) {
+        // The window goes on drawing and answering while the card is read, and takes no
+        // input that would act on the card meanwhile. The worker also makes what the
+        // window will show of it.
+        beginCardWork();
+        runCardWork([&store, &fileName, &opened, &read, &purchases, &lines] {
+            read = store.open(fileName, opened);
+            if (!read.ok())
+                return;
+            // With room for purchases recorded later, which would otherwise move them all.
+            const std::vector<Purchase>& got = opened.data().purchases;
+            purchases.reserve(got.size() + got.size() / 64 + 16);
+            purchases.assign(got.begin(), got.end());
+            lines = purchaseLines(purchases);
+        });
+    } else {
+        read = store.open(fileName, opened);
+    }
     m_card = std::move(opened);
     if (!read.ok()) {
+        if (big)
+            endCardWork();
         m_services.messages.error(this, FileMessages::storeOpenFailed(read));
         m_buyerPanel->rebuildIndex();
         // The card on screen stays as it was, purchase list included, so a later save
@@ -90,8 +79,19 @@ void MainWindow::openCard(int row)
         m_birthMonthBox->setCurrentIndex(data.card.birthMonth);
     m_birthYearEdit->setText(data.card.birthYear);
 
-    m_draft.setPurchases(data.purchases);
-    fillPurchaseList();
+    if (big) {
+        std::vector<Purchase> before = m_draft.setPurchases(std::move(purchases));
+        showPurchaseLines(lines);
+        // Freed where it keeps nobody waiting.
+        runCardWork([&before, &lines] {
+            before = {};
+            lines = {};
+        });
+        endCardWork();
+    } else {
+        m_draft.setPurchases(data.purchases);
+        fillPurchaseList();
+    }
 
     m_buyerRow = row;
     m_loading = false;
@@ -101,6 +101,7 @@ void MainWindow::openCard(int row)
     m_surnameEdit->setFocus();
     if (data.longLine > 0)
         m_services.messages.error(this, FileMessages::longLine(data.longLine));
+    takeInAppendedWhileBusy();
 }
 
 int MainWindow::relocateBuyerRow()
@@ -132,18 +133,36 @@ void MainWindow::showFoundPurchase(int row, int purchase, int item)
     }
 }
 
+void MainWindow::takeInAppendedWhileBusy()
+{
+    if (!m_appendedWhileBusy)
+        return;
+    m_appendedWhileBusy = false;
+    takeInRecordedPurchase();
+}
+
 void MainWindow::takeInRecordedPurchase()
 {
+    if (m_cardBusy) {
+        m_appendedWhileBusy = true;
+        return;
+    }
     // Read again rather than added by hand: the next save compares the file with what was
     // last read, and would take the record in a second time.
     OpenCard fresh;
     if (m_currentFile.isEmpty() || !m_shop.cardStore().open(m_currentFile, fresh).ok())
         return;
+    takeInReadCard(std::move(fresh));
+}
+
+OpenCard MainWindow::takeInReadCard(OpenCard fresh)
+{
     const std::vector<Purchase>& was = m_card.data().purchases;
     const std::vector<Purchase>& now = fresh.data().purchases;
     if (now.size() <= was.size() || fresh.data().longLine > 0)
-        return;
+        return fresh;
     const std::vector<Purchase> added(now.begin() + static_cast<std::ptrdiff_t>(was.size()), now.end());
-    m_card = std::move(fresh);
+    OpenCard before = std::exchange(m_card, std::move(fresh));
     takeInAppended(added);
+    return before;
 }

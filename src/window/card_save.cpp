@@ -3,6 +3,7 @@
 #include "card_check.h"
 #include "card_store.h"
 #include "file_messages.h"
+#include "index_loader.h"
 #include "lock_question.h"
 #include "main_window.h"
 #include "window_texts.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QStatusBar>
 
 CardFields MainWindow::cardFromBoxes() const
@@ -26,8 +28,35 @@ CardFields MainWindow::cardFromBoxes() const
     return card;
 }
 
+StoreOutcome MainWindow::writeCard(const CardFields& card)
+{
+    CardStore& store = m_shop.cardStore();
+    const int buyerCount = m_shop.buyerCount();
+    if (m_card.isNew() || !(isBigCard(m_card.bytesOnDisk().size()) || isBigCard(store.sizeOf(m_card.fileName()))))
+        return store.save(m_card, card, m_draft.purchases(), buyerCount);
+    // The card and its purchases stay as they are while the worker writes them: the window
+    // takes no input meanwhile, and a module's append waits for the end.
+    beginCardWork();
+    StoreOutcome outcome;
+    SearchIndex::PreparedCard searchRecords;
+    const std::vector<Purchase>& purchases = m_draft.purchases();
+    runCardWork([&store, &card, &purchases, buyerCount, &outcome, &searchRecords, this] {
+        outcome = store.save(m_card, card, purchases, buyerCount, CardStore::Observed::ByCaller);
+        if (outcome.ok())
+            searchRecords = SearchIndex::prepareCard(m_card.data());
+    });
+    // The indexes live on this thread, which then only puts the records in place.
+    if (outcome.ok())
+        indexLoader().cardWritten(m_card.fileName(), m_card.data(), std::move(searchRecords));
+    endCardWork();
+    return outcome;
+}
+
 void MainWindow::saveCard()
 {
+    // One card at a time: a second save or an open waits for the end of this one.
+    if (m_cardBusy)
+        return;
     // A new buyer's file name and row come from the index.
     m_buyerPanel->waitForIndex();
     const CardFields card = cardFromBoxes();
@@ -57,7 +86,9 @@ void MainWindow::saveCard()
         }
     }
 
-    const StoreOutcome out = m_shop.cardStore().save(m_card, card, m_draft.purchases(), m_shop.buyerCount());
+    const StoreOutcome out = writeCard(card);
+    // Whatever became of the save, after the purchases it took in.
+    const auto lastly = qScopeGuard([this] { takeInAppendedWhileBusy(); });
     takeInAppended(out.takenIn);
     switch (out.status) {
     case StoreStatus::Written:

@@ -211,6 +211,22 @@ bool MainWindow::handleListEvent(QListWidget* list, QObject* watched, QEvent* ev
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // While a big card is read or written the window takes no input at all, not even
+    // the keys its own rules act on before a disabled box would refuse them.
+    if (m_cardBusy && event->spontaneous()) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        default:
+            break;
+        }
+    }
     if (watched == m_purchaseList || watched == m_itemList ||
         (m_purchaseList && watched == m_purchaseList->viewport()) ||
         (m_itemList && watched == m_itemList->viewport())) {

@@ -155,8 +155,8 @@ void MainWindow::showAbout()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Not while a big card is read into the window.
-    if (m_readingCard) {
+    // Not while a big card is read into the window or written.
+    if (m_cardBusy) {
         event->ignore();
         return;
     }

@@ -9,6 +9,7 @@
 #include "window_host.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <memory>
 #include <optional>
@@ -111,18 +112,36 @@ private:
     bool settlePanelPurchase();
     bool panelHoldsTypedPurchase() const;
 
+    // --- card_work.cpp
+    // A card from this size on is read and written on a worker: on the window's thread it
+    // would keep a clerk's key waiting too long.
+    static bool isBigCard(qint64 bytes);
+    // While a big card is read or written: the busy cursor, the window drawn but taking no
+    // input, the focus given back at the end.
+    void beginCardWork();
+    void endCardWork();
+    // Runs work on a worker named "card" while the window's thread goes on with its events.
+    void runCardWork(const std::function<void()>& work);
+    // Lets the window's thread draw and answer between two slices of its own long work.
+    static void letWindowAnswer();
+
     // --- card_open.cpp
     void openCard(int row);
-    // The card store's open, on a worker for a big card while the window stays live.
-    StoreOutcome readCard(const QString& fileName, OpenCard& out);
     // m_buyerRow again from m_currentFile when a rebuild renumbered the rows; -1 when the
     // open card has no file or its file has no row.
     int relocateBuyerRow();
     // OK appended a purchase to the open card's file: the card's list shows it at once.
     void takeInRecordedPurchase();
+    // What a module appended to the open card while a big card's work was under way.
+    void takeInAppendedWhileBusy();
+    // The open card as read again after an append: what it holds past the card's purchases
+    // is taken in. Gives back the card let go, for the caller to free where it suits.
+    OpenCard takeInReadCard(OpenCard fresh);
 
     // --- card_save.cpp
     void saveCard();
+    // The card store's save, on a worker for a big card while the window stays live.
+    StoreOutcome writeCard(const CardFields& card);
     void newBuyer();
     CardFields cardFromBoxes() const;
     // Puts purchases the save took in from the file at the end of the purchase list.
@@ -145,6 +164,9 @@ private:
 
     // --- purchase_commit.cpp
     void recordPurchase(); // OK
+    // The card store's append, on a worker for a big card while the window stays live;
+    // the open card's take-in of the record is then done too (takeInDone).
+    StoreOutcome appendPurchase(const QString& fileName, const Purchase& typed, bool& takeInDone);
     void startNewPurchase();
     void restoreNewPurchase(); // the back button
     // The purchase as typed on the panel: date, goods, sum, and the items of the item list.
@@ -155,6 +177,11 @@ private:
     void showSelectedPurchase();
     void removeSelectedPurchase();
     void fillPurchaseList();
+    // The purchase list's lines for these purchases; on any thread.
+    static QStringList purchaseLines(const std::vector<Purchase>& purchases);
+    // Shows these lines in the purchase list; in slices between the window's events while
+    // a big card's work is under way.
+    void showPurchaseLines(const QStringList& lines);
 
     // --- item_list.cpp
     void addItem(const QString& name, const QString& serialNumber);
@@ -189,8 +216,12 @@ private:
     OpenCard m_card;
     // Set while a card is read into the boxes, which then do not mark the card changed.
     bool m_loading = false;
-    // A big card is being read on a worker (card_open.cpp).
-    bool m_readingCard = false;
+    // A big card is being read or written on a worker (card_work.cpp); the window's own
+    // state of the card is not touched meanwhile.
+    bool m_cardBusy = false;
+    QPointer<QWidget> m_focusBeforeWork;
+    // A module appended to the open card while it was being written: taken in after.
+    bool m_appendedWhileBusy = false;
     bool m_cardChanged = false;
     // Typed into the card by the clerk since it was opened, made or saved.
     bool m_cardEdited = false;

@@ -3,6 +3,7 @@
 #include "buyer_list_panel.h"
 #include "card_store.h"
 #include "file_messages.h"
+#include "index_loader.h"
 #include "lock_question.h"
 #include "main_window.h"
 #include "purchase_confirmation.h"
@@ -69,7 +70,8 @@ void MainWindow::recordPurchase()
         // Taken before the write, which the indexes follow.
         const BuyerEntry buyer = m_shop.buyers.row(row);
         const QString fileName = buyer.fileName;
-        const StoreOutcome out = m_shop.cardStore().append(fileName, typed);
+        bool takeInDone = false;
+        const StoreOutcome out = appendPurchase(fileName, typed, takeInDone);
         // Another till is writing this card anew: the clerk keeps the panel and presses OK again.
         if (out.status == StoreStatus::Busy) {
             const LockQuestion::Answer answer = LockQuestion::ask(this, m_services.messages, m_shop.cardStore(), out);
@@ -93,7 +95,7 @@ void MainWindow::recordPurchase()
                                                       m_purchaseMonthBox->currentText(), typed.year, typed.goods,
                                                       typed.itemLineCount() / 2));
         updateCatalogue(typed.goods);
-        if (fileName == m_currentFile)
+        if (fileName == m_currentFile && !takeInDone)
             takeInRecordedPurchase();
         startNewPurchase();
         // Printable until the next purchase is started.
@@ -113,6 +115,47 @@ void MainWindow::recordPurchase()
     saveCard();
     updateCatalogue(typed.goods);
     restoreNewPurchase();
+}
+
+StoreOutcome MainWindow::appendPurchase(const QString& fileName, const Purchase& typed, bool& takeInDone)
+{
+    CardStore& store = m_shop.cardStore();
+    takeInDone = false;
+    if (!isBigCard(store.sizeOf(fileName)))
+        return store.append(fileName, typed);
+    // An append reads a big card whole, and so do the indexes and the open card's take-in:
+    // all of it on a worker, the window live meanwhile.
+    const bool open = fileName == m_currentFile;
+    beginCardWork();
+    StoreOutcome out;
+    std::optional<CardData> now;
+    SearchIndex::PreparedCard searchRecords;
+    OpenCard fresh;
+    bool read = false;
+    runCardWork([&] {
+        out = store.append(fileName, typed, &now);
+        if (!out.ok())
+            return;
+        if (now)
+            searchRecords = SearchIndex::prepareCard(*now);
+        read = open && store.open(fileName, fresh).ok();
+    });
+    if (out.ok() && now)
+        indexLoader().cardWritten(fileName, *now, std::move(searchRecords));
+    OpenCard before;
+    if (out.ok() && open) {
+        takeInDone = true;
+        if (read)
+            before = takeInReadCard(std::move(fresh));
+    }
+    // Freed where it keeps nobody waiting.
+    runCardWork([&before, &now, &fresh] {
+        before = OpenCard();
+        fresh = OpenCard();
+        now.reset();
+    });
+    endCardWork();
+    return out;
 }
 
 Purchase MainWindow::panelPurchase() const

@@ -7,18 +7,53 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <algorithm>
+
+namespace {
+
+// As many lines as the window's thread adds or drops in about ten milliseconds.
+constexpr int kLinesAddedPerSlice = 50000;
+constexpr int kLinesDroppedPerSlice = 200000;
+
+} // namespace
 
 void MainWindow::fillPurchaseList()
 {
-    m_purchaseList->clear();
-    // At once, and every line of one height: a card of a million purchases fills the list
-    // without measuring each of them.
-    m_purchaseList->setUniformItemSizes(true);
+    showPurchaseLines(purchaseLines(m_draft.purchases()));
+}
+
+QStringList MainWindow::purchaseLines(const std::vector<Purchase>& purchases)
+{
     QStringList lines;
-    lines.reserve(m_draft.purchaseCount());
-    for (int line = 0; line < m_draft.purchaseCount(); ++line)
-        lines.append(AfterSale::listLine(line + 1, m_draft.purchase(line)));
-    m_purchaseList->addItems(lines);
+    lines.reserve(static_cast<qsizetype>(purchases.size()));
+    for (size_t line = 0; line < purchases.size(); ++line)
+        lines.append(AfterSale::listLine(static_cast<int>(line) + 1, purchases[line]));
+    return lines;
+}
+
+void MainWindow::showPurchaseLines(const QStringList& lines)
+{
+    // Every line of one height: a card of a million purchases fills the list without
+    // measuring each of them.
+    m_purchaseList->setUniformItemSizes(true);
+    if (!m_cardBusy) {
+        m_purchaseList->clear();
+        m_purchaseList->addItems(lines);
+        return;
+    }
+    // From the front, where the list drops lines without moving the rest; each turn of
+    // the events lays the list out again, which costs by the lines it holds.
+    QAbstractItemModel* model = m_purchaseList->model();
+    while (m_purchaseList->count() > 0) {
+        model->removeRows(0, std::min(kLinesDroppedPerSlice, m_purchaseList->count()));
+        letWindowAnswer();
+    }
+    // Left as a clear leaves it: no current line.
+    m_purchaseList->clear();
+    for (qsizetype from = 0; from < lines.size(); from += kLinesAddedPerSlice) {
+        m_purchaseList->addItems(lines.mid(from, kLinesAddedPerSlice));
+        letWindowAnswer();
+    }
 }
 
 void MainWindow::showSelectedPurchase()

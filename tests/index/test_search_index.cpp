@@ -119,6 +119,7 @@ private Q_SLOTS:
     void appendedPurchaseIsFound();
     void deletedPurchaseIsGone();
     void newCardGetsARow();
+    void preparedCardIsFoundAsASetOne();
     void writeDuringRebuildSurvivesTheSwap();
 };
 
@@ -722,6 +723,71 @@ void TestSearchIndex::deletedPurchaseIsGone()
     int visited = 0;
     d.search.forEachPurchase([&](const IndexedPurchase&) { ++visited; });
     QCOMPARE(visited, 4);
+}
+
+void TestSearchIndex::preparedCardIsFoundAsASetOne()
+{
+    // Records made on another thread and copied in answer every query as the card set
+    // in place does, and a second writing hides the first.
+    FixtureFolder folder;
+    Shop set;
+    Shop prepared;
+    for (Shop* d : {&set, &prepared}) {
+        d->appDir = folder.appDir();
+        loadNow(*d);
+    }
+    const int row = set.buyers.findFile(u"00000001.dat"_s);
+    QCOMPARE(prepared.buyers.findFile(u"00000001.dat"_s), row);
+    CardData first = cardOf(set, u"00000001.dat"_s);
+    first.card.surname = u"Орлов"_s;
+    first.card.homePhone = u"4445566"_s;
+    first.purchases[0].addItemLine(u"Кронштейн"_s);
+    first.purchases[0].addItemLine(u"KR-9"_s);
+    CardData second = cardOf(set, u"00000002.dat"_s);
+    second.card.surname = u"Новиков"_s;
+    // The first writing, then a second one of the same row, then a row past the last.
+    const std::vector<std::pair<int, CardData>> writes {
+        {row, first}, {row, cardOf(set, u"00000003.dat"_s)}, {row, first}, {set.search.cardCount() + 1, second}};
+    for (const auto& [at, card] : writes) {
+        set.search.setCard(at, card);
+        prepared.search.setPreparedCard(at, SearchIndex::prepareCard(card));
+    }
+    QCOMPARE(prepared.search.cardCount(), set.search.cardCount());
+
+    const auto everything = [](const SearchIndex& index) {
+        QStringList out;
+        index.forEachPurchase([&out](const IndexedPurchase& p) {
+            out << QString::number(p.row) + u' ' + QString::number(p.number) + u' ' + p.day + u'.' +
+                    QString::number(p.month) + u'.' + p.year + u' ' + p.goods + u' ' + p.sum + u' ' +
+                    p.itemLines.join(u'|');
+        });
+        return out;
+    };
+    QCOMPARE(everything(prepared.search), everything(set.search));
+    const QStringList queries {u"орл"_s,    u"kr9"_s,    u"кронштейн"_s, u"4445566"_s,  u"новиков"_s,
+                               u"ab777k"_s, u"sn1234"_s, u"петров"_s,    u"телевизор"_s};
+    for (const QString& query : queries) {
+        const SearchIndex::Found a = set.search.find(query, 500);
+        const SearchIndex::Found b = prepared.search.find(query, 500);
+        QCOMPARE(b.total, a.total);
+        const auto rows = [](const SearchIndex::Found& found) {
+            QStringList out;
+            for (const SearchIndex::Hit& h : found.hits)
+                out << QString::number(h.row) + u' ' + QString::number(h.purchase) + u' ' + QString::number(h.item) +
+                        u' ' + kindName(h.kind) + (h.exactSerial ? u" exact"_s : QString());
+            return out;
+        };
+        QCOMPARE(rows(b), rows(a));
+        for (size_t i = 0; i < a.hits.size(); ++i) {
+            const SearchIndex::Line la = set.search.line(a.hits[i]);
+            const SearchIndex::Line lb = prepared.search.line(b.hits[i]);
+            QCOMPARE(QStringList({lb.buyer, lb.phone, lb.date, lb.goods, lb.item, lb.serial}),
+                     QStringList({la.buyer, la.phone, la.date, la.goods, la.item, la.serial}));
+        }
+    }
+    QCOMPARE(describe(prepared, prepared.search.find(u"kr9"_s, 500)), QStringList {u"00000001.dat 0 2 serial exact"_s});
+    QCOMPARE(prepared.search.find(u"орл"_s, 500).total, set.search.find(u"орл"_s, 500).total);
+    QVERIFY(prepared.search.find(u"новиков"_s, 500).total > 0);
 }
 
 void TestSearchIndex::newCardGetsARow()

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void sixtyItemsGoOnOverPages_data();
     void sixtyItemsGoOnOverPages();
     void hugeTextsAreCut();
+    void hugeSumIsCut();
     void returnIsADocumentOfItsOwn_data();
     void returnIsADocumentOfItsOwn();
 
@@ -332,6 +333,27 @@ void TestReceiptPdf::hugeTextsAreCut()
     const QStringList pages = render(receipt, ReceiptPaper::A4, m_dir.filePath(u"huge.pdf"_s));
     QCOMPARE(pages.size(), qsizetype(1));
     QVERIFY(pages[0].contains(u"Итого: 2 500,00 руб."_s));
+}
+
+void TestReceiptPdf::hugeSumIsCut()
+{
+    // A card's sum line may hold a hundred thousand digits: its figures and its words are
+    // laid out as far as any other text, marked as cut.
+    const CardData card = petrov();
+    Purchase purchase = card.purchases[0];
+    purchase.sum = u"7"_s.repeated(100000);
+    const Receipt receipt = ReceiptText::make(kShop, card.card, 1, purchase);
+    QCOMPARE(receipt.words.size(), qsizetype(300));
+    QVERIFY(receipt.words.startsWith(u"7 777 777 777"_s));
+    QVERIFY(receipt.words.endsWith(QChar(0x2026)));
+    QVERIFY(receipt.sum.startsWith(u"Сумма: 7 777 777"_s));
+    QVERIFY(receipt.sum.size() <= 310);
+    QVERIFY(receipt.sum.endsWith(QChar(0x2026)));
+    QVERIFY(receipt.total.startsWith(u"Итого: 7 777 777"_s));
+    QVERIFY(receipt.total.size() <= 310);
+    const QStringList pages = render(receipt, ReceiptPaper::A4, m_dir.filePath(u"huge sum.pdf"_s));
+    QCOMPARE(pages.size(), qsizetype(1));
+    QVERIFY(pages[0].contains(u"Товарный чек № 1"_s));
 }
 
 void TestReceiptPdf::rollLongerThanAMetreGoesOnOverPieces()

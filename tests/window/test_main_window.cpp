@@ -127,6 +127,8 @@ private Q_SLOTS:
     void readOnlyCatalogueKeepsItsBytes();
     void purchaseWhileCatalogueIsReadKeepsItsName();
     void bigCardIsReadBehindALiveWindow();
+    void bigCardIsSavedBehindALiveWindow();
+    void bigCardTakesAPurchaseBehindALiveWindow();
     void exitAsksBeforeDroppingCard();
 };
 
@@ -801,10 +803,11 @@ void TestMainWindow::purchaseWhileCatalogueIsReadKeepsItsName()
     QCOMPARE(written.count("\r\n"), 100001);
 }
 
-void TestMainWindow::bigCardIsReadBehindALiveWindow()
+namespace {
+
+// Petrov's card with 40,000 purchases more: over a megabyte.
+CardData bigCard()
 {
-    // A card of megabytes is read on a worker: meanwhile the window's thread runs its
-    // events, with the busy cursor, and takes no input that could act on the card.
     CardData big = CardFile::decode(testData(name("records/card_petrov.dat")));
     Purchase p;
     p.year = name("2006");
@@ -814,6 +817,16 @@ void TestMainWindow::bigCardIsReadBehindALiveWindow()
         p.goods = u16(u"Лампа ") + QString::number(i);
         big.purchases.push_back(p);
     }
+    return big;
+}
+
+} // namespace
+
+void TestMainWindow::bigCardIsReadBehindALiveWindow()
+{
+    // A card of megabytes is read on a worker: meanwhile the window's thread runs its
+    // events, with the busy cursor, and takes no input that could act on the card.
+    const CardData big = bigCard();
     const QByteArray bytes = CardFile::encodeCard(big.card, big.purchases);
     QVERIFY(bytes.size() > 1 << 20);
     auto run = std::make_unique<WindowFixture>();
@@ -853,6 +866,148 @@ void TestMainWindow::bigCardIsReadBehindALiveWindow()
     QCOMPARE(run->purchaseList()->count(), int(big.purchases.size()));
     QCOMPARE(run->purchaseList()->item(run->purchaseList()->count() - 1)->text(),
              purchaseLine(int(big.purchases.size()), u16(u"Лампа 39999")));
+}
+
+void TestMainWindow::bigCardIsSavedBehindALiveWindow()
+{
+    // A card of megabytes is written on a worker, with the busy cursor; the window draws
+    // and answers meanwhile but takes no key that would change the card or write it again.
+    const CardData big = bigCard();
+    const QByteArray bytes = CardFile::encodeCard(big.card, big.purchases);
+    QVERIFY(bytes.size() > 1 << 20);
+    auto run = std::make_unique<WindowFixture>();
+    run->putCard(name("00000001.dat"), bytes);
+    QVERIFY(run->start());
+    QVERIFY(run->openCard(name("00000001.dat")));
+    // A purchase selected, which a Delete would offer to remove.
+    WindowFixture::select(run->purchaseList(), 0);
+    QLineEdit* surname = run->cardBox(0);
+    surname->setFocus();
+    typeText(surname, name("X"));
+    QCOMPARE(surname->text(), big.card.surname + u'X');
+
+    bool seenOnWorker = false;
+    bool enabled = true;
+    int cursor = -1;
+    QString typedMeanwhile;
+    int linesMeanwhile = -1;
+    auto look = std::make_shared<std::function<void()>>();
+    *look = [&, again = std::weak_ptr<std::function<void()>>(look)] {
+        if (QThread::currentThread()->objectName() != QStringLiteral("card")) {
+            if (const auto self = again.lock())
+                Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Rename, 1, *self);
+            return;
+        }
+        seenOnWorker = true;
+        // Just before the new file takes the card's name: the clerk types, saves again,
+        // asks for the buyer list and deletes a purchase.
+        QMetaObject::invokeMethod(
+            run->window(),
+            [&] {
+                enabled = run->window()->isEnabled();
+                cursor = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1;
+                QTest::keyClicks(surname, name("Y"));
+                QTest::keyClick(surname, Qt::Key_S, Qt::ControlModifier);
+                QTest::keyClick(surname, Qt::Key_F4);
+                QListWidget* list = run->purchaseList();
+                QTest::keyClick(list, Qt::Key_Delete);
+                typedMeanwhile = surname->text();
+                linesMeanwhile = list->count();
+            },
+            Qt::BlockingQueuedConnection);
+    };
+    Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Rename, 1, *look);
+    QTest::keyClick(surname, Qt::Key_S, Qt::ControlModifier);
+    Platform::FaultSeam::disarm();
+
+    QVERIFY(seenOnWorker);
+    QVERIFY(!enabled);
+    QCOMPARE(cursor, int(Qt::BusyCursor));
+    QCOMPARE(typedMeanwhile, big.card.surname + u'X');
+    QCOMPARE(linesMeanwhile, int(big.purchases.size()));
+    QVERIFY2(run->messages().shown.isEmpty(), qPrintable(run->messages().last()));
+    QVERIFY(run->window()->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(QApplication::focusWidget(), surname);
+    QCOMPARE(run->purchaseList()->count(), int(big.purchases.size()));
+
+    // Byte for byte what the card's format writes, and past the surname the old bytes.
+    CardData edited = big;
+    edited.card.surname += u'X';
+    const QByteArray written = run->card(name("00000001.dat"));
+    QCOMPARE(written, CardFile::encodeCard(edited.card, edited.purchases));
+    QCOMPARE(written.left(written.indexOf('\n') + 1), Cp1251::encode(QString(big.card.surname + u16(u"X\r\n"))));
+    QCOMPARE(written.mid(written.indexOf('\n') + 1), bytes.mid(bytes.indexOf('\n') + 1));
+    QCOMPARE(run->cardFiles(), QStringList {name("00000001.dat")});
+    // The buyer list follows the saved surname.
+    QVERIFY(run->buyerLines().join(u'\n').contains(big.card.surname + u'X'));
+}
+
+void TestMainWindow::bigCardTakesAPurchaseBehindALiveWindow()
+{
+    // OK for the buyer of an open card of megabytes: the record is appended, the indexes
+    // follow and the card's list takes it in, all read on a worker; no key acts meanwhile.
+    const CardData big = bigCard();
+    const QByteArray bytes = CardFile::encodeCard(big.card, big.purchases);
+    auto run = std::make_unique<WindowFixture>();
+    run->putCard(name("00000001.dat"), bytes);
+    QVERIFY(run->start());
+    QVERIFY(run->openCard(name("00000001.dat")));
+    run->fillPurchase(big.card.surname, big.card.homePhone, big.card.workPhone, u16(u"Чайник"), name("990"));
+
+    bool seenOnWorker = false;
+    bool enabled = true;
+    int cursor = -1;
+    QString sumMeanwhile;
+    auto look = std::make_shared<std::function<void()>>();
+    *look = [&, again = std::weak_ptr<std::function<void()>>(look)] {
+        if (QThread::currentThread()->objectName() != QStringLiteral("card")) {
+            if (const auto self = again.lock())
+                Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Write, 1, *self);
+            return;
+        }
+        seenOnWorker = true;
+        QMetaObject::invokeMethod(
+            run->window(),
+            [&] {
+                enabled = run->window()->isEnabled();
+                cursor = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1;
+                QTest::keyClicks(run->purchaseBox(5), name("5"));
+                QTest::keyClick(run->okButton(), Qt::Key_Space);
+                sumMeanwhile = run->purchaseBox(5)->text();
+            },
+            Qt::BlockingQueuedConnection);
+    };
+    Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Write, 1, *look);
+    run->clickOk();
+    Platform::FaultSeam::disarm();
+
+    QVERIFY(seenOnWorker);
+    QVERIFY(!enabled);
+    QCOMPARE(cursor, int(Qt::BusyCursor));
+    QCOMPARE(sumMeanwhile, name("990"));
+    QVERIFY2(run->messages().shown.isEmpty(), qPrintable(run->messages().last()));
+    QVERIFY(run->window()->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+
+    Purchase typed;
+    typed.day = name("2");
+    typed.month = 2;
+    typed.year = name("2006");
+    typed.goods = u16(u"Чайник");
+    typed.sum = name("990");
+    std::vector<Purchase> all = big.purchases;
+    all.push_back(typed);
+    const QByteArray written = run->card(name("00000001.dat"));
+    QVERIFY(written.startsWith(bytes));
+    QCOMPARE(written, CardFile::encodeCard(big.card, all));
+    QCOMPARE(run->purchaseList()->count(), int(all.size()));
+    QCOMPARE(run->purchaseList()->item(run->purchaseList()->count() - 1)->text(),
+             purchaseLine(int(all.size()), u16(u"Чайник")));
+    QCOMPARE(run->shop().search.find(u16(u"чайник"), 10).total, qsizetype(1));
+    // Taken in once: the next save writes the card as it is on disk.
+    run->save();
+    QCOMPARE(run->card(name("00000001.dat")), written);
 }
 
 void TestMainWindow::exitAsksBeforeDroppingCard()

@@ -4,5 +4,9 @@ namespace Platform {
 
 // Gives the pages the heap has freed back to the system, where the heap would keep them.
 void trimFreeMemory();
+// Lets the heap merge small freed blocks as they are freed, rather than keep them aside
+// until a large allocation sweeps them all at once: after a card of a million purchases
+// let go, that sweep held the window's thread for most of a second. Called once, first.
+void mergeFreedBlocksAtOnce();
 
 } // namespace Platform

@@ -9,4 +9,10 @@ void trimFreeMemory()
     ::malloc_trim(0);
 }
 
+void mergeFreedBlocksAtOnce()
+{
+    // No fast bins: the per-thread cache still serves small blocks quickly.
+    ::mallopt(M_MXFAST, 0);
+}
+
 } // namespace Platform
