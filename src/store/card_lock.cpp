@@ -361,8 +361,17 @@ CardLock::Result CardLock::acquire(int waitMs)
         // Only a lock someone holds is waited for in turns.
         if (!myTurn && seen.exists && waiting.elapsed() >= kTurnAfterMs)
             myTurn = takeTurn(unique, m_cardPath, m_content, serverNow());
-        // The turn's holder looks often, so that it finds the lock in the moment it is free.
-        QThread::msleep(myTurn ? kTurnPollMs : static_cast<unsigned long>(pause));
+        // The turn's holder looks often, so that it finds the lock in the moment it is free;
+        // past the first moments, the longer a waiter has waited for a lock someone holds,
+        // the more often it looks, so that the longest waiter is the likeliest to take the
+        // turn when it comes free.
+        const qint64 waited = waiting.elapsed();
+        if (myTurn)
+            QThread::msleep(kTurnPollMs);
+        else if (waited < kTurnAfterMs || !seen.exists)
+            QThread::msleep(static_cast<unsigned long>(pause));
+        else
+            QThread::msleep(static_cast<unsigned long>(qMax<qint64>(kTurnPollMs, 50 - (waited - kTurnAfterMs) / 10)));
         pause = qMin(pause * 2, 50);
     }
     if (myTurn)

@@ -215,14 +215,14 @@ void TestCardLock::aWaiterIsNotPassedOver()
             CardLock lock(m_card);
             if (lock.acquire(10000) == CardLock::Result::Locked) {
                 ++takes;
-                QThread::msleep(20);
+                QThread::msleep(50);
             }
         }
     });
     while (takes.load() == 0)
         QThread::msleep(1);
     CardLock waiter(m_card);
-    const CardLock::Result got = waiter.acquire(2000);
+    const CardLock::Result got = waiter.acquire(1000);
     waiter.release();
     stop = true;
     other.join();
