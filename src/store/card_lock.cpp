@@ -8,11 +8,15 @@
 #include "safe_file.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QList>
 #include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -76,10 +80,26 @@ bool parseContent(const QByteArray& content, FileOwner::Owner& owner)
 
 // The contents of the locks this process holds right now (the same card may be reached by
 // two paths). One that names this process and is not among them was left behind by a
-// release that failed: it is taken back, never waited on.
+// release that failed: it is taken back, never waited on. It also keeps which locks this
+// process let go of a moment ago.
 class HeldHere
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
+    void released(const QByteArray& lockPath)
+    {
+        const std::lock_guard<std::mutex> hold(m_guard);
+        m_released[m_nextReleased] = {lockPath, Clock::now()};
+        m_nextReleased = (m_nextReleased + 1) % m_released.size();
+    }
+    bool releasedWithin(const QByteArray& lockPath, Clock::duration within)
+    {
+        const std::lock_guard<std::mutex> hold(m_guard);
+        const Clock::time_point since = Clock::now() - within;
+        return std::any_of(m_released.begin(), m_released.end(),
+                           [&](const auto& r) { return r.second >= since && r.first == lockPath; });
+    }
     void add(const QByteArray& content)
     {
         const std::lock_guard<std::mutex> hold(m_guard);
@@ -105,6 +125,8 @@ public:
 private:
     std::mutex m_guard;
     std::set<QByteArray> m_contents;
+    std::array<std::pair<QByteArray, Clock::time_point>, 16> m_released {};
+    size_t m_nextReleased = 0;
 };
 
 HeldHere& heldHere()
@@ -198,6 +220,64 @@ void breakOwnLeftover(const QByteArray& lockPath, const QByteArray& cardPath)
     });
 }
 
+// A lock hands out no turns of its own: whoever looks while it is free gets it, and a
+// program that lets go and takes again at once would get it every time. So a waiter that
+// has waited a while takes the turn, a second lock file beside the lock holding its content,
+// and anyone who gets the lock while another's turn is up lets go of it again at once,
+// for up to half its own wait. Only a take that had to wait, or that comes just after this
+// process let go of the same lock, looks for a turn: a lone take makes no call more than
+// before. Programs that know no turns take the lock as ever; they are only served unfairly.
+constexpr qint64 kTurnAfterMs = 100;
+constexpr unsigned long kTurnPollMs = 2;
+constexpr auto kTakenAgainWithin = std::chrono::seconds(1);
+// Older than any wait: left over by a waiter that died or stalled.
+constexpr qint64 kTurnLongestSeconds = 10;
+
+QByteArray turnPathOf(const QByteArray& cardPath)
+{
+    // Ends in ".lock", so the sweep at start removes one whose owner is gone.
+    return cardPath + ".turn.lock";
+}
+
+// Whether the turn in place is another live waiter's.
+bool othersTurn(const Seen& turn, const QByteArray& mine, qint64 serverNow)
+{
+    if (!turn.readable || turn.content == mine || serverNow - turn.info.modifiedSeconds > kTurnLongestSeconds)
+        return false;
+    FileOwner::Owner owner;
+    if (!parseContent(turn.content, owner))
+        return false;
+    if (FileOwner::isThisProcess(owner))
+        return heldHere().contains(turn.content);
+    return FileOwner::stateOf(owner) != FileOwner::State::Dead;
+}
+
+// Takes the turn by linking our own lock file under its name, breaking a left-over one.
+bool takeTurn(const QByteArray& unique, const QByteArray& cardPath, const QByteArray& mine, qint64 serverNow)
+{
+    const QByteArray turnPath = turnPathOf(cardPath);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        (void)Platform::hardLink(unique, turnPath);
+        const Seen turn = look(turnPath);
+        if (turn.readable && turn.content == mine)
+            return true;
+        const bool unreadableLong = turn.regular && !turn.readable &&
+            serverNow - turn.info.modifiedSeconds >= CardLock::kUnreadableStaleSeconds;
+        if (!turn.regular || (!unreadableLong && (!turn.readable || othersTurn(turn, mine, serverNow))))
+            return false;
+        breakLock(turnPath, turn.content, cardPath);
+    }
+    return false;
+}
+
+void dropTurn(const QByteArray& cardPath, const QByteArray& mine)
+{
+    const QByteArray turnPath = turnPathOf(cardPath);
+    const Seen turn = look(turnPath);
+    if (turn.readable && turn.content == mine)
+        Platform::removeFile(turnPath);
+}
+
 } // namespace
 
 CardLock::CardLock(const QString& cardPath, OldLock oldLock)
@@ -233,6 +313,12 @@ CardLock::Result CardLock::acquire(int waitMs)
     // naming this process that it does not know for one a failed release left behind.
     heldHere().add(m_content);
     const QDeadlineTimer deadline(waitMs);
+    QElapsedTimer waiting;
+    waiting.start();
+    // By the folder's own clock, as the ages of the files in it.
+    const auto serverNow = [&] { return mine.modifiedSeconds + waiting.elapsed() / 1000; };
+    bool mayMeetTurn = heldHere().releasedWithin(m_lockPath, kTakenAgainWithin);
+    bool myTurn = false;
     int breaks = 0;
     int pause = 5;
     Seen seen;
@@ -243,32 +329,54 @@ CardLock::Result CardLock::acquire(int waitMs)
         // The link counts only when the lock name now holds our own content: a share may
         // report a link as failed that was made, or as made when it was not.
         if (seen.readable && seen.content == m_content) {
-            m_held = true;
-            break;
-        }
-        if (!seen.exists && !linked && Platform::linkMayBeUnsupported(linkErr)) {
-            // Perhaps a file system without hard links: an exclusive create, written at once.
-            if (Platform::createExclusive(m_lockPath, m_content, kLockFile).error == 0) {
+            const bool yields = mayMeetTurn && !myTurn && waiting.elapsed() < waitMs / 2 &&
+                othersTurn(look(turnPathOf(m_cardPath)), m_content, serverNow()) &&
+                Platform::removeFile(m_lockPath) == 0;
+            if (!yields) {
                 m_held = true;
                 break;
             }
+        } else {
+            if (!seen.exists && !linked && Platform::linkMayBeUnsupported(linkErr)) {
+                // Perhaps a file system without hard links: an exclusive create, written at once.
+                if (Platform::createExclusive(m_lockPath, m_content, kLockFile).error == 0) {
+                    m_held = true;
+                    break;
+                }
+            }
+            // Breaking is tried a few times whatever the wait, so that a dead till's lock never
+            // counts as busy.
+            if (breaks < 10 && isStale(seen, mine.modifiedSeconds, m_oldLock)) {
+                ++breaks;
+                FileOwner::Owner owner;
+                if (seen.readable && parseContent(seen.content, owner) && FileOwner::isThisProcess(owner))
+                    breakOwnLeftover(m_lockPath, m_cardPath);
+                else
+                    breakLock(m_lockPath, seen.content, m_cardPath);
+                continue;
+            }
         }
-        // Breaking is tried a few times whatever the wait, so that a dead till's lock never
-        // counts as busy.
-        if (breaks < 10 && isStale(seen, mine.modifiedSeconds, m_oldLock)) {
-            ++breaks;
-            FileOwner::Owner owner;
-            if (seen.readable && parseContent(seen.content, owner) && FileOwner::isThisProcess(owner))
-                breakOwnLeftover(m_lockPath, m_cardPath);
-            else
-                breakLock(m_lockPath, seen.content, m_cardPath);
-            continue;
-        }
+        mayMeetTurn = true;
         if (deadline.hasExpired())
             break;
-        QThread::msleep(static_cast<unsigned long>(pause));
+        // Only a lock someone holds is waited for in turns.
+        if (!myTurn && seen.exists && waiting.elapsed() >= kTurnAfterMs)
+            myTurn = takeTurn(unique, m_cardPath, m_content, serverNow());
+        // The turn's holder looks often, so that it finds the lock in the moment it is free;
+        // past the first moments, the longer a waiter has waited for a lock someone holds,
+        // the more often it looks, so that the longest waiter is the likeliest to take the
+        // turn when it comes free.
+        const qint64 waited = waiting.elapsed();
+        if (myTurn)
+            QThread::msleep(kTurnPollMs);
+        else if (waited < kTurnAfterMs || !seen.exists)
+            QThread::msleep(static_cast<unsigned long>(pause));
+        else
+            QThread::msleep(static_cast<unsigned long>(qMax<qint64>(kTurnPollMs, 50 - (waited - kTurnAfterMs) / 10)));
         pause = qMin(pause * 2, 50);
     }
+    if (myTurn)
+        dropTurn(m_cardPath, m_content);
     Platform::removeFile(unique);
     if (!m_held) {
         heldHere().remove(m_content);
@@ -316,6 +424,7 @@ bool CardLock::release()
     // Ours until it is gone, for the same reason as in acquire(); one left in place is then
     // taken back at this process's next write.
     heldHere().remove(m_content);
+    heldHere().released(m_lockPath);
     return removed;
 }
 

@@ -10,15 +10,16 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <atomic>
 #include <ctime>
+#include <thread>
 #ifdef Q_OS_WIN
 #include <QProcess>
 #else
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <thread>
 #include <unistd.h>
 #endif
 
@@ -68,6 +69,8 @@ private slots:
     void lockNamesItsOwnerAndLeavesNothing();
     void heldLockIsBusy();
     void threadsOfOneProgramTakeTurns();
+    void aWaiterIsNotPassedOver_data();
+    void aWaiterIsNotPassedOver();
     void leftOverLock_data();
     void leftOverLock();
     void sweepRemovesOnlyWhatDeadOwnersLeft();
@@ -187,6 +190,50 @@ void TestCardLock::threadsOfOneProgramTakeTurns()
     QCOMPARE(overlaps.load(), 0);
     QCOMPARE(refused.load(), 0);
     QVERIFY(!QFile::exists(CardLock::lockPath(m_card)));
+}
+
+void TestCardLock::aWaiterIsNotPassedOver_data()
+{
+    QTest::addColumn<bool>("deadTurn");
+    QTest::newRow("no turn before") << false;
+    QTest::newRow("a dead waiter's turn in place") << true;
+}
+
+// A program that takes the lock again the moment it let go, and holds it a while each time,
+// would get it every time: a waiter looking now and then finds it free only by luck. The
+// waiter still gets its turn, also where a waiter that died left its turn behind.
+void TestCardLock::aWaiterIsNotPassedOver()
+{
+    QFETCH(bool, deadTurn);
+    if (deadTurn) {
+        FileOwner::Owner dead = FileOwner::self();
+        dead.pid = deadPid();
+        QVERIFY(writeBytes(m_card + QStringLiteral(".turn.lock"), lockContent(dead)));
+    }
+    std::atomic<bool> stop {false};
+    std::atomic<int> takes {0};
+    std::thread other([&] {
+        while (!stop.load()) {
+            CardLock lock(m_card);
+            if (lock.acquire(10000) == CardLock::Result::Locked) {
+                ++takes;
+                QThread::msleep(50);
+            }
+        }
+    });
+    while (takes.load() == 0)
+        QThread::msleep(1);
+    CardLock waiter(m_card);
+    const CardLock::Result got = waiter.acquire(1000);
+    waiter.release();
+    stop = true;
+    other.join();
+    QCOMPARE(got, CardLock::Result::Locked);
+    // The dead waiter's turn goes when a turn is next needed, or at the next start.
+    QStringList left = folderEntries(m_baza);
+    if (deadTurn)
+        left.removeAll(QStringLiteral("00000001.dat.turn.lock"));
+    QCOMPARE(left, QStringList {QStringLiteral("00000001.dat")});
 }
 
 void TestCardLock::leftOverLock_data()
@@ -341,6 +388,8 @@ void TestCardLock::sweepRemovesOnlyWhatDeadOwnersLeft()
         {QStringLiteral(".00000003.dat.tmp4242-0"), "older version", 60, false},
         {QStringLiteral(".00000003.dat.tmp4242-1"), "older version", 3600, true},
         {QStringLiteral("00000002.dat.lock"), lockContent(dead), 0, true},
+        // A waiter's turn, left by one that died waiting.
+        {QStringLiteral("00000002.dat.turn.lock"), lockContent(dead), 0, true},
         {QStringLiteral("00000003.dat.lock"), lockContent(me), 0, false},
         {QStringLiteral("00000004.dat.lock"), QByteArray(), 3600, false},
         {QStringLiteral(".notes.tmp-1-2"), "not ours", 3600, false},
@@ -365,7 +414,7 @@ void TestCardLock::sweepRemovesOnlyWhatDeadOwnersLeft()
              0);
     kept.sort();
 
-    QCOMPARE(LeftoverFiles::sweepFolder(m_baza), 8);
+    QCOMPARE(LeftoverFiles::sweepFolder(m_baza), 9);
     QCOMPARE(folderEntries(m_baza), kept);
     QCOMPARE(readBytes(m_card), QByteArray("Петров\r\n"));
 }

@@ -807,9 +807,6 @@ void TestCardStore::writeStandsWhenJournalFails_data()
 
 void TestCardStore::writeStandsWhenJournalFails()
 {
-#ifdef Q_OS_WIN
-    QSKIP("the fault seam fails the POSIX calls only");
-#endif
     using namespace Platform::FaultSeam;
     QFETCH(int, call);
     QFETCH(bool, save);

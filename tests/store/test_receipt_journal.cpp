@@ -258,12 +258,6 @@ void TestReceiptJournal::cardNamesThatAreNoTextComeBack()
 
 void TestReceiptJournal::tillsAndThreadsNeverShareANumber()
 {
-#ifdef Q_OS_WIN
-    // Under wine a take lasts tens of milliseconds, and the lock is no queue: one of four
-    // takers polling it saw it pass between the other three two dozen times in its two
-    // seconds and was told busy. No number shared, but no number either.
-    QSKIP("under wine one of four takers at once is passed over for the lock's whole wait");
-#endif
     // Two tills as processes of their own, and two threads of this one, all at once.
     // ThreadSanitizer cannot follow a program with threads into a fork: there the two
     // tills are threads as well.

@@ -267,7 +267,12 @@ void TestStoreFaults::everyFailedSyncFailsTheCatalogue()
         calls = Platform::FaultSeam::count(Call::Fsync);
         Platform::FaultSeam::disarm();
     }
+#ifdef Q_OS_WIN
+    // The file's, and no folder's: there the rename writes through, and no sync is made.
+    QVERIFY(calls >= 1);
+#else
     QVERIFY(calls >= 2);
+#endif
     for (int nth = 1; nth <= calls; ++nth) {
         QTemporaryDir tmp;
         const QString path = tmp.path() + QStringLiteral("/Tovary.ini");

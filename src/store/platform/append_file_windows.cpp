@@ -35,12 +35,10 @@ int AppendFile::open(const QByteArray& path, bool mayCreate)
         return EINVAL;
     HANDLE h = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 10 && h == INVALID_HANDLE_VALUE; ++attempt) {
-        h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        h = WindowsIo::createFile(name, GENERIC_READ | GENERIC_WRITE, kShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
         if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_NOT_FOUND || !mayCreate)
             break;
-        h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        h = WindowsIo::createFile(name, GENERIC_READ | GENERIC_WRITE, kShareAll, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
         if (h != INVALID_HANDLE_VALUE)
             m_created = true;
         else if (::GetLastError() != ERROR_FILE_EXISTS)
@@ -49,7 +47,7 @@ int AppendFile::open(const QByteArray& path, bool mayCreate)
     if (h == INVALID_HANDLE_VALUE)
         return WindowsIo::lastErrno();
     if (::GetFileType(h) != FILE_TYPE_DISK) {
-        ::CloseHandle(h);
+        WindowsIo::closeHandle(h);
         return EINVAL;
     }
     m_handle = reinterpret_cast<qintptr>(h);
@@ -68,11 +66,7 @@ int AppendFile::sync()
 
 int AppendFile::cutBack(qint64 length)
 {
-    FILE_END_OF_FILE_INFO end {};
-    end.EndOfFile.QuadPart = length;
-    const int err = ::SetFileInformationByHandle(handleOf(m_handle), FileEndOfFileInfo, &end, sizeof end)
-        ? 0
-        : WindowsIo::lastErrno();
+    const int err = WindowsIo::setFileLength(handleOf(m_handle), length) ? 0 : WindowsIo::lastErrno();
     const int flushErr = WindowsIo::flushChecked(handleOf(m_handle));
     return err ? err : flushErr;
 }
@@ -81,7 +75,7 @@ void AppendFile::close()
 {
     if (m_handle == -1)
         return;
-    ::CloseHandle(handleOf(m_handle));
+    WindowsIo::closeHandle(handleOf(m_handle));
     m_handle = -1;
 }
 

@@ -55,8 +55,8 @@ int TempFile::create(const QByteArray&, const TempNames& names, bool)
     HANDLE h = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
         m_name = names();
-        h = ::CreateFileW(WindowsIo::widePath(m_name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        h = WindowsIo::createFile(WindowsIo::widePath(m_name), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
         if (h == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
             m_name.clear();
             return WindowsIo::lastErrno();
@@ -94,7 +94,7 @@ int TempFile::finish()
 void TempFile::closeQuietly()
 {
     if (m_handle != -1)
-        ::CloseHandle(handleOf(m_handle));
+        WindowsIo::closeHandle(handleOf(m_handle));
     m_handle = -1;
 }
 
@@ -102,7 +102,7 @@ void TempFile::discard()
 {
     closeQuietly();
     if (!m_name.isEmpty())
-        ::DeleteFileW(WindowsIo::widePath(m_name).c_str());
+        WindowsIo::deleteFile(WindowsIo::widePath(m_name));
     m_name.clear();
 }
 
@@ -115,7 +115,7 @@ int renameFile(const QByteArray& from, const QByteArray& to)
     // A reader that opened the old file without sharing its deletion (a virus scanner,
     // an editor) holds the name for a moment; the rename is tried again a few times.
     for (int attempt = 0;; ++attempt) {
-        if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (WindowsIo::moveFile(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return 0;
         const DWORD code = ::GetLastError();
         if (attempt >= 20 || (code != ERROR_SHARING_VIOLATION && code != ERROR_ACCESS_DENIED))
@@ -126,12 +126,12 @@ int renameFile(const QByteArray& from, const QByteArray& to)
 
 int removeFile(const QByteArray& path)
 {
-    return ::DeleteFileW(WindowsIo::widePath(path).c_str()) ? 0 : WindowsIo::lastErrno();
+    return WindowsIo::deleteFile(WindowsIo::widePath(path)) ? 0 : WindowsIo::lastErrno();
 }
 
 int syncFolder(const QByteArray&)
 {
-    // renameFile wrote its change through already.
+    // renameFile wrote its change through already: no call is made here, so none can fail.
     return 0;
 }
 

@@ -12,8 +12,8 @@ Created createExclusive(const QByteArray& path, QByteArrayView data, const NewFi
 {
     Created out;
     const std::wstring name = WindowsIo::widePath(path);
-    const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h = WindowsIo::createFile(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     if (h == INVALID_HANDLE_VALUE) {
         out.error = WindowsIo::lastErrno();
         return out;
@@ -38,7 +38,7 @@ Created createExclusive(const QByteArray& path, QByteArrayView data, const NewFi
     if (!err)
         err = closeErr;
     if (err)
-        ::DeleteFileW(name.c_str());
+        WindowsIo::deleteFile(name);
     out.error = err;
     return out;
 }
@@ -46,7 +46,7 @@ Created createExclusive(const QByteArray& path, QByteArrayView data, const NewFi
 // Hard links work on NTFS and on SMB shares served from NTFS; FAT has none.
 int hardLink(const QByteArray& existing, const QByteArray& newName)
 {
-    if (::CreateHardLinkW(WindowsIo::widePath(newName).c_str(), WindowsIo::widePath(existing).c_str(), nullptr))
+    if (WindowsIo::createHardLink(WindowsIo::widePath(newName), WindowsIo::widePath(existing)))
         return 0;
     return WindowsIo::lastErrno();
 }

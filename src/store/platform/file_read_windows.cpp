@@ -1,4 +1,3 @@
-#include "fault_seam.h"
 #include "file_read.h"
 #include "windows_io.h"
 
@@ -32,19 +31,13 @@ int notPlainFile(const std::wstring& name)
 
 HANDLE openForReading(const std::wstring& name, DWORD flags)
 {
-    return ::CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+    return WindowsIo::createFile(name, GENERIC_READ, kShareAll, OPEN_EXISTING, flags);
 }
 
-// One ReadFile, seen by the tests' seam as the POSIX half's reads are; 0 or an errno.
+// One ReadFile; 0 or an errno.
 int readChunk(HANDLE h, void* buf, DWORD want, DWORD& n)
 {
-    const FaultSeam::Fault fault = FaultSeam::next(FaultSeam::Call::Read);
-    n = 0;
-    if (fault.error && fault.when == FaultSeam::When::Before)
-        return fault.error;
-    if (!::ReadFile(h, buf, want, &n, nullptr))
-        return WindowsIo::lastErrno();
-    return fault.error;
+    return WindowsIo::readFile(h, buf, want, &n) ? 0 : WindowsIo::lastErrno();
 }
 
 // Plain reads from the handle's place to the end.
@@ -102,7 +95,7 @@ void ReadHandle::close()
 {
     if (m_handle == -1)
         return;
-    ::CloseHandle(handleOf(m_handle));
+    WindowsIo::closeHandle(handleOf(m_handle));
     m_handle = -1;
 }
 
@@ -116,14 +109,14 @@ int readFile(const QByteArray& path, qsizetype maxBytes, QByteArray& out)
     if (h == INVALID_HANDLE_VALUE)
         return WindowsIo::lastErrno();
     if (::GetFileType(h) != FILE_TYPE_DISK) {
-        ::CloseHandle(h);
+        WindowsIo::closeHandle(h);
         return EINVAL;
     }
     LARGE_INTEGER size;
     if (::GetFileSizeEx(h, &size))
         out.reserve(qMin<qsizetype>(maxBytes, static_cast<qsizetype>(size.QuadPart)) + 1);
     const int err = readToEnd(h, maxBytes, out);
-    ::CloseHandle(h);
+    WindowsIo::closeHandle(h);
     return err;
 }
 
@@ -168,7 +161,7 @@ int readFileFresh(const QByteArray& path, QByteArray& out, qint64 from)
                 break;
         }
         ::_aligned_free(buf);
-        ::CloseHandle(h);
+        WindowsIo::closeHandle(h);
         if (direct) {
             out.remove(0, qMin<qint64>(from - aligned, out.size()));
             return 0;
@@ -182,11 +175,11 @@ int readFileFresh(const QByteArray& path, QByteArray& out, qint64 from)
         return WindowsIo::lastErrno();
     if (!seekTo(h, from)) {
         const int err = WindowsIo::lastErrno();
-        ::CloseHandle(h);
+        WindowsIo::closeHandle(h);
         return err;
     }
     const int err = readToEnd(h, std::numeric_limits<qsizetype>::max(), out);
-    ::CloseHandle(h);
+    WindowsIo::closeHandle(h);
     return err;
 }
 

@@ -1,10 +1,12 @@
 #include "windows_io.h"
 
+#include "fault_seam.h"
 #include "native_path.h"
 
 #include <QString>
 #include <QtGlobal>
 #include <cerrno>
+#include <type_traits>
 #include <windows.h>
 
 namespace WindowsIo {
@@ -28,8 +30,45 @@ QByteArray narrowName(const wchar_t* name)
     return Platform::encodePath(QString::fromWCharArray(name));
 }
 
+namespace {
+
+// No code of the system's own has this bit: it marks the errno number of a failure the
+// tests' seam made, carried in the rest of the code.
+constexpr DWORD kSeamCode = DWORD(1) << 29;
+
+using Platform::FaultSeam::Call;
+using Platform::FaultSeam::When;
+
+// Runs the call unless the seam says it fails first; a failure after the call keeps what
+// the call did, and a handle it opened is closed again.
+template <typename Result, typename Run>
+Result guarded(Call call, Result failed, Run run)
+{
+    const Platform::FaultSeam::Fault fault = Platform::FaultSeam::next(call);
+    if (fault.error && fault.when == When::Before) {
+        ::SetLastError(kSeamCode | DWORD(fault.error));
+        errno = fault.error;
+        return failed;
+    }
+    const Result result = run();
+    if (fault.error) {
+        if constexpr (std::is_same_v<Result, HANDLE>) {
+            if (result != INVALID_HANDLE_VALUE)
+                ::CloseHandle(result);
+        }
+        ::SetLastError(kSeamCode | DWORD(fault.error));
+        errno = fault.error;
+        return failed;
+    }
+    return result;
+}
+
+} // namespace
+
 int errnoFrom(unsigned long code)
 {
+    if (code & kSeamCode)
+        return static_cast<int>(code & ~kSeamCode);
     switch (code) {
     case ERROR_SUCCESS:
         return 0;
@@ -87,6 +126,69 @@ int lastErrno()
     return err;
 }
 
+void* createFile(
+    const std::wstring& name, unsigned long access, unsigned long share, unsigned long disposition, unsigned long flags)
+{
+    return guarded(Call::Open, INVALID_HANDLE_VALUE,
+                   [&] { return ::CreateFileW(name.c_str(), access, share, nullptr, disposition, flags, nullptr); });
+}
+
+bool writeFile(void* handle, const void* data, unsigned long size, unsigned long* written, void* overlapped)
+{
+    *written = 0;
+    return guarded(Call::Write, FALSE, [&] {
+               return ::WriteFile(handle, data, size, written, static_cast<OVERLAPPED*>(overlapped));
+           }) != FALSE;
+}
+
+bool readFile(void* handle, void* buf, unsigned long size, unsigned long* got)
+{
+    *got = 0;
+    return guarded(Call::Read, FALSE, [&] { return ::ReadFile(handle, buf, size, got, nullptr); }) != FALSE;
+}
+
+bool flushFile(void* handle)
+{
+    return guarded(Call::Fsync, FALSE, [&] { return ::FlushFileBuffers(handle); }) != FALSE;
+}
+
+// A close that fails has still let go of the handle, as the POSIX close does.
+bool closeHandle(void* handle)
+{
+    const Platform::FaultSeam::Fault fault = Platform::FaultSeam::next(Call::Close);
+    const BOOL closed = ::CloseHandle(handle);
+    if (fault.error) {
+        ::SetLastError(kSeamCode | DWORD(fault.error));
+        errno = fault.error;
+        return false;
+    }
+    return closed != FALSE;
+}
+
+bool moveFile(const std::wstring& from, const std::wstring& to, unsigned long flags)
+{
+    return guarded(Call::Rename, FALSE, [&] { return ::MoveFileExW(from.c_str(), to.c_str(), flags); }) != FALSE;
+}
+
+bool createHardLink(const std::wstring& newName, const std::wstring& existing)
+{
+    return guarded(Call::Link, FALSE, [&] { return ::CreateHardLinkW(newName.c_str(), existing.c_str(), nullptr); }) !=
+        FALSE;
+}
+
+bool deleteFile(const std::wstring& name)
+{
+    return guarded(Call::Unlink, FALSE, [&] { return ::DeleteFileW(name.c_str()); }) != FALSE;
+}
+
+bool setFileLength(void* handle, long long length)
+{
+    FILE_END_OF_FILE_INFO end {};
+    end.EndOfFile.QuadPart = length;
+    return guarded(Call::Ftruncate, FALSE,
+                   [&] { return ::SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end); }) != FALSE;
+}
+
 int writeAll(void* handle, QByteArrayView data)
 {
     const char* p = data.data();
@@ -94,7 +196,7 @@ int writeAll(void* handle, QByteArrayView data)
     while (left > 0) {
         const DWORD chunk = static_cast<DWORD>(qMin<qsizetype>(left, qsizetype(1) << 30));
         DWORD n = 0;
-        if (!::WriteFile(handle, p, chunk, &n, nullptr))
+        if (!writeFile(handle, p, chunk, &n, nullptr))
             return lastErrno();
         if (n == 0)
             return EIO;
@@ -115,7 +217,7 @@ int writeAllAt(void* handle, QByteArrayView data, long long at)
         where.Offset = static_cast<DWORD>(offset & 0xffffffffu);
         where.OffsetHigh = static_cast<DWORD>(offset >> 32);
         DWORD n = 0;
-        if (!::WriteFile(handle, p, chunk, &n, &where))
+        if (!writeFile(handle, p, chunk, &n, &where))
             return lastErrno();
         if (n == 0)
             return EIO;
@@ -128,12 +230,12 @@ int writeAllAt(void* handle, QByteArrayView data, long long at)
 
 int flushChecked(void* handle)
 {
-    return ::FlushFileBuffers(handle) ? 0 : lastErrno();
+    return flushFile(handle) ? 0 : lastErrno();
 }
 
 int closeChecked(void* handle)
 {
-    return ::CloseHandle(handle) ? 0 : lastErrno();
+    return closeHandle(handle) ? 0 : lastErrno();
 }
 
 bool isProtectErrno(int err)

@@ -19,6 +19,23 @@ QByteArray narrowName(const wchar_t* name);
 int errnoFrom(unsigned long code);
 int lastErrno();
 
+// The system calls a store operation makes, each first asking the tests' fault seam: the
+// same arguments and results as the call itself. A failure the seam makes is told through
+// GetLastError as well, by a code that errnoFrom turns back into the seam's errno number.
+void* createFile(const std::wstring& name,
+                 unsigned long access,
+                 unsigned long share,
+                 unsigned long disposition,
+                 unsigned long flags);
+bool writeFile(void* handle, const void* data, unsigned long size, unsigned long* written, void* overlapped);
+bool readFile(void* handle, void* buf, unsigned long size, unsigned long* got);
+bool flushFile(void* handle);
+bool closeHandle(void* handle);
+bool moveFile(const std::wstring& from, const std::wstring& to, unsigned long flags);
+bool createHardLink(const std::wstring& newName, const std::wstring& existing);
+bool deleteFile(const std::wstring& name);
+bool setFileLength(void* handle, long long length);
+
 // Every byte, to the handle's current place or from `at` on; 0 or the errno number.
 int writeAll(void* handle, QByteArrayView data);
 int writeAllAt(void* handle, QByteArrayView data, long long at);
