@@ -2,12 +2,14 @@
 
 #include "card_format.h"
 #include "collation.h"
+#include "flat_bytes.h"
 #include "parallel.h"
 #include "processors.h"
 
 #include <QHash>
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <string>
 #include <thread>
 
@@ -550,4 +552,159 @@ int BuyerIndex::firstStartingWith(const QString& text) const
             return static_cast<int>(at - v.order.begin());
     }
     return -1;
+}
+
+namespace {
+
+constexpr quint64 kBuyerFlatTag = 0x31584C4652595542ull; // "BUYRFLX1"
+
+// Where a text of a row lies in the blob's area of UTF-16 units.
+struct TextPlace
+{
+    quint32 offset;
+    quint32 length;
+};
+
+constexpr int kRowTexts = 5;
+
+} // namespace
+
+void BuyerIndex::appendFlat(QByteArray& out) const
+{
+    const size_t n = static_cast<size_t>(m_count);
+    const View& v = *m_view;
+    std::vector<TextPlace> places;
+    places.reserve(n * kRowTexts);
+    std::vector<char16_t> texts;
+    std::vector<quint64> surnames(n);
+    std::vector<quint32> phones(n);
+    for (size_t r = 0; r < n; ++r) {
+        const BuyerEntry& e = m_rows[r];
+        for (const QString* s : {&e.surname, &e.fullName, &e.fileName, &e.homePhone, &e.workPhone}) {
+            places.push_back({static_cast<quint32>(texts.size()), static_cast<quint32>(s->size())});
+            texts.insert(texts.end(), s->utf16(), s->utf16() + s->size());
+        }
+    }
+    // The surname map's keys as filed, so that loading files them without a text touched.
+    for (auto it = v.surnames.cbegin(); it != v.surnames.cend(); ++it) {
+        for (const SurnameRow& s : it.value()) {
+            if (s.row >= 0 && static_cast<size_t>(s.row) < n) {
+                surnames[static_cast<size_t>(s.row)] = it.key();
+                phones[static_cast<size_t>(s.row)] = s.phones;
+            }
+        }
+    }
+    FlatBytes::pad(out);
+    FlatBytes::put(out, kBuyerFlatTag);
+    FlatBytes::put(out, static_cast<quint64>(n));
+    FlatBytes::putArray(out, places);
+    FlatBytes::putArray(out, texts);
+    FlatBytes::putArray(out, v.leads);
+    FlatBytes::putArray(out, v.order);
+    FlatBytes::putArray(out, surnames);
+    FlatBytes::putArray(out, phones);
+    FlatBytes::putArray(out, m_fileSlots);
+}
+
+bool BuyerIndex::loadFlat(QByteArrayView in)
+{
+    {
+        BuyerIndex empty;
+        swap(empty);
+    }
+    BuyerIndex loaded;
+    FlatBytes::Reader read(in);
+    const auto tag = read.get<quint64>();
+    const auto count = read.get<quint64>();
+    std::vector<TextPlace> places;
+    std::vector<char16_t> texts;
+    std::vector<quint64> surnames;
+    std::vector<quint32> phones;
+    View& v = *loaded.m_view;
+    read.getArray(places);
+    read.getArray(texts);
+    read.getArray(v.leads);
+    read.getArray(v.order);
+    read.getArray(surnames);
+    read.getArray(phones);
+    read.getArray(loaded.m_fileSlots);
+    const size_t slotCount = loaded.m_fileSlots.size();
+    if (!read.ok() || !read.atEnd() || tag != kBuyerFlatTag || count > static_cast<quint64>(INT_MAX / 2))
+        return false;
+    const auto n = static_cast<size_t>(count);
+    if (places.size() != n * kRowTexts || v.leads.size() != n || v.order.size() != n || surnames.size() != n ||
+        phones.size() != n)
+        return false;
+    if (n == 0 && slotCount == 0)
+        return true;
+    if (slotCount < 16 || slotCount < 2 * n || (slotCount & (slotCount - 1)) != 0)
+        return false;
+    for (const TextPlace& p : places) {
+        if (p.offset > texts.size() || p.length > texts.size() - p.offset)
+            return false;
+    }
+    // The view holds every row once, and the name table every row once.
+    std::vector<char> seen(n, 0);
+    for (const int r : v.order) {
+        if (r < 0 || static_cast<size_t>(r) >= n || seen[static_cast<size_t>(r)])
+            return false;
+        seen[static_cast<size_t>(r)] = 1;
+    }
+    std::fill(seen.begin(), seen.end(), 0);
+    size_t filed = 0;
+    for (const int r : loaded.m_fileSlots) {
+        if (r < -1 || (r >= 0 && (static_cast<size_t>(r) >= n || seen[static_cast<size_t>(r)])))
+            return false;
+        if (r >= 0) {
+            seen[static_cast<size_t>(r)] = 1;
+            ++filed;
+        }
+    }
+    if (filed != n)
+        return false;
+
+    loaded.m_count = static_cast<int>(n);
+    loaded.m_rows.resize(n);
+    std::atomic<bool> sound {true};
+    const unsigned workers = threadsFor(n, kKeysPerThread);
+    Parallel::run(workers + 1, [&](unsigned w) {
+        if (w == workers) {
+            for (size_t r = 0; r < n; ++r)
+                fileSurname(v.surnames, static_cast<size_t>(surnames[r]), {static_cast<int>(r), phones[r]});
+            return;
+        }
+        const size_t from = n * w / workers;
+        const size_t to = n * (w + 1) / workers;
+        const auto text = [&](size_t r, int k) {
+            const TextPlace& p = places[r * kRowTexts + static_cast<size_t>(k)];
+            return QString(reinterpret_cast<const QChar*>(texts.data() + p.offset), static_cast<qsizetype>(p.length));
+        };
+        for (size_t r = from; r < to; ++r) {
+            BuyerEntry& e = loaded.m_rows[r];
+            e.surname = text(r, 0);
+            e.fullName = text(r, 1);
+            e.fileName = text(r, 2);
+            e.homePhone = text(r, 3);
+            e.workPhone = text(r, 4);
+        }
+        // Each row found where its name's hash says, and the view in order: a table that
+        // is not so would answer wrongly.
+        const size_t mask = slotCount - 1;
+        for (size_t r = from; r < to && sound; ++r) {
+            size_t at = qHash(loaded.m_rows[r].fileName, size_t(0)) & mask;
+            size_t steps = 0;
+            while (loaded.m_fileSlots[at] != static_cast<int>(r) && loaded.m_fileSlots[at] >= 0 && ++steps < slotCount)
+                at = (at + 1) & mask;
+            if (loaded.m_fileSlots[at] != static_cast<int>(r))
+                sound = false;
+        }
+        for (size_t p = std::max<size_t>(from, 1); p < to && sound; ++p) {
+            if (loaded.entryLess(v.order[p], v.order[p - 1]))
+                sound = false;
+        }
+    });
+    if (!sound)
+        return false;
+    swap(loaded);
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #include "collation.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -69,6 +71,12 @@ public:
     // Trades everything with another table: a build made in the background replaces
     // this one in one step.
     void swap(BuyerIndex& other) noexcept;
+
+    // The whole index appended to out as one blob that holds all it needs; loadFlat makes
+    // the same index of it again, without sorting, or leaves the index empty and says false
+    // when anything in it does not hold together.
+    void appendFlat(QByteArray& out) const;
+    bool loadFlat(QByteArrayView in);
 
     int buyerCount() const { return m_count; }
     const BuyerEntry& row(int r) const { return m_rows[static_cast<size_t>(r)]; }

@@ -118,7 +118,14 @@ struct Batch
     std::vector<quint32> phones;
     SearchIndex::Part part;
     std::vector<CardScan::SkippedCard> skipped;
-    std::vector<IndexCache::Entry> kept;
+    // With Reuse::keep, by row of the chunk: what the next cache says of each card.
+    struct Note
+    {
+        IndexCache::Stamp stamp;
+        quint64 hash = 0;
+        bool whole = false;
+    };
+    std::vector<Note> notes;
     // With Reuse::stamps, by row of the chunk.
     std::vector<IndexCache::Stamp> stamps;
     int reads = 0;
@@ -173,7 +180,6 @@ void readBatch(const CardFolder& folder, Batch& b, std::string& buf, const CardS
     b.leads.resize(count);
     b.surnames.resize(count);
     b.phones.resize(count);
-    const IndexCache* previous = reuse.previous.get();
     for (size_t j = 0; j < count; ++j) {
         const char* name = b.names.name(j);
         bool whole = true;
@@ -181,26 +187,20 @@ void readBatch(const CardFolder& folder, Batch& b, std::string& buf, const CardS
         // differs next start, never a stale card under a fresh time.
         IndexCache::Stamp stamp;
         bool stamped = false;
-        if (previous || reuse.keep || reuse.stamps) {
+        if (reuse.keep || reuse.stamps) {
             Platform::FileInfo info;
             stamped = folder.statusOf(name, info) == 0;
             stamp = {info.size, info.modifiedSeconds, info.modifiedNanoseconds};
         }
-        QByteArrayView bytes;
-        if (stamped && previous && previous->find(name, stamp, bytes)) {
-            if (reuse.keep)
-                b.kept.push_back({QByteArray(name), stamp, QByteArray::fromRawData(bytes.data(), bytes.size())});
-        } else {
-            CardScan::SkippedCard::Reason why {};
-            ++b.reads;
-            const bool ok = readCard(folder, name, buf, whole, why);
-            if (!ok)
-                b.skipped.push_back({CardFolder::textOf(name), why});
-            bytes = QByteArrayView(buf.data(), static_cast<qsizetype>(buf.size()));
-            // A card read whole once its size is what the look gave; else it is read next time.
-            if (reuse.keep && stamped && ok && whole && bytes.size() == stamp.size)
-                b.kept.push_back({QByteArray(name), stamp, bytes.toByteArray()});
-        }
+        CardScan::SkippedCard::Reason why {};
+        ++b.reads;
+        const bool ok = readCard(folder, name, buf, whole, why);
+        if (!ok)
+            b.skipped.push_back({CardFolder::textOf(name), why});
+        const QByteArrayView bytes(buf.data(), static_cast<qsizetype>(buf.size()));
+        // A card read whole once its size is what the look gave; else it is read next time.
+        if (reuse.keep)
+            b.notes.push_back({stamp, indexCacheHash(bytes), stamped && ok && whole && bytes.size() == stamp.size});
         // The buyer's five lines, as the buyer index has always read them.
         BuyerEntry& row = b.rows[j];
         row = BuyerIndex::entryFrom(CardFile::decodeIndexFields(bytes), CardFolder::textOf(name));
@@ -278,7 +278,6 @@ namespace CardScan {
 Result build(const QString& bazaDir, Progress* progress, unsigned threads, const Reuse& reuse)
 {
     Result out;
-    out.previous = reuse.previous;
     Progress local;
     Progress& p = progress ? *progress : local;
     CardFolder folder(bazaDir, CardFolder::Listing::InParts);
@@ -379,7 +378,10 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
         }
         out.search.append(std::move(b->part));
         std::move(b->skipped.begin(), b->skipped.end(), std::back_inserter(out.skipped));
-        std::move(b->kept.begin(), b->kept.end(), std::back_inserter(out.kept));
+        for (size_t j = 0; j < b->notes.size() && j < b->names.size(); ++j) {
+            const Batch::Note& note = b->notes[j];
+            out.cards.add(b->names.name(j), note.stamp, note.hash, note.whole);
+        }
         out.readCards += b->reads;
         b.reset();
     }
@@ -394,6 +396,125 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
     out.buyers->adopt(std::move(rows), std::move(prepared));
     out.found = true;
     out.seen = std::move(seen);
+    return out;
+}
+
+Result resume(const QString& bazaDir, const IndexCache& cache, size_t limit, const Reuse& reuse, Progress* progress)
+{
+    Progress local;
+    Progress& p = progress ? *progress : local;
+    Result out;
+    // The indexes are loaded while the folder is listed and looked at.
+    bool loaded = false;
+    std::thread load([&] { loaded = cache.loadIndexes(out.search, *out.buyers); });
+    const CardFolder folder(bazaDir);
+    const size_t n = folder.size();
+    std::vector<IndexCache::Stamp> now(n);
+    std::vector<int> rows(n, -1);
+    std::vector<char> stamped(n, 0);
+    std::vector<char> held(n, 0);
+    std::atomic<size_t> next {0};
+    const unsigned count =
+        std::max<unsigned>(1, static_cast<unsigned>(std::min<size_t>(threadCount(), n / kLookRows + 1)));
+    Parallel::run(count, [&](unsigned) {
+        for (size_t from = next.fetch_add(kLookRows); from < n; from = next.fetch_add(kLookRows)) {
+            for (size_t i = from; i < std::min(n, from + kLookRows); ++i) {
+                const char* name = folder.name(i);
+                Platform::FileInfo info;
+                stamped[i] = folder.statusOf(name, info) == 0 ? 1 : 0;
+                now[i] = {info.size, info.modifiedSeconds, info.modifiedNanoseconds};
+                rows[i] = cache.rowOf(name);
+                held[i] = stamped[i] && cache.holds(rows[i], now[i]) ? 1 : 0;
+            }
+        }
+    });
+    load.join();
+    if (!loaded || !folder.opened())
+        return {};
+    // A card the cache holds that the folder no longer lists would need its rows taken out:
+    // a whole build renumbers them instead.
+    std::vector<char> listed(static_cast<size_t>(cache.count()), 0);
+    size_t matched = 0;
+    std::vector<size_t> toRead;
+    for (size_t i = 0; i < n; ++i) {
+        if (rows[i] >= 0 && !listed[static_cast<size_t>(rows[i])]) {
+            listed[static_cast<size_t>(rows[i])] = 1;
+            ++matched;
+        }
+        if (!held[i])
+            toRead.push_back(i);
+    }
+    if (matched != listed.size() || toRead.size() > limit)
+        return {};
+    p.total = static_cast<int>(n);
+
+    struct Read
+    {
+        IndexFields fields;
+        CardData data;
+        bool ok = false;
+        bool whole = true;
+        SkippedCard::Reason why = SkippedCard::Reason::Unreadable;
+        quint64 hash = 0;
+        qint64 size = 0;
+        bool vanished = false;
+    };
+    std::vector<Read> read(toRead.size());
+    next = 0;
+    Parallel::run(std::min<unsigned>(count, static_cast<unsigned>(toRead.size()) + 1), [&](unsigned) {
+        std::string buf;
+        for (size_t k = next.fetch_add(1); k < toRead.size(); k = next.fetch_add(1)) {
+            const size_t i = toRead[k];
+            Read& r = read[k];
+            r.ok = readCard(folder, folder.name(i), buf, r.whole, r.why);
+            const QByteArrayView bytes(buf.data(), static_cast<qsizetype>(buf.size()));
+            // Nothing where the look saw a card: gone since, or being replaced.
+            r.vanished = bytes.isEmpty() && now[i].size > 0;
+            r.fields = CardFile::decodeIndexFields(bytes);
+            if (r.whole)
+                r.data = CardFile::decode(bytes);
+            r.hash = indexCacheHash(bytes);
+            r.size = bytes.size();
+        }
+    });
+    if (std::any_of(read.begin(), read.end(), [](const Read& r) { return r.vanished; }))
+        return {};
+
+    if (reuse.keep)
+        out.cards = cache.cards();
+    BuyerIndex& buyers = *out.buyers;
+    for (size_t k = 0; k < toRead.size(); ++k) {
+        const size_t i = toRead[k];
+        const Read& r = read[k];
+        const QString fileName = CardFolder::textOf(folder.name(i));
+        int row = rows[i];
+        if (row < 0)
+            row = buyers.appendRow(fileName);
+        const IndexFields& f = r.fields;
+        buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
+        out.search.setCard(row, r.data);
+        if (!r.ok)
+            out.skipped.push_back({fileName, r.why});
+        if (reuse.keep) {
+            const bool whole = stamped[i] && r.ok && r.whole && r.size == now[i].size;
+            if (rows[i] < 0)
+                out.cards.add(folder.name(i), now[i], r.hash, whole);
+            else
+                out.cards.set(static_cast<size_t>(row), now[i], r.hash, whole);
+        }
+    }
+    if (reuse.stamps) {
+        auto seen = std::make_shared<Seen>();
+        seen->reserve(static_cast<qsizetype>(n));
+        for (size_t i = 0; i < n; ++i)
+            seen->insert(QByteArray(folder.name(i)), seenStamp(stamped[i] != 0, now[i], reuse.startedNs));
+        out.seen = std::move(seen);
+    }
+    out.readCards = static_cast<int>(toRead.size());
+    out.found = n > 0;
+    out.resumed = true;
+    out.changedSinceCache = !toRead.empty();
+    p.done = static_cast<int>(n);
     return out;
 }
 

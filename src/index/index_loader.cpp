@@ -97,12 +97,26 @@ void IndexLoader::launch()
         CardScan::Reuse reuse;
         reuse.stamps = stamps;
         reuse.startedNs = startedNs;
-        if (!cacheDir.isEmpty()) {
-            reuse.previous =
-                std::make_shared<const IndexCache>(IndexCache::load(IndexCache::pathFor(cacheDir, baza), baza));
-            reuse.keep = true;
+        reuse.keep = !cacheDir.isEmpty();
+        std::unique_ptr<CardScan::Result> result;
+        if (reuse.keep) {
+            const IndexCache cache = IndexCache::load(IndexCache::pathFor(cacheDir, baza), baza);
+            if (cache.valid()) {
+                const size_t limit = std::max<size_t>(kFewestRereads, static_cast<size_t>(cache.count()) / 10);
+                auto resumed =
+                    std::make_unique<CardScan::Result>(CardScan::resume(baza, cache, limit, reuse, progress));
+                if (resumed->resumed)
+                    result = std::move(resumed);
+            }
         }
-        auto result = std::make_unique<CardScan::Result>(CardScan::build(baza, progress, 0, reuse));
+        if (!result)
+            result = std::make_unique<CardScan::Result>(CardScan::build(baza, progress, 0, reuse));
+        // The next start's cache is made here, before the indexes are handed over and
+        // written to; a cache that already says all this is left as it is.
+        m_cacheData.clear();
+        if (reuse.keep && result->found && !result->cancelled && (!result->resumed || result->changedSinceCache))
+            m_cacheData = IndexCache::serialize(baza, startedNs, result->cards, result->search, *result->buyers);
+        result->cards = {};
         m_result = std::move(result);
         QMetaObject::invokeMethod(
             this, [this, build] { finish(build); }, Qt::QueuedConnection);
@@ -144,7 +158,7 @@ void IndexLoader::finish(quint64 build)
     // The old indexes go now, and their pages back to the system, so that a rebuild does
     // not leave the program twice its size; on a worker, as that takes a good while.
     m_readCards = result->readCards;
-    saveCache(*result);
+    saveCache();
     freeOffThread([old = std::shared_ptr<CardScan::Result>(std::move(result))]() mutable { old.reset(); });
     m_readAt = m_startedAt;
     m_ready = true;
@@ -293,27 +307,14 @@ void IndexLoader::applyReread(const CardScan::Reread& card)
         m_skipped.push_back({card.fileName, card.reason});
 }
 
-void IndexLoader::saveCache(CardScan::Result& result)
+void IndexLoader::saveCache()
 {
-    if (m_d.indexCacheDir.isEmpty() || !result.previous)
-        return;
-    // Nothing read and nothing gone: the cache on disk already says all this.
-    if (result.readCards == 0 && result.previous->valid() &&
-        result.previous->count() == static_cast<qsizetype>(result.kept.size()))
+    if (m_d.indexCacheDir.isEmpty() || m_cacheData.isEmpty())
         return;
     waitForCache();
     const QString path = IndexCache::pathFor(m_d.indexCacheDir, m_d.bazaDir());
-    const QString baza = m_d.bazaDir();
-    const qint64 startedNs = m_startedNs;
-    m_cacheWriter = std::thread([path, baza, startedNs, kept = std::move(result.kept),
-                                 previous = std::move(result.previous)]() mutable {
-        const QByteArray data =
-            IndexCache::serialize(baza, startedNs / 1'000'000'000, static_cast<int>(startedNs % 1'000'000'000), kept);
-        kept.clear();
-        previous.reset();
-        // A cache that cannot be written costs the next start its speed, nothing else.
-        IndexCache::save(path, data);
-    });
+    // A cache that cannot be written costs the next start its speed, nothing else.
+    m_cacheWriter = std::thread([path, data = std::exchange(m_cacheData, {})] { IndexCache::save(path, data); });
 }
 
 int IndexLoader::done() const

@@ -86,7 +86,7 @@ private:
     void launch();
     void finish(quint64 build);
     void apply(const QString& fileName, const CardData& now, bool replay);
-    void saveCache(CardScan::Result& result);
+    void saveCache();
     void finishRefresh();
     // What `drop` holds is let go on a worker, and the heap's free pages given back there.
     void freeOffThread(std::function<void()> drop);
@@ -100,6 +100,8 @@ private:
     std::thread m_freer;
     std::unique_ptr<CardScan::Progress> m_progress;
     std::unique_ptr<CardScan::Result> m_result;
+    // The cache the running build made for the next start; empty when none is to be written.
+    QByteArray m_cacheData;
     std::vector<std::pair<QString, CardData>> m_written;
     std::vector<CardScan::SkippedCard> m_skipped;
     // What the indexes hold of each card, for the next look; with Shop::followFolder.
