@@ -616,33 +616,40 @@ bool BuyerIndex::loadFlat(QByteArrayView in)
     FlatBytes::Reader read(in);
     const auto tag = read.get<quint64>();
     const auto count = read.get<quint64>();
-    std::vector<TextPlace> places;
-    std::vector<char16_t> texts;
-    std::vector<quint64> surnames;
-    std::vector<quint32> phones;
+    // The texts and keys are taken from where they lie; only what the index keeps is copied.
+    size_t placeCount = 0;
+    size_t textCount = 0;
+    size_t surnameCount = 0;
+    size_t phoneCount = 0;
+    const char* placesAt = read.array<TextPlace>(placeCount);
+    const char* textsAt = read.array<char16_t>(textCount);
     View& v = *loaded.m_view;
-    read.getArray(places);
-    read.getArray(texts);
     read.getArray(v.leads);
     read.getArray(v.order);
-    read.getArray(surnames);
-    read.getArray(phones);
+    const char* surnamesAt = read.array<quint64>(surnameCount);
+    const char* phonesAt = read.array<quint32>(phoneCount);
     read.getArray(loaded.m_fileSlots);
     const size_t slotCount = loaded.m_fileSlots.size();
     if (!read.ok() || !read.atEnd() || tag != kBuyerFlatTag || count > static_cast<quint64>(INT_MAX / 2))
         return false;
     const auto n = static_cast<size_t>(count);
-    if (places.size() != n * kRowTexts || v.leads.size() != n || v.order.size() != n || surnames.size() != n ||
-        phones.size() != n)
+    if (placeCount != n * kRowTexts || v.leads.size() != n || v.order.size() != n || surnameCount != n ||
+        phoneCount != n)
         return false;
     if (n == 0 && slotCount == 0)
         return true;
     if (slotCount < 16 || slotCount < 2 * n || (slotCount & (slotCount - 1)) != 0)
         return false;
-    for (const TextPlace& p : places) {
-        if (p.offset > texts.size() || p.length > texts.size() - p.offset)
-            return false;
-    }
+    const auto placeOf = [&](size_t k) {
+        TextPlace p;
+        std::memcpy(&p, placesAt + k * sizeof p, sizeof p);
+        return p;
+    };
+    const auto keyOf = [](const char* at, auto zero, size_t r) {
+        decltype(zero) value;
+        std::memcpy(&value, at + r * sizeof value, sizeof value);
+        return value;
+    };
     // The view holds every row once, and the name table every row once.
     std::vector<char> seen(n, 0);
     for (const int r : v.order) {
@@ -669,15 +676,23 @@ bool BuyerIndex::loadFlat(QByteArrayView in)
     const unsigned workers = threadsFor(n, kKeysPerThread);
     Parallel::run(workers + 1, [&](unsigned w) {
         if (w == workers) {
+            v.surnames.reserve(static_cast<qsizetype>(n));
             for (size_t r = 0; r < n; ++r)
-                fileSurname(v.surnames, static_cast<size_t>(surnames[r]), {static_cast<int>(r), phones[r]});
+                fileSurname(v.surnames, static_cast<size_t>(keyOf(surnamesAt, quint64(0), r)),
+                            {static_cast<int>(r), keyOf(phonesAt, quint32(0), r)});
             return;
         }
         const size_t from = n * w / workers;
         const size_t to = n * (w + 1) / workers;
         const auto text = [&](size_t r, int k) {
-            const TextPlace& p = places[r * kRowTexts + static_cast<size_t>(k)];
-            return QString(reinterpret_cast<const QChar*>(texts.data() + p.offset), static_cast<qsizetype>(p.length));
+            const TextPlace p = placeOf(r * kRowTexts + static_cast<size_t>(k));
+            if (p.offset > textCount || p.length > textCount - p.offset) {
+                sound = false;
+                return QString();
+            }
+            QString s(static_cast<qsizetype>(p.length), Qt::Uninitialized);
+            std::memcpy(s.data(), textsAt + size_t(p.offset) * sizeof(char16_t), size_t(p.length) * sizeof(char16_t));
+            return s;
         };
         for (size_t r = from; r < to; ++r) {
             BuyerEntry& e = loaded.m_rows[r];
@@ -687,8 +702,7 @@ bool BuyerIndex::loadFlat(QByteArrayView in)
             e.homePhone = text(r, 3);
             e.workPhone = text(r, 4);
         }
-        // Each row found where its name's hash says, and the view in order: a table that
-        // is not so would answer wrongly.
+        // Each row found where its name's hash says: a table that is not so would miss it.
         const size_t mask = slotCount - 1;
         for (size_t r = from; r < to && sound; ++r) {
             size_t at = qHash(loaded.m_rows[r].fileName, size_t(0)) & mask;
@@ -698,8 +712,10 @@ bool BuyerIndex::loadFlat(QByteArrayView in)
             if (loaded.m_fileSlots[at] != static_cast<int>(r))
                 sound = false;
         }
+        // The view in the order of its leads; where those are equal the texts decide, which
+        // is not checked here: a view out of that order would only answer wrongly.
         for (size_t p = std::max<size_t>(from, 1); p < to && sound; ++p) {
-            if (loaded.entryLess(v.order[p], v.order[p - 1]))
+            if (v.leads[static_cast<size_t>(v.order[p])] < v.leads[static_cast<size_t>(v.order[p - 1])])
                 sound = false;
         }
     });

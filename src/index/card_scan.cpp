@@ -17,6 +17,7 @@
 #include <mutex>
 #include <numeric>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -399,59 +400,103 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
     return out;
 }
 
-Result resume(const QString& bazaDir, const IndexCache& cache, size_t limit, const Reuse& reuse, Progress* progress)
+Result resume(const QString& bazaDir, const QString& cachePath, size_t fewest, const Reuse& reuse, Progress* progress)
 {
     Progress local;
     Progress& p = progress ? *progress : local;
     Result out;
-    // The indexes are loaded while the folder is listed and looked at.
+    // Side by side, none waiting on another: the listing, which on its one thread costs
+    // about as much as all the rest, begun first; then, once the cache is read, a look at
+    // the size and time of every card it names and the indexes loaded from it.
+    CardFolder lister(bazaDir, CardFolder::Listing::InParts);
+    const CardFolder looker(bazaDir, CardFolder::Listing::InParts);
+    if (!lister.opened() || !looker.opened())
+        return {};
+    CardNames names;
+    const auto list = [&] { lister.listMore(names, static_cast<size_t>(-1)); };
+    std::thread listing;
+    try {
+        listing = std::thread(list);
+    } catch (const std::system_error&) {
+        list();
+    }
+    auto loadedCache = std::make_shared<IndexCache>(IndexCache::load(cachePath, bazaDir));
+    out.cache = loadedCache;
+    const IndexCache& cache = *loadedCache;
     bool loaded = false;
-    std::thread load([&] { loaded = cache.loadIndexes(out.search, *out.buyers); });
-    const CardFolder folder(bazaDir);
-    const size_t n = folder.size();
-    std::vector<IndexCache::Stamp> now(n);
-    std::vector<int> rows(n, -1);
-    std::vector<char> stamped(n, 0);
-    std::vector<char> held(n, 0);
+    const auto rows = static_cast<size_t>(cache.count());
+    const size_t limit = std::max(fewest, rows / 10);
+    std::vector<char> held(rows, 0);
+    std::vector<IndexCache::Stamp> rowNow(rows);
     std::atomic<size_t> next {0};
-    const unsigned count =
-        std::max<unsigned>(1, static_cast<unsigned>(std::min<size_t>(threadCount(), n / kLookRows + 1)));
-    Parallel::run(count, [&](unsigned) {
-        for (size_t from = next.fetch_add(kLookRows); from < n; from = next.fetch_add(kLookRows)) {
-            for (size_t i = from; i < std::min(n, from + kLookRows); ++i) {
-                const char* name = folder.name(i);
-                Platform::FileInfo info;
-                stamped[i] = folder.statusOf(name, info) == 0 ? 1 : 0;
-                now[i] = {info.size, info.modifiedSeconds, info.modifiedNanoseconds};
-                rows[i] = cache.rowOf(name);
-                held[i] = stamped[i] && cache.holds(rows[i], now[i]) ? 1 : 0;
+    const unsigned lookers =
+        std::max<unsigned>(1, static_cast<unsigned>(std::min<size_t>(threadCount(), rows / kLookRows + 1)));
+    if (cache.valid()) {
+        Parallel::run(lookers + 1, [&](unsigned job) {
+            if (job == 0) {
+                loaded = cache.loadIndexes(out.search, *out.buyers);
+                return;
+            }
+            std::string name;
+            for (size_t from = next.fetch_add(kLookRows); from < rows; from = next.fetch_add(kLookRows)) {
+                for (size_t r = from; r < std::min(rows, from + kLookRows); ++r) {
+                    name.assign(cache.name(r));
+                    Platform::FileInfo info;
+                    if (looker.statusOf(name.c_str(), info) == 0) {
+                        rowNow[r] = {info.size, info.modifiedSeconds, info.modifiedNanoseconds};
+                        held[r] = cache.holds(static_cast<int>(r), rowNow[r]) ? 1 : 0;
+                    }
+                }
+            }
+        });
+    }
+    if (listing.joinable())
+        listing.join();
+    if (!loaded) {
+        Result none;
+        none.cache = std::move(out.cache);
+        return none;
+    }
+    // Each listed name to its row; the rows no name reaches are cards gone.
+    const size_t n = names.size();
+    std::vector<int> rowOf(n, -1);
+    next = 0;
+    Parallel::run(lookers, [&](unsigned) {
+        for (size_t from = next.fetch_add(kLookRows * 4); from < n; from = next.fetch_add(kLookRows * 4)) {
+            for (size_t i = from; i < std::min(n, from + kLookRows * 4); ++i) {
+                // A folder listed as before lists its cards in the rows' order.
+                const std::string_view name(names.name(i));
+                rowOf[i] = i < rows && cache.name(i) == name ? static_cast<int>(i) : cache.rowOf(name);
             }
         }
     });
-    load.join();
-    if (!loaded || !folder.opened())
-        return {};
     // A card the cache holds that the folder no longer lists would need its rows taken out:
-    // a whole build renumbers them instead.
-    std::vector<char> listed(static_cast<size_t>(cache.count()), 0);
+    // a whole build numbers them anew instead.
+    std::vector<char> listed(rows, 0);
     size_t matched = 0;
     std::vector<size_t> toRead;
     for (size_t i = 0; i < n; ++i) {
-        if (rows[i] >= 0 && !listed[static_cast<size_t>(rows[i])]) {
-            listed[static_cast<size_t>(rows[i])] = 1;
+        const int row = rowOf[i];
+        if (row >= 0 && !listed[static_cast<size_t>(row)]) {
+            listed[static_cast<size_t>(row)] = 1;
             ++matched;
         }
-        if (!held[i])
+        if (row < 0 || !held[static_cast<size_t>(row)])
             toRead.push_back(i);
     }
-    if (matched != listed.size() || toRead.size() > limit)
-        return {};
+    if (matched != rows || toRead.size() > limit) {
+        Result none;
+        none.cache = std::move(out.cache);
+        return none;
+    }
     p.total = static_cast<int>(n);
 
     struct Read
     {
         IndexFields fields;
         CardData data;
+        IndexCache::Stamp stamp;
+        bool stamped = false;
         bool ok = false;
         bool whole = true;
         SkippedCard::Reason why = SkippedCard::Reason::Unreadable;
@@ -461,15 +506,19 @@ Result resume(const QString& bazaDir, const IndexCache& cache, size_t limit, con
     };
     std::vector<Read> read(toRead.size());
     next = 0;
-    Parallel::run(std::min<unsigned>(count, static_cast<unsigned>(toRead.size()) + 1), [&](unsigned) {
+    Parallel::run(std::min<unsigned>(lookers, static_cast<unsigned>(toRead.size()) + 1), [&](unsigned) {
         std::string buf;
         for (size_t k = next.fetch_add(1); k < toRead.size(); k = next.fetch_add(1)) {
-            const size_t i = toRead[k];
+            const char* name = names.name(toRead[k]);
             Read& r = read[k];
-            r.ok = readCard(folder, folder.name(i), buf, r.whole, r.why);
+            // Size and time before the bytes, as a build takes them.
+            Platform::FileInfo info;
+            r.stamped = looker.statusOf(name, info) == 0;
+            r.stamp = {info.size, info.modifiedSeconds, info.modifiedNanoseconds};
+            r.ok = readCard(looker, name, buf, r.whole, r.why);
             const QByteArrayView bytes(buf.data(), static_cast<qsizetype>(buf.size()));
             // Nothing where the look saw a card: gone since, or being replaced.
-            r.vanished = bytes.isEmpty() && now[i].size > 0;
+            r.vanished = !r.stamped || (bytes.isEmpty() && r.stamp.size > 0);
             r.fields = CardFile::decodeIndexFields(bytes);
             if (r.whole)
                 r.data = CardFile::decode(bytes);
@@ -477,17 +526,20 @@ Result resume(const QString& bazaDir, const IndexCache& cache, size_t limit, con
             r.size = bytes.size();
         }
     });
-    if (std::any_of(read.begin(), read.end(), [](const Read& r) { return r.vanished; }))
-        return {};
+    if (std::any_of(read.begin(), read.end(), [](const Read& r) { return r.vanished; })) {
+        Result none;
+        none.cache = std::move(out.cache);
+        return none;
+    }
 
-    if (reuse.keep)
+    if (reuse.keep && !toRead.empty())
         out.cards = cache.cards();
     BuyerIndex& buyers = *out.buyers;
     for (size_t k = 0; k < toRead.size(); ++k) {
         const size_t i = toRead[k];
         const Read& r = read[k];
-        const QString fileName = CardFolder::textOf(folder.name(i));
-        int row = rows[i];
+        const QString fileName = CardFolder::textOf(names.name(i));
+        int row = rowOf[i];
         if (row < 0)
             row = buyers.appendRow(fileName);
         const IndexFields& f = r.fields;
@@ -496,18 +548,26 @@ Result resume(const QString& bazaDir, const IndexCache& cache, size_t limit, con
         if (!r.ok)
             out.skipped.push_back({fileName, r.why});
         if (reuse.keep) {
-            const bool whole = stamped[i] && r.ok && r.whole && r.size == now[i].size;
-            if (rows[i] < 0)
-                out.cards.add(folder.name(i), now[i], r.hash, whole);
+            const bool whole = r.ok && r.whole && r.size == r.stamp.size;
+            if (rowOf[i] < 0)
+                out.cards.add(names.name(i), r.stamp, r.hash, whole);
             else
-                out.cards.set(static_cast<size_t>(row), now[i], r.hash, whole);
+                out.cards.set(static_cast<size_t>(row), r.stamp, r.hash, whole);
         }
     }
     if (reuse.stamps) {
+        // What was seen of each card: the cache's stamp where it holds the card, as the look
+        // found it so.
         auto seen = std::make_shared<Seen>();
         seen->reserve(static_cast<qsizetype>(n));
-        for (size_t i = 0; i < n; ++i)
-            seen->insert(QByteArray(folder.name(i)), seenStamp(stamped[i] != 0, now[i], reuse.startedNs));
+        for (size_t i = 0; i < n; ++i) {
+            const bool known = rowOf[i] >= 0 && held[static_cast<size_t>(rowOf[i])];
+            seen->insert(QByteArray(names.name(i)),
+                         seenStamp(known, known ? rowNow[static_cast<size_t>(rowOf[i])] : IndexCache::Stamp {},
+                                   reuse.startedNs));
+        }
+        for (size_t k = 0; k < toRead.size(); ++k)
+            (*seen)[QByteArray(names.name(toRead[k]))] = seenStamp(read[k].stamped, read[k].stamp, reuse.startedNs);
         out.seen = std::move(seen);
     }
     out.readCards = static_cast<int>(toRead.size());

@@ -58,6 +58,8 @@ struct Result
     // added since it was written.
     bool resumed = false;
     bool changedSinceCache = false;
+    // The cache read by resume, to be let go off the window's thread.
+    std::shared_ptr<const IndexCache> cache;
     // With Reuse::stamps: every card listed.
     std::shared_ptr<const Seen> seen;
 };
@@ -79,7 +81,9 @@ Result build(const QString& bazaDir, Progress* progress = nullptr, unsigned thre
 // them: one listing, every card's size and time looked at side by side, no card opened
 // that the cache holds as it is. Not found (and nothing read) when a card it holds is gone,
 // or more than `limit` cards changed: a whole build is then the way.
-Result resume(const QString& bazaDir, const IndexCache& cache, size_t limit, const Reuse& reuse, Progress* progress);
+// The cache is read from cachePath; a tenth of its cards, and never fewer than `fewest`,
+// may have changed.
+Result resume(const QString& bazaDir, const QString& cachePath, size_t fewest, const Reuse& reuse, Progress* progress);
 
 // A card that a refresh found new or changed, as it reads now.
 struct Reread

@@ -1,7 +1,9 @@
 #include "index_cache.h"
 
 #include "buyer_index.h"
+#include "file_read.h"
 #include "flat_bytes.h"
+#include "native_path.h"
 #include "parallel.h"
 #include "processors.h"
 #include "safe_file.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -139,10 +142,11 @@ QString IndexCache::pathFor(const QString& cacheDir, const QString& bazaDir)
 IndexCache IndexCache::load(const QString& path, const QString& bazaDir)
 {
     IndexCache out;
-    ReadResult read = SafeFile::readAll(path);
-    if (read.error != FileError::None)
+    QByteArray whole;
+    const int readError = Platform::readFileWhole(Platform::encodePath(path), whole, Platform::usableProcessors());
+    if (readError != 0)
         return out;
-    const QByteArray& data = read.data;
+    const QByteArray& data = whole;
     const auto total = static_cast<quint64>(data.size());
     if (total < kBodyAt)
         return out;
@@ -167,24 +171,39 @@ IndexCache IndexCache::load(const QString& path, const QString& bazaDir)
         parts[Records].length != h.count * sizeof(Card) || parts[Sorted].length != h.count * sizeof(quint32))
         return out;
     const auto count = static_cast<size_t>(h.count);
-    Cards& cards = out.m_cards;
-    cards.names.assign(part(Names).data(), static_cast<size_t>(parts[Names].length));
-    cards.rows.resize(count);
-    std::memcpy(cards.rows.data(), part(Records).data(), count * sizeof(Card));
-    for (const Card& c : cards.rows) {
-        if (c.nameOffset > cards.names.size() || c.nameLength > cards.names.size() - c.nameOffset)
-            return out;
-    }
+    out.m_records = part(Records).data();
+    out.m_names = std::string_view(part(Names).data(), static_cast<size_t>(parts[Names].length));
+    out.m_count = count;
     out.m_sorted.resize(count);
     std::memcpy(out.m_sorted.data(), part(Sorted).data(), count * sizeof(quint32));
-    // Names strictly ascending: every row once, and a binary search finds each.
-    for (size_t i = 0; i < count; ++i) {
-        if (out.m_sorted[i] >= count ||
-            (i > 0 && compareNames(cards.name(out.m_sorted[i - 1]), cards.name(out.m_sorted[i])) >= 0))
-            return out;
-    }
+    // Every name inside the names, and the names strictly ascending in the sorted order:
+    // every row once, and a binary search finds each. Checked in slices side by side.
+    std::atomic<bool> sound {true};
+    const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(count / 8192, 1, Platform::usableProcessors()));
+    Parallel::run(threads, [&](unsigned w) {
+        const size_t from = count * w / threads;
+        const size_t to = count * (w + 1) / threads;
+        for (size_t i = from; i < to && sound; ++i) {
+            const Card c = out.card(i);
+            if (c.nameOffset > out.m_names.size() || c.nameLength > out.m_names.size() - c.nameOffset ||
+                out.m_sorted[i] >= count)
+                sound = false;
+        }
+    });
+    if (!sound)
+        return out;
+    Parallel::run(threads, [&](unsigned w) {
+        const size_t from = std::max<size_t>(1, count * w / threads);
+        const size_t to = count * (w + 1) / threads;
+        for (size_t i = from; i < to && sound; ++i) {
+            if (compareNames(out.name(out.m_sorted[i - 1]), out.name(out.m_sorted[i])) >= 0)
+                sound = false;
+        }
+    });
+    if (!sound)
+        return out;
     out.m_writtenNs = nanosecondsOf(h.writtenSeconds, h.writtenNanoseconds);
-    out.m_data = std::move(read.data);
+    out.m_data = std::move(whole);
     out.m_search =
         QByteArrayView(out.m_data)
             .sliced(static_cast<qsizetype>(parts[Search].offset), static_cast<qsizetype>(parts[Search].length));
@@ -254,13 +273,36 @@ bool IndexCache::save(const QString& path, QByteArrayView data)
     return SafeFile::replace(path, data) == FileError::None;
 }
 
+IndexCache::Card IndexCache::card(size_t row) const
+{
+    Card c;
+    std::memcpy(&c, m_records + row * sizeof c, sizeof c);
+    return c;
+}
+
+std::string_view IndexCache::name(size_t row) const
+{
+    const Card c = card(row);
+    return m_names.substr(c.nameOffset, c.nameLength);
+}
+
+IndexCache::Cards IndexCache::cards() const
+{
+    Cards out;
+    out.names.assign(m_names);
+    out.rows.resize(m_count);
+    if (m_count > 0)
+        std::memcpy(out.rows.data(), m_records, m_count * sizeof(Card));
+    return out;
+}
+
 int IndexCache::rowOf(std::string_view name) const
 {
     size_t lo = 0;
     size_t hi = m_sorted.size();
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;
-        const int c = compareNames(m_cards.name(m_sorted[mid]), name);
+        const int c = compareNames(this->name(m_sorted[mid]), name);
         if (c < 0)
             lo = mid + 1;
         else if (c > 0)
@@ -273,9 +315,9 @@ int IndexCache::rowOf(std::string_view name) const
 
 bool IndexCache::holds(int row, const Stamp& now) const
 {
-    if (row < 0 || static_cast<size_t>(row) >= m_cards.rows.size())
+    if (row < 0 || static_cast<size_t>(row) >= m_count)
         return false;
-    const Card& c = m_cards.rows[static_cast<size_t>(row)];
+    const Card c = card(static_cast<size_t>(row));
     if (!c.whole || c.size != now.size || c.seconds != now.seconds || c.nanoseconds != now.nanoseconds)
         return false;
     // A card changed again within the file system's resolution of the reading keeps its
@@ -295,7 +337,7 @@ bool IndexCache::loadIndexes(SearchIndex& search, BuyerIndex& buyers) const
         else
             buyersOk = buyers.loadFlat(m_buyers);
     });
-    const size_t rows = m_cards.rows.size();
+    const size_t rows = m_count;
     if (searchOk && buyersOk && static_cast<size_t>(search.cardCount()) == rows &&
         static_cast<size_t>(buyers.buyerCount()) == rows)
         return true;

@@ -74,20 +74,28 @@ public:
     static constexpr qsizetype kHeaderSize = 64;
 
     bool valid() const { return m_valid; }
-    qsizetype count() const { return static_cast<qsizetype>(m_cards.rows.size()); }
+    qsizetype count() const { return static_cast<qsizetype>(m_count); }
     // The row of the card of that name; -1 when the cache has none.
     int rowOf(std::string_view name) const;
     // Whether the card at a row, of this size and time now, is what the cache holds, and
     // was already in the past when the cache was written.
     bool holds(int row, const Stamp& now) const;
-    const Cards& cards() const { return m_cards; }
+    // Every row's card, for the next cache.
+    Cards cards() const;
+    // The name of a row's card.
+    std::string_view name(size_t row) const;
     // Both indexes as the cache holds them; false (both left empty) when either does not
     // hold together.
     bool loadIndexes(SearchIndex& search, BuyerIndex& buyers) const;
 
 private:
+    Card card(size_t row) const;
+
     QByteArray m_data;
-    Cards m_cards;
+    // Where the records and the names lie in m_data.
+    const char* m_records = nullptr;
+    std::string_view m_names;
+    size_t m_count = 0;
     std::vector<quint32> m_sorted; // rows in the order of their names' bytes
     QByteArrayView m_search;
     QByteArrayView m_buyers;

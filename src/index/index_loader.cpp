@@ -100,14 +100,12 @@ void IndexLoader::launch()
         reuse.keep = !cacheDir.isEmpty();
         std::unique_ptr<CardScan::Result> result;
         if (reuse.keep) {
-            const IndexCache cache = IndexCache::load(IndexCache::pathFor(cacheDir, baza), baza);
-            if (cache.valid()) {
-                const size_t limit = std::max<size_t>(kFewestRereads, static_cast<size_t>(cache.count()) / 10);
-                auto resumed =
-                    std::make_unique<CardScan::Result>(CardScan::resume(baza, cache, limit, reuse, progress));
-                if (resumed->resumed)
-                    result = std::move(resumed);
-            }
+            auto resumed = std::make_unique<CardScan::Result>(
+                CardScan::resume(baza, IndexCache::pathFor(cacheDir, baza), kFewestRereads, reuse, progress));
+            // Let go with the old indexes, off this thread.
+            m_oldCache = std::move(resumed->cache);
+            if (resumed->resumed)
+                result = std::move(resumed);
         }
         if (!result)
             result = std::make_unique<CardScan::Result>(CardScan::build(baza, progress, 0, reuse));
@@ -159,7 +157,11 @@ void IndexLoader::finish(quint64 build)
     // not leave the program twice its size; on a worker, as that takes a good while.
     m_readCards = result->readCards;
     saveCache();
-    freeOffThread([old = std::shared_ptr<CardScan::Result>(std::move(result))]() mutable { old.reset(); });
+    freeOffThread(
+        [old = std::shared_ptr<CardScan::Result>(std::move(result)), cache = std::exchange(m_oldCache, {})]() mutable {
+            old.reset();
+            cache.reset();
+        });
     m_readAt = m_startedAt;
     m_ready = true;
     Q_EMIT progressChanged(total(), total());

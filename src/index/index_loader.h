@@ -102,6 +102,8 @@ private:
     std::unique_ptr<CardScan::Result> m_result;
     // The cache the running build made for the next start; empty when none is to be written.
     QByteArray m_cacheData;
+    // The cache the running build started from, let go off the window's thread.
+    std::shared_ptr<const IndexCache> m_oldCache;
     std::vector<std::pair<QString, CardData>> m_written;
     std::vector<CardScan::SkippedCard> m_skipped;
     // What the indexes hold of each card, for the next look; with Shop::followFolder.
