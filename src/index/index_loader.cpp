@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <chrono>
 #include <iterator>
+#include <mutex>
 
 namespace {
 constexpr int kTickMs = 100;
@@ -30,6 +31,8 @@ IndexLoader::IndexLoader(Shop& shop, QObject* parent)
     , m_d(shop)
     , m_tick(new QTimer(this))
 {
+    static std::once_flag heaps;
+    std::call_once(heaps, [] { Platform::growHeapsInLargeSteps(); });
     m_tick->setInterval(kTickMs);
     connect(m_tick, &QTimer::timeout, this, [this] { Q_EMIT progressChanged(done(), total()); });
     m_d.cardStore().setObserver([this](const QString& fileName, const CardData& now) { cardWritten(fileName, now); });

@@ -9,4 +9,11 @@ void trimFreeMemory()
     ::malloc_trim(0);
 }
 
+void growHeapsInLargeSteps()
+{
+#ifdef M_TOP_PAD
+    ::mallopt(M_TOP_PAD, 16 << 20);
+#endif
+}
+
 } // namespace Platform

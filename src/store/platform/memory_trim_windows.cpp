@@ -5,4 +5,7 @@ namespace Platform {
 // The Windows heap gives large freed blocks back by itself and has no call that asks it to.
 void trimFreeMemory() { }
 
+// The Windows heap reserves and commits its own way.
+void growHeapsInLargeSteps() { }
+
 } // namespace Platform
