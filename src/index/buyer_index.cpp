@@ -576,6 +576,11 @@ void BuyerIndex::appendFlat(QByteArray& out) const
     std::vector<TextPlace> places;
     places.reserve(n * kRowTexts);
     std::vector<char16_t> texts;
+    size_t units = 0;
+    for (const BuyerEntry& e : m_rows)
+        units += static_cast<size_t>(e.surname.size() + e.fullName.size() + e.fileName.size() + e.homePhone.size() +
+                                     e.workPhone.size());
+    texts.reserve(units);
     std::vector<quint64> surnames(n);
     std::vector<quint32> phones(n);
     for (size_t r = 0; r < n; ++r) {

@@ -215,16 +215,36 @@ IndexCache IndexCache::load(const QString& path, const QString& bazaDir)
 }
 
 QByteArray IndexCache::serialize(
-    const QString& bazaDir, qint64 writtenNs, const Cards& cards, const SearchIndex& search, const BuyerIndex& buyers)
+    const QString& bazaDir, qint64 writtenNs, const Cards& cards, const SearchIndex& search, QByteArrayView buyersFlat)
 {
     const size_t count = cards.rows.size();
+    // Sorted by the names' first eight bytes as one number, the rest compared only on a tie.
+    struct Keyed
+    {
+        quint64 lead;
+        quint32 row;
+    };
+    std::vector<Keyed> keyed(count);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view name = cards.name(i);
+        quint64 lead = 0;
+        for (size_t k = 0; k < 8; ++k)
+            lead = lead << 8 | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
+        keyed[i] = {lead, static_cast<quint32>(i)};
+    }
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.lead != b.lead)
+            return a.lead < b.lead;
+        return compareNames(cards.name(a.row), cards.name(b.row)) < 0;
+    });
     std::vector<quint32> sorted(count);
     for (size_t i = 0; i < count; ++i)
-        sorted[i] = static_cast<quint32>(i);
-    std::sort(sorted.begin(), sorted.end(),
-              [&](quint32 a, quint32 b) { return compareNames(cards.name(a), cards.name(b)) < 0; });
+        sorted[i] = keyed[i].row;
 
     QByteArray out(static_cast<qsizetype>(kBodyAt), '\0');
+    // Room for all at once: the search index as it is, the buyer index about as it is held.
+    out.reserve(static_cast<qsizetype>(kBodyAt + 64 + cards.names.size() + count * (sizeof(Card) + 12)) +
+                search.flatSize() + buyersFlat.size());
     Place parts[PartCount] {};
     const auto begin = [&](Part k) {
         FlatBytes::pad(out);
@@ -248,7 +268,7 @@ QByteArray IndexCache::serialize(
     search.appendFlat(out);
     end(Search);
     begin(Buyers);
-    buyers.appendFlat(out);
+    out.append(buyersFlat);
     end(Buyers);
 
     Header h {};

@@ -62,11 +62,13 @@ public:
     static IndexCache load(const QString& path, const QString& bazaDir);
     // The file's bytes for a reading begun at writtenNs (nanoseconds since the epoch):
     // cards.rows[r] is row r of both indexes.
+    // buyersFlat: BuyerIndex::appendFlat's blob, made apart, as the buyer index may be
+    // written to by then.
     static QByteArray serialize(const QString& bazaDir,
                                 qint64 writtenNs,
                                 const Cards& cards,
                                 const SearchIndex& search,
-                                const BuyerIndex& buyers);
+                                QByteArrayView buyersFlat);
     // Written whole or not at all; false when it could not be.
     static bool save(const QString& path, QByteArrayView data);
     // What the header's checksum says of everything after the header.

@@ -66,6 +66,25 @@ void IndexLoader::waitForCache()
 {
     if (m_cacheWriter.joinable())
         m_cacheWriter.join();
+    searchFree();
+}
+
+void IndexLoader::searchFree()
+{
+    if (!m_searchBusy)
+        return;
+    m_searchBusy = false;
+    const auto held = std::exchange(m_heldCards, {});
+    for (const auto& [row, card] : held)
+        m_d.search.setCard(row, card);
+}
+
+void IndexLoader::setSearchCard(int row, const CardData& card)
+{
+    if (m_searchBusy)
+        m_heldCards.emplace_back(row, card);
+    else
+        m_d.search.setCard(row, card);
 }
 
 void IndexLoader::start()
@@ -112,11 +131,14 @@ void IndexLoader::launch()
         }
         if (!result)
             result = std::make_unique<CardScan::Result>(CardScan::build(baza, progress, 0, reuse));
-        // The next start's cache is made here, before the indexes are handed over and
-        // written to; a cache that already says all this is left as it is.
-        m_cacheData.clear();
-        if (reuse.keep && result->found && !result->cancelled && (!result->resumed || result->changedSinceCache))
-            m_cacheData = IndexCache::serialize(baza, startedNs, result->cards, result->search, *result->buyers);
+        // The buyer index's part of the next start's cache is made here, before the window
+        // may write to it; a cache that already says all this is left as it is.
+        m_cacheBuyers.clear();
+        m_cacheCards = {};
+        if (reuse.keep && result->found && !result->cancelled && (!result->resumed || result->changedSinceCache)) {
+            result->buyers->appendFlat(m_cacheBuyers);
+            m_cacheCards = std::move(result->cards);
+        }
         result->cards = {};
         m_result = std::move(result);
         QMetaObject::invokeMethod(
@@ -142,6 +164,9 @@ void IndexLoader::finish(quint64 build)
     m_thread.join();
     m_tick->stop();
     std::unique_ptr<CardScan::Result> result = std::move(m_result);
+    // The last cache may still be made from the search index about to be replaced.
+    if (m_searchBusy)
+        waitForCache();
     {
         BuyerIndex& now = m_d.buyers;
         // No card file gives an empty table: a count of 0, as a rebuild leaves it.
@@ -306,7 +331,7 @@ void IndexLoader::applyReread(const CardScan::Reread& card)
         row = buyers.appendRow(card.fileName);
     const IndexFields& f = card.fields;
     buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
-    m_d.search.setCard(row, card.data);
+    setSearchCard(row, card.data);
     std::erase_if(m_skipped, [&card](const CardScan::SkippedCard& s) { return s.fileName == card.fileName; });
     if (card.skipped)
         m_skipped.push_back({card.fileName, card.reason});
@@ -314,12 +339,20 @@ void IndexLoader::applyReread(const CardScan::Reread& card)
 
 void IndexLoader::saveCache()
 {
-    if (m_d.indexCacheDir.isEmpty() || m_cacheData.isEmpty())
+    if (m_d.indexCacheDir.isEmpty() || m_cacheCards.rows.empty())
         return;
     waitForCache();
     const QString path = IndexCache::pathFor(m_d.indexCacheDir, m_d.bazaDir());
-    // A cache that cannot be written costs the next start its speed, nothing else.
-    m_cacheWriter = std::thread([path, data = std::exchange(m_cacheData, {})] { IndexCache::save(path, data); });
+    // The search index is read in place on the worker, and written to only once it is done
+    // with it; the file is written after.
+    m_searchBusy = true;
+    m_cacheWriter = std::thread([this, path, baza = m_d.bazaDir(), startedNs = m_startedNs,
+                                 cards = std::exchange(m_cacheCards, {}), buyers = std::exchange(m_cacheBuyers, {})] {
+        const QByteArray data = IndexCache::serialize(baza, startedNs, cards, m_d.search, buyers);
+        QMetaObject::invokeMethod(this, &IndexLoader::searchFree, Qt::QueuedConnection);
+        // A cache that cannot be written costs the next start its speed, nothing else.
+        IndexCache::save(path, data);
+    });
 }
 
 int IndexLoader::done() const
@@ -354,7 +387,7 @@ void IndexLoader::apply(const QString& fileName, const CardData& now, bool repla
     } else if (replay) {
         buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
     }
-    m_d.search.setCard(row, now);
+    setSearchCard(row, now);
     // What we wrote is in the index whole now, however it was read before.
     std::erase_if(m_skipped, [&fileName](const CardScan::SkippedCard& s) { return s.fileName == fileName; });
 }

@@ -104,6 +104,8 @@ public:
     // anything whose counts or places do not hold together.
     void appendFlat(QByteArray& out) const;
     bool loadFlat(QByteArrayView in);
+    // What appendFlat appends, in bytes.
+    qsizetype flatSize() const;
 
 private:
     Chunk* chunkOf(int row, int& local);

@@ -129,19 +129,56 @@ bool loadChunk(QByteArrayView bytes, Chunk& c)
 
 } // namespace
 
+namespace {
+
+template <class T>
+size_t arraySize(const T& v)
+{
+    return 8 + (v.size() * sizeof(v[0]) + 7) / 8 * 8;
+}
+
+size_t chunkSize(const Chunk& c)
+{
+    const auto block = [](const KeyBlock& b) { return arraySize(b.bytes) + arraySize(b.starts); };
+    return arraySize(c.text) + arraySize(c.cards) + arraySize(c.purchases) + arraySize(c.items) + arraySize(c.dict) +
+        block(c.serials) + block(c.names) + block(c.phones) + arraySize(c.versionOwner);
+}
+
+} // namespace
+
+qsizetype SearchIndex::flatSize() const
+{
+    size_t total = 8 + 16;
+    for (const auto& chunk : m_chunks)
+        total += 8 + chunkSize(*chunk);
+    return static_cast<qsizetype>(total);
+}
+
 void SearchIndex::appendFlat(QByteArray& out) const
 {
     FlatBytes::pad(out);
     FlatBytes::put(out, kFlatTag);
     FlatBytes::put(out, static_cast<quint64>(m_chunks.size()));
-    // Each chunk after its length, so the loader can hand the chunks to threads at once.
-    for (const auto& chunk : m_chunks) {
-        const qsizetype at = out.size();
-        FlatBytes::put(out, quint64(0));
-        putChunk(out, *chunk);
-        const auto length = static_cast<quint64>(out.size() - at - 8);
-        std::memcpy(out.data() + at, &length, sizeof length);
-    }
+    // Each chunk after its length, so the loader can hand the chunks to threads at once;
+    // the places are known beforehand, and the chunks written into them side by side.
+    std::vector<size_t> at(m_chunks.size() + 1);
+    at[0] = static_cast<size_t>(out.size());
+    for (size_t k = 0; k < m_chunks.size(); ++k)
+        at[k + 1] = at[k] + 8 + chunkSize(*m_chunks[k]);
+    out.resize(static_cast<qsizetype>(at.back()));
+    std::atomic<size_t> next {0};
+    const unsigned threads =
+        static_cast<unsigned>(std::clamp<size_t>(m_chunks.size() / 4, 1, Platform::usableProcessors()));
+    Parallel::run(threads, [&](unsigned) {
+        QByteArray piece;
+        for (size_t k = next.fetch_add(1); k < m_chunks.size(); k = next.fetch_add(1)) {
+            piece.clear();
+            FlatBytes::put(piece, static_cast<quint64>(at[k + 1] - at[k] - 8));
+            putChunk(piece, *m_chunks[k]);
+            std::memcpy(out.data() + at[k], piece.constData(),
+                        std::min(static_cast<size_t>(piece.size()), at[k + 1] - at[k]));
+        }
+    });
 }
 
 bool SearchIndex::loadFlat(QByteArrayView bytes)
