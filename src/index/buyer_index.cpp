@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -573,42 +574,72 @@ void BuyerIndex::appendFlat(QByteArray& out) const
 {
     const size_t n = static_cast<size_t>(m_count);
     const View& v = *m_view;
-    std::vector<TextPlace> places;
-    places.reserve(n * kRowTexts);
-    std::vector<char16_t> texts;
-    size_t units = 0;
-    for (const BuyerEntry& e : m_rows)
-        units += static_cast<size_t>(e.surname.size() + e.fullName.size() + e.fileName.size() + e.homePhone.size() +
-                                     e.workPhone.size());
-    texts.reserve(units);
-    std::vector<quint64> surnames(n);
-    std::vector<quint32> phones(n);
+    // Where each row's texts begin; then every array is written straight to its place in
+    // out, the rows in slices side by side.
+    std::vector<size_t> startOf(n + 1, 0);
     for (size_t r = 0; r < n; ++r) {
         const BuyerEntry& e = m_rows[r];
-        for (const QString* s : {&e.surname, &e.fullName, &e.fileName, &e.homePhone, &e.workPhone}) {
-            places.push_back({static_cast<quint32>(texts.size()), static_cast<quint32>(s->size())});
-            texts.insert(texts.end(), s->utf16(), s->utf16() + s->size());
-        }
-    }
-    // The surname map's keys as filed, so that loading files them without a text touched.
-    for (auto it = v.surnames.cbegin(); it != v.surnames.cend(); ++it) {
-        for (const SurnameRow& s : it.value()) {
-            if (s.row >= 0 && static_cast<size_t>(s.row) < n) {
-                surnames[static_cast<size_t>(s.row)] = it.key();
-                phones[static_cast<size_t>(s.row)] = s.phones;
-            }
-        }
+        startOf[r + 1] = startOf[r] +
+            static_cast<size_t>(e.surname.size() + e.fullName.size() + e.fileName.size() + e.homePhone.size() +
+                                e.workPhone.size());
     }
     FlatBytes::pad(out);
     FlatBytes::put(out, kBuyerFlatTag);
     FlatBytes::put(out, static_cast<quint64>(n));
-    FlatBytes::putArray(out, places);
-    FlatBytes::putArray(out, texts);
-    FlatBytes::putArray(out, v.leads);
-    FlatBytes::putArray(out, v.order);
-    FlatBytes::putArray(out, surnames);
-    FlatBytes::putArray(out, phones);
-    FlatBytes::putArray(out, m_fileSlots);
+    const auto padded = [](size_t bytes) { return (bytes + 7) / 8 * 8; };
+    const size_t sizes[] = {n * kRowTexts * sizeof(TextPlace),
+                            startOf[n] * sizeof(char16_t),
+                            n * sizeof(Collation::Lead),
+                            n * sizeof(int),
+                            n * sizeof(quint64),
+                            n * sizeof(quint32),
+                            m_fileSlots.size() * sizeof(int)};
+    const size_t counts[] = {n * kRowTexts, startOf[n], n, n, n, n, m_fileSlots.size()};
+    size_t at = static_cast<size_t>(out.size());
+    size_t place[7];
+    for (int k = 0; k < 7; ++k) {
+        place[k] = at + 8;
+        at = place[k] + padded(sizes[k]);
+    }
+    out.resize(static_cast<qsizetype>(at), '\0');
+    char* base = out.data();
+    for (int k = 0; k < 7; ++k) {
+        const auto count = static_cast<quint64>(counts[k]);
+        std::memcpy(base + place[k] - 8, &count, sizeof count);
+    }
+    std::memcpy(base + place[2], v.leads.data(), sizes[2]);
+    std::memcpy(base + place[3], v.order.data(), sizes[3]);
+    std::memcpy(base + place[6], m_fileSlots.data(), sizes[6]);
+    const unsigned workers = threadsFor(n, kKeysPerThread);
+    Parallel::run(workers + 1, [&](unsigned w) {
+        if (w == workers) {
+            // The surname map's keys as filed, so that loading files them without a text touched.
+            for (auto it = v.surnames.cbegin(); it != v.surnames.cend(); ++it) {
+                const auto key = static_cast<quint64>(it.key());
+                for (const SurnameRow& s : it.value()) {
+                    if (s.row < 0 || static_cast<size_t>(s.row) >= n)
+                        continue;
+                    std::memcpy(base + place[4] + static_cast<size_t>(s.row) * sizeof key, &key, sizeof key);
+                    std::memcpy(base + place[5] + static_cast<size_t>(s.row) * sizeof s.phones, &s.phones,
+                                sizeof s.phones);
+                }
+            }
+            return;
+        }
+        for (size_t r = n * w / workers; r < n * (w + 1) / workers; ++r) {
+            const BuyerEntry& e = m_rows[r];
+            size_t unit = startOf[r];
+            size_t k = r * kRowTexts;
+            for (const QString* text : {&e.surname, &e.fullName, &e.fileName, &e.homePhone, &e.workPhone}) {
+                const auto length = static_cast<size_t>(text->size());
+                const TextPlace p {static_cast<quint32>(unit), static_cast<quint32>(length)};
+                std::memcpy(base + place[0] + k++ * sizeof p, &p, sizeof p);
+                if (length > 0)
+                    std::memcpy(base + place[1] + unit * sizeof(char16_t), text->utf16(), length * sizeof(char16_t));
+                unit += length;
+            }
+        }
+    });
 }
 
 bool BuyerIndex::loadFlat(QByteArrayView in)

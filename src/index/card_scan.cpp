@@ -413,7 +413,11 @@ Result resume(const QString& bazaDir, const QString& cachePath, size_t fewest, c
     if (!lister.opened() || !looker.opened())
         return {};
     CardNames names;
-    const auto list = [&] { lister.listMore(names, static_cast<size_t>(-1)); };
+    // Given up as soon as the cache proves of no use: a whole build lists for itself.
+    std::atomic<bool> stop {false};
+    const auto list = [&] {
+        while (!stop.load(std::memory_order_relaxed) && lister.listMore(names, kChunkRows)) { }
+    };
     std::thread listing;
     try {
         listing = std::thread(list);
@@ -450,6 +454,8 @@ Result resume(const QString& bazaDir, const QString& cachePath, size_t fewest, c
             }
         });
     }
+    if (!loaded)
+        stop = true;
     if (listing.joinable())
         listing.join();
     if (!loaded) {
