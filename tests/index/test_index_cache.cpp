@@ -283,6 +283,26 @@ private Q_SLOTS:
         QCOMPARE(start(f.appDir(), f.cache.path()).reads, justWritten ? reads : 0);
     }
 
+    // A card written while the cache is made from the search index goes in once it is made;
+    // the cache, made from before the write, has that card read again at the next start.
+    void cardWrittenWhileTheCacheIsMadeIsFound()
+    {
+        ShopFolder f;
+        Shop shop;
+        shop.appDir = f.appDir();
+        shop.indexCacheDir = f.cache.path();
+        IndexLoader loader(shop);
+        loader.start();
+        loader.wait();
+        const Purchase sold {u"24"_s, 11, u"2006"_s, u"Пылесос"_s, u"4500"_s, {u"Пылесос"_s, u"VC-55"_s}};
+        QVERIFY(shop.cardStore().append(u"00000003.dat"_s, sold).ok());
+        loader.waitForCache();
+        QCOMPARE(shop.search.find(u"VC-55"_s, 10).total, 1);
+        const Start next = start(f.appDir(), f.cache.path());
+        QCOMPARE(next.reads, 1);
+        QCOMPARE(next.contents, start(f.appDir(), QString()).contents);
+    }
+
     // A cache whose checksum was made right after a change must still never be read out of
     // its bounds: every count and place is checked as the indexes are loaded from it.
     void resignedDamageNeverReadsOutOfBounds()
