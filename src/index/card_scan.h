@@ -77,12 +77,11 @@ struct Reuse
 // threads 0: one per processor the process may run on.
 Result build(const QString& bazaDir, Progress* progress = nullptr, unsigned threads = 0, const Reuse& reuse = {});
 
-// Both indexes as the cache holds them, with the cards changed or added since read into
-// them: one listing, every card's size and time looked at side by side, no card opened
-// that the cache holds as it is. Not found (and nothing read) when a card it holds is gone,
-// or more than `limit` cards changed: a whole build is then the way.
-// The cache is read from cachePath; a tenth of its cards, and never fewer than `fewest`,
-// may have changed.
+// Both indexes as the cache at cachePath holds them, with the cards changed or added since
+// read into them: one listing, every card's size and time looked at side by side, no card
+// opened that the cache holds as it is. Not resumed (and no card read) when the cache is of
+// no use, a card it holds is gone, or more cards changed than a tenth of them and never
+// fewer than `fewest`: a whole build is then the way.
 Result resume(const QString& bazaDir, const QString& cachePath, size_t fewest, const Reuse& reuse, Progress* progress);
 
 // A card that a refresh found new or changed, as it reads now.
