@@ -18,6 +18,7 @@
 #include <mutex>
 #include <numeric>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -119,7 +120,14 @@ struct Batch
     std::vector<quint32> phones;
     SearchIndex::Part part;
     std::vector<CardScan::SkippedCard> skipped;
-    std::vector<IndexCache::Entry> kept;
+    // With Reuse::keep, by row of the chunk: what the next cache says of each card.
+    struct Note
+    {
+        IndexCache::Stamp stamp;
+        quint64 hash = 0;
+        bool whole = false;
+    };
+    std::vector<Note> notes;
     // With Reuse::stamps, by row of the chunk.
     std::vector<IndexCache::Stamp> stamps;
     int reads = 0;
@@ -174,7 +182,6 @@ void readBatch(const CardFolder& folder, Batch& b, std::string& buf, const CardS
     b.leads.resize(count);
     b.surnames.resize(count);
     b.phones.resize(count);
-    const IndexCache* previous = reuse.previous.get();
     for (size_t j = 0; j < count; ++j) {
         const char* name = b.names.name(j);
         bool whole = true;
@@ -182,26 +189,20 @@ void readBatch(const CardFolder& folder, Batch& b, std::string& buf, const CardS
         // differs next start, never a stale card under a fresh time.
         IndexCache::Stamp stamp;
         bool stamped = false;
-        if (previous || reuse.keep || reuse.stamps) {
+        if (reuse.keep || reuse.stamps) {
             Platform::FileInfo info;
             stamped = folder.statusOf(name, info) == 0;
             stamp = {info.size, info.modifiedSeconds, info.modifiedNanoseconds};
         }
-        QByteArrayView bytes;
-        if (stamped && previous && previous->find(name, stamp, bytes)) {
-            if (reuse.keep)
-                b.kept.push_back({QByteArray(name), stamp, QByteArray::fromRawData(bytes.data(), bytes.size())});
-        } else {
-            CardScan::SkippedCard::Reason why {};
-            ++b.reads;
-            const bool ok = readCard(folder, name, buf, whole, why);
-            if (!ok)
-                b.skipped.push_back({CardFolder::textOf(name), why});
-            bytes = QByteArrayView(buf.data(), static_cast<qsizetype>(buf.size()));
-            // A card read whole once its size is what the look gave; else it is read next time.
-            if (reuse.keep && stamped && ok && whole && bytes.size() == stamp.size)
-                b.kept.push_back({QByteArray(name), stamp, bytes.toByteArray()});
-        }
+        CardScan::SkippedCard::Reason why {};
+        ++b.reads;
+        const bool ok = readCard(folder, name, buf, whole, why);
+        if (!ok)
+            b.skipped.push_back({CardFolder::textOf(name), why});
+        const QByteArrayView bytes(buf.data(), static_cast<qsizetype>(buf.size()));
+        // A card read whole once its size is what the look gave; else it is read next time.
+        if (reuse.keep)
+            b.notes.push_back({stamp, indexCacheHash(bytes), stamped && ok && whole && bytes.size() == stamp.size});
         // The buyer's five lines, as the buyer index has always read them.
         BuyerIndex::addEntry(b.rows, CardFile::decodeIndexFields(bytes), CardFolder::textOf(name));
         if (whole)
@@ -278,7 +279,6 @@ namespace CardScan {
 Result build(const QString& bazaDir, Progress* progress, unsigned threads, const Reuse& reuse)
 {
     Result out;
-    out.previous = reuse.previous;
     Progress local;
     Progress& p = progress ? *progress : local;
     CardFolder folder(bazaDir, CardFolder::Listing::InParts);
@@ -384,7 +384,10 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
         }
         out.search.append(std::move(b->part));
         std::move(b->skipped.begin(), b->skipped.end(), std::back_inserter(out.skipped));
-        std::move(b->kept.begin(), b->kept.end(), std::back_inserter(out.kept));
+        for (size_t j = 0; j < b->notes.size() && j < b->names.size(); ++j) {
+            const Batch::Note& note = b->notes[j];
+            out.cards.add(b->names.name(j), note.stamp, note.hash, note.whole);
+        }
         out.readCards += b->reads;
         b.reset();
     }
@@ -402,6 +405,190 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
     Platform::trimFreeMemory();
     out.found = true;
     out.seen = std::move(seen);
+    return out;
+}
+
+Result resume(const QString& bazaDir, const QString& cachePath, size_t fewest, const Reuse& reuse, Progress* progress)
+{
+    Progress local;
+    Progress& p = progress ? *progress : local;
+    Result out;
+    // Side by side, none waiting on another: the listing, which on its one thread costs
+    // about as much as all the rest, begun first; then, once the cache is read, a look at
+    // the size and time of every card it names and the indexes loaded from it.
+    CardFolder lister(bazaDir, CardFolder::Listing::InParts);
+    const CardFolder looker(bazaDir, CardFolder::Listing::InParts);
+    if (!lister.opened() || !looker.opened())
+        return {};
+    CardNames names;
+    // Given up as soon as the cache proves of no use: a whole build lists for itself.
+    std::atomic<bool> stop {false};
+    const auto list = [&] {
+        while (!stop.load(std::memory_order_relaxed) && lister.listMore(names, kChunkRows)) { }
+    };
+    std::thread listing;
+    try {
+        listing = std::thread(list);
+    } catch (const std::system_error&) {
+        list();
+    }
+    auto loadedCache = std::make_shared<IndexCache>(IndexCache::load(cachePath, bazaDir));
+    out.cache = loadedCache;
+    const IndexCache& cache = *loadedCache;
+    bool loaded = false;
+    const auto rows = static_cast<size_t>(cache.count());
+    const size_t limit = std::max(fewest, rows / 10);
+    std::vector<char> held(rows, 0);
+    std::vector<IndexCache::Stamp> rowNow(rows);
+    std::atomic<size_t> next {0};
+    const unsigned lookers =
+        std::max<unsigned>(1, static_cast<unsigned>(std::min<size_t>(threadCount(), rows / kLookRows + 1)));
+    if (cache.valid()) {
+        Parallel::run(lookers + 1, [&](unsigned job) {
+            if (job == 0) {
+                loaded = cache.loadIndexes(out.search, *out.buyers);
+                return;
+            }
+            std::string name;
+            for (size_t from = next.fetch_add(kLookRows); from < rows; from = next.fetch_add(kLookRows)) {
+                for (size_t r = from; r < std::min(rows, from + kLookRows); ++r) {
+                    name.assign(cache.name(r));
+                    Platform::FileInfo info;
+                    if (looker.statusOf(name.c_str(), info) == 0) {
+                        rowNow[r] = {info.size, info.modifiedSeconds, info.modifiedNanoseconds};
+                        held[r] = cache.holds(static_cast<int>(r), rowNow[r]) ? 1 : 0;
+                    }
+                }
+            }
+        });
+    }
+    if (!loaded)
+        stop = true;
+    if (listing.joinable())
+        listing.join();
+    if (!loaded) {
+        Result none;
+        none.cache = std::move(out.cache);
+        return none;
+    }
+    // Each listed name to its row; the rows no name reaches are cards gone.
+    const size_t n = names.size();
+    std::vector<int> rowOf(n, -1);
+    next = 0;
+    Parallel::run(lookers, [&](unsigned) {
+        for (size_t from = next.fetch_add(kLookRows * 4); from < n; from = next.fetch_add(kLookRows * 4)) {
+            for (size_t i = from; i < std::min(n, from + kLookRows * 4); ++i) {
+                // A folder listed as before lists its cards in the rows' order.
+                const std::string_view name(names.name(i));
+                rowOf[i] = i < rows && cache.name(i) == name ? static_cast<int>(i) : cache.rowOf(name);
+            }
+        }
+    });
+    // A card the cache holds that the folder no longer lists would need its rows taken out:
+    // a whole build numbers them anew instead.
+    std::vector<char> listed(rows, 0);
+    size_t matched = 0;
+    std::vector<size_t> toRead;
+    for (size_t i = 0; i < n; ++i) {
+        const int row = rowOf[i];
+        if (row >= 0 && !listed[static_cast<size_t>(row)]) {
+            listed[static_cast<size_t>(row)] = 1;
+            ++matched;
+        }
+        if (row < 0 || !held[static_cast<size_t>(row)])
+            toRead.push_back(i);
+    }
+    if (matched != rows || toRead.size() > limit) {
+        Result none;
+        none.cache = std::move(out.cache);
+        return none;
+    }
+    p.total = static_cast<int>(n);
+
+    struct Read
+    {
+        IndexFields fields;
+        CardData data;
+        IndexCache::Stamp stamp;
+        bool stamped = false;
+        bool ok = false;
+        bool whole = true;
+        SkippedCard::Reason why = SkippedCard::Reason::Unreadable;
+        quint64 hash = 0;
+        qint64 size = 0;
+        bool vanished = false;
+    };
+    std::vector<Read> read(toRead.size());
+    next = 0;
+    Parallel::run(std::min<unsigned>(lookers, static_cast<unsigned>(toRead.size()) + 1), [&](unsigned) {
+        std::string buf;
+        for (size_t k = next.fetch_add(1); k < toRead.size(); k = next.fetch_add(1)) {
+            const char* name = names.name(toRead[k]);
+            Read& r = read[k];
+            // Size and time before the bytes, as a build takes them.
+            Platform::FileInfo info;
+            r.stamped = looker.statusOf(name, info) == 0;
+            r.stamp = {info.size, info.modifiedSeconds, info.modifiedNanoseconds};
+            r.ok = readCard(looker, name, buf, r.whole, r.why);
+            const QByteArrayView bytes(buf.data(), static_cast<qsizetype>(buf.size()));
+            // Nothing where the look saw a card: gone since, or being replaced.
+            r.vanished = !r.stamped || (bytes.isEmpty() && r.stamp.size > 0);
+            r.fields = CardFile::decodeIndexFields(bytes);
+            if (r.whole)
+                r.data = CardFile::decode(bytes);
+            r.hash = indexCacheHash(bytes);
+            r.size = bytes.size();
+        }
+    });
+    if (std::any_of(read.begin(), read.end(), [](const Read& r) { return r.vanished; })) {
+        Result none;
+        none.cache = std::move(out.cache);
+        return none;
+    }
+
+    if (reuse.keep && !toRead.empty())
+        out.cards = cache.cards();
+    BuyerIndex& buyers = *out.buyers;
+    for (size_t k = 0; k < toRead.size(); ++k) {
+        const size_t i = toRead[k];
+        const Read& r = read[k];
+        const QString fileName = CardFolder::textOf(names.name(i));
+        int row = rowOf[i];
+        if (row < 0)
+            row = buyers.appendRow(fileName);
+        const IndexFields& f = r.fields;
+        buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
+        out.search.setCard(row, r.data);
+        if (!r.ok)
+            out.skipped.push_back({fileName, r.why});
+        if (reuse.keep) {
+            const bool whole = r.ok && r.whole && r.size == r.stamp.size;
+            if (rowOf[i] < 0)
+                out.cards.add(names.name(i), r.stamp, r.hash, whole);
+            else
+                out.cards.set(static_cast<size_t>(row), r.stamp, r.hash, whole);
+        }
+    }
+    if (reuse.stamps) {
+        // What was seen of each card: the cache's stamp where it holds the card, as the look
+        // found it so.
+        auto seen = std::make_shared<Seen>();
+        seen->reserve(static_cast<qsizetype>(n));
+        for (size_t i = 0; i < n; ++i) {
+            const bool known = rowOf[i] >= 0 && held[static_cast<size_t>(rowOf[i])];
+            seen->insert(QByteArray(names.name(i)),
+                         seenStamp(known, known ? rowNow[static_cast<size_t>(rowOf[i])] : IndexCache::Stamp {},
+                                   reuse.startedNs));
+        }
+        for (size_t k = 0; k < toRead.size(); ++k)
+            (*seen)[QByteArray(names.name(toRead[k]))] = seenStamp(read[k].stamped, read[k].stamp, reuse.startedNs);
+        out.seen = std::move(seen);
+    }
+    out.readCards = static_cast<int>(toRead.size());
+    out.found = n > 0;
+    out.resumed = true;
+    out.changedSinceCache = !toRead.empty();
+    p.done = static_cast<int>(n);
     return out;
 }
 

@@ -52,18 +52,21 @@ struct Result
     std::vector<SkippedCard> skipped;
     // Cards opened and read, not taken from a cache.
     int readCards = 0;
-    // With Reuse::keep: every card read whole, for the next cache; the bytes of those taken
-    // from the previous cache point into it, which is kept here for as long.
-    std::vector<IndexCache::Entry> kept;
-    std::shared_ptr<const IndexCache> previous;
+    // With Reuse::keep: what the next cache says of each row's card.
+    IndexCache::Cards cards;
+    // Loaded from the cache rather than built; with changedSinceCache, cards were read or
+    // added since it was written.
+    bool resumed = false;
+    bool changedSinceCache = false;
+    // The cache read by resume, to be let go off the window's thread.
+    std::shared_ptr<const IndexCache> cache;
     // With Reuse::stamps: every card listed.
     std::shared_ptr<const Seen> seen;
 };
 
-// What a reading may take from the last one, and whether it keeps what it read for the next.
+// Whether a reading keeps what the next cache needs of each card.
 struct Reuse
 {
-    std::shared_ptr<const IndexCache> previous;
     bool keep = false;
     // Whether to keep what was seen of each card, for a later refresh; the reading began
     // at startedNs (nanoseconds since the epoch), to tell cards changed just before it.
@@ -73,6 +76,13 @@ struct Reuse
 
 // threads 0: one per processor the process may run on.
 Result build(const QString& bazaDir, Progress* progress = nullptr, unsigned threads = 0, const Reuse& reuse = {});
+
+// Both indexes as the cache at cachePath holds them, with the cards changed or added since
+// read into them: one listing, every card's size and time looked at side by side, no card
+// opened that the cache holds as it is. Not resumed (and no card read) when the cache is of
+// no use, a card it holds is gone, or more cards changed than a tenth of them and never
+// fewer than `fewest`: a whole build is then the way.
+Result resume(const QString& bazaDir, const QString& cachePath, size_t fewest, const Reuse& reuse, Progress* progress);
 
 // A card that a refresh found new or changed, as it reads now.
 struct Reread

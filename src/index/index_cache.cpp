@@ -1,21 +1,28 @@
 #include "index_cache.h"
 
+#include "buyer_index.h"
+#include "file_read.h"
+#include "flat_bytes.h"
 #include "native_path.h"
+#include "parallel.h"
+#include "processors.h"
 #include "safe_file.h"
+#include "search_index.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
-#include <numeric>
 
 namespace {
 
-// The layout, in this machine's byte order (the file never leaves the till): a header,
-// `count` records sorted by name, then one area of strings holding the folder's path, the
-// names and the cards' bytes. The checksum covers everything after the header.
+// The layout, in this machine's byte order (the file never leaves the till): a header, a
+// table of where each part lies, then the parts, each on an 8-byte boundary: the folder's
+// path, a record per row, the names, the rows in the order of their names, the search
+// index and the buyer index. The checksum covers everything after the header.
 constexpr char kMagic[8] = {'T', 'R', 'L', 'I', 'D', 'X', '\r', '\n'};
 
 struct Header
@@ -23,37 +30,29 @@ struct Header
     char magic[8];
     quint32 version;
     quint32 headerSize;
-    quint64 count;
-    quint64 stringsSize;
+    quint64 count; // rows
+    quint64 totalSize;
     qint64 writtenSeconds;
     qint32 writtenNanoseconds;
-    quint32 folderLength; // the folder's path, at the start of the string area
+    quint32 parts;
     quint64 checksum;
     quint64 reserved;
 };
-static_assert(sizeof(Header) == 64);
+static_assert(sizeof(Header) == IndexCache::kHeaderSize);
+static_assert(sizeof(IndexCache::Card) == 40);
 
-struct Record
+enum Part { Folder, Records, Names, Sorted, Search, Buyers, PartCount };
+
+struct Place
 {
-    quint64 nameOffset;
-    quint32 nameLength;
-    quint32 reserved;
-    quint64 bytesOffset;
-    quint64 bytesLength;
-    qint64 size;
-    qint64 seconds;
-    qint32 nanoseconds;
-    quint32 reserved2;
-    quint64 hash; // of the card's bytes
+    quint64 offset;
+    quint64 length;
 };
-static_assert(sizeof(Record) == 64);
+constexpr size_t kPartsAt = sizeof(Header);
+constexpr size_t kBodyAt = kPartsAt + PartCount * sizeof(Place);
 
-Record recordAt(const QByteArray& data, qsizetype i)
-{
-    Record r;
-    std::memcpy(&r, data.constData() + sizeof(Header) + static_cast<size_t>(i) * sizeof(Record), sizeof r);
-    return r;
-}
+// The checksum in blocks hashed side by side: a start must not wait on one thread for it.
+constexpr qsizetype kHashBlock = 1 << 20;
 
 QByteArray folderKey(const QString& bazaDir)
 {
@@ -64,12 +63,9 @@ QByteArray folderKey(const QString& bazaDir)
     return QFile::decodeName(key) == path ? key : Platform::encodePath(path);
 }
 
-int compareNames(const char* a, size_t alen, const char* b, size_t blen)
+int compareNames(std::string_view a, std::string_view b)
 {
-    const int c = std::memcmp(a, b, std::min(alen, blen));
-    if (c != 0)
-        return c;
-    return alen < blen ? -1 : alen > blen ? 1 : 0;
+    return a.compare(b);
 }
 
 qint64 nanosecondsOf(qint64 seconds, int nanoseconds)
@@ -98,6 +94,49 @@ quint64 indexCacheHash(QByteArrayView bytes, quint64 seed)
     return h;
 }
 
+quint64 IndexCache::checksumOf(QByteArrayView body)
+{
+    const qsizetype blocks = (body.size() + kHashBlock - 1) / kHashBlock;
+    std::vector<quint64> sums(static_cast<size_t>(blocks));
+    const unsigned threads = static_cast<unsigned>(std::clamp<qsizetype>(blocks / 2, 1, Platform::usableProcessors()));
+    Parallel::run(threads, [&](unsigned w) {
+        for (qsizetype b = w; b < blocks; b += threads) {
+            const QByteArrayView block =
+                body.sliced(b * kHashBlock, std::min(kHashBlock, body.size() - b * kHashBlock));
+            sums[static_cast<size_t>(b)] = indexCacheHash(block, static_cast<quint64>(b));
+        }
+    });
+    return indexCacheHash(QByteArrayView(reinterpret_cast<const char*>(sums.data()),
+                                         static_cast<qsizetype>(sums.size() * sizeof(quint64))),
+                          static_cast<quint64>(body.size()));
+}
+
+void IndexCache::Cards::add(std::string_view name, const Stamp& stamp, quint64 hash, bool whole)
+{
+    Card c;
+    c.nameOffset = static_cast<quint32>(names.size());
+    c.nameLength = static_cast<quint32>(name.size());
+    names.append(name);
+    rows.push_back(c);
+    set(rows.size() - 1, stamp, hash, whole);
+}
+
+void IndexCache::Cards::set(size_t row, const Stamp& stamp, quint64 hash, bool whole)
+{
+    Card& c = rows[row];
+    c.size = stamp.size;
+    c.seconds = stamp.seconds;
+    c.nanoseconds = stamp.nanoseconds;
+    c.whole = whole ? 1 : 0;
+    c.hash = hash;
+}
+
+std::string_view IndexCache::Cards::name(size_t row) const
+{
+    const Card& c = rows[row];
+    return std::string_view(names).substr(c.nameOffset, c.nameLength);
+}
+
 QString IndexCache::pathFor(const QString& cacheDir, const QString& bazaDir)
 {
     const QByteArray key = QCryptographicHash::hash(folderKey(bazaDir), QCryptographicHash::Sha256).toHex().left(24);
@@ -107,89 +146,147 @@ QString IndexCache::pathFor(const QString& cacheDir, const QString& bazaDir)
 IndexCache IndexCache::load(const QString& path, const QString& bazaDir)
 {
     IndexCache out;
-    ReadResult read = SafeFile::readAll(path);
-    if (read.error != FileError::None)
+    QByteArray whole;
+    const int readError = Platform::readFileWhole(Platform::encodePath(path), whole, Platform::usableProcessors());
+    if (readError != 0)
         return out;
-    const QByteArray& data = read.data;
+    const QByteArray& data = whole;
     const auto total = static_cast<quint64>(data.size());
-    if (total < sizeof(Header))
+    if (total < kBodyAt)
         return out;
     Header h;
     std::memcpy(&h, data.constData(), sizeof h);
-    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.version != kVersion || h.headerSize != sizeof(Header))
+    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.version != kVersion || h.headerSize != sizeof(Header) ||
+        h.totalSize != total || h.parts != PartCount)
         return out;
-    if (h.count > (total - sizeof(Header)) / sizeof(Record) ||
-        total != sizeof(Header) + h.count * sizeof(Record) + h.stringsSize || h.folderLength > h.stringsSize)
+    if (checksumOf(QByteArrayView(data).sliced(kHeaderSize)) != h.checksum)
         return out;
-    const QByteArrayView body(data.constData() + sizeof(Header), data.size() - static_cast<qsizetype>(sizeof(Header)));
-    if (indexCacheHash(body) != h.checksum)
-        return out;
-    const quint64 stringsAt = sizeof(Header) + h.count * sizeof(Record);
-    if (QByteArrayView(data.constData() + stringsAt, static_cast<qsizetype>(h.folderLength)) != folderKey(bazaDir))
-        return out;
-    const auto count = static_cast<qsizetype>(h.count);
-    for (qsizetype i = 0; i < count; ++i) {
-        const Record r = recordAt(data, i);
-        if (r.nameOffset > h.stringsSize || r.nameLength > h.stringsSize - r.nameOffset ||
-            r.bytesOffset > h.stringsSize || r.bytesLength > h.stringsSize - r.bytesOffset)
+    Place parts[PartCount];
+    std::memcpy(parts, data.constData() + kPartsAt, sizeof parts);
+    for (const Place& p : parts) {
+        if (p.offset < kBodyAt || p.offset % 8 != 0 || p.offset > total || p.length > total - p.offset)
             return out;
     }
-    // Offsets count from the start of the string area; the records keep them so.
-    out.m_data = std::move(read.data);
+    const auto part = [&](Part k) {
+        return QByteArrayView(data).sliced(static_cast<qsizetype>(parts[k].offset),
+                                           static_cast<qsizetype>(parts[k].length));
+    };
+    if (part(Folder) != folderKey(bazaDir) || h.count > total / sizeof(Card) ||
+        parts[Records].length != h.count * sizeof(Card) || parts[Sorted].length != h.count * sizeof(quint32))
+        return out;
+    const auto count = static_cast<size_t>(h.count);
+    out.m_records = part(Records).data();
+    out.m_names = std::string_view(part(Names).data(), static_cast<size_t>(parts[Names].length));
     out.m_count = count;
-    out.m_writtenSeconds = h.writtenSeconds;
-    out.m_writtenNanoseconds = h.writtenNanoseconds;
+    out.m_sorted.resize(count);
+    std::memcpy(out.m_sorted.data(), part(Sorted).data(), count * sizeof(quint32));
+    // Every name inside the names, and the names strictly ascending in the sorted order:
+    // every row once, and a binary search finds each. Checked in slices side by side.
+    std::atomic<bool> sound {true};
+    const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(count / 8192, 1, Platform::usableProcessors()));
+    Parallel::run(threads, [&](unsigned w) {
+        const size_t from = count * w / threads;
+        const size_t to = count * (w + 1) / threads;
+        for (size_t i = from; i < to && sound; ++i) {
+            const Card c = out.card(i);
+            if (c.nameOffset > out.m_names.size() || c.nameLength > out.m_names.size() - c.nameOffset ||
+                out.m_sorted[i] >= count)
+                sound = false;
+        }
+    });
+    if (!sound)
+        return out;
+    Parallel::run(threads, [&](unsigned w) {
+        const size_t from = std::max<size_t>(1, count * w / threads);
+        const size_t to = count * (w + 1) / threads;
+        for (size_t i = from; i < to && sound; ++i) {
+            if (compareNames(out.name(out.m_sorted[i - 1]), out.name(out.m_sorted[i])) >= 0)
+                sound = false;
+        }
+    });
+    if (!sound)
+        return out;
+    out.m_writtenNs = nanosecondsOf(h.writtenSeconds, h.writtenNanoseconds);
+    out.m_data = std::move(whole);
+    out.m_search =
+        QByteArrayView(out.m_data)
+            .sliced(static_cast<qsizetype>(parts[Search].offset), static_cast<qsizetype>(parts[Search].length));
+    out.m_buyers =
+        QByteArrayView(out.m_data)
+            .sliced(static_cast<qsizetype>(parts[Buyers].offset), static_cast<qsizetype>(parts[Buyers].length));
+    out.m_valid = true;
     return out;
 }
 
-QByteArray IndexCache::serialize(const QString& bazaDir,
-                                 qint64 writtenSeconds,
-                                 int writtenNanoseconds,
-                                 std::vector<Entry>& entries)
+QByteArray IndexCache::serialize(
+    const QString& bazaDir, qint64 writtenNs, const Cards& cards, const SearchIndex& search, QByteArrayView buyersFlat)
 {
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return compareNames(a.name.constData(), static_cast<size_t>(a.name.size()), b.name.constData(),
-                            static_cast<size_t>(b.name.size())) < 0;
-    });
-    const QByteArray folder = folderKey(bazaDir);
-    quint64 strings = static_cast<quint64>(folder.size());
-    for (const Entry& e : entries)
-        strings += static_cast<quint64>(e.name.size() + e.bytes.size());
-    const quint64 recordsAt = sizeof(Header);
-    const quint64 stringsAt = recordsAt + entries.size() * sizeof(Record);
-    QByteArray out(static_cast<qsizetype>(stringsAt + strings), Qt::Uninitialized);
-    char* base = out.data();
-    std::memcpy(base + stringsAt, folder.constData(), static_cast<size_t>(folder.size()));
-    quint64 at = static_cast<quint64>(folder.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
-        Record r {};
-        r.nameOffset = at;
-        r.nameLength = static_cast<quint32>(e.name.size());
-        std::memcpy(base + stringsAt + at, e.name.constData(), static_cast<size_t>(e.name.size()));
-        at += static_cast<quint64>(e.name.size());
-        r.bytesOffset = at;
-        r.bytesLength = static_cast<quint64>(e.bytes.size());
-        std::memcpy(base + stringsAt + at, e.bytes.constData(), static_cast<size_t>(e.bytes.size()));
-        at += static_cast<quint64>(e.bytes.size());
-        r.size = e.stamp.size;
-        r.seconds = e.stamp.seconds;
-        r.nanoseconds = e.stamp.nanoseconds;
-        r.hash = indexCacheHash(e.bytes);
-        std::memcpy(base + recordsAt + i * sizeof(Record), &r, sizeof r);
+    const size_t count = cards.rows.size();
+    // Sorted by the names' first eight bytes as one number, the rest compared only on a tie.
+    struct Keyed
+    {
+        quint64 lead;
+        quint32 row;
+    };
+    std::vector<Keyed> keyed(count);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view name = cards.name(i);
+        quint64 lead = 0;
+        for (size_t k = 0; k < 8; ++k)
+            lead = lead << 8 | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
+        keyed[i] = {lead, static_cast<quint32>(i)};
     }
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.lead != b.lead)
+            return a.lead < b.lead;
+        return compareNames(cards.name(a.row), cards.name(b.row)) < 0;
+    });
+    std::vector<quint32> sorted(count);
+    for (size_t i = 0; i < count; ++i)
+        sorted[i] = keyed[i].row;
+
+    QByteArray out(static_cast<qsizetype>(kBodyAt), '\0');
+    // Room for all at once: the search index as it is, the buyer index about as it is held.
+    out.reserve(static_cast<qsizetype>(kBodyAt + 64 + cards.names.size() + count * (sizeof(Card) + 12)) +
+                search.flatSize() + buyersFlat.size());
+    Place parts[PartCount] {};
+    const auto begin = [&](Part k) {
+        FlatBytes::pad(out);
+        parts[k].offset = static_cast<quint64>(out.size());
+    };
+    const auto end = [&](Part k) { parts[k].length = static_cast<quint64>(out.size()) - parts[k].offset; };
+    const QByteArray folder = folderKey(bazaDir);
+    begin(Folder);
+    out.append(folder);
+    end(Folder);
+    begin(Records);
+    out.append(reinterpret_cast<const char*>(cards.rows.data()), static_cast<qsizetype>(count * sizeof(Card)));
+    end(Records);
+    begin(Names);
+    out.append(cards.names.data(), static_cast<qsizetype>(cards.names.size()));
+    end(Names);
+    begin(Sorted);
+    out.append(reinterpret_cast<const char*>(sorted.data()), static_cast<qsizetype>(count * sizeof(quint32)));
+    end(Sorted);
+    begin(Search);
+    search.appendFlat(out);
+    end(Search);
+    begin(Buyers);
+    out.append(buyersFlat);
+    end(Buyers);
+
     Header h {};
     std::memcpy(h.magic, kMagic, sizeof kMagic);
     h.version = kVersion;
     h.headerSize = sizeof(Header);
-    h.count = entries.size();
-    h.stringsSize = strings;
-    h.writtenSeconds = writtenSeconds;
-    h.writtenNanoseconds = writtenNanoseconds;
-    h.folderLength = static_cast<quint32>(folder.size());
-    h.checksum =
-        indexCacheHash(QByteArrayView(base + sizeof(Header), out.size() - static_cast<qsizetype>(sizeof(Header))));
-    std::memcpy(base, &h, sizeof h);
+    h.count = count;
+    h.totalSize = static_cast<quint64>(out.size());
+    h.writtenSeconds = writtenNs / 1'000'000'000;
+    h.writtenNanoseconds = static_cast<qint32>(writtenNs % 1'000'000'000);
+    h.parts = PartCount;
+    std::memcpy(out.data() + kPartsAt, parts, sizeof parts);
+    h.checksum = checksumOf(QByteArrayView(out).sliced(kHeaderSize));
+    std::memcpy(out.data(), &h, sizeof h);
     return out;
 }
 
@@ -200,33 +297,76 @@ bool IndexCache::save(const QString& path, QByteArrayView data)
     return SafeFile::replace(path, data) == FileError::None;
 }
 
-bool IndexCache::find(const char* name, const Stamp& now, QByteArrayView& bytes) const
+IndexCache::Card IndexCache::card(size_t row) const
 {
-    if (m_count == 0)
-        return false;
-    const size_t len = std::strlen(name);
-    const char* strings = m_data.constData() + sizeof(Header) + static_cast<size_t>(m_count) * sizeof(Record);
-    qsizetype lo = 0;
-    qsizetype hi = m_count;
+    Card c;
+    std::memcpy(&c, m_records + row * sizeof c, sizeof c);
+    return c;
+}
+
+std::string_view IndexCache::name(size_t row) const
+{
+    const Card c = card(row);
+    return m_names.substr(c.nameOffset, c.nameLength);
+}
+
+IndexCache::Cards IndexCache::cards() const
+{
+    Cards out;
+    out.names.assign(m_names);
+    out.rows.resize(m_count);
+    if (m_count > 0)
+        std::memcpy(out.rows.data(), m_records, m_count * sizeof(Card));
+    return out;
+}
+
+int IndexCache::rowOf(std::string_view name) const
+{
+    size_t lo = 0;
+    size_t hi = m_sorted.size();
     while (lo < hi) {
-        const qsizetype mid = lo + (hi - lo) / 2;
-        const Record r = recordAt(m_data, mid);
-        const int c = compareNames(strings + r.nameOffset, r.nameLength, name, len);
-        if (c < 0) {
+        const size_t mid = lo + (hi - lo) / 2;
+        const int c = compareNames(this->name(m_sorted[mid]), name);
+        if (c < 0)
             lo = mid + 1;
-        } else if (c > 0) {
+        else if (c > 0)
             hi = mid;
-        } else {
-            if (r.size != now.size || r.seconds != now.seconds || r.nanoseconds != now.nanoseconds)
-                return false;
-            // A card changed again within the file system's resolution of the reading keeps
-            // its time: only a card already older than that is taken from here.
-            if (nanosecondsOf(r.seconds, r.nanoseconds) + kRacyNanoseconds >
-                nanosecondsOf(m_writtenSeconds, m_writtenNanoseconds))
-                return false;
-            bytes = QByteArrayView(strings + r.bytesOffset, static_cast<qsizetype>(r.bytesLength));
-            return true;
-        }
+        else
+            return static_cast<int>(m_sorted[mid]);
     }
+    return -1;
+}
+
+bool IndexCache::holds(int row, const Stamp& now) const
+{
+    if (row < 0 || static_cast<size_t>(row) >= m_count)
+        return false;
+    const Card c = card(static_cast<size_t>(row));
+    if (!c.whole || c.size != now.size || c.seconds != now.seconds || c.nanoseconds != now.nanoseconds)
+        return false;
+    // A card changed again within the file system's resolution of the reading keeps its
+    // time: only a card already older than that is taken from here.
+    return nanosecondsOf(c.seconds, c.nanoseconds) + kRacyNanoseconds <= m_writtenNs;
+}
+
+bool IndexCache::loadIndexes(SearchIndex& search, BuyerIndex& buyers) const
+{
+    if (!m_valid)
+        return false;
+    bool searchOk = false;
+    bool buyersOk = false;
+    Parallel::run(2, [&](unsigned job) {
+        if (job == 0)
+            searchOk = search.loadFlat(m_search);
+        else
+            buyersOk = buyers.loadFlat(m_buyers);
+    });
+    const size_t rows = m_count;
+    if (searchOk && buyersOk && static_cast<size_t>(search.cardCount()) == rows &&
+        static_cast<size_t>(buyers.buyerCount()) == rows)
+        return true;
+    search = SearchIndex();
+    BuyerIndex none;
+    buyers.swap(none);
     return false;
 }

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <chrono>
 #include <iterator>
+#include <mutex>
 
 namespace {
 constexpr int kTickMs = 100;
@@ -30,6 +31,8 @@ IndexLoader::IndexLoader(Shop& shop, QObject* parent)
     , m_d(shop)
     , m_tick(new QTimer(this))
 {
+    static std::once_flag heaps;
+    std::call_once(heaps, [] { Platform::growHeapsInLargeSteps(); });
     m_tick->setInterval(kTickMs);
     connect(m_tick, &QTimer::timeout, this, [this] { Q_EMIT progressChanged(done(), total()); });
     m_d.cardStore().setObserver([this](const QString& fileName, const CardData& now) { cardWritten(fileName, now); });
@@ -63,6 +66,25 @@ void IndexLoader::waitForCache()
 {
     if (m_cacheWriter.joinable())
         m_cacheWriter.join();
+    searchFree();
+}
+
+void IndexLoader::searchFree()
+{
+    if (!m_searchBusy)
+        return;
+    m_searchBusy = false;
+    const auto held = std::exchange(m_heldCards, {});
+    for (const auto& [row, card] : held)
+        m_d.search.setCard(row, card);
+}
+
+void IndexLoader::setSearchCard(int row, const CardData& card)
+{
+    if (m_searchBusy)
+        m_heldCards.emplace_back(row, card);
+    else
+        m_d.search.setCard(row, card);
 }
 
 void IndexLoader::start()
@@ -97,12 +119,27 @@ void IndexLoader::launch()
         CardScan::Reuse reuse;
         reuse.stamps = stamps;
         reuse.startedNs = startedNs;
-        if (!cacheDir.isEmpty()) {
-            reuse.previous =
-                std::make_shared<const IndexCache>(IndexCache::load(IndexCache::pathFor(cacheDir, baza), baza));
-            reuse.keep = true;
+        reuse.keep = !cacheDir.isEmpty();
+        std::unique_ptr<CardScan::Result> result;
+        if (reuse.keep) {
+            auto resumed = std::make_unique<CardScan::Result>(
+                CardScan::resume(baza, IndexCache::pathFor(cacheDir, baza), kFewestRereads, reuse, progress));
+            // Let go with the old indexes, off this thread.
+            m_oldCache = std::move(resumed->cache);
+            if (resumed->resumed)
+                result = std::move(resumed);
         }
-        auto result = std::make_unique<CardScan::Result>(CardScan::build(baza, progress, 0, reuse));
+        if (!result)
+            result = std::make_unique<CardScan::Result>(CardScan::build(baza, progress, 0, reuse));
+        // The buyer index's part of the next start's cache is made here, before the window
+        // may write to it; a cache that already says all this is left as it is.
+        m_cacheBuyers.clear();
+        m_cacheCards = {};
+        if (reuse.keep && result->found && !result->cancelled && (!result->resumed || result->changedSinceCache)) {
+            result->buyers->appendFlat(m_cacheBuyers);
+            m_cacheCards = std::move(result->cards);
+        }
+        result->cards = {};
         m_result = std::move(result);
         QMetaObject::invokeMethod(
             this, [this, build] { finish(build); }, Qt::QueuedConnection);
@@ -127,6 +164,9 @@ void IndexLoader::finish(quint64 build)
     m_thread.join();
     m_tick->stop();
     std::unique_ptr<CardScan::Result> result = std::move(m_result);
+    // The last cache may still be made from the search index about to be replaced.
+    if (m_searchBusy)
+        waitForCache();
     {
         BuyerIndex& now = m_d.buyers;
         // No card file gives an empty table: a count of 0, as a rebuild leaves it.
@@ -144,8 +184,12 @@ void IndexLoader::finish(quint64 build)
     // The old indexes go now, and their pages back to the system, so that a rebuild does
     // not leave the program twice its size; on a worker, as that takes a good while.
     m_readCards = result->readCards;
-    saveCache(*result);
-    freeOffThread([old = std::shared_ptr<CardScan::Result>(std::move(result))]() mutable { old.reset(); });
+    saveCache();
+    freeOffThread(
+        [old = std::shared_ptr<CardScan::Result>(std::move(result)), cache = std::exchange(m_oldCache, {})]() mutable {
+            old.reset();
+            cache.reset();
+        });
     m_readAt = m_startedAt;
     m_ready = true;
     Q_EMIT progressChanged(total(), total());
@@ -287,30 +331,25 @@ void IndexLoader::applyReread(const CardScan::Reread& card)
         row = buyers.appendRow(card.fileName);
     const IndexFields& f = card.fields;
     buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
-    m_d.search.setCard(row, card.data);
+    setSearchCard(row, card.data);
     std::erase_if(m_skipped, [&card](const CardScan::SkippedCard& s) { return s.fileName == card.fileName; });
     if (card.skipped)
         m_skipped.push_back({card.fileName, card.reason});
 }
 
-void IndexLoader::saveCache(CardScan::Result& result)
+void IndexLoader::saveCache()
 {
-    if (m_d.indexCacheDir.isEmpty() || !result.previous)
-        return;
-    // Nothing read and nothing gone: the cache on disk already says all this.
-    if (result.readCards == 0 && result.previous->valid() &&
-        result.previous->count() == static_cast<qsizetype>(result.kept.size()))
+    if (m_d.indexCacheDir.isEmpty() || m_cacheCards.rows.empty())
         return;
     waitForCache();
     const QString path = IndexCache::pathFor(m_d.indexCacheDir, m_d.bazaDir());
-    const QString baza = m_d.bazaDir();
-    const qint64 startedNs = m_startedNs;
-    m_cacheWriter = std::thread([path, baza, startedNs, kept = std::move(result.kept),
-                                 previous = std::move(result.previous)]() mutable {
-        const QByteArray data =
-            IndexCache::serialize(baza, startedNs / 1'000'000'000, static_cast<int>(startedNs % 1'000'000'000), kept);
-        kept.clear();
-        previous.reset();
+    // The search index is read in place on the worker, and written to only once it is done
+    // with it; the file is written after.
+    m_searchBusy = true;
+    m_cacheWriter = std::thread([this, path, baza = m_d.bazaDir(), startedNs = m_startedNs,
+                                 cards = std::exchange(m_cacheCards, {}), buyers = std::exchange(m_cacheBuyers, {})] {
+        const QByteArray data = IndexCache::serialize(baza, startedNs, cards, m_d.search, buyers);
+        QMetaObject::invokeMethod(this, &IndexLoader::searchFree, Qt::QueuedConnection);
         // A cache that cannot be written costs the next start its speed, nothing else.
         IndexCache::save(path, data);
     });
@@ -353,10 +392,10 @@ void IndexLoader::apply(const QString& fileName, const CardData& now, bool repla
     } else if (replay) {
         buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
     }
-    if (prepared && !prepared->isEmpty())
+    if (prepared && !prepared->isEmpty() && !m_searchBusy)
         m_d.search.setPreparedCard(row, std::move(*prepared));
     else
-        m_d.search.setCard(row, now);
+        setSearchCard(row, now);
     // What we wrote is in the index whole now, however it was read before.
     std::erase_if(m_skipped, [&fileName](const CardScan::SkippedCard& s) { return s.fileName == fileName; });
 }

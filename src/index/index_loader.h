@@ -90,7 +90,10 @@ private:
     void finish(quint64 build);
     void
     apply(const QString& fileName, const CardData& now, bool replay, SearchIndex::PreparedCard* prepared = nullptr);
-    void saveCache(CardScan::Result& result);
+    void saveCache();
+    // The search index is ours to write again: the cards held meanwhile go in.
+    void searchFree();
+    void setSearchCard(int row, const CardData& card);
     void finishRefresh();
     // What `drop` holds is let go on a worker, and the heap's free pages given back there.
     void freeOffThread(std::function<void()> drop);
@@ -104,6 +107,16 @@ private:
     std::thread m_freer;
     std::unique_ptr<CardScan::Progress> m_progress;
     std::unique_ptr<CardScan::Result> m_result;
+    // What the running build made for the next start's cache, the rest made from the search
+    // index once it is in place; no cards when none is to be written.
+    IndexCache::Cards m_cacheCards;
+    QByteArray m_cacheBuyers;
+    // While the cache is made from the search index on its worker, the cards written to it
+    // wait here, and go in once it is done.
+    bool m_searchBusy = false;
+    std::vector<std::pair<int, CardData>> m_heldCards;
+    // The cache the running build started from, let go off the window's thread.
+    std::shared_ptr<const IndexCache> m_oldCache;
     std::vector<std::pair<QString, CardData>> m_written;
     std::vector<CardScan::SkippedCard> m_skipped;
     // What the indexes hold of each card, for the next look; with Shop::followFolder.

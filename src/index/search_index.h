@@ -2,6 +2,7 @@
 
 #include "indexed_purchase.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
@@ -117,6 +118,14 @@ public:
     bool anyGoodsStartsWith(int row, QChar first) const;
     // The purchases of one row's card, in file order; none for a row not held.
     void forEachPurchaseOf(int row, const PurchaseVisitor& visit) const;
+
+    // The whole index as flat arrays appended to out, for the index cache; loadFlat takes
+    // them back, each chunk on a thread of its own, and refuses (leaving the index empty)
+    // anything whose counts or places do not hold together.
+    void appendFlat(QByteArray& out) const;
+    bool loadFlat(QByteArrayView in);
+    // What appendFlat appends, in bytes.
+    qsizetype flatSize() const;
 
 private:
     Chunk* chunkOf(int row, int& local);

@@ -116,15 +116,44 @@ Start start(const QString& appDir, const QString& cacheDir)
     return {loader.readCards(), contents(shop), contents(shop, false)};
 }
 
+// Where a part of the cache file starts, by its place in the file's table of parts: the
+// folder, the records, the names, the sorted rows, the search index, the buyer index.
+qsizetype partAt(const QByteArray& data, int part)
+{
+    quint64 offset = 0;
+    std::memcpy(&offset, data.constData() + IndexCache::kHeaderSize + 16 * part, sizeof offset);
+    return static_cast<qsizetype>(offset);
+}
+
+// The checksum made right again after a change, as a hostile file would have it.
+void resign(QByteArray& data)
+{
+    const quint64 sum = IndexCache::checksumOf(QByteArrayView(data).sliced(IndexCache::kHeaderSize));
+    std::memcpy(data.data() + 48, &sum, sizeof sum);
+}
+
+void flip(QByteArray& data, qsizetype at, char bits = 0x01)
+{
+    data[at] = static_cast<char>(data[at] ^ bits);
+}
+
 // The bytes of a cache file after `change`, its checksum made right again when asked.
 QByteArray damaged(QByteArray data, const QString& change)
 {
     if (change == u"flip header"_s)
-        data[20] = static_cast<char>(data[20] ^ 0x01);
+        flip(data, 20);
+    else if (change == u"flip table of parts"_s)
+        flip(data, IndexCache::kHeaderSize + 16 + 1);
     else if (change == u"flip record"_s)
-        data[64 + 40] = static_cast<char>(data[64 + 40] ^ 0x01);
-    else if (change == u"flip card bytes"_s)
-        data[data.size() - 10] = static_cast<char>(data[data.size() - 10] ^ 0x20);
+        flip(data, partAt(data, 1) + 12);
+    else if (change == u"flip name"_s)
+        flip(data, partAt(data, 2) + 3);
+    else if (change == u"flip search index"_s)
+        flip(data, partAt(data, 4) + (partAt(data, 5) - partAt(data, 4)) / 2, 0x20);
+    else if (change == u"flip buyer index"_s)
+        flip(data, partAt(data, 5) + (data.size() - partAt(data, 5)) / 2, 0x20);
+    else if (change == u"flip last byte"_s)
+        flip(data, data.size() - 1);
     else if (change == u"cut"_s)
         data.chop(7);
     else if (change == u"cut to header"_s)
@@ -132,11 +161,10 @@ QByteArray damaged(QByteArray data, const QString& change)
     else if (change == u"empty"_s)
         data.clear();
     else if (change == u"another version"_s) {
-        const quint32 version = IndexCache::kVersion + 1;
+        const quint32 version = IndexCache::kVersion - 1;
         std::memcpy(data.data() + 8, &version, sizeof version);
         // The checksum of the body still holds: only the version tells it apart.
-        const quint64 sum = indexCacheHash(QByteArrayView(data).sliced(64));
-        std::memcpy(data.data() + 48, &sum, sizeof sum);
+        resign(data);
     }
     return data;
 }
@@ -151,8 +179,8 @@ private Q_SLOTS:
     void damagedCacheIsReadAgain_data()
     {
         QTest::addColumn<QString>("change");
-        for (const char* c :
-             {"flip header", "flip record", "flip card bytes", "cut", "cut to header", "empty", "another version"})
+        for (const char* c : {"flip header", "flip table of parts", "flip record", "flip name", "flip search index",
+                              "flip buyer index", "flip last byte", "cut", "cut to header", "empty", "another version"})
             QTest::newRow(c) << QString::fromLatin1(c);
     }
     void damagedCacheIsReadAgain()
@@ -188,9 +216,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString one = dir.path() + u"/Baza"_s + QChar(char16_t(0xDC80));
         const QString two = dir.path() + u"/Baza"_s + QChar(char16_t(0xDC81));
-        std::vector<IndexCache::Entry> entries {{"00000001.dat", {6, 1, 0}, "Petrov"}};
+        const SearchIndex search;
+        const BuyerIndex buyers;
+        QByteArray buyersFlat;
+        buyers.appendFlat(buyersFlat);
         const QString path = dir.filePath(u"cards.index"_s);
-        QVERIFY(IndexCache::save(path, IndexCache::serialize(one, 1, 0, entries)));
+        QVERIFY(IndexCache::save(path, IndexCache::serialize(one, 1, {}, search, buyersFlat)));
         QVERIFY(IndexCache::load(path, one).valid());
         QVERIFY(!IndexCache::load(path, two).valid());
         QVERIFY(IndexCache::pathFor(dir.path(), one) != IndexCache::pathFor(dir.path(), two));
@@ -202,13 +233,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("reads");
         QTest::newRow("none") << u"none"_s << 0;
         QTest::newRow("card added") << u"add"_s << 1;
-        QTest::newRow("card removed") << u"remove"_s << 0;
+        // Rows are never taken out of a loaded index: a whole build numbers them anew.
+        QTest::newRow("card removed") << u"remove"_s << kCards - 1;
         QTest::newRow("card grown") << u"grow"_s << 1;
+        QTest::newRow("purchase appended to one of many") << u"append"_s << 1;
+        QTest::newRow("three rewritten and one added") << u"several"_s << 4;
         QTest::newRow("same bytes, new time") << u"touch"_s << 1;
         QTest::newRow("same size and time, just after the reading") << u"racy"_s << 1;
     }
     void changedCardsAreReadAgain()
     {
+        using namespace Platform::FaultSeam;
         QFETCH(QString, change);
         QFETCH(int, reads);
         ShopFolder f;
@@ -223,6 +258,7 @@ private Q_SLOTS:
         QByteArray serialChanged = bytes;
         serialChanged.replace("SN123A", "SN999Z");
         QCOMPARE(serialChanged.size(), bytes.size());
+        const Purchase sold {u"24"_s, 11, u"2006"_s, u"Пылесос"_s, u"4500"_s, {u"Пылесос"_s, u"VC-42"_s}};
         if (change == u"add"_s) {
             writeBytesOrDie(f.baza() + u"00000009.dat"_s, serialChanged);
         } else if (change == u"remove"_s) {
@@ -230,15 +266,98 @@ private Q_SLOTS:
         } else if (change == u"grow"_s) {
             writeBytesOrDie(card, serialChanged + "\r\n");
             QVERIFY(setModified(card, pastTime(0)));
+        } else if (change == u"append"_s) {
+            const QString copy = f.baza() + u"10000050.dat"_s;
+            writeBytesOrDie(copy, readBytes(copy) + CardFile::encodePurchase(sold));
+        } else if (change == u"several"_s) {
+            for (const QString& name : {u"00000002.dat"_s, u"00000004.dat"_s, u"10000007.dat"_s}) {
+                const QString path = f.baza() + name;
+                writeBytesOrDie(path, readBytes(path) + CardFile::encodePurchase(sold));
+            }
+            writeBytesOrDie(f.baza() + u"00000009.dat"_s, readBytes(f.baza() + u"00000003.dat"_s));
         } else if (change == u"touch"_s) {
             QVERIFY(setModified(card, pastTime(5000)));
         } else if (change == u"racy"_s) {
             writeBytesOrDie(card, serialChanged);
             QVERIFY(setModified(card, justNow));
         }
+        startCounting();
         const Start cached = start(f.appDir(), f.cache.path());
+        const int opens = count(Call::Open);
+        disarm();
         QCOMPARE(cached.reads, reads);
-        QCOMPARE(cached.contents, start(f.appDir(), QString()).contents);
+        // The cards read, the cache, and the new cache's temporary file when it is written.
+        QVERIFY2(opens <= reads + 2, qPrintable(QString::number(opens)));
+        const Start fresh = start(f.appDir(), QString());
+        // A card added since the cache takes the next row, as between builds: buyers of
+        // the same name may then stand in another order of their files.
+        if (change == u"add"_s || change == u"several"_s)
+            QCOMPARE(cached.unnamedView, fresh.unnamedView);
+        else
+            QCOMPARE(cached.contents, fresh.contents);
+        // The cache written after those reads holds them; a card written just now is read
+        // at every start until its time is past the racy window.
+        const bool justWritten = change != u"grow"_s && change != u"touch"_s && change != u"remove"_s;
+        QCOMPARE(start(f.appDir(), f.cache.path()).reads, justWritten ? reads : 0);
+    }
+
+    // A card written while the cache is made from the search index goes in once it is made;
+    // the cache, made from before the write, has that card read again at the next start.
+    void cardWrittenWhileTheCacheIsMadeIsFound()
+    {
+        ShopFolder f;
+        Shop shop;
+        shop.appDir = f.appDir();
+        shop.indexCacheDir = f.cache.path();
+        IndexLoader loader(shop);
+        loader.start();
+        loader.wait();
+        const Purchase sold {u"24"_s, 11, u"2006"_s, u"Пылесос"_s, u"4500"_s, {u"Пылесос"_s, u"VC-55"_s}};
+        QVERIFY(shop.cardStore().append(u"00000003.dat"_s, sold).ok());
+        loader.waitForCache();
+        QCOMPARE(shop.search.find(u"VC-55"_s, 10).total, 1);
+        const Start next = start(f.appDir(), f.cache.path());
+        QCOMPARE(next.reads, 1);
+        QCOMPARE(next.contents, start(f.appDir(), QString()).contents);
+    }
+
+    // A cache whose checksum was made right after a change must still never be read out of
+    // its bounds: every count and place is checked as the indexes are loaded from it.
+    void resignedDamageNeverReadsOutOfBounds()
+    {
+        ShopFolder f;
+        QCOMPARE(start(f.appDir(), f.cache.path()).reads, kCards);
+        const QByteArray sound = readBytes(f.cacheFile());
+        QTemporaryDir elsewhere;
+        const QString path = elsewhere.path() + u"/cache"_s;
+        int refused = 0;
+        for (qsizetype at = 0; at < sound.size(); at += std::max<qsizetype>(1, sound.size() / 1500)) {
+            for (const char bits : {char(0x01), char(0x80), char(0x7f)}) {
+                QByteArray data = sound;
+                flip(data, at, bits);
+                resign(data);
+                writeBytesOrDie(path, data);
+                const IndexCache cache = IndexCache::load(path, f.baza());
+                SearchIndex search;
+                BuyerIndex buyers;
+                if (!cache.valid() || !cache.loadIndexes(search, buyers)) {
+                    ++refused;
+                    QCOMPARE(search.cardCount(), 0);
+                    QCOMPARE(buyers.buyerCount(), 0);
+                    continue;
+                }
+                // Whatever was taken answers without reading out of its arrays.
+                QCOMPARE(search.cardCount(), buyers.buyerCount());
+                for (const QString& q : kQueries) {
+                    for (const SearchIndex::Hit& h : search.find(q, 50).hits)
+                        search.line(h);
+                }
+                search.forEachPurchase([](const IndexedPurchase&) {});
+                for (int i = 0; i < buyers.viewCount(); ++i)
+                    buyers.viewLine(i);
+            }
+        }
+        QVERIFY(refused > 0);
     }
 
     // Another till writes while this one runs: the next look reads what changed into both

@@ -49,6 +49,11 @@ private:
 // the failure; EISDIR for a folder, EINVAL for anything else that is no plain file. A pipe
 // or device in place of a file never makes it wait.
 int readFile(const QByteArray& path, qsizetype maxBytes, QByteArray& out);
+// The whole of a plain file of this machine's own, such as the index cache, in one go: its
+// parts read side by side on up to `threads` threads, so a big file costs a start little.
+// 0, or the errno number; EINVAL for anything that is no plain file, EIO for a file that
+// changed its size meanwhile.
+int readFileWhole(const QByteArray& path, QByteArray& out, unsigned threads);
 
 // Reads the whole file past every cache: a share's client may keep the size (and pages)
 // from before another till's save, and a read through the cache then stops at that size.

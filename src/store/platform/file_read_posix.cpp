@@ -1,12 +1,16 @@
 #include "file_read.h"
 #include "posix_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace Platform {
 
@@ -90,6 +94,66 @@ int readFile(const QByteArray& path, qsizetype maxBytes, QByteArray& out)
     }
     PosixIo::close(fd);
     return err;
+}
+
+int readFileWhole(const QByteArray& path, QByteArray& out, unsigned threads)
+{
+    out.clear();
+    const int fd = PosixIo::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISREG(st.st_mode) ? errno : EINVAL;
+        PosixIo::close(fd);
+        return err;
+    }
+    const auto size = static_cast<size_t>(st.st_size);
+    QByteArray data(static_cast<qsizetype>(size), Qt::Uninitialized);
+    // Pieces of at least 4 MB: below that a thread costs more than it saves.
+    constexpr size_t kPiece = size_t(4) << 20;
+    const size_t pieces = std::max<size_t>(1, std::min<size_t>(std::max(threads, 1u), size / kPiece));
+    std::vector<int> errors(pieces, 0);
+    const auto readPiece = [&](size_t k) {
+        size_t at = size * k / pieces;
+        const size_t end = size * (k + 1) / pieces;
+        while (at < end) {
+            const ssize_t n = PosixIo::pread(fd, data.data() + at, end - at, static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                errors[k] = n < 0 ? errno : EIO;
+                return;
+            }
+            at += static_cast<size_t>(n);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t k = 1; k < pieces; ++k) {
+        try {
+            helpers.emplace_back(readPiece, k);
+        } catch (const std::system_error&) {
+            readPiece(k);
+        }
+    }
+    readPiece(0);
+    for (auto& t : helpers)
+        t.join();
+    // One byte past the end tells a file that grew meanwhile.
+    char past = 0;
+    ssize_t more = 0;
+    do
+        more = PosixIo::pread(fd, &past, 1, static_cast<off_t>(size));
+    while (more < 0 && errno == EINTR);
+    PosixIo::close(fd);
+    for (const int err : errors) {
+        if (err != 0)
+            return err;
+    }
+    if (more != 0)
+        return EIO;
+    out = std::move(data);
+    return 0;
 }
 
 int readFileFresh(const QByteArray& path, QByteArray& out, qint64 from)

@@ -131,6 +131,12 @@ bool seekTo(HANDLE h, qint64 offset)
 
 } // namespace
 
+int readFileWhole(const QByteArray& path, QByteArray& out, unsigned)
+{
+    // One thread: the file is read as any other here.
+    return readFile(path, std::numeric_limits<qsizetype>::max(), out);
+}
+
 // Unbuffered reads go to the disk or, on a share, to the server: the client's cache,
 // which may hold the file as it was before another till's save, is passed by. They
 // need buffers, sizes and places aligned to the sector; 4096 is a multiple of every

@@ -9,4 +9,9 @@ void trimFreeMemory();
 // let go, that sweep held the window's thread for most of a second. Called once, first.
 void mergeFreedBlocksAtOnce();
 
+// Lets each thread's heap grow in large steps: an index built or loaded on many threads at
+// once otherwise grows every heap a page at a time, each step a system call that stops
+// every other thread's page faults meanwhile. What grows is address room, not memory in use.
+void growHeapsInLargeSteps();
+
 } // namespace Platform

@@ -15,4 +15,11 @@ void mergeFreedBlocksAtOnce()
     ::mallopt(M_MXFAST, 0);
 }
 
+void growHeapsInLargeSteps()
+{
+#ifdef M_TOP_PAD
+    ::mallopt(M_TOP_PAD, 16 << 20);
+#endif
+}
+
 } // namespace Platform

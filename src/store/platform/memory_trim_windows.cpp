@@ -7,5 +7,8 @@ void trimFreeMemory() { }
 
 // The Windows heap keeps no such blocks aside.
 void mergeFreedBlocksAtOnce() { }
+// The Windows heap reserves and commits its own way.
+
+void growHeapsInLargeSteps() { }
 
 } // namespace Platform
