@@ -122,7 +122,8 @@ public:
 
 private:
     void notify(const QString& fileName, const CardData& now) const;
-    // Tells other tills through the folder's change journal that the card was written.
+    // Tells other tills through the folder's change journal that the card was written,
+    // behind the write: see ChangeNotes.
     void noteChange(const QString& fileName) const;
 
     QString m_bazaDir;

@@ -1,6 +1,7 @@
 #include "card_format.h"
 #include "card_scan.h"
 #include "change_journal.h"
+#include "change_notes.h"
 #include "fault_seam.h"
 #include "index_cache.h"
 #include "index_loader.h"
@@ -357,6 +358,8 @@ private Q_SLOTS:
         other.appDir = f.appDir();
         const Purchase sold {u"24"_s, 11, u"2006"_s, u"Пылесос"_s, u"4500"_s, {u"Пылесос"_s, u"VC-77"_s}};
         QVERIFY(other.cardStore().append(u"00000002.dat"_s, sold).ok());
+        // The other till's note, which lands behind its write.
+        QVERIFY(ChangeNotes::finish());
         startCounting();
         loader.refreshNow();
         QVERIFY(refreshed.wait(5000));
@@ -404,6 +407,7 @@ private Q_SLOTS:
         const Purchase sold {u"24"_s, 11, u"2006"_s, u"Пылесос"_s, u"4500"_s, {u"Пылесос"_s, u"VC-77"_s}};
         QVERIFY(other.cardStore().append(u"00000002.dat"_s, sold).ok());
         QVERIFY(other.cardStore().append(u"00000001.dat"_s, sold).ok());
+        QVERIFY(ChangeNotes::finish());
         loader.refreshNow();
         QVERIFY(refreshed.wait(5000));
         QVERIFY(!loader.lastLookWasWhole());
