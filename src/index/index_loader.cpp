@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <chrono>
 #include <iterator>
+#include <mutex>
 
 namespace {
 constexpr int kTickMs = 100;
@@ -47,6 +48,8 @@ IndexLoader::~IndexLoader()
     waitForCache();
     if (m_freer.joinable())
         m_freer.join();
+    // A query still running behind the window is over before the guard goes.
+    const std::unique_lock<std::shared_mutex> hold(m_searchGuard);
 }
 
 void IndexLoader::freeOffThread(std::function<void()> drop)
@@ -131,7 +134,10 @@ void IndexLoader::finish(quint64 build)
         BuyerIndex& now = m_d.buyers;
         // No card file gives an empty table: a count of 0, as a rebuild leaves it.
         now.swap(*result->buyers);
-        std::swap(m_d.search, result->search);
+        {
+            const std::unique_lock<std::shared_mutex> hold(m_searchGuard);
+            std::swap(m_d.search, result->search);
+        }
         m_skipped = std::move(result->skipped);
         m_seen = std::move(result->seen);
         // What we wrote while the folder was being read may have been read before or after
@@ -287,7 +293,10 @@ void IndexLoader::applyReread(const CardScan::Reread& card)
         row = buyers.appendRow(card.fileName);
     const IndexFields& f = card.fields;
     buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
-    m_d.search.setCard(row, card.data);
+    {
+        const std::unique_lock<std::shared_mutex> hold(m_searchGuard);
+        m_d.search.setCard(row, card.data);
+    }
     std::erase_if(m_skipped, [&card](const CardScan::SkippedCard& s) { return s.fileName == card.fileName; });
     if (card.skipped)
         m_skipped.push_back({card.fileName, card.reason});
@@ -348,7 +357,10 @@ void IndexLoader::apply(const QString& fileName, const CardData& now, bool repla
     } else if (replay) {
         buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
     }
-    m_d.search.setCard(row, now);
+    {
+        const std::unique_lock<std::shared_mutex> hold(m_searchGuard);
+        m_d.search.setCard(row, now);
+    }
     // What we wrote is in the index whole now, however it was read before.
     std::erase_if(m_skipped, [&fileName](const CardScan::SkippedCard& s) { return s.fileName == fileName; });
 }

@@ -3,6 +3,7 @@
 #include "change_journal.h"
 #include "change_notes.h"
 #include "fault_seam.h"
+#include "folder_watch.h"
 #include "index_cache.h"
 #include "index_loader.h"
 #include "shop.h"
@@ -339,6 +340,28 @@ private Q_SLOTS:
         QCOMPARE(again.readCards, 1);
         QCOMPARE(CardScan::refresh(f.baza(), *again.seen, later, 10, look).readCards, 0);
     }
+    // A local folder tells of a change itself, long before the slow look: the system's
+    // watch, set up behind the window, asks for a look with nothing pressed.
+    void localChangeIsNoticedWithNothingPressed()
+    {
+        ShopFolder f;
+        Shop shop;
+        shop.appDir = f.appDir();
+        shop.followFolder = true;
+        IndexLoader loader(shop);
+        loader.start();
+        loader.wait();
+        QVERIFY(loader.folderWatch());
+        QTRY_VERIFY_WITH_TIMEOUT(loader.folderWatch()->mode() == FolderWatch::Mode::Notified, 5000);
+        QSignalSpy refreshed(&loader, &IndexLoader::refreshed);
+        const Purchase sold {u"24"_s, 11, u"2006"_s, u"Пылесос"_s, u"4500"_s, {u"Пылесос"_s, u"VC-91"_s}};
+        writeBytesOrDie(f.baza() + u"00000009.dat"_s,
+                        readBytes(f.baza() + u"00000002.dat"_s) + CardFile::encodePurchase(sold));
+        // Well inside the slow look's wait.
+        QTRY_VERIFY_WITH_TIMEOUT(shop.search.find(u"VC-91"_s, 10).total == 1, FolderWatch::kLocalPollMs / 3);
+        QVERIFY(refreshed.count() > 0);
+    }
+
     // On a share another till's write is found through the change journal at the next look:
     // one small file and the card it names are read, no other card is looked at.
     void anotherTillsWriteIsFoundThroughTheJournal()
