@@ -3,10 +3,11 @@
 //                              folder of its own that starts empty, so every card is read and
 //                              the cache written) and stamps the window thread's event loop
 //                              every 5 ms from the first moment. Then, in turn: 10 s of
-//                              nothing pressed after search-ready, queries typed key by key in
-//                              the search window, a purchase recorded on a card (an append)
-//                              and the card saved. Prints, for each stretch, the longest gap
-//                              between stamps and the 99th percentile of the gaps.
+//                              nothing pressed after search-ready, the search window shown
+//                              (Ctrl+F), queries typed key by key in it, a purchase recorded
+//                              on a card (an append) and the card saved. Prints, for each
+//                              stretch, the longest gap between stamps and the 99th
+//                              percentile of the gaps.
 //                              TALLYROLL_PROBE_TRACE=MS also prints every gap over MS.
 #include "index_loader.h"
 #include "main_window.h"
@@ -190,8 +191,12 @@ int main(int argc, char** argv)
 
     steps.add(10000, [&] {
         end();
-        begin("search_typing");
+        begin("search_shown");
         window->findChild<QAction*>(QStringLiteral("EditFound"))->trigger();
+    });
+    steps.add(300, [&] {
+        end();
+        begin("search_typing");
     });
     const QStringList queries {QStringLiteral("пет ив"), QStringLiteral("3081"), QStringLiteral("HZ-5775")};
     for (const QString& query : queries) {
