@@ -19,6 +19,7 @@
 #include "card_generator.h"
 #include "card_scan.h"
 #include "card_store.h"
+#include "change_notes.h"
 #include "folder_watch.h"
 #include "index_loader.h"
 #include "item_status.h"
@@ -230,6 +231,8 @@ int append(const QString& programDir, const QString& serial)
     if (out.status != StoreStatus::Written)
         return 1;
     std::printf("written_ns %lld\n", static_cast<long long>(epochNs()));
+    // The journal's note lands behind the card, and this run has no application to wait for it.
+    (void)ChangeNotes::finish();
     return 0;
 }
 

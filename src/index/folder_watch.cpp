@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileSystemWatcher>
+#include <QThread>
 #include <QTimer>
 
 FolderWatch::FolderWatch(QObject* parent)
@@ -19,25 +20,62 @@ FolderWatch::FolderWatch(QObject* parent)
     connect(m_settle, &QTimer::timeout, this, &FolderWatch::lookNeeded);
 }
 
+FolderWatch::~FolderWatch()
+{
+    if (!m_thread)
+        return;
+    // Let go on its own thread, as the thread ends.
+    m_onThread->deleteLater();
+    m_thread->quit();
+    m_thread->wait();
+}
+
 void FolderWatch::follow(const QString& folder)
 {
-    delete m_watcher;
-    m_watcher = nullptr;
+    const quint64 following = ++m_following;
     m_mode = Mode::Polled;
-    if (Platform::fileSystemKind(Platform::encodePath(folder)) == Platform::FileSystemKind::Local) {
-        m_watcher = new QFileSystemWatcher(this);
-        // Without a notice (the system's limit of watches reached, say) the folder is polled.
-        if (m_watcher->addPath(folder)) {
-            m_mode = Mode::Notified;
-            connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
-                if (!m_settle->isActive())
-                    m_settle->start();
-            });
-        } else {
-            delete m_watcher;
-            m_watcher = nullptr;
-        }
+    const bool local = Platform::fileSystemKind(Platform::encodePath(folder)) == Platform::FileSystemKind::Local;
+    if (local && !m_thread) {
+        m_thread = new QThread(this);
+        m_onThread = new QObject;
+        m_onThread->moveToThread(m_thread);
+        m_thread->start();
     }
+    if (m_onThread) {
+        QMetaObject::invokeMethod(
+            m_onThread,
+            [this, onThread = m_onThread, folder, local, following] {
+                delete onThread->findChild<QFileSystemWatcher*>();
+                if (!local)
+                    return;
+                auto* watcher = new QFileSystemWatcher(onThread);
+                // Without a notice (the system's limit of watches reached, say) the folder
+                // stays polled.
+                if (!watcher->addPath(folder)) {
+                    delete watcher;
+                    return;
+                }
+                connect(watcher, &QFileSystemWatcher::directoryChanged, this,
+                        [this, following] { noticed(following); });
+                QMetaObject::invokeMethod(
+                    this, [this, following] { watchSet(following); }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    }
+    lookDone();
+}
+
+void FolderWatch::noticed(quint64 following)
+{
+    if (following == m_following && !m_settle->isActive())
+        m_settle->start();
+}
+
+void FolderWatch::watchSet(quint64 following)
+{
+    if (following != m_following)
+        return;
+    m_mode = Mode::Notified;
     lookDone();
 }
 

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class QFileSystemWatcher;
+class QThread;
 class QTimer;
 
 // Says when the card folder should be looked at again for other tills' changes. A local
@@ -24,8 +24,11 @@ public:
     static constexpr int kSettleMs = 150;
 
     explicit FolderWatch(QObject* parent = nullptr);
+    ~FolderWatch() override;
 
     // Starts following the folder; again with another folder, follows that one instead.
+    // Polled until the system's notice is set up, on a thread of its own: for a folder of
+    // a million cards that alone takes the system a quarter of a second.
     void follow(const QString& folder);
     Mode mode() const { return m_mode; }
     // The look asked for is over: the next one is counted from now.
@@ -35,7 +38,14 @@ Q_SIGNALS:
     void lookNeeded();
 
 private:
-    QFileSystemWatcher* m_watcher = nullptr;
+    void noticed(quint64 following);
+    void watchSet(quint64 following);
+
+    QThread* m_thread = nullptr;
+    // Lives on m_thread, with the system's watch as its child.
+    QObject* m_onThread = nullptr;
+    // Which follow() a notice or a watch set up belongs to.
+    quint64 m_following = 0;
     QTimer* m_poll = nullptr;
     QTimer* m_settle = nullptr;
     Mode m_mode = Mode::Polled;

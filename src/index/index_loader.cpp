@@ -50,6 +50,8 @@ IndexLoader::~IndexLoader()
     waitForCache();
     if (m_freer.joinable())
         m_freer.join();
+    // A query still running behind the window is over before the guard goes.
+    const std::unique_lock<std::shared_mutex> hold(m_searchGuard);
 }
 
 void IndexLoader::freeOffThread(std::function<void()> drop)
@@ -75,16 +77,19 @@ void IndexLoader::searchFree()
         return;
     m_searchBusy = false;
     const auto held = std::exchange(m_heldCards, {});
+    const std::unique_lock<std::shared_mutex> hold(m_searchGuard);
     for (const auto& [row, card] : held)
         m_d.search.setCard(row, card);
 }
 
 void IndexLoader::setSearchCard(int row, const CardData& card)
 {
-    if (m_searchBusy)
+    if (m_searchBusy) {
         m_heldCards.emplace_back(row, card);
-    else
-        m_d.search.setCard(row, card);
+        return;
+    }
+    const std::unique_lock<std::shared_mutex> hold(m_searchGuard);
+    m_d.search.setCard(row, card);
 }
 
 void IndexLoader::start()
@@ -171,7 +176,10 @@ void IndexLoader::finish(quint64 build)
         BuyerIndex& now = m_d.buyers;
         // No card file gives an empty table: a count of 0, as a rebuild leaves it.
         now.swap(*result->buyers);
-        std::swap(m_d.search, result->search);
+        {
+            const std::unique_lock<std::shared_mutex> hold(m_searchGuard);
+            std::swap(m_d.search, result->search);
+        }
         m_skipped = std::move(result->skipped);
         m_seen = std::move(result->seen);
         // What we wrote while the folder was being read may have been read before or after
@@ -392,10 +400,12 @@ void IndexLoader::apply(const QString& fileName, const CardData& now, bool repla
     } else if (replay) {
         buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
     }
-    if (prepared && !prepared->isEmpty() && !m_searchBusy)
+    if (prepared && !prepared->isEmpty() && !m_searchBusy) {
+        const std::unique_lock<std::shared_mutex> hold(m_searchGuard);
         m_d.search.setPreparedCard(row, std::move(*prepared));
-    else
+    } else {
         setSearchCard(row, now);
+    }
     // What we wrote is in the index whole now, however it was read before.
     std::erase_if(m_skipped, [&fileName](const CardScan::SkippedCard& s) { return s.fileName == fileName; });
 }

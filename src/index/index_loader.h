@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <shared_mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -73,6 +74,11 @@ public:
     // Looks at the folder as at a share, wherever it is: for tests on a local folder.
     void lookAsOnShare() { m_share = true; }
 
+    // Held shared by a query of the search index made off the window's thread; this loader
+    // holds it alone while it changes or replaces the search index, which it does only on
+    // the window's thread, so queries made there need not take it.
+    std::shared_mutex& searchGuard() { return m_searchGuard; }
+
     // On a share, how often every card is looked at besides the journal: for cards changed
     // by anything that keeps no journal (a hand edit, an earlier program).
     static constexpr int kWholeLookMs = 60000;
@@ -102,6 +108,7 @@ private:
     readNotedMeanwhile(const QString& baza, qint64 startedNs, ChangeJournal::Tail& tail, CardScan::Changes& changes);
 
     Shop& m_d;
+    std::shared_mutex m_searchGuard;
     std::thread m_thread;
     std::thread m_cacheWriter;
     std::thread m_freer;

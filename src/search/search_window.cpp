@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <shared_mutex>
 
 using UserTexts::text;
 
@@ -108,7 +109,11 @@ SearchWindow::SearchWindow(Shop& shop, WindowHost& host, const ClockService& clo
         m_results->setColumnWidth(c, std::max(widths[c], m_results->horizontalHeader()->sectionSizeHint(c)));
 }
 
-SearchWindow::~SearchWindow() = default;
+SearchWindow::~SearchWindow()
+{
+    if (m_finder.joinable())
+        m_finder.join();
+}
 
 void SearchWindow::showSearch()
 {
@@ -154,21 +159,70 @@ void SearchWindow::showReadAt()
 
 void SearchWindow::runQuery()
 {
-    const QString query = m_query->text();
-    if (query.trimmed().isEmpty()) {
-        m_model->show(m_d.search, {}, QString(), m_terms, m_clock.today());
-        m_count->clear();
-        m_newPurchase->setEnabled(false);
+    askQuery({});
+}
+
+void SearchWindow::askQuery(std::function<void()> then)
+{
+    // A later question's wish replaces an earlier one's: its results replace theirs.
+    m_then = std::move(then);
+    if (m_finder.joinable()) {
+        m_askedAgain = true;
         return;
     }
+    const QString query = m_query->text();
+    const bool empty = query.trimmed().isEmpty();
     // Nothing can be found before the first reading is in place, and nothing waits for it
     // here: its end answers the query again.
-    if (m_loader.running() && !m_loader.ready()) {
-        m_model->show(m_d.search, {}, QString(), m_terms, m_clock.today());
-        m_count->setText(text(SearchTexts::kStillReading));
+    const bool stillReading = m_loader.running() && !m_loader.ready();
+    if (empty || stillReading || m_d.buyerCount() < m_answeredBehindFrom) {
+        if (empty) {
+            m_model->show(m_d.search, {}, QString(), m_terms, m_clock.today());
+            m_count->clear();
+            m_newPurchase->setEnabled(false);
+        } else if (stillReading) {
+            m_model->show(m_d.search, {}, QString(), m_terms, m_clock.today());
+            m_count->setText(text(SearchTexts::kStillReading));
+        } else {
+            showFound(query, m_d.search.find(query, kLimit));
+        }
+        if (const std::function<void()> done = std::exchange(m_then, {}))
+            done();
         return;
     }
-    const SearchIndex::Found found = m_d.search.find(query, kLimit);
+    launchQuery(query);
+}
+
+void SearchWindow::launchQuery(const QString& query)
+{
+    m_finder = std::thread([this, query, &guard = m_loader.searchGuard(), &search = m_d.search] {
+        SearchIndex::Found found;
+        {
+            const std::shared_lock<std::shared_mutex> hold(guard);
+            found = search.find(query, kLimit);
+        }
+        QMetaObject::invokeMethod(
+            this, [this, query, found = std::move(found)] { answered(query, found); }, Qt::QueuedConnection);
+    });
+}
+
+void SearchWindow::answered(const QString& query, const SearchIndex::Found& found)
+{
+    if (!m_finder.joinable())
+        return;
+    m_finder.join();
+    // Typed on, or the index changed meanwhile: the rows found may name other cards now.
+    if (std::exchange(m_askedAgain, false) || query != m_query->text()) {
+        askQuery(std::exchange(m_then, {}));
+        return;
+    }
+    showFound(query, found);
+    if (const std::function<void()> done = std::exchange(m_then, {}))
+        done();
+}
+
+void SearchWindow::showFound(const QString& query, const SearchIndex::Found& found)
+{
     m_model->show(m_d.search, found, SearchKeys::switchLayout(query), m_terms, m_clock.today());
     QString count;
     if (found.total == 0)
@@ -197,18 +251,21 @@ void SearchWindow::followRefresh(bool changed)
     std::optional<SearchIndex::Hit> was;
     if (current.isValid() && current.row() < m_model->rowCount())
         was = m_model->hit(current.row());
-    runQuery();
-    if (!was)
+    if (!was) {
+        runQuery();
         return;
-    for (int r = 0; r < m_model->rowCount(); ++r) {
-        const SearchIndex::Hit& hit = m_model->hit(r);
-        if (hit.row == was->row && hit.purchase == was->purchase && hit.item == was->item) {
-            m_results->setCurrentIndex(m_model->index(r, current.column()));
-            if (!selected)
-                m_results->selectionModel()->clearSelection();
-            return;
-        }
     }
+    askQuery([this, was = *was, column = current.column(), selected] {
+        for (int r = 0; r < m_model->rowCount(); ++r) {
+            const SearchIndex::Hit& hit = m_model->hit(r);
+            if (hit.row == was.row && hit.purchase == was.purchase && hit.item == was.item) {
+                m_results->setCurrentIndex(m_model->index(r, column));
+                if (!selected)
+                    m_results->selectionModel()->clearSelection();
+                return;
+            }
+        }
+    });
 }
 
 void SearchWindow::openRow(int row)
@@ -290,7 +347,8 @@ std::optional<SearchIndex::Hit> SearchWindow::currentHit() const
 void SearchWindow::refresh()
 {
     const int row = m_results->currentIndex().row();
-    runQuery();
-    if (row >= 0 && row < m_model->rowCount())
-        m_results->setCurrentIndex(m_model->index(row, 0));
+    askQuery([this, row] {
+        if (row >= 0 && row < m_model->rowCount())
+            m_results->setCurrentIndex(m_model->index(row, 0));
+    });
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <thread>
 
 struct Shop;
 class ClockService;
@@ -44,10 +45,16 @@ public:
     void addRowAction(QAction* action);
     // The current row's hit, if the window lists any.
     std::optional<SearchIndex::Hit> currentHit() const;
-    // The same query again over the index as it is now, the same row kept current.
+    // The same query again over the index as it is now, the same row kept current once
+    // the answer is in.
     void refresh();
     // The most rows listed for one query.
     static constexpr int kLimit = 500;
+    // From this many cards on, a query is answered off the window's thread, so that typing
+    // never waits for it: at a million cards a query of one letter takes a tenth of a second.
+    static constexpr int kAnsweredBehindFrom = 50000;
+    // For tests with a few cards.
+    void setAnsweredBehindFrom(int cards) { m_answeredBehindFrom = cards; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,6 +62,11 @@ protected:
 
 private:
     void runQuery();
+    // The query in the box answered; `then` once its results are shown.
+    void askQuery(std::function<void()> then);
+    void launchQuery(const QString& query);
+    void answered(const QString& query, const SearchIndex::Found& found);
+    void showFound(const QString& query, const SearchIndex::Found& found);
     // Other tills' changes read in: the same query answered again, the same result kept.
     void followRefresh(bool changed);
     void openRow(int row);
@@ -76,4 +88,10 @@ private:
     QLabel* m_readAt = nullptr;
     QAction* m_newPurchase = nullptr;
     bool m_placed = false;
+    int m_answeredBehindFrom = kAnsweredBehindFrom;
+    std::thread m_finder;
+    // Asked while a query was being answered behind: that answer is not shown, and the
+    // box's query is answered again.
+    bool m_askedAgain = false;
+    std::function<void()> m_then;
 };

@@ -3,7 +3,7 @@
 #include "card_format.h"
 #include "card_lock.h"
 #include "card_names.h"
-#include "change_journal.h"
+#include "change_notes.h"
 #include "file_status.h"
 #include "leftover_files.h"
 #include "native_path.h"
@@ -464,5 +464,5 @@ void CardStore::notify(const QString& fileName, const CardData& now) const
 void CardStore::noteChange(const QString& fileName) const
 {
     // The card is written; a note that fails leaves other tills their slow look to find it.
-    (void)ChangeJournal::note(m_bazaDir, fileName);
+    ChangeNotes::add(m_bazaDir, fileName);
 }

@@ -141,7 +141,8 @@ private:
     bool retryFoundLanded(const QString& fileName, const QByteArray& now);
     // The append to remember as unknown; empty names forget it.
     void rememberUnknownAppend(const QString& fileName, const QByteArray& result);
-    // Tells other tills through the folder's change journal that the card was written.
+    // Tells other tills through the folder's change journal that the card was written,
+    // behind the write: see ChangeNotes.
     void noteChange(const QString& fileName) const;
 
     QString m_bazaDir;

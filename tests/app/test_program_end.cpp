@@ -1,3 +1,6 @@
+#include "card_lock.h"
+#include "card_store.h"
+#include "change_journal.h"
 #include "main_window.h"
 #include "modal_dialog.h"
 #include "program_end.h"
@@ -10,6 +13,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -53,6 +57,38 @@ namespace {
     endRun(f->takeWindow(), std::move(app), code);
 }
 
+// The child: appends to a few cards while another till holds the change journal, so that
+// every note still waits when the run ends, the moment that till lets go. Prints the card
+// folder first.
+[[noreturn]] void runNotes(int& argc, char** argv)
+{
+    auto app = std::make_unique<QApplication>(argc, argv);
+    auto* folder = new QTemporaryDir;
+    folder->setAutoRemove(false);
+    const QString baza = folder->path() + u"/Baza/"_s;
+    if (!QDir().mkpath(baza))
+        std::_Exit(3);
+    std::printf("%s\n", QFile::encodeName(baza).constData());
+    std::fflush(stdout);
+    auto* store = new CardStore(baza);
+    auto* other = new CardLock(ChangeJournal::pathIn(baza));
+    if (other->acquire() != CardLock::Result::Locked)
+        std::_Exit(4);
+    Purchase sold;
+    sold.day = u"5"_s;
+    sold.month = 2;
+    sold.year = u"2006"_s;
+    sold.goods = u"Утюг"_s;
+    sold.sum = u"100"_s;
+    for (const QString& name : {u"00000003.dat"_s, u"00000001.dat"_s, u"00000002.dat"_s}) {
+        if (!writeBytes(baza + name, testData(u"records/card_petrov.dat"_s)) || !store->append(name, sold).ok())
+            std::_Exit(5);
+    }
+    if (!other->release())
+        std::_Exit(6);
+    endRun(nullptr, std::move(app), 0);
+}
+
 } // namespace
 
 class TestProgramEnd : public QObject
@@ -60,6 +96,7 @@ class TestProgramEnd : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void everyFileLandsBeforeTheQuickEnd();
+    void pendingNotesLandBeforeTheQuickEnd();
 };
 
 void TestProgramEnd::everyFileLandsBeforeTheQuickEnd()
@@ -83,10 +120,30 @@ void TestProgramEnd::everyFileLandsBeforeTheQuickEnd()
     QCOMPARE(folderEntries(folder + u"/Baza"_s), QStringList {u"00000001.dat"_s});
 }
 
+void TestProgramEnd::pendingNotesLandBeforeTheQuickEnd()
+{
+    QProcess till;
+    till.start(QCoreApplication::applicationFilePath(), {u"notes"_s});
+    QVERIFY(till.waitForStarted());
+    QVERIFY(till.waitForFinished(60000));
+    const QString baza = QFile::decodeName(till.readAllStandardOutput().split('\n').value(0).trimmed());
+    QVERIFY(!baza.isEmpty());
+    const auto removeFolder = qScopeGuard([baza] { QDir(baza + u".."_s).removeRecursively(); });
+    QCOMPARE(till.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(till.exitCode(), 0);
+
+    const ChangeJournal::Tail tail = ChangeJournal::readSince(baza, 0, {});
+    QCOMPARE(tail.names, (std::vector<QByteArray> {"00000003.dat", "00000001.dat", "00000002.dat"}));
+    QVERIFY(!tail.lookAtEveryCard);
+    QCOMPARE(folderEntries(baza), (QStringList {u"00000001.dat"_s, u"00000002.dat"_s, u"00000003.dat"_s}));
+}
+
 int main(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "till") == 0)
         runTill(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "notes") == 0)
+        runNotes(argc, argv);
     QApplication app(argc, argv);
     TestProgramEnd test;
     return QTest::qExec(&test, argc, argv);

@@ -7,6 +7,7 @@
 #include "card_scan.h"
 #include "card_store.h"
 #include "change_journal.h"
+#include "change_notes.h"
 #include "csv_reader.h"
 #include "csv_text.h"
 #include "exclusive_create.h"
@@ -539,6 +540,7 @@ private Q_SLOTS:
         more.sum = u"10"_s;
         QVERIFY(store.append(fileName, more).ok());
         QCOMPARE(SafeFile::readAll(baza + fileName).data, card + CardFile::encodePurchase(more));
+        QVERIFY(ChangeNotes::finish());
         // Qt's own listing and removal cannot spell the name.
         Platform::FolderReader listing(Platform::encodePath(baza));
         QByteArrayList names;

@@ -1,7 +1,9 @@
 #include "card_format.h"
 #include "card_scan.h"
 #include "change_journal.h"
+#include "change_notes.h"
 #include "fault_seam.h"
+#include "folder_watch.h"
 #include "index_cache.h"
 #include "index_loader.h"
 #include "shop.h"
@@ -472,6 +474,28 @@ private Q_SLOTS:
         QCOMPARE(again.readCards, 1);
         QCOMPARE(CardScan::refresh(f.baza(), *again.seen, later, 10, look).readCards, 0);
     }
+    // A local folder tells of a change itself, long before the slow look: the system's
+    // watch, set up behind the window, asks for a look with nothing pressed.
+    void localChangeIsNoticedWithNothingPressed()
+    {
+        ShopFolder f;
+        Shop shop;
+        shop.appDir = f.appDir();
+        shop.followFolder = true;
+        IndexLoader loader(shop);
+        loader.start();
+        loader.wait();
+        QVERIFY(loader.folderWatch());
+        QTRY_VERIFY_WITH_TIMEOUT(loader.folderWatch()->mode() == FolderWatch::Mode::Notified, 5000);
+        QSignalSpy refreshed(&loader, &IndexLoader::refreshed);
+        const Purchase sold {u"24"_s, 11, u"2006"_s, u"Пылесос"_s, u"4500"_s, {u"Пылесос"_s, u"VC-91"_s}};
+        writeBytesOrDie(f.baza() + u"00000009.dat"_s,
+                        readBytes(f.baza() + u"00000002.dat"_s) + CardFile::encodePurchase(sold));
+        // Well inside the slow look's wait.
+        QTRY_VERIFY_WITH_TIMEOUT(shop.search.find(u"VC-91"_s, 10).total == 1, FolderWatch::kLocalPollMs / 3);
+        QVERIFY(refreshed.count() > 0);
+    }
+
     // On a share another till's write is found through the change journal at the next look:
     // one small file and the card it names are read, no other card is looked at.
     void anotherTillsWriteIsFoundThroughTheJournal()
@@ -491,6 +515,8 @@ private Q_SLOTS:
         other.appDir = f.appDir();
         const Purchase sold {u"24"_s, 11, u"2006"_s, u"Пылесос"_s, u"4500"_s, {u"Пылесос"_s, u"VC-77"_s}};
         QVERIFY(other.cardStore().append(u"00000002.dat"_s, sold).ok());
+        // The other till's note, which lands behind its write.
+        QVERIFY(ChangeNotes::finish());
         startCounting();
         loader.refreshNow();
         QVERIFY(refreshed.wait(5000));
@@ -538,6 +564,7 @@ private Q_SLOTS:
         const Purchase sold {u"24"_s, 11, u"2006"_s, u"Пылесос"_s, u"4500"_s, {u"Пылесос"_s, u"VC-77"_s}};
         QVERIFY(other.cardStore().append(u"00000002.dat"_s, sold).ok());
         QVERIFY(other.cardStore().append(u"00000001.dat"_s, sold).ok());
+        QVERIFY(ChangeNotes::finish());
         loader.refreshNow();
         QVERIFY(refreshed.wait(5000));
         QVERIFY(!loader.lastLookWasWhole());

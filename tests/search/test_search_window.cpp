@@ -6,6 +6,7 @@
 #include "main_window.h"
 #include "search_placement.h"
 #include "search_texts.h"
+#include "search_window.h"
 #include "test_files.h"
 #include "window_fixture.h"
 #include "window_texts.h"
@@ -146,6 +147,7 @@ private Q_SLOTS:
     void rebuildShowsProgressAndTheOldIndexAnswers();
     void backgroundStartFillsTheList();
     void recordedPurchaseIsFoundAtOnce();
+    void anotherTillsChangesShowWithQueryAndSelectionKept_data();
     void anotherTillsChangesShowWithQueryAndSelectionKept();
 };
 
@@ -248,6 +250,15 @@ void TestSearchWindow::matching()
     for (int r = 0; r < rows.size(); ++r)
         QCOMPARE(italic(*run, r), marked);
     QVERIFY(run->messages().shown.isEmpty());
+
+    // Answered behind the window's thread, as for a big shop, while each key asks again:
+    // the last query's answer is the one shown.
+    run->find<SearchWindow>(u"SearchWindow"_s)->setAnsweredBehindFrom(0);
+    search(*run, typed);
+    QTRY_COMPARE(countLine(*run), count);
+    QTRY_COMPARE(resultRows(*run), rows);
+    for (int r = 0; r < rows.size(); ++r)
+        QCOMPARE(italic(*run, r), marked);
 }
 
 void TestSearchWindow::warrantyStatus_data()
@@ -624,14 +635,24 @@ void TestSearchWindow::recordedPurchaseIsFoundAtOnce()
     QVERIFY(resultRow(*run, 0).endsWith(u" | Магнитола | Магнитола | MG-77"_s));
 }
 
+void TestSearchWindow::anotherTillsChangesShowWithQueryAndSelectionKept_data()
+{
+    QTest::addColumn<bool>("behind");
+    QTest::newRow("answered on the window's thread") << false;
+    QTest::newRow("answered behind it") << true;
+}
+
 void TestSearchWindow::anotherTillsChangesShowWithQueryAndSelectionKept()
 {
+    QFETCH(bool, behind);
     auto run = std::make_unique<WindowFixture>();
     for (const QString& name : kFixtureCards)
         run->putCard(name, testData(u"search/Baza/"_s + name));
     run->shop().followFolder = true;
     QVERIFY(run->start());
     IndexLoader& loader = run->window()->indexLoader();
+    if (behind)
+        run->find<SearchWindow>(u"SearchWindow"_s)->setAnsweredBehindFrom(0);
 
     run->trigger(u"FileList"_s);
     QTest::keyClick(run->buyerList(), Qt::Key_End);
@@ -641,7 +662,7 @@ void TestSearchWindow::anotherTillsChangesShowWithQueryAndSelectionKept()
     const QString buyerName = run->buyerLines().last().section(u' ', 2);
 
     search(*run, u"sn123"_s);
-    QCOMPARE(countLine(*run), u"Найдено: 3"_s);
+    QTRY_COMPARE(countLine(*run), u"Найдено: 3"_s);
     QTest::keyClick(query(*run), Qt::Key_Down);
     QTRY_VERIFY(results(*run)->hasFocus());
     QTest::keyClick(results(*run), Qt::Key_Down);
@@ -661,9 +682,9 @@ void TestSearchWindow::anotherTillsChangesShowWithQueryAndSelectionKept()
     QVERIFY(refreshed.last().first().toBool());
 
     QCOMPARE(query(*run)->text(), u"sn123"_s);
-    QCOMPARE(countLine(*run), u"Найдено: 4"_s);
+    QTRY_COMPARE(countLine(*run), u"Найдено: 4"_s);
     QVERIFY(resultRow(*run, 1).endsWith(u" | Утюг | Утюг | SN-1235"_s));
-    QCOMPARE(results(*run)->currentIndex().row(), 2);
+    QTRY_COMPARE(results(*run)->currentIndex().row(), 2);
     QCOMPARE(resultRow(*run, 2), chosen);
     QVERIFY(results(*run)->selectionModel()->isRowSelected(2, QModelIndex()));
     QCOMPARE(run->find<QLabel>(u"SearchReadAt"_s)->text(),

@@ -2,6 +2,7 @@
 #include "card_lock.h"
 #include "card_store.h"
 #include "change_journal.h"
+#include "change_notes.h"
 #include "cp1251.h"
 #include "fault_seam.h"
 #include "file_messages.h"
@@ -125,6 +126,7 @@ private slots:
     void everyWriteIsJournalled();
     void writeStandsWhenJournalFails_data();
     void writeStandsWhenJournalFails();
+    void quickWritesAreJournalledInOrder();
 
 private:
     QString path(const QString& name) const { return m_baza + name; }
@@ -773,6 +775,7 @@ void TestCardStore::everyWriteIsJournalled()
     QVERIFY(!none.lookAtEveryCard);
 
     QVERIFY(store.append(name, vacuum()).ok());
+    QVERIFY(ChangeNotes::finish());
     const ChangeJournal::Tail first = ChangeJournal::readSince(m_baza, 0, {});
     QCOMPARE(first.names, std::vector<QByteArray> {"00000005.dat"});
     QVERIFY(!first.lookAtEveryCard);
@@ -785,6 +788,7 @@ void TestCardStore::everyWriteIsJournalled()
     OpenCard card;
     QVERIFY(store.open(name, card).ok());
     QVERIFY(store.save(card, card.data().card, {kettle()}, 2).ok());
+    QVERIFY(ChangeNotes::finish());
     const ChangeJournal::Tail next = ChangeJournal::readSince(m_baza, first.offset, first.lastLine);
     QCOMPARE(next.names, (std::vector<QByteArray> {QFile::encodeName(made.fileName), "00000005.dat"}));
     QVERIFY(!next.lookAtEveryCard);
@@ -830,12 +834,43 @@ void TestCardStore::writeStandsWhenJournalFails()
     } else {
         out = store.append(name, vacuum());
     }
+    // The journal is written behind the card: its failure is met before the seam is let go.
+    QVERIFY(ChangeNotes::finish());
     disarm();
     QCOMPARE(int(out.status), int(StoreStatus::Written));
     QCOMPARE(readBytes(path(name)),
              save ? CardFile::encodeCard(CardFile::decode(sample()).card, {kettle()}) : sample() + vacuumRecord());
     QVERIFY(ChangeJournal::readSince(m_baza, 0, {}).names.empty());
     QCOMPARE(folderEntries(m_baza), QStringList {name});
+}
+
+// Writes made while another till holds the journal queue up behind the card writes, which
+// are not kept waiting, and land in the order the cards were written.
+void TestCardStore::quickWritesAreJournalledInOrder()
+{
+    const std::vector<QByteArray> order {"00000007.dat", "00000003.dat", "00000009.dat", "00000001.dat",
+                                         "00000005.dat"};
+    for (const QByteArray& name : order)
+        QVERIFY(writeBytes(path(QFile::decodeName(name)), sample()));
+    CardStore store(m_baza);
+    CardLock other(ChangeJournal::pathIn(m_baza));
+    QCOMPARE(int(other.acquire()), int(CardLock::Result::Locked));
+    for (size_t i = 0; i < order.size(); ++i) {
+        const QString name = QFile::decodeName(order[i]);
+        if (i % 2 == 0) {
+            QVERIFY(store.append(name, vacuum()).ok());
+        } else {
+            OpenCard card;
+            QVERIFY(store.open(name, card).ok());
+            QVERIFY(store.save(card, card.data().card, {kettle()}, 9).ok());
+        }
+    }
+    QVERIFY(other.release());
+    QVERIFY(ChangeNotes::finish());
+    const ChangeJournal::Tail tail = ChangeJournal::readSince(m_baza, 0, {});
+    QCOMPARE(tail.names, order);
+    QVERIFY(!tail.lookAtEveryCard);
+    QCOMPARE(readBytes(ChangeJournal::pathIn(m_baza)).count('\n'), qsizetype(order.size()));
 }
 
 #include "test_card_store.moc"

@@ -2,6 +2,7 @@
 #include "card_lock.h"
 #include "card_store.h"
 #include "catalogue_file.h"
+#include "change_notes.h"
 #include "fault_seam.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -86,13 +87,19 @@ public:
         m_purchases.push_back(kettle());
     }
 
+    // The write and the change journal's note behind it, so that every call of both is
+    // counted and faulted in the same order on each run.
     StoreOutcome run()
     {
-        if (m_kind == QLatin1String("append"))
-            return m_store.append(kCard, kettle());
-        StoreOutcome out = m_store.save(m_card, m_fields, m_purchases, 0);
-        // As the window does: what was taken in is the card's from now on.
-        m_purchases.insert(m_purchases.end(), out.takenIn.begin(), out.takenIn.end());
+        StoreOutcome out;
+        if (m_kind == QLatin1String("append")) {
+            out = m_store.append(kCard, kettle());
+        } else {
+            out = m_store.save(m_card, m_fields, m_purchases, 0);
+            // As the window does: what was taken in is the card's from now on.
+            m_purchases.insert(m_purchases.end(), out.takenIn.begin(), out.takenIn.end());
+        }
+        (void)ChangeNotes::finish();
         return out;
     }
 

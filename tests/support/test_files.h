@@ -1,6 +1,7 @@
 #pragma once
 
 #include "change_journal.h"
+#include "change_notes.h"
 #include "cp1251.h"
 
 #include <QByteArray>
@@ -38,9 +39,11 @@ inline void writeBytesOrDie(const QString& path, const QByteArray& bytes)
 }
 
 // Everything in a folder by name, hidden names too, so a stray temporary or lock file
-// shows up; all but the card folder's change journal, which every write adds to.
+// shows up; all but the card folder's change journal, which every write adds to. Once
+// the journal's notes are written, as they are behind the writes.
 inline QStringList folderEntries(const QString& dir)
 {
+    (void)ChangeNotes::finish();
     QStringList entries =
         QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     entries.removeOne(QLatin1String(ChangeJournal::kFileName));

@@ -2,6 +2,7 @@
 
 #include "buyer_list_panel.h"
 #include "change_journal.h"
+#include "change_notes.h"
 #include "main_window.h"
 #include "window_texts.h"
 
@@ -64,7 +65,8 @@ QByteArray WindowFixture::card(const QString& fileName) const
 
 QStringList WindowFixture::cardFiles() const
 {
-    // The change journal beside the cards is none of them.
+    // The change journal beside the cards is none of them; its notes land behind the writes.
+    (void)ChangeNotes::finish();
     QStringList files =
         QDir(path(QStringLiteral("Baza"))).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     files.removeOne(QLatin1String(ChangeJournal::kFileName));
