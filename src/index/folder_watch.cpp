@@ -7,6 +7,7 @@
 #include <QFileSystemWatcher>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 
 FolderWatch::FolderWatch(QObject* parent)
     : QObject(parent)
@@ -20,47 +21,76 @@ FolderWatch::FolderWatch(QObject* parent)
     connect(m_settle, &QTimer::timeout, this, &FolderWatch::lookNeeded);
 }
 
+namespace {
+
+// Sets up the system's watch of one folder and delivers its notices, on a thread of its
+// own; what it watches is given before the thread starts, so nothing is handed to it later.
+class WatchThread : public QThread
+{
+public:
+    WatchThread(QString folder, std::function<void()> noticed, std::function<void()> set, QObject* parent)
+        : QThread(parent)
+        , m_folder(std::move(folder))
+        , m_noticed(std::move(noticed))
+        , m_set(std::move(set))
+    {
+    }
+
+protected:
+    void run() override
+    {
+        QFileSystemWatcher watcher;
+        // Without a notice (the system's limit of watches reached, say) the folder stays
+        // polled.
+        if (!watcher.addPath(m_folder))
+            return;
+        connect(&watcher, &QFileSystemWatcher::directoryChanged, &watcher, [this] { m_noticed(); });
+        m_set();
+        exec();
+    }
+
+private:
+    const QString m_folder;
+    const std::function<void()> m_noticed;
+    const std::function<void()> m_set;
+};
+
+} // namespace
+
 FolderWatch::~FolderWatch()
+{
+    stopThread();
+}
+
+void FolderWatch::stopThread()
 {
     if (!m_thread)
         return;
-    // Let go on its own thread, as the thread ends.
-    m_onThread->deleteLater();
     m_thread->quit();
     m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
 }
 
 void FolderWatch::follow(const QString& folder)
 {
     const quint64 following = ++m_following;
     m_mode = Mode::Polled;
-    const bool local = Platform::fileSystemKind(Platform::encodePath(folder)) == Platform::FileSystemKind::Local;
-    if (local && !m_thread) {
-        m_thread = new QThread(this);
-        m_onThread = new QObject;
-        m_onThread->moveToThread(m_thread);
-        m_thread->start();
-    }
-    if (m_onThread) {
-        QMetaObject::invokeMethod(
-            m_onThread,
-            [this, onThread = m_onThread, folder, local, following] {
-                delete onThread->findChild<QFileSystemWatcher*>();
-                if (!local)
-                    return;
-                auto* watcher = new QFileSystemWatcher(onThread);
-                // Without a notice (the system's limit of watches reached, say) the folder
-                // stays polled.
-                if (!watcher->addPath(folder)) {
-                    delete watcher;
-                    return;
-                }
-                connect(watcher, &QFileSystemWatcher::directoryChanged, this,
-                        [this, following] { noticed(following); });
+    stopThread();
+    if (Platform::fileSystemKind(Platform::encodePath(folder)) == Platform::FileSystemKind::Local) {
+        // The notices come on the watch's thread and are taken on this one.
+        m_thread = new WatchThread(
+            folder,
+            [this, following] {
+                QMetaObject::invokeMethod(
+                    this, [this, following] { noticed(following); }, Qt::QueuedConnection);
+            },
+            [this, following] {
                 QMetaObject::invokeMethod(
                     this, [this, following] { watchSet(following); }, Qt::QueuedConnection);
             },
-            Qt::QueuedConnection);
+            this);
+        m_thread->start();
     }
     lookDone();
 }

@@ -40,10 +40,10 @@ Q_SIGNALS:
 private:
     void noticed(quint64 following);
     void watchSet(quint64 following);
+    void stopThread();
 
+    // The system's watch of the folder followed, when it is local.
     QThread* m_thread = nullptr;
-    // Lives on m_thread, with the system's watch as its child.
-    QObject* m_onThread = nullptr;
     // Which follow() a notice or a watch set up belongs to.
     quint64 m_following = 0;
     QTimer* m_poll = nullptr;
