@@ -179,7 +179,8 @@ IndexCache IndexCache::load(const QString& path, const QString& bazaDir)
     out.m_names = std::string_view(part(Names).data(), static_cast<size_t>(parts[Names].length));
     out.m_count = count;
     out.m_sorted.resize(count);
-    std::memcpy(out.m_sorted.data(), part(Sorted).data(), count * sizeof(quint32));
+    if (count > 0)
+        std::memcpy(out.m_sorted.data(), part(Sorted).data(), count * sizeof(quint32));
     // Every name inside the names, and the names strictly ascending in the sorted order:
     // every row once, and a binary search finds each. Checked in slices side by side.
     std::atomic<bool> sound {true};
