@@ -198,6 +198,8 @@ int ready(int argc, char** argv)
     auto* shop = new Shop;
     shop->appDir = appDirFrom(QString::fromLocal8Bit(argv[2]));
     shop->indexCacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    // As the program: what each card was seen as is kept for the looks at the folder after.
+    shop->followFolder = true;
     auto* loader = new IndexLoader(*shop);
     loader->start();
     loader->wait();

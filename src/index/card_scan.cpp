@@ -109,6 +109,31 @@ bool readCard(
     return whole && !failed;
 }
 
+// What was seen of every card, by name: names and their stamps, in pieces.
+struct SeenPieces
+{
+    std::vector<std::pair<CardNames, std::vector<IndexCache::Stamp>>> pieces;
+    size_t count = 0;
+
+    std::shared_ptr<const CardScan::Seen> make() const
+    {
+        auto seen = std::make_shared<CardScan::Seen>();
+        seen->reserve(static_cast<qsizetype>(count));
+        for (const auto& [names, stamps] : pieces)
+            for (size_t j = 0; j < stamps.size() && j < names.size(); ++j)
+                seen->insert(QByteArray(names.name(j)), stamps[j]);
+        return seen;
+    }
+};
+
+void handOver(std::shared_ptr<SeenPieces> pieces, const CardScan::Reuse& reuse, CardScan::Result& out)
+{
+    if (reuse.seenLater)
+        out.makeSeen = [pieces = std::move(pieces)] { return pieces->make(); };
+    else
+        out.seen = pieces->make();
+}
+
 // One chunk of the listing and all that is made of it on the thread that reads it.
 struct Batch
 {
@@ -372,16 +397,12 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
             std::copy(b.phones.begin(), b.phones.end(), prepared.phones.begin() + at);
         }
     });
-    std::shared_ptr<Seen> seen;
+    std::shared_ptr<SeenPieces> seen;
     if (reuse.stamps) {
-        seen = std::make_shared<Seen>();
-        seen->reserve(static_cast<qsizetype>(n));
+        seen = std::make_shared<SeenPieces>();
+        seen->count = n;
     }
     for (auto& b : all) {
-        if (seen) {
-            for (size_t j = 0; j < b->stamps.size() && j < b->names.size(); ++j)
-                seen->insert(QByteArray(b->names.name(j)), b->stamps[j]);
-        }
         out.search.append(std::move(b->part));
         std::move(b->skipped.begin(), b->skipped.end(), std::back_inserter(out.skipped));
         for (size_t j = 0; j < b->notes.size() && j < b->names.size(); ++j) {
@@ -389,6 +410,8 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
             out.cards.add(b->names.name(j), note.stamp, note.hash, note.whole);
         }
         out.readCards += b->reads;
+        if (seen)
+            seen->pieces.emplace_back(std::move(b->names), std::move(b->stamps));
         b.reset();
     }
     prepared.order.reserve(n);
@@ -404,7 +427,8 @@ Result build(const QString& bazaDir, Progress* progress, unsigned threads, const
     // records kept, until it is trimmed: a fifth of the process at 100,000 cards.
     Platform::trimFreeMemory();
     out.found = true;
-    out.seen = std::move(seen);
+    if (seen)
+        handOver(std::move(seen), reuse, out);
     return out;
 }
 
@@ -572,17 +596,18 @@ Result resume(const QString& bazaDir, const QString& cachePath, size_t fewest, c
     if (reuse.stamps) {
         // What was seen of each card: the cache's stamp where it holds the card, as the look
         // found it so.
-        auto seen = std::make_shared<Seen>();
-        seen->reserve(static_cast<qsizetype>(n));
+        std::vector<IndexCache::Stamp> stamps(n);
         for (size_t i = 0; i < n; ++i) {
             const bool known = rowOf[i] >= 0 && held[static_cast<size_t>(rowOf[i])];
-            seen->insert(QByteArray(names.name(i)),
-                         seenStamp(known, known ? rowNow[static_cast<size_t>(rowOf[i])] : IndexCache::Stamp {},
-                                   reuse.startedNs));
+            stamps[i] =
+                seenStamp(known, known ? rowNow[static_cast<size_t>(rowOf[i])] : IndexCache::Stamp {}, reuse.startedNs);
         }
         for (size_t k = 0; k < toRead.size(); ++k)
-            (*seen)[QByteArray(names.name(toRead[k]))] = seenStamp(read[k].stamped, read[k].stamp, reuse.startedNs);
-        out.seen = std::move(seen);
+            stamps[toRead[k]] = seenStamp(read[k].stamped, read[k].stamp, reuse.startedNs);
+        auto seen = std::make_shared<SeenPieces>();
+        seen->count = n;
+        seen->pieces.emplace_back(std::move(names), std::move(stamps));
+        handOver(std::move(seen), reuse, out);
     }
     out.readCards = static_cast<int>(toRead.size());
     out.found = n > 0;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,8 +61,9 @@ struct Result
     bool changedSinceCache = false;
     // The cache read by resume, to be let go off the window's thread.
     std::shared_ptr<const IndexCache> cache;
-    // With Reuse::stamps: every card listed.
+    // With Reuse::stamps: every card listed; with Reuse::seenLater, made by makeSeen instead.
     std::shared_ptr<const Seen> seen;
+    std::function<std::shared_ptr<const Seen>()> makeSeen;
 };
 
 // Whether a reading keeps what the next cache needs of each card.
@@ -72,6 +74,9 @@ struct Reuse
     // at startedNs (nanoseconds since the epoch), to tell cards changed just before it.
     bool stamps = false;
     qint64 startedNs = 0;
+    // The table of what was seen left to Result::makeSeen, to be made off the reading's
+    // critical path: a table of a million names takes most of a second to fill.
+    bool seenLater = false;
 };
 
 // threads 0: one per processor the process may run on.

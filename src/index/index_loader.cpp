@@ -50,6 +50,8 @@ IndexLoader::~IndexLoader()
     waitForCache();
     if (m_freer.joinable())
         m_freer.join();
+    if (m_seenMaker.joinable())
+        m_seenMaker.join();
     // A query still running behind the window is over before the guard goes.
     const std::unique_lock<std::shared_mutex> hold(m_searchGuard);
 }
@@ -62,6 +64,32 @@ void IndexLoader::freeOffThread(std::function<void()> drop)
         drop = nullptr;
         Platform::trimFreeMemory();
     });
+}
+
+void IndexLoader::makeSeenOffThread(std::function<std::shared_ptr<const CardScan::Seen>()> make, quint64 build)
+{
+    if (m_seenMaker.joinable())
+        m_seenMaker.join();
+    m_seenMade.reset();
+    m_seenMaker = std::thread([this, make = std::move(make), build] {
+        m_seenMade = make();
+        QMetaObject::invokeMethod(
+            this, [this, build] { seenMade(build); }, Qt::QueuedConnection);
+    });
+}
+
+void IndexLoader::seenMade(quint64 build)
+{
+    // A later build brings its own, and its own call.
+    if (build != m_build || !m_seenMaker.joinable())
+        return;
+    m_seenMaker.join();
+    std::shared_ptr<const CardScan::Seen> seen = std::exchange(m_seenMade, {});
+    if (m_seen)
+        return;
+    m_seen = std::move(seen);
+    if (std::exchange(m_lookPending, false))
+        refreshNow();
 }
 
 void IndexLoader::waitForCache()
@@ -123,6 +151,7 @@ void IndexLoader::launch()
             m_buildJournal = ChangeJournal::readSince(baza, 0, {});
         CardScan::Reuse reuse;
         reuse.stamps = stamps;
+        reuse.seenLater = true;
         reuse.startedNs = startedNs;
         reuse.keep = !cacheDir.isEmpty();
         std::unique_ptr<CardScan::Result> result;
@@ -182,6 +211,8 @@ void IndexLoader::finish(quint64 build)
         }
         m_skipped = std::move(result->skipped);
         m_seen = std::move(result->seen);
+        if (result->makeSeen)
+            makeSeenOffThread(std::move(result->makeSeen), build);
         // What we wrote while the folder was being read may have been read before or after
         // the write; the write is what holds now.
         const auto written = std::move(m_written);
@@ -221,6 +252,11 @@ void IndexLoader::finish(quint64 build)
 void IndexLoader::refreshNow()
 {
     // A build reads everything anyway; it takes the look's place.
+    // Asked before what was seen of each card is made: looked at as soon as it is.
+    if (!running() && m_ready && !m_seen && m_seenMaker.joinable()) {
+        m_lookPending = true;
+        return;
+    }
     if (running() || !m_ready || !m_seen) {
         if (m_watch)
             m_watch->lookDone();

@@ -97,6 +97,8 @@ private:
     void
     apply(const QString& fileName, const CardData& now, bool replay, SearchIndex::PreparedCard* prepared = nullptr);
     void saveCache();
+    void makeSeenOffThread(std::function<std::shared_ptr<const CardScan::Seen>()> make, quint64 build);
+    void seenMade(quint64 build);
     // The search index is ours to write again: the cards held meanwhile go in.
     void searchFree();
     void setSearchCard(int row, const CardData& card);
@@ -112,6 +114,10 @@ private:
     std::thread m_thread;
     std::thread m_cacheWriter;
     std::thread m_freer;
+    // Makes what the indexes hold of each card after they are in place, for the looks.
+    std::thread m_seenMaker;
+    std::shared_ptr<const CardScan::Seen> m_seenMade;
+    bool m_lookPending = false;
     std::unique_ptr<CardScan::Progress> m_progress;
     std::unique_ptr<CardScan::Result> m_result;
     // What the running build made for the next start's cache, the rest made from the search
