@@ -79,4 +79,7 @@ public:
     // Returns once a first reading of the cards is in place; the pointer is busy meanwhile.
     // Figures or hits from half-read cards would mislead.
     virtual void waitForFirstReading() = 0;
+    // Runs work off the window's thread, the window drawing meanwhile and taking no input,
+    // with the busy pointer; returns when it is done. For reading a big card.
+    virtual void runBehindWindow(const std::function<void()>& work) { work(); }
 };

@@ -66,6 +66,7 @@ public:
     void startPurchaseForRow(int row) override;
     IndexLoader& indexLoader() override;
     void waitForFirstReading() override;
+    void runBehindWindow(const std::function<void()>& work) override;
     std::optional<CardItem> selectedItem() const override;
     QMetaObject::Connection onSelectedItemChanged(QObject* context, const std::function<void()>& changed) override;
     void cardAppended(const QString& fileName) override;

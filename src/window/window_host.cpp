@@ -41,6 +41,13 @@ void MainWindow::waitForFirstReading()
     m_buyerPanel->waitForIndex();
 }
 
+void MainWindow::runBehindWindow(const std::function<void()>& work)
+{
+    beginCardWork();
+    runCardWork(work);
+    endCardWork();
+}
+
 std::optional<WindowHost::CardItem> MainWindow::selectedItem() const
 {
     const std::optional<PrintablePurchase> shown = printablePurchase();

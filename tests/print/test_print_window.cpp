@@ -1,3 +1,4 @@
+#include "card_format.h"
 #include "image_button.h"
 #include "main_window.h"
 #include "modal_dialog.h"
@@ -57,9 +58,12 @@ struct PrintEnv
     // Empty: the save dialog of the program's own.
     FileChooser chooseFile;
 
+    // Purchases after the fixture's own, for a card of any size.
+    QByteArray cardTail;
+
     bool start()
     {
-        f.putCard(u"00000005.dat"_s, testData(u"print/card_three_items.dat"_s));
+        f.putCard(u"00000005.dat"_s, testData(u"print/card_three_items.dat"_s) + cardTail);
         if (!f.start())
             return false;
         if (chooseFile)
@@ -246,28 +250,38 @@ void TestPrintWindow::disabledWithoutAPurchase()
 void TestPrintWindow::recordedPurchasePrints_data()
 {
     QTest::addColumn<int>("line");
+    QTest::addColumn<bool>("bigCard");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("three items") << 0
-                                 << QStringList {u"Товарный чек № (при печати) от 15 июня 2005 г."_s,
-                                                 u"ООО «Ромашка»"_s,
-                                                 u"Покупатель: Петров Иван Сергеевич"_s,
-                                                 u"A100200"_s,
-                                                 u"P-17"_s,
-                                                 u"KR-9"_s,
-                                                 u"Итого: 2 500,00 руб."_s,
-                                                 u"Две тысячи пятьсот рублей 00 копеек"_s};
+    const QStringList threeItems {u"Товарный чек № (при печати) от 15 июня 2005 г."_s,
+                                  u"ООО «Ромашка»"_s,
+                                  u"Покупатель: Петров Иван Сергеевич"_s,
+                                  u"A100200"_s,
+                                  u"P-17"_s,
+                                  u"KR-9"_s,
+                                  u"Итого: 2 500,00 руб."_s,
+                                  u"Две тысячи пятьсот рублей 00 копеек"_s};
+    QTest::newRow("three items") << 0 << false << threeItems;
     QTest::newRow("no items, a fraction")
-        << 1
+        << 1 << false
         << QStringList {u"Товарный чек № (при печати) от 3 января 2006 г."_s, u"Итого: 990,50 руб."_s,
                         u"Девятьсот девяносто рублей 50 копеек"_s};
+    // Read behind the window, as a card this big takes too long for its thread.
+    QTest::newRow("three items, a card of 2 MB") << 0 << true << threeItems;
 }
 
 void TestPrintWindow::recordedPurchasePrints()
 {
     SKIP_WITHOUT_PDF_TEXT();
     QFETCH(int, line);
+    QFETCH(bool, bigCard);
     QFETCH(QStringList, expected);
     PrintEnv env;
+    if (bigCard) {
+        const Purchase filler {u"1"_s, 0, u"2007"_s, u"Кабель"_s, u"100"_s, {u"Кабель"_s, u"C-1"_s}};
+        const QByteArray one = CardFile::encodePurchase(filler);
+        while (env.cardTail.size() < 2 << 20)
+            env.cardTail += one;
+    }
     QVERIFY(env.start());
     QVERIFY(env.f.openCard(u"00000005.dat"_s));
     env.f.showPurchase(line);
