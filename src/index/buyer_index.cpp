@@ -636,7 +636,8 @@ static_assert(sizeof(SurnameRow) == 12 && std::is_trivially_copyable_v<SurnameRo
 template <typename T>
 void appendArray(QByteArray& out, const std::vector<T>& items)
 {
-    out.append(reinterpret_cast<const char*>(items.data()), static_cast<qsizetype>(items.size() * sizeof(T)));
+    out.append(reinterpret_cast<const char*>(items.data()),
+               static_cast<qsizetype>(items.size()) * static_cast<qsizetype>(sizeof(T)));
 }
 
 // Reads the blob front to back; every take is checked against what is left.

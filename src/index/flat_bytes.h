@@ -36,7 +36,8 @@ void putArray(QByteArray& out, const T* data, size_t count)
     static_assert(std::is_trivially_copyable_v<T>);
     put(out, static_cast<quint64>(count));
     if (count > 0)
-        out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count * sizeof(T)));
+        out.append(reinterpret_cast<const char*>(data),
+                   static_cast<qsizetype>(count) * static_cast<qsizetype>(sizeof(T)));
     pad(out);
 }
 
@@ -79,7 +80,7 @@ public:
     {
         count = 0;
         const auto n = get<quint64>();
-        if (!m_ok || n > m_left / (sizeof(T) > 0 ? sizeof(T) : 1)) {
+        if (!m_ok || n > m_left / sizeof(T)) {
             m_ok = false;
             return nullptr;
         }

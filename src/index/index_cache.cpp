@@ -261,13 +261,15 @@ QByteArray IndexCache::serialize(
     out.append(folder);
     end(Folder);
     begin(Records);
-    out.append(reinterpret_cast<const char*>(cards.rows.data()), static_cast<qsizetype>(count * sizeof(Card)));
+    out.append(reinterpret_cast<const char*>(cards.rows.data()),
+               static_cast<qsizetype>(count) * static_cast<qsizetype>(sizeof(Card)));
     end(Records);
     begin(Names);
     out.append(cards.names.data(), static_cast<qsizetype>(cards.names.size()));
     end(Names);
     begin(Sorted);
-    out.append(reinterpret_cast<const char*>(sorted.data()), static_cast<qsizetype>(count * sizeof(quint32)));
+    out.append(reinterpret_cast<const char*>(sorted.data()),
+               static_cast<qsizetype>(count) * static_cast<qsizetype>(sizeof(quint32)));
     end(Sorted);
     begin(Search);
     search.appendFlat(out);

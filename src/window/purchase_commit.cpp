@@ -142,16 +142,12 @@ StoreOutcome MainWindow::appendPurchase(const QString& fileName, const Purchase&
     });
     if (out.ok() && now)
         indexLoader().cardWritten(fileName, *now, std::move(searchRecords));
-    OpenCard before;
-    if (out.ok() && open) {
-        takeInDone = true;
-        if (read)
-            before = takeInReadCard(std::move(fresh));
-    }
-    // Freed where it keeps nobody waiting.
-    runCardWork([&before, &now, &fresh] {
+    takeInDone = out.ok() && open;
+    // What is let go, the card replaced or the one read for nothing, is freed where it keeps
+    // nobody waiting.
+    OpenCard before = takeInDone && read ? takeInReadCard(std::move(fresh)) : std::move(fresh);
+    runCardWork([&before, &now] {
         before = OpenCard();
-        fresh = OpenCard();
         now.reset();
     });
     endCardWork();

@@ -123,7 +123,7 @@ Start start(const QString& appDir, const QString& cacheDir)
 qsizetype partAt(const QByteArray& data, int part)
 {
     quint64 offset = 0;
-    std::memcpy(&offset, data.constData() + IndexCache::kHeaderSize + 16 * part, sizeof offset);
+    std::memcpy(&offset, data.constData() + IndexCache::kHeaderSize + static_cast<qsizetype>(16) * part, sizeof offset);
     return static_cast<qsizetype>(offset);
 }
 
