@@ -2,7 +2,8 @@
 //     Makes DIR/Baza/00000001.dat of PURCHASES purchases (1,000,000: 110 MB) unless it is there, and
 //     a small card 00000002.dat. Then starts the main window on DIR (offscreen unless
 //     QT_QPA_PLATFORM says otherwise) and RUNS times (3) opens the big card, saves it,
-//     records a purchase for its buyer (OK) and opens the small card after it. Each step prints how long it took and
+//     records a purchase for its buyer (OK), deletes its first purchase, opens the small card after it,
+//     opens the big card again and starts a new buyer (Ctrl+N). Each step prints how long it took and
 //     the longest the window's thread went without running its events, stamped by a 5 ms timer; then the medians.
 #include "card_format.h"
 #include "card_generator.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -28,7 +30,8 @@
 
 namespace {
 
-// Every box the bench meets is printed and answered No: a bench run asks nobody.
+// Every box the bench meets is printed and answered No, unless a step wants its Yes: a
+// bench run asks nobody.
 class PrintedMessages final : public MessageService
 {
 public:
@@ -36,7 +39,7 @@ public:
     bool ask(QWidget*, const QString& text) override
     {
         print("question", text);
-        return false;
+        return yes;
     }
     Answer askYesNoCancel(QWidget*, const QString& text) override
     {
@@ -44,6 +47,8 @@ public:
         return Answer::No;
     }
     void info(QWidget*, const QString& text) override { print("info", text); }
+
+    bool yes = false;
 
 private:
     static void print(const char* kind, const QString& text)
@@ -170,12 +175,13 @@ int main(int argc, char* argv[])
     std::unique_ptr<MainWindow> window = Main(shop, services);
     window->waitForFirstReading();
     QAction* save = window->findChild<QAction*>(QStringLiteral("FileSave"));
+    QAction* newBuyer = window->findChild<QAction*>(QStringLiteral("FileNewKlient"));
     QListWidget* list = window->findChild<QListWidget*>(QStringLiteral("PokupkiLst"));
     QPushButton* ok = window->findChild<QPushButton*>(QStringLiteral("kOK"));
     const auto box = [&window](const char* name) { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); };
     const int bigRow = shop.buyers.findFile(QStringLiteral("00000001.dat"));
     const int smallRow = shop.buyers.findFile(QStringLiteral("00000002.dat"));
-    if (!save || !list || !ok || bigRow < 0 || smallRow < 0) {
+    if (!save || !newBuyer || !list || !ok || bigRow < 0 || smallRow < 0) {
         std::fprintf(stderr, "the window or its cards are not as expected\n");
         return 1;
     }
@@ -205,7 +211,19 @@ int main(int argc, char* argv[])
          },
          {},
          {}});
+    steps.push_back({"delete from big",
+                     [&] {
+                         list->setCurrentRow(0);
+                         messages.yes = true;
+                         QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+                         QApplication::sendEvent(list, &press);
+                         messages.yes = false;
+                     },
+                     {},
+                     {}});
     steps.push_back({"open small after big", [&] { window->showFoundPurchase(smallRow, -1, -1); }, {}, {}});
+    steps.push_back({"open big again", [&] { window->showFoundPurchase(bigRow, -1, -1); }, {}, {}});
+    steps.push_back({"new buyer after big", [&] { newBuyer->trigger(); }, {}, {}});
     for (int run = 0; run < runs; ++run) {
         for (Step& step : steps) {
             const GapProbe::Figures f = probe.measure(step.run);

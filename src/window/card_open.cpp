@@ -150,9 +150,29 @@ void MainWindow::takeInRecordedPurchase()
     // Read again rather than added by hand: the next save compares the file with what was
     // last read, and would take the record in a second time.
     OpenCard fresh;
-    if (m_currentFile.isEmpty() || !m_shop.cardStore().open(m_currentFile, fresh).ok())
+    if (m_currentFile.isEmpty())
         return;
-    takeInReadCard(std::move(fresh));
+    CardStore& store = m_shop.cardStore();
+    if (!isBigCard(store.sizeOf(m_currentFile)) && !isBigCard(m_card.bytesOnDisk().size())) {
+        if (store.open(m_currentFile, fresh).ok())
+            takeInReadCard(std::move(fresh));
+        return;
+    }
+    // Read and let go on a worker, the window live meanwhile.
+    beginCardWork();
+    bool read = false;
+    const QString fileName = m_currentFile;
+    runCardWork([&store, &fileName, &fresh, &read] { read = store.open(fileName, fresh).ok(); });
+    OpenCard before;
+    if (read)
+        before = takeInReadCard(std::move(fresh));
+    runCardWork([&before, &fresh] {
+        before = OpenCard();
+        fresh = OpenCard();
+    });
+    endCardWork();
+    // A module's append that came meanwhile.
+    takeInAppendedWhileBusy();
 }
 
 OpenCard MainWindow::takeInReadCard(OpenCard fresh)

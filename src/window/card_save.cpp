@@ -169,9 +169,23 @@ void MainWindow::newBuyer()
     m_currentFile.clear();
 
     // A new buyer's file must never receive the purchases of the card shown before.
-    m_purchaseList->clear();
-    m_draft.setPurchases({});
-    m_card = OpenCard();
+    if (isBigCard(m_card.bytesOnDisk().size())) {
+        // A big card takes as long to let go as to read: the list is emptied in slices and
+        // the rest freed on a worker, the window live meanwhile.
+        beginCardWork();
+        std::vector<Purchase> before = m_draft.setPurchases({});
+        OpenCard card = std::exchange(m_card, OpenCard());
+        showPurchaseLines({});
+        runCardWork([&before, &card] {
+            before = {};
+            card = OpenCard();
+        });
+        endCardWork();
+    } else {
+        m_purchaseList->clear();
+        m_draft.setPurchases({});
+        m_card = OpenCard();
+    }
     m_dismissedFiles.clear();
     m_cardEdited = false;
 }

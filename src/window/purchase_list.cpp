@@ -93,7 +93,19 @@ void MainWindow::removeSelectedPurchase()
         return;
 
     const bool shownRemoved = m_draft.removePurchase(line);
-    fillPurchaseList();
+    if (isBigCard(m_card.bytesOnDisk().size())) {
+        // Every line after the removed one is numbered anew: the worker makes them, and the
+        // list takes them in slices, the window live meanwhile.
+        beginCardWork();
+        QStringList lines;
+        const std::vector<Purchase>& purchases = m_draft.purchases();
+        runCardWork([&purchases, &lines] { lines = purchaseLines(purchases); });
+        showPurchaseLines(lines);
+        runCardWork([&lines] { lines = {}; });
+        endCardWork();
+    } else {
+        fillPurchaseList();
+    }
     m_purchaseList->setCurrentRow(PurchaseDraft::lineAfterRemoval(line, count));
     saveCard();
     if (shownRemoved)

@@ -129,6 +129,8 @@ private Q_SLOTS:
     void bigCardIsReadBehindALiveWindow();
     void bigCardIsSavedBehindALiveWindow();
     void bigCardTakesAPurchaseBehindALiveWindow();
+    void bigCardIsLetGoBehindALiveWindow_data();
+    void bigCardIsLetGoBehindALiveWindow();
     void exitAsksBeforeDroppingCard();
 };
 
@@ -1008,6 +1010,76 @@ void TestMainWindow::bigCardTakesAPurchaseBehindALiveWindow()
     // Taken in once: the next save writes the card as it is on disk.
     run->save();
     QCOMPARE(run->card(name("00000001.dat")), written);
+}
+
+void TestMainWindow::bigCardIsLetGoBehindALiveWindow_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::newRow("Delete on a purchase") << 0;
+    QTest::newRow("Ctrl+N, a new buyer") << 1;
+    QTest::newRow("a module's append taken in") << 2;
+}
+
+void TestMainWindow::bigCardIsLetGoBehindALiveWindow()
+{
+    // What a big card's list becomes is what a small card's would: the lines a fresh
+    // opening of the card on disk shows, and the window given back afterwards.
+    QFETCH(int, step);
+    const CardData big = bigCard();
+    const QByteArray bytes = CardFile::encodeCard(big.card, big.purchases);
+    auto run = std::make_unique<WindowFixture>();
+    run->putCard(name("00000001.dat"), bytes);
+    QVERIFY(run->start());
+    QVERIFY(run->openCard(name("00000001.dat")));
+    QListWidget* list = run->purchaseList();
+    std::vector<Purchase> kept = big.purchases;
+    int selected = -1;
+    if (step == 0) {
+        WindowFixture::select(list, 1);
+        list->setFocus();
+        const QString line = list->item(1)->text();
+        run->messages().setNextAnswer(true);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(run->messages().texts(), QStringList {u16(u"Удалить товар ") + line + u'?'});
+        kept.erase(kept.begin() + 1);
+        selected = 1;
+    } else if (step == 1) {
+        QTest::keyClick(run->cardBox(0), Qt::Key_N, Qt::ControlModifier);
+        kept.clear();
+        QCOMPARE(run->cardBox(0)->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), run->cardBox(0));
+    } else {
+        Purchase added = big.purchases.back();
+        added.goods = u16(u"Чайник");
+        kept.push_back(added);
+        run->putCard(name("00000001.dat"), CardFile::encodeCard(big.card, kept));
+        static_cast<WindowHost*>(run->window())->cardAppended(name("00000001.dat"));
+    }
+    const QByteArray expected = step == 1 ? bytes : CardFile::encodeCard(big.card, kept);
+    QCOMPARE(run->card(name("00000001.dat")), expected);
+    QVERIFY(run->window()->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(WindowFixture::selectedRow(list), selected);
+    if (step != 0)
+        QVERIFY2(run->messages().shown.isEmpty(), qPrintable(run->messages().last()));
+    if (step == 2) {
+        // Taken in once: the next save writes the card as it is on disk.
+        run->save();
+        QCOMPARE(run->card(name("00000001.dat")), expected);
+    }
+    const QStringList lines = WindowFixture::lines(list);
+    run.reset();
+
+    QStringList fresh;
+    if (step != 1) {
+        auto again = std::make_unique<WindowFixture>();
+        again->putCard(name("00000001.dat"), expected);
+        QVERIFY(again->start());
+        QVERIFY(again->openCard(name("00000001.dat")));
+        fresh = WindowFixture::lines(again->purchaseList());
+    }
+    QCOMPARE(lines.size(), int(kept.size()));
+    QCOMPARE(lines, fresh);
 }
 
 void TestMainWindow::exitAsksBeforeDroppingCard()
