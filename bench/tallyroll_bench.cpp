@@ -204,8 +204,8 @@ int ready(int argc, char** argv)
     loader->start();
     loader->wait();
     const double readyMs = msSinceProcessStart();
-    std::printf("ready_ms %.1f read_cards %d cards %d rss_mb %.1f\n", readyMs, loader->readCards(), shop->buyerCount(),
-                rssMb());
+    std::printf("ready_ms %.1f read_cards %d cards %d rss_mb %.1f peak_rss_mb %.1f\n", readyMs, loader->readCards(),
+                shop->buyerCount(), rssMb(), peakRssMb());
     std::fflush(stdout);
     loader->waitForCache();
     std::_Exit(0);

@@ -1,7 +1,7 @@
 #include "index_cache.h"
 
 #include "buyer_index.h"
-#include "file_read.h"
+#include "file_map.h"
 #include "flat_bytes.h"
 #include "native_path.h"
 #include "parallel.h"
@@ -94,7 +94,10 @@ quint64 indexCacheHash(QByteArrayView bytes, quint64 seed)
     return h;
 }
 
-quint64 IndexCache::checksumOf(QByteArrayView body)
+namespace {
+
+// As checksumOf; each block let go of once hashed, when file holds the body.
+quint64 checksumIn(QByteArrayView body, const Platform::MappedFile* file)
 {
     const qsizetype blocks = (body.size() + kHashBlock - 1) / kHashBlock;
     std::vector<quint64> sums(static_cast<size_t>(blocks));
@@ -104,11 +107,20 @@ quint64 IndexCache::checksumOf(QByteArrayView body)
             const QByteArrayView block =
                 body.sliced(b * kHashBlock, std::min(kHashBlock, body.size() - b * kHashBlock));
             sums[static_cast<size_t>(b)] = indexCacheHash(block, static_cast<quint64>(b));
+            if (file)
+                file->release(block.data() - file->data(), block.size());
         }
     });
     return indexCacheHash(QByteArrayView(reinterpret_cast<const char*>(sums.data()),
                                          static_cast<qsizetype>(sums.size() * sizeof(quint64))),
                           static_cast<quint64>(body.size()));
+}
+
+} // namespace
+
+quint64 IndexCache::checksumOf(QByteArrayView body)
+{
+    return checksumIn(body, nullptr);
 }
 
 void IndexCache::Cards::add(std::string_view name, const Stamp& stamp, quint64 hash, bool whole)
@@ -146,11 +158,12 @@ QString IndexCache::pathFor(const QString& cacheDir, const QString& bazaDir)
 IndexCache IndexCache::load(const QString& path, const QString& bazaDir)
 {
     IndexCache out;
-    QByteArray whole;
-    const int readError = Platform::readFileWhole(Platform::encodePath(path), whole, Platform::usableProcessors());
-    if (readError != 0)
+    // Seen in place, not read: the file beside the indexes made from it would make a start
+    // nearly twice the program's size.
+    auto file = std::make_shared<Platform::MappedFile>();
+    if (file->open(Platform::encodePath(path)) != 0)
         return out;
-    const QByteArray& data = whole;
+    const QByteArrayView data(file->data(), file->size());
     const auto total = static_cast<quint64>(data.size());
     if (total < kBodyAt)
         return out;
@@ -159,7 +172,7 @@ IndexCache IndexCache::load(const QString& path, const QString& bazaDir)
     if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.version != kVersion || h.headerSize != sizeof(Header) ||
         h.totalSize != total || h.parts != PartCount)
         return out;
-    if (checksumOf(QByteArrayView(data).sliced(kHeaderSize)) != h.checksum)
+    if (checksumIn(data.sliced(kHeaderSize), file.get()) != h.checksum)
         return out;
     Place parts[PartCount];
     std::memcpy(parts, data.constData() + kPartsAt, sizeof parts);
@@ -168,8 +181,7 @@ IndexCache IndexCache::load(const QString& path, const QString& bazaDir)
             return out;
     }
     const auto part = [&](Part k) {
-        return QByteArrayView(data).sliced(static_cast<qsizetype>(parts[k].offset),
-                                           static_cast<qsizetype>(parts[k].length));
+        return data.sliced(static_cast<qsizetype>(parts[k].offset), static_cast<qsizetype>(parts[k].length));
     };
     if (part(Folder) != folderKey(bazaDir) || h.count > total / sizeof(Card) ||
         parts[Records].length != h.count * sizeof(Card) || parts[Sorted].length != h.count * sizeof(quint32))
@@ -208,13 +220,9 @@ IndexCache IndexCache::load(const QString& path, const QString& bazaDir)
     if (!sound)
         return out;
     out.m_writtenNs = nanosecondsOf(h.writtenSeconds, h.writtenNanoseconds);
-    out.m_data = std::move(whole);
-    out.m_search =
-        QByteArrayView(out.m_data)
-            .sliced(static_cast<qsizetype>(parts[Search].offset), static_cast<qsizetype>(parts[Search].length));
-    out.m_buyers =
-        QByteArrayView(out.m_data)
-            .sliced(static_cast<qsizetype>(parts[Buyers].offset), static_cast<qsizetype>(parts[Buyers].length));
+    out.m_file = std::move(file);
+    out.m_search = part(Search);
+    out.m_buyers = part(Buyers);
     out.m_valid = true;
     return out;
 }
@@ -356,13 +364,16 @@ bool IndexCache::loadIndexes(SearchIndex& search, BuyerIndex& buyers) const
 {
     if (!m_valid)
         return false;
+    const auto release = [this](QByteArrayView done) { m_file->release(done.data() - m_file->data(), done.size()); };
     bool searchOk = false;
     bool buyersOk = false;
     Parallel::run(2, [&](unsigned job) {
         if (job == 0)
-            searchOk = search.loadFlat(m_search);
+            searchOk = search.loadFlat(m_search, [&](QByteArrayView done) { release(done); });
         else
             buyersOk = buyers.loadFlat(m_buyers);
+        if (job == 1)
+            release(m_buyers);
     });
     const size_t rows = m_count;
     if (searchOk && buyersOk && static_cast<size_t>(search.cardCount()) == rows &&

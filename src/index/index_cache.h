@@ -4,12 +4,17 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class BuyerIndex;
 class SearchIndex;
+
+namespace Platform {
+class MappedFile;
+}
 
 // What one reading of the card folder leaves for the next start, in a file of this till's
 // own: both indexes as built, and for every row the card's name, size, modification time
@@ -87,13 +92,13 @@ public:
     // The name of a row's card.
     std::string_view name(size_t row) const;
     // Both indexes as the cache holds them; false (both left empty) when either does not
-    // hold together.
+    // hold together. Their bytes are let go of as they are copied: only the cards stay.
     bool loadIndexes(SearchIndex& search, BuyerIndex& buyers) const;
 
 private:
     Card card(size_t row) const;
 
-    QByteArray m_data;
+    std::shared_ptr<Platform::MappedFile> m_file;
     // Where the records and the names lie in m_data.
     const char* m_records = nullptr;
     std::string_view m_names;

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -121,9 +122,10 @@ public:
 
     // The whole index as flat arrays appended to out, for the index cache; loadFlat takes
     // them back, each chunk on a thread of its own, and refuses (leaving the index empty)
-    // anything whose counts or places do not hold together.
+    // anything whose counts or places do not hold together. Each chunk's bytes are handed
+    // to done once copied, so that they may be let go of.
     void appendFlat(QByteArray& out) const;
-    bool loadFlat(QByteArrayView in);
+    bool loadFlat(QByteArrayView in, const std::function<void(QByteArrayView)>& done = {});
     // What appendFlat appends, in bytes.
     qsizetype flatSize() const;
 

@@ -181,7 +181,7 @@ void SearchIndex::appendFlat(QByteArray& out) const
     });
 }
 
-bool SearchIndex::loadFlat(QByteArrayView bytes)
+bool SearchIndex::loadFlat(QByteArrayView bytes, const std::function<void(QByteArrayView)>& done)
 {
     *this = SearchIndex();
     FlatBytes::Reader in(bytes);
@@ -208,6 +208,8 @@ bool SearchIndex::loadFlat(QByteArrayView bytes)
             chunks[k] = std::make_unique<Chunk>();
             if (!loadChunk(parts[k], *chunks[k]))
                 sound = false;
+            if (done)
+                done(parts[k]);
         }
     });
     if (!sound)
