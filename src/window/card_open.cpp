@@ -163,13 +163,9 @@ void MainWindow::takeInRecordedPurchase()
     bool read = false;
     const QString fileName = m_currentFile;
     runCardWork([&store, &fileName, &fresh, &read] { read = store.open(fileName, fresh).ok(); });
-    OpenCard before;
-    if (read)
-        before = takeInReadCard(std::move(fresh));
-    runCardWork([&before, &fresh] {
-        before = OpenCard();
-        fresh = OpenCard();
-    });
+    // What is let go, the card replaced or the one read for nothing, is freed on the worker.
+    OpenCard before = read ? takeInReadCard(std::move(fresh)) : std::move(fresh);
+    runCardWork([&before] { before = OpenCard(); });
     endCardWork();
     // A module's append that came meanwhile.
     takeInAppendedWhileBusy();
