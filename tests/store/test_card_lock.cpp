@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <atomic>
 #include <ctime>
+#include <future>
 #include <thread>
 #ifdef Q_OS_WIN
 #include <QProcess>
@@ -205,24 +206,33 @@ void TestCardLock::aWaiterIsNotPassedOver_data()
 void TestCardLock::aWaiterIsNotPassedOver()
 {
     QFETCH(bool, deadTurn);
+    const QString turnPath = m_card + QStringLiteral(".turn.lock");
+    QByteArray deadContent;
     if (deadTurn) {
         FileOwner::Owner dead = FileOwner::self();
         dead.pid = deadPid();
-        QVERIFY(writeBytes(m_card + QStringLiteral(".turn.lock"), lockContent(dead)));
+        deadContent = lockContent(dead);
+        QVERIFY(writeBytes(turnPath, deadContent));
     }
     std::atomic<bool> stop {false};
-    std::atomic<int> takes {0};
+    std::promise<void> firstTake;
     std::thread other([&] {
+        bool first = true;
         while (!stop.load()) {
             CardLock lock(m_card);
-            if (lock.acquire(10000) == CardLock::Result::Locked) {
-                ++takes;
-                QThread::msleep(50);
+            if (lock.acquire(10000) != CardLock::Result::Locked)
+                continue;
+            if (std::exchange(first, false))
+                firstTake.set_value();
+            // Held until a live waiter's turn is up, then taken again at once.
+            while (!stop.load()) {
+                if (QFile::exists(turnPath) && readBytes(turnPath) != deadContent)
+                    break;
+                std::this_thread::yield();
             }
         }
     });
-    while (takes.load() == 0)
-        QThread::msleep(1);
+    firstTake.get_future().wait();
     CardLock waiter(m_card);
     const CardLock::Result got = waiter.acquire(1000);
     waiter.release();
