@@ -18,16 +18,10 @@ MappedFile::~MappedFile()
 int MappedFile::open(const QByteArray& path)
 {
     close();
-    const int fd = PosixIo::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    size_t size = 0;
+    const int fd = PosixIo::openRegular(path.constData(), size);
     if (fd < 0)
         return errno;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISREG(st.st_mode) ? errno : EINVAL;
-        PosixIo::close(fd);
-        return err;
-    }
-    const auto size = static_cast<size_t>(st.st_size);
     if (size == 0) {
         PosixIo::close(fd);
         return 0;

@@ -99,16 +99,10 @@ int readFile(const QByteArray& path, qsizetype maxBytes, QByteArray& out)
 int readFileWhole(const QByteArray& path, QByteArray& out, unsigned threads)
 {
     out.clear();
-    const int fd = PosixIo::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    size_t size = 0;
+    const int fd = PosixIo::openRegular(path.constData(), size);
     if (fd < 0)
         return errno;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISREG(st.st_mode) ? errno : EINVAL;
-        PosixIo::close(fd);
-        return err;
-    }
-    const auto size = static_cast<size_t>(st.st_size);
     QByteArray data(static_cast<qsizetype>(size), Qt::Uninitialized);
     // Pieces of at least 4 MB: below that a thread costs more than it saves.
     constexpr size_t kPiece = size_t(4) << 20;

@@ -158,6 +158,23 @@ int closeChecked(int fd)
     return 0;
 }
 
+int openRegular(const char* path, size_t& size)
+{
+    const int fd = PosixIo::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    const bool statted = ::fstat(fd, &st) == 0;
+    if (statted && S_ISREG(st.st_mode)) {
+        size = static_cast<size_t>(st.st_size);
+        return fd;
+    }
+    const int err = statted ? EINVAL : errno;
+    PosixIo::close(fd);
+    errno = err;
+    return -1;
+}
+
 bool isProtectErrno(int err)
 {
     return err == EACCES || err == EPERM || err == EROFS;

@@ -30,6 +30,9 @@ int writeAllAt(int fd, QByteArrayView data, long long at);
 int fsyncChecked(int fd);
 // A failed close may be the first report of a lost write (NFS); EINTR still closed it.
 int closeChecked(int fd);
+// A regular file opened to be read whole, and its size; -1 with errno set when it cannot be
+// (EINVAL: not a regular file).
+int openRegular(const char* path, size_t& size);
 // The errors that mean we may not write there.
 bool isProtectErrno(int err);
 
