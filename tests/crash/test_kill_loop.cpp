@@ -37,9 +37,16 @@ void TestKillLoop::killedTillsLeaveEveryCardOldOrNew()
 
     for (int k = 0; k < kills; ++k) {
         QProcess till;
-        till.start(ShareCheck::tillProgram(),
-                   {baza, QStringLiteral("K%1").arg(k), QStringLiteral("1000000"), QString::number(k)});
-        QVERIFY(till.waitForStarted());
+        // A start the system refuses (seen once under wine, with other tests beside it) means
+        // the till never ran: there is nothing to check, and it is started again.
+        for (int tries = 1;; ++tries) {
+            till.start(ShareCheck::tillProgram(),
+                       {baza, QStringLiteral("K%1").arg(k), QStringLiteral("1000000"), QString::number(k)});
+            if (till.waitForStarted())
+                break;
+            qWarning("kill %d: the till did not start (try %d): %s", k + 1, tries, qPrintable(till.errorString()));
+            QVERIFY2(tries < 5 && till.error() == QProcess::FailedToStart, "the till cannot be started");
+        }
         // Killed right after it says it starts its n-th operation, so the kill lands inside it.
         const int n = 1 + static_cast<int>(rng.bounded(12u));
         QByteArray out;
