@@ -19,6 +19,7 @@
 using namespace Qt::StringLiterals;
 using Platform::FaultSeam::Call;
 using Platform::FaultSeam::When;
+using Platform::FaultSeam::Threads;
 
 namespace {
 
@@ -308,13 +309,17 @@ void TestStoreFaults::stalledTillLosesNothing()
 {
     QFETCH(QString, operation);
     m_old = testData(QStringLiteral("records/card_petrov.dat"));
+    // Only this till's own calls are stalled: its journal note is written on a thread of its
+    // own, at a time of that thread's. What the program reads once (its installation) is
+    // read before the count.
     int calls = 0;
-    {
+    for (const bool counted : {false, true}) {
         QTemporaryDir tmp;
         Operation op(operation, freshBaza(tmp));
-        Platform::FaultSeam::startCounting();
+        Platform::FaultSeam::startCounting(Threads::This);
         QVERIFY(op.run().ok());
-        calls = Platform::FaultSeam::count(Call::Open);
+        if (counted)
+            calls = Platform::FaultSeam::count(Call::Open);
         Platform::FaultSeam::disarm();
     }
     QStringList lost;
@@ -323,11 +328,14 @@ void TestStoreFaults::stalledTillLosesNothing()
         const QString baza = freshBaza(tmp);
         Operation a(operation, baza);
         bool appended = false;
-        Platform::FaultSeam::stallAt(Call::Open, nth, [&] {
-            QFile::remove(CardLock::lockPath(baza + kCard));
-            CardStore b(baza);
-            appended = b.append(kCard, vacuum()).ok();
-        });
+        Platform::FaultSeam::stallAt(
+            Call::Open, nth,
+            [&] {
+                QFile::remove(CardLock::lockPath(baza + kCard));
+                CardStore b(baza);
+                appended = b.append(kCard, vacuum()).ok();
+            },
+            Threads::This);
         StoreOutcome out = a.run();
         Platform::FaultSeam::disarm();
         for (int retry = 0; retry < 3 && !out.ok(); ++retry)

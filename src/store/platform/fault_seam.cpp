@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct State
     std::mutex guard;
     std::array<int, kKinds> counts {};
     std::vector<Planned> planned;
+    // Only this thread's calls count when set.
+    std::thread::id only;
 };
 
 State& state()
@@ -42,6 +45,7 @@ void arm(Call call, int nth, int error, When when)
     State& s = state();
     const std::lock_guard<std::mutex> hold(s.guard);
     s.counts.fill(0);
+    s.only = {};
     s.planned.assign(1, Planned {call, nth, Fault {error, when}, {}});
     g_active.store(true);
 }
@@ -54,11 +58,12 @@ void alsoFail(Call call, int nth, int error, When when)
     g_active.store(true);
 }
 
-void stallAt(Call call, int nth, std::function<void()> meanwhile)
+void stallAt(Call call, int nth, std::function<void()> meanwhile, Threads threads)
 {
     State& s = state();
     const std::lock_guard<std::mutex> hold(s.guard);
     s.counts.fill(0);
+    s.only = threads == Threads::This ? std::this_thread::get_id() : std::thread::id();
     s.planned.assign(1, Planned {call, nth, Fault {}, std::move(meanwhile)});
     g_active.store(true);
 }
@@ -68,14 +73,16 @@ void disarm()
     State& s = state();
     const std::lock_guard<std::mutex> hold(s.guard);
     s.planned.clear();
+    s.only = {};
     g_active.store(false);
 }
 
-void startCounting()
+void startCounting(Threads threads)
 {
     State& s = state();
     const std::lock_guard<std::mutex> hold(s.guard);
     s.counts.fill(0);
+    s.only = threads == Threads::This ? std::this_thread::get_id() : std::thread::id();
     s.planned.clear();
     g_active.store(true);
 }
@@ -93,6 +100,8 @@ Fault next(Call call)
         return {};
     State& s = state();
     std::unique_lock<std::mutex> hold(s.guard);
+    if (s.only != std::thread::id() && s.only != std::this_thread::get_id())
+        return {};
     const int n = ++s.counts[static_cast<size_t>(call)];
     for (Planned& p : s.planned) {
         if (p.call != call || p.nth != n)
