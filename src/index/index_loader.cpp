@@ -437,8 +437,16 @@ void IndexLoader::apply(const QString& fileName, const CardData& now, bool repla
         buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
     }
     if (prepared && !prepared->isEmpty() && !m_searchBusy) {
-        const std::unique_lock<std::shared_mutex> hold(m_searchGuard);
-        m_d.search.setPreparedCard(row, std::move(*prepared));
+        SearchIndex::PreparedCard before;
+        {
+            const std::unique_lock<std::shared_mutex> hold(m_searchGuard);
+            before = m_d.search.setPreparedCard(row, std::move(*prepared));
+        }
+        // What a big card held before is as big as it is.
+        if (!before.isEmpty())
+            freeOffThread([before = std::make_shared<SearchIndex::PreparedCard>(std::move(before))]() mutable {
+                before.reset();
+            });
     } else {
         setSearchCard(row, now);
     }

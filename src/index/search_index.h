@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -108,8 +109,11 @@ public:
     // The card of a row as now written; a row at cardCount() is a new one, and rows
     // before it that were never set are buyers without purchases.
     void setCard(int row, const CardData& card);
-    // setCard with the card's records made beforehand; an empty one does nothing.
-    void setPreparedCard(int row, PreparedCard&& card);
+    // setCard with the card's records made beforehand; an empty one does nothing. The
+    // records are kept as they are, apart from the row's run, so taking them in costs
+    // nothing whatever the card's size; what the row held apart before is handed back,
+    // to be let go of where that does not hold anyone up.
+    PreparedCard setPreparedCard(int row, PreparedCard&& card);
 
     Found find(QStringView query, int limit) const;
     Line line(const Hit& hit) const;
@@ -132,8 +136,12 @@ public:
 private:
     Chunk* chunkOf(int row, int& local);
     const Chunk* chunkOf(int row, int& local) const;
+    // The chunk of the rows' runs that holds the row, apart or not.
+    Chunk* runOf(int row, int& local);
 
     std::vector<std::unique_ptr<Chunk>> m_chunks;
     std::vector<int> m_firstRows; // of each chunk
+    // Cards each in a chunk of its own, by row: their rows in the runs hold an empty card.
+    std::map<int, std::unique_ptr<Chunk>> m_apart;
     int m_cardCount = 0;
 };

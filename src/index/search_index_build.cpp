@@ -298,74 +298,6 @@ QByteArray bytesOf(const CardData& card)
     return CardFile::encodeCard(card.card, card.purchases);
 }
 
-// Room for `more`, growing as push_back does: a chunk that takes one big card after
-// another must not be copied whole each time.
-template <class V>
-void makeRoom(V& v, size_t more)
-{
-    if (v.capacity() < v.size() + more)
-        v.reserve(std::max(v.size() + more, 2 * v.capacity()));
-}
-
-void appendKeys(KeyBlock& to, const KeyBlock& from)
-{
-    const auto base = static_cast<quint32>(to.bytes.size());
-    makeRoom(to.bytes, from.bytes.size());
-    to.bytes.append(from.bytes);
-    makeRoom(to.starts, from.starts.size());
-    for (const quint32 start : from.starts)
-        to.starts.push_back(start + base);
-}
-
-// The one card of a chunk of its own copied into c as a new version owned by `owner`:
-// every reference moves by where its block now begins in c.
-CardRec mergeCard(Chunk& c, const Chunk& one, quint32 owner)
-{
-    const auto textBase = static_cast<quint32>(c.text.size());
-    const auto moved = [textBase](Ref r) {
-        r.off += textBase;
-        return r;
-    };
-    makeRoom(c.text, one.text.size());
-    c.text.append(one.text);
-
-    const auto dictBase = static_cast<quint32>(c.dict.size());
-    makeRoom(c.dict, one.dict.size());
-    for (DictEntry e : one.dict) {
-        e.text = moved(e.text);
-        e.key = moved(e.key);
-        c.dict.push_back(e);
-    }
-    const auto itemBase = static_cast<quint32>(c.items.size());
-    makeRoom(c.items, one.items.size());
-    for (ItemRec item : one.items) {
-        item.name += dictBase;
-        item.serial = moved(item.serial);
-        c.items.push_back(item);
-    }
-    const auto purchaseBase = static_cast<quint32>(c.purchases.size());
-    makeRoom(c.purchases, one.purchases.size());
-    for (PurchaseRec p : one.purchases) {
-        p.day += dictBase;
-        p.year += dictBase;
-        p.goods += dictBase;
-        p.sum = moved(p.sum);
-        p.firstItem += itemBase;
-        c.purchases.push_back(p);
-    }
-    appendKeys(c.serials, one.serials);
-    appendKeys(c.names, one.names);
-    appendKeys(c.phones, one.phones);
-
-    CardRec card = one.cards.front();
-    for (Ref* r : {&card.surname, &card.name, &card.patronymic, &card.homePhone, &card.workPhone})
-        *r = moved(*r);
-    card.firstPurchase += purchaseBase;
-    card.version = static_cast<quint32>(c.versionOwner.size());
-    c.versionOwner.push_back(owner);
-    return card;
-}
-
 } // namespace
 
 SearchIndex::Part::Part()
@@ -428,12 +360,7 @@ void SearchIndex::append(Part&& part)
     part.m_chunk = std::make_unique<Chunk>();
 }
 
-SearchIndex::Chunk* SearchIndex::chunkOf(int row, int& local)
-{
-    return const_cast<Chunk*>(std::as_const(*this).chunkOf(row, local));
-}
-
-const SearchIndex::Chunk* SearchIndex::chunkOf(int row, int& local) const
+SearchIndex::Chunk* SearchIndex::runOf(int row, int& local)
 {
     if (row < 0 || row >= m_cardCount)
         return nullptr;
@@ -441,6 +368,17 @@ const SearchIndex::Chunk* SearchIndex::chunkOf(int row, int& local) const
     const size_t k = static_cast<size_t>(at - m_firstRows.begin());
     local = row - *at;
     return m_chunks[k].get();
+}
+
+const SearchIndex::Chunk* SearchIndex::chunkOf(int row, int& local) const
+{
+    if (!m_apart.empty()) {
+        if (const auto it = m_apart.find(row); it != m_apart.end()) {
+            local = 0;
+            return it->second.get();
+        }
+    }
+    return const_cast<SearchIndex*>(this)->runOf(row, local);
 }
 
 void SearchIndex::setCard(int row, const CardData& card)
@@ -462,32 +400,38 @@ void SearchIndex::setCard(int row, const CardData& card)
         ++m_cardCount;
         return;
     }
+    // A card small again goes back into its run.
+    if (!m_apart.empty())
+        m_apart.erase(row);
     int local = 0;
-    Chunk* c = chunkOf(row, local);
+    Chunk* c = runOf(row, local);
     // The old records stay in the chunk unread until the next rebuild.
     c->cards[static_cast<size_t>(local)] = makeCard(*c, viewOf(bytes), static_cast<quint32>(local));
 }
 
-void SearchIndex::setPreparedCard(int row, PreparedCard&& card)
+SearchIndex::PreparedCard SearchIndex::setPreparedCard(int row, PreparedCard&& card)
 {
+    PreparedCard old;
     if (row < 0 || card.isEmpty())
-        return;
-    const std::unique_ptr<Chunk> one = std::move(card.m_chunk);
+        return old;
     if (row >= m_cardCount) {
         if (m_chunks.empty()) {
             m_chunks.push_back(std::make_unique<Chunk>());
             m_firstRows.push_back(0);
         }
         Chunk& last = *m_chunks.back();
-        while (m_cardCount < row) {
+        while (m_cardCount <= row) {
             addCardTo(last, std::string_view());
             ++m_cardCount;
         }
-        last.cards.push_back(mergeCard(last, *one, static_cast<quint32>(last.cards.size())));
-        ++m_cardCount;
-        return;
+    } else if (!m_apart.contains(row)) {
+        // Its records in the run are left unread, as a rewrite leaves them; the empty card
+        // in their place matches nothing.
+        int local = 0;
+        Chunk* c = runOf(row, local);
+        c->cards[static_cast<size_t>(local)] = makeCard(*c, std::string_view(), static_cast<quint32>(local));
     }
-    int local = 0;
-    Chunk* c = chunkOf(row, local);
-    c->cards[static_cast<size_t>(local)] = mergeCard(*c, *one, static_cast<quint32>(local));
+    std::unique_ptr<Chunk>& slot = m_apart[row];
+    old.m_chunk = std::exchange(slot, std::move(card.m_chunk));
+    return old;
 }

@@ -15,7 +15,7 @@ using Chunk = SearchIndex::Chunk;
 
 namespace {
 
-constexpr quint64 kFlatTag = 0x31584C4654484353ull; // "SCHTFLX1"
+constexpr quint64 kFlatTag = 0x32584C4654484353ull; // "SCHTFLX2"
 
 static_assert(std::is_trivially_copyable_v<CardRec> && sizeof(CardRec) == 52);
 static_assert(std::is_trivially_copyable_v<PurchaseRec> && sizeof(PurchaseRec) == 36);
@@ -148,9 +148,11 @@ size_t chunkSize(const Chunk& c)
 
 qsizetype SearchIndex::flatSize() const
 {
-    size_t total = 8 + 16;
+    size_t total = 8 + 8 + 8 + 16;
     for (const auto& chunk : m_chunks)
         total += 8 + chunkSize(*chunk);
+    for (const auto& [row, chunk] : m_apart)
+        total += 8 + 8 + chunkSize(*chunk);
     return static_cast<qsizetype>(total);
 }
 
@@ -159,22 +161,31 @@ void SearchIndex::appendFlat(QByteArray& out) const
     FlatBytes::pad(out);
     FlatBytes::put(out, kFlatTag);
     FlatBytes::put(out, static_cast<quint64>(m_chunks.size()));
+    FlatBytes::put(out, static_cast<quint64>(m_apart.size()));
+    std::vector<const Chunk*> all;
+    all.reserve(m_chunks.size() + m_apart.size());
+    for (const auto& chunk : m_chunks)
+        all.push_back(chunk.get());
+    for (const auto& [row, chunk] : m_apart) {
+        FlatBytes::put(out, static_cast<quint64>(row));
+        all.push_back(chunk.get());
+    }
     // Each chunk after its length, so the loader can hand the chunks to threads at once;
     // the places are known beforehand, and the chunks written into them side by side.
-    std::vector<size_t> at(m_chunks.size() + 1);
+    std::vector<size_t> at(all.size() + 1);
     at[0] = static_cast<size_t>(out.size());
-    for (size_t k = 0; k < m_chunks.size(); ++k)
-        at[k + 1] = at[k] + 8 + chunkSize(*m_chunks[k]);
+    for (size_t k = 0; k < all.size(); ++k)
+        at[k + 1] = at[k] + 8 + chunkSize(*all[k]);
     out.resize(static_cast<qsizetype>(at.back()));
     std::atomic<size_t> next {0};
     const unsigned threads =
-        static_cast<unsigned>(std::clamp<size_t>(m_chunks.size() / 4, 1, Platform::usableProcessors()));
+        static_cast<unsigned>(std::clamp<size_t>(all.size() / 4, 1, Platform::usableProcessors()));
     Parallel::run(threads, [&](unsigned) {
         QByteArray piece;
-        for (size_t k = next.fetch_add(1); k < m_chunks.size(); k = next.fetch_add(1)) {
+        for (size_t k = next.fetch_add(1); k < all.size(); k = next.fetch_add(1)) {
             piece.clear();
             FlatBytes::put(piece, static_cast<quint64>(at[k + 1] - at[k] - 8));
-            putChunk(piece, *m_chunks[k]);
+            putChunk(piece, *all[k]);
             std::memcpy(out.data() + at[k], piece.constData(),
                         std::min(static_cast<size_t>(piece.size()), at[k + 1] - at[k]));
         }
@@ -187,11 +198,15 @@ bool SearchIndex::loadFlat(QByteArrayView bytes, const std::function<void(QByteA
     FlatBytes::Reader in(bytes);
     const auto tag = in.get<quint64>();
     const auto count = in.get<quint64>();
-    if (!in.ok() || tag != kFlatTag || count > in.left() / 8)
+    const auto apartCount = in.get<quint64>();
+    if (!in.ok() || tag != kFlatTag || count > in.left() / 8 || apartCount > in.left() / 16)
         return false;
+    std::vector<quint64> apartRows(static_cast<size_t>(apartCount));
+    for (quint64& row : apartRows)
+        row = in.get<quint64>();
     std::vector<QByteArrayView> parts;
-    parts.reserve(static_cast<size_t>(count));
-    for (quint64 k = 0; k < count; ++k) {
+    parts.reserve(static_cast<size_t>(count + apartCount));
+    for (quint64 k = 0; k < count + apartCount; ++k) {
         const auto length = in.get<quint64>();
         if (!in.ok() || length > in.left() || length % 8 != 0)
             return false;
@@ -214,15 +229,25 @@ bool SearchIndex::loadFlat(QByteArrayView bytes, const std::function<void(QByteA
     });
     if (!sound)
         return false;
-    for (auto& chunk : chunks) {
-        const auto cards = static_cast<qint64>(chunk->cards.size());
+    for (size_t k = 0; k < static_cast<size_t>(count); ++k) {
+        const auto cards = static_cast<qint64>(chunks[k]->cards.size());
         if (m_cardCount + cards > std::numeric_limits<int>::max()) {
             *this = SearchIndex();
             return false;
         }
         m_firstRows.push_back(m_cardCount);
         m_cardCount += static_cast<int>(cards);
-        m_chunks.push_back(std::move(chunk));
+        m_chunks.push_back(std::move(chunks[k]));
+    }
+    // Each card apart is one card, of a row the runs hold, named once and in order.
+    for (size_t a = 0; a < apartRows.size(); ++a) {
+        std::unique_ptr<Chunk>& chunk = chunks[static_cast<size_t>(count) + a];
+        const bool inOrder = a == 0 || apartRows[a] > apartRows[a - 1];
+        if (!inOrder || apartRows[a] >= static_cast<quint64>(m_cardCount) || chunk->cards.size() != 1) {
+            *this = SearchIndex();
+            return false;
+        }
+        m_apart.emplace_hint(m_apart.end(), static_cast<int>(apartRows[a]), std::move(chunk));
     }
     return true;
 }

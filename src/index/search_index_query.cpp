@@ -470,6 +470,15 @@ SearchIndex::Found SearchIndex::find(QStringView query, int limit) const
     Parallel::run(threads, [&](unsigned t) {
         std::vector<Ranked>& mine = parts[t];
         scanChunks(chunkFrom(t), t + 1 == threads ? chunks : chunkFrom(t + 1), mine);
+        // The cards apart are few and big: each goes to a thread in turn.
+        Scratch scratch;
+        unsigned turn = 0;
+        for (const auto& [row, c] : m_apart) {
+            if (turn++ % threads != t)
+                continue;
+            markChunk(*c, q, scratch);
+            chunkHits(*c, row, q, scratch, mine);
+        }
         totals[t] = mine.size();
         keepBest(mine, keep);
     });
@@ -555,10 +564,18 @@ void visitCard(const SearchIndex::Chunk& c, size_t ci, int row, IndexedPurchase&
 void SearchIndex::forEachPurchase(const PurchaseVisitor& visit) const
 {
     IndexedPurchase out;
+    auto apart = m_apart.cbegin();
     for (size_t k = 0; k < m_chunks.size(); ++k) {
         const Chunk& c = *m_chunks[k];
-        for (size_t ci = 0; ci < c.cards.size(); ++ci)
-            visitCard(c, ci, m_firstRows[k] + static_cast<int>(ci), out, visit);
+        for (size_t ci = 0; ci < c.cards.size(); ++ci) {
+            const int row = m_firstRows[k] + static_cast<int>(ci);
+            if (apart != m_apart.cend() && apart->first == row) {
+                visitCard(*apart->second, 0, row, out, visit);
+                ++apart;
+            } else {
+                visitCard(c, ci, row, out, visit);
+            }
+        }
     }
 }
 

@@ -727,8 +727,8 @@ void TestSearchIndex::deletedPurchaseIsGone()
 
 void TestSearchIndex::preparedCardIsFoundAsASetOne()
 {
-    // Records made on another thread and copied in answer every query as the card set
-    // in place does, and a second writing hides the first.
+    // Records made on another thread and kept apart answer every query as the card set in
+    // place does, a second writing hides the first, and both outlast the index cache.
     FixtureFolder folder;
     Shop set;
     Shop prepared;
@@ -745,14 +745,6 @@ void TestSearchIndex::preparedCardIsFoundAsASetOne()
     first.purchases[0].addItemLine(u"KR-9"_s);
     CardData second = cardOf(set, u"00000002.dat"_s);
     second.card.surname = u"Новиков"_s;
-    // The first writing, then a second one of the same row, then a row past the last.
-    const std::vector<std::pair<int, CardData>> writes {
-        {row, first}, {row, cardOf(set, u"00000003.dat"_s)}, {row, first}, {set.search.cardCount() + 1, second}};
-    for (const auto& [at, card] : writes) {
-        set.search.setCard(at, card);
-        prepared.search.setPreparedCard(at, SearchIndex::prepareCard(card));
-    }
-    QCOMPARE(prepared.search.cardCount(), set.search.cardCount());
 
     const auto everything = [](const SearchIndex& index) {
         QStringList out;
@@ -763,31 +755,70 @@ void TestSearchIndex::preparedCardIsFoundAsASetOne()
         });
         return out;
     };
-    QCOMPARE(everything(prepared.search), everything(set.search));
     const QStringList queries {u"орл"_s,    u"kr9"_s,    u"кронштейн"_s, u"4445566"_s,  u"новиков"_s,
                                u"ab777k"_s, u"sn1234"_s, u"петров"_s,    u"телевизор"_s};
-    for (const QString& query : queries) {
-        const SearchIndex::Found a = set.search.find(query, 500);
-        const SearchIndex::Found b = prepared.search.find(query, 500);
-        QCOMPARE(b.total, a.total);
-        const auto rows = [](const SearchIndex::Found& found) {
-            QStringList out;
-            for (const SearchIndex::Hit& h : found.hits)
-                out << QString::number(h.row) + u' ' + QString::number(h.purchase) + u' ' + QString::number(h.item) +
-                        u' ' + kindName(h.kind) + (h.exactSerial ? u" exact"_s : QString());
-            return out;
-        };
-        QCOMPARE(rows(b), rows(a));
-        for (size_t i = 0; i < a.hits.size(); ++i) {
-            const SearchIndex::Line la = set.search.line(a.hits[i]);
-            const SearchIndex::Line lb = prepared.search.line(b.hits[i]);
-            QCOMPARE(QStringList({lb.buyer, lb.phone, lb.date, lb.goods, lb.item, lb.serial}),
-                     QStringList({la.buyer, la.phone, la.date, la.goods, la.item, la.serial}));
+    const auto answersAsSet = [&](const SearchIndex& index) {
+        QCOMPARE(index.cardCount(), set.search.cardCount());
+        QCOMPARE(everything(index), everything(set.search));
+        for (int r = 0; r < set.search.cardCount(); ++r) {
+            QStringList a;
+            QStringList b;
+            set.search.forEachPurchaseOf(r, [&a](const IndexedPurchase& p) { a << p.goods + u' ' + p.sum; });
+            index.forEachPurchaseOf(r, [&b](const IndexedPurchase& p) { b << p.goods + u' ' + p.sum; });
+            QCOMPARE(b, a);
+            QCOMPARE(index.anyGoodsStartsWith(r, u'Т'), set.search.anyGoodsStartsWith(r, u'Т'));
         }
+        for (const QString& query : queries) {
+            const SearchIndex::Found a = set.search.find(query, 500);
+            const SearchIndex::Found b = index.find(query, 500);
+            QCOMPARE(b.total, a.total);
+            const auto rows = [](const SearchIndex::Found& found) {
+                QStringList out;
+                for (const SearchIndex::Hit& h : found.hits)
+                    out << QString::number(h.row) + u' ' + QString::number(h.purchase) + u' ' +
+                            QString::number(h.item) + u' ' + kindName(h.kind) +
+                            (h.exactSerial ? u" exact"_s : QString());
+                return out;
+            };
+            QCOMPARE(rows(b), rows(a));
+            for (size_t i = 0; i < a.hits.size(); ++i) {
+                const SearchIndex::Line la = set.search.line(a.hits[i]);
+                const SearchIndex::Line lb = index.line(b.hits[i]);
+                QCOMPARE(QStringList({lb.buyer, lb.phone, lb.date, lb.goods, lb.item, lb.serial}),
+                         QStringList({la.buyer, la.phone, la.date, la.goods, la.item, la.serial}));
+            }
+        }
+    };
+    const auto reloaded = [](const SearchIndex& index) {
+        QByteArray flat;
+        index.appendFlat(flat);
+        // A refused one is left empty, which answers nothing as the set one does.
+        SearchIndex back;
+        back.loadFlat(flat);
+        return back;
+    };
+
+    // The first writing, then a second one of the same row, then a row past the last.
+    const std::vector<std::pair<int, CardData>> writes {
+        {row, first}, {row, cardOf(set, u"00000003.dat"_s)}, {row, first}, {set.search.cardCount() + 1, second}};
+    int handedBack = 0;
+    for (const auto& [at, card] : writes) {
+        set.search.setCard(at, card);
+        if (!prepared.search.setPreparedCard(at, SearchIndex::prepareCard(card)).isEmpty())
+            ++handedBack;
     }
+    QCOMPARE(handedBack, 2);
+    answersAsSet(prepared.search);
+    answersAsSet(reloaded(prepared.search));
     QCOMPARE(describe(prepared, prepared.search.find(u"kr9"_s, 500)), QStringList {u"00000001.dat 0 2 serial exact"_s});
-    QCOMPARE(prepared.search.find(u"орл"_s, 500).total, set.search.find(u"орл"_s, 500).total);
     QVERIFY(prepared.search.find(u"новиков"_s, 500).total > 0);
+
+    // Set in place again, a card apart goes back into its run.
+    const CardData third = cardOf(set, u"00000003.dat"_s);
+    set.search.setCard(row, third);
+    prepared.search.setCard(row, third);
+    answersAsSet(prepared.search);
+    answersAsSet(reloaded(prepared.search));
 }
 
 void TestSearchIndex::newCardGetsARow()
