@@ -178,8 +178,7 @@ void SearchIndex::appendFlat(QByteArray& out) const
         at[k + 1] = at[k] + 8 + chunkSize(*all[k]);
     out.resize(static_cast<qsizetype>(at.back()));
     std::atomic<size_t> next {0};
-    const unsigned threads =
-        static_cast<unsigned>(std::clamp<size_t>(all.size() / 4, 1, Platform::usableProcessors()));
+    const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(all.size() / 4, 1, Platform::usableProcessors()));
     Parallel::run(threads, [&](unsigned) {
         QByteArray piece;
         for (size_t k = next.fetch_add(1); k < all.size(); k = next.fetch_add(1)) {

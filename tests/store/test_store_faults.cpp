@@ -18,8 +18,8 @@
 
 using namespace Qt::StringLiterals;
 using Platform::FaultSeam::Call;
-using Platform::FaultSeam::When;
 using Platform::FaultSeam::Threads;
+using Platform::FaultSeam::When;
 
 namespace {
 
