@@ -8,6 +8,7 @@
 #include "shop.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTimer>
 #include <chrono>
 #include <iterator>
@@ -104,16 +105,34 @@ void IndexLoader::searchFree()
     if (!m_searchBusy)
         return;
     m_searchBusy = false;
-    const auto held = std::exchange(m_heldCards, {});
-    const std::unique_lock<std::shared_mutex> hold(m_searchGuard);
-    for (const auto& [row, card] : held)
-        m_d.search.setCard(row, card);
+    std::vector<HeldCard> held = std::exchange(m_heldCards, {});
+    std::vector<SearchIndex::PreparedCard> before;
+    {
+        const std::unique_lock<std::shared_mutex> hold(m_searchGuard);
+        for (HeldCard& h : held) {
+            if (h.prepared.isEmpty())
+                m_d.search.setCard(h.row, h.card);
+            else if (SearchIndex::PreparedCard old = m_d.search.setPreparedCard(h.row, std::move(h.prepared));
+                     !old.isEmpty())
+                before.push_back(std::move(old));
+        }
+    }
+    letGoOf(std::move(before));
+}
+
+void IndexLoader::letGoOf(std::vector<SearchIndex::PreparedCard>&& cards)
+{
+    // What a big card held before is as big as it is.
+    if (!cards.empty())
+        freeOffThread([cards = std::make_shared<std::vector<SearchIndex::PreparedCard>>(std::move(cards))]() mutable {
+            cards.reset();
+        });
 }
 
 void IndexLoader::setSearchCard(int row, const CardData& card)
 {
     if (m_searchBusy) {
-        m_heldCards.emplace_back(row, card);
+        m_heldCards.push_back({row, card, {}});
         return;
     }
     const std::unique_lock<std::shared_mutex> hold(m_searchGuard);
@@ -326,11 +345,17 @@ void IndexLoader::finishRefresh()
             // Rows are only ever added between builds: a card gone takes a build.
             start();
         } else {
-            for (const CardScan::Reread& card : changes->changed)
+            QSet<QString> reread;
+            for (const CardScan::Reread& card : changes->changed) {
                 applyReread(card);
-            // What we wrote while the look read may be newer than what it read.
-            for (const auto& [fileName, data] : written)
-                apply(fileName, data, /*replay=*/true);
+                reread.insert(card.fileName);
+            }
+            // What we wrote while the look read may be newer than what it read; a card the
+            // look did not read holds our writing already.
+            for (const auto& [fileName, data] : written) {
+                if (reread.contains(fileName))
+                    apply(fileName, data, /*replay=*/true);
+            }
             changed = !changes->changed.empty();
             // A look at no card leaves what was seen as it was.
             if (changes->seen)
@@ -436,17 +461,17 @@ void IndexLoader::apply(const QString& fileName, const CardData& now, bool repla
     } else if (replay) {
         buyers.rewriteRow(row, f.surname, f.name, f.patronymic, f.homePhone, f.workPhone);
     }
-    if (prepared && !prepared->isEmpty() && !m_searchBusy) {
-        SearchIndex::PreparedCard before;
+    if (prepared && !prepared->isEmpty() && m_searchBusy) {
+        m_heldCards.push_back({row, {}, std::move(*prepared)});
+    } else if (prepared && !prepared->isEmpty()) {
+        std::vector<SearchIndex::PreparedCard> before;
         {
             const std::unique_lock<std::shared_mutex> hold(m_searchGuard);
-            before = m_d.search.setPreparedCard(row, std::move(*prepared));
+            before.push_back(m_d.search.setPreparedCard(row, std::move(*prepared)));
         }
-        // What a big card held before is as big as it is.
-        if (!before.isEmpty())
-            freeOffThread([before = std::make_shared<SearchIndex::PreparedCard>(std::move(before))]() mutable {
-                before.reset();
-            });
+        if (before.front().isEmpty())
+            before.clear();
+        letGoOf(std::move(before));
     } else {
         setSearchCard(row, now);
     }

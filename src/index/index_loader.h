@@ -102,6 +102,8 @@ private:
     // The search index is ours to write again: the cards held meanwhile go in.
     void searchFree();
     void setSearchCard(int row, const CardData& card);
+    // Off the window's thread: records a big card no longer needs.
+    void letGoOf(std::vector<SearchIndex::PreparedCard>&& cards);
     void finishRefresh();
     // What `drop` holds is let go on a worker, and the heap's free pages given back there.
     void freeOffThread(std::function<void()> drop);
@@ -127,7 +129,13 @@ private:
     // While the cache is made from the search index on its worker, the cards written to it
     // wait here, and go in once it is done.
     bool m_searchBusy = false;
-    std::vector<std::pair<int, CardData>> m_heldCards;
+    struct HeldCard
+    {
+        int row = 0;
+        CardData card; // when nothing was prepared
+        SearchIndex::PreparedCard prepared;
+    };
+    std::vector<HeldCard> m_heldCards;
     // The cache the running build started from, let go off the window's thread.
     std::shared_ptr<const IndexCache> m_oldCache;
     std::vector<std::pair<QString, CardData>> m_written;
