@@ -171,15 +171,22 @@ quint32 dictEntry(Chunk& c, std::string_view s, bool withKey)
             c.intern.emplace(std::string(c.view(c.dict[i].text)), i);
         c.internValid = true;
     }
-    if (const auto found = c.intern.find(s); found != c.intern.end())
+    const auto keyOf = [&c](std::string_view text) {
+        std::string key;
+        appendWordsKey(key, text);
+        return put(c, key);
+    };
+    if (const auto found = c.intern.find(s); found != c.intern.end()) {
+        // First met as a day, a year or a sum, which are searched without a key.
+        DictEntry& e = c.dict[found->second];
+        if (withKey && e.key.len == 0)
+            e.key = keyOf(s);
         return found->second;
+    }
     DictEntry e;
     e.text = put(c, s);
-    if (withKey) {
-        std::string key;
-        appendWordsKey(key, s);
-        e.key = put(c, key);
-    }
+    if (withKey)
+        e.key = keyOf(s);
     const auto id = static_cast<quint32>(c.dict.size());
     c.dict.push_back(e);
     c.intern.emplace(std::string(s), id);

@@ -120,6 +120,8 @@ private Q_SLOTS:
     void deletedPurchaseIsGone();
     void newCardGetsARow();
     void preparedCardIsFoundAsASetOne();
+    void goodsNamedLikeADayOrYear_data();
+    void goodsNamedLikeADayOrYear();
     void writeDuringRebuildSurvivesTheSwap();
 };
 
@@ -819,6 +821,41 @@ void TestSearchIndex::preparedCardIsFoundAsASetOne()
     prepared.search.setCard(row, third);
     answersAsSet(prepared.search);
     answersAsSet(reloaded(prepared.search));
+}
+
+void TestSearchIndex::goodsNamedLikeADayOrYear_data()
+{
+    QTest::addColumn<QString>("goods");
+    QTest::newRow("the day") << u"12"_s;
+    QTest::newRow("the year") << u"2007"_s;
+    QTest::newRow("the sum") << u"1500"_s;
+}
+
+// Texts are stored once per run whatever they are; goods that read as another purchase's
+// day, year or sum are found by their name all the same.
+void TestSearchIndex::goodsNamedLikeADayOrYear()
+{
+    QFETCH(QString, goods);
+    CardData card;
+    card.card.surname = u"Орлов"_s;
+    Purchase first;
+    first.day = u"12"_s;
+    first.month = 3;
+    first.year = u"2007"_s;
+    first.goods = u"Утюг"_s;
+    first.sum = u"1500"_s;
+    Purchase second = first;
+    second.goods = goods;
+    card.purchases = {first, second};
+    SearchIndex index;
+    index.setCard(0, card);
+    const SearchIndex::Found found = index.find(goods, 500);
+    QStringList goodsHits;
+    for (const SearchIndex::Hit& h : found.hits) {
+        if (h.kind == SearchIndex::Kind::Goods)
+            goodsHits << QString::number(h.purchase);
+    }
+    QCOMPARE(goodsHits, QStringList {u"1"_s});
 }
 
 void TestSearchIndex::newCardGetsARow()
