@@ -234,10 +234,7 @@ void IndexLoader::finish(quint64 build)
             makeSeenOffThread(std::move(result->makeSeen), build);
         // What we wrote while the folder was being read may have been read before or after
         // the write; the write is what holds now.
-        const auto written = std::move(m_written);
-        m_written.clear();
-        for (const auto& [fileName, data] : written)
-            apply(fileName, data, /*replay=*/true);
+        replay(std::exchange(m_written, {}));
     }
     // The old indexes go now, and their pages back to the system, so that a rebuild does
     // not leave the program twice its size; on a worker, as that takes a good while.
@@ -326,8 +323,7 @@ void IndexLoader::finishRefresh()
         return;
     m_refreshThread.join();
     const std::unique_ptr<CardScan::Changes> changes = std::move(m_changes);
-    const auto written = std::move(m_writtenInRefresh);
-    m_writtenInRefresh.clear();
+    std::vector<Written> written = std::exchange(m_writtenInRefresh, {});
     bool changed = false;
     // A build put in place or begun since the look began knows better than the look.
     const bool stale = m_refreshBuild != m_build || running();
@@ -352,10 +348,7 @@ void IndexLoader::finishRefresh()
             }
             // What we wrote while the look read may be newer than what it read; a card the
             // look did not read holds our writing already.
-            for (const auto& [fileName, data] : written) {
-                if (reread.contains(fileName))
-                    apply(fileName, data, /*replay=*/true);
-            }
+            replay(std::move(written), &reread);
             changed = !changes->changed.empty();
             // A look at no card leaves what was seen as it was.
             if (changes->seen)
@@ -441,11 +434,26 @@ void IndexLoader::cardWritten(const QString& fileName, const CardData& now)
 
 void IndexLoader::cardWritten(const QString& fileName, const CardData& now, SearchIndex::PreparedCard prepared)
 {
+    const bool keep = running() || refreshing();
+    // Kept for a replay: with records made, the buyer's lines are all it needs besides.
+    Written w {fileName, {}, keep ? prepared : SearchIndex::PreparedCard()};
+    if (keep && w.prepared.isEmpty())
+        w.data = now;
+    else if (keep)
+        w.data.card = now.card;
     apply(fileName, now, /*replay=*/false, &prepared);
     if (running())
-        m_written.emplace_back(fileName, now);
+        m_written.push_back(w);
     if (refreshing())
-        m_writtenInRefresh.emplace_back(fileName, now);
+        m_writtenInRefresh.push_back(std::move(w));
+}
+
+void IndexLoader::replay(std::vector<Written>&& written, const QSet<QString>* onlyThese)
+{
+    for (Written& w : written) {
+        if (!onlyThese || onlyThese->contains(w.fileName))
+            apply(w.fileName, w.data, /*replay=*/true, &w.prepared);
+    }
 }
 
 void IndexLoader::apply(const QString& fileName, const CardData& now, bool replay, SearchIndex::PreparedCard* prepared)

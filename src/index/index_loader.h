@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -138,13 +139,21 @@ private:
     std::vector<HeldCard> m_heldCards;
     // The cache the running build started from, let go off the window's thread.
     std::shared_ptr<const IndexCache> m_oldCache;
-    std::vector<std::pair<QString, CardData>> m_written;
+    // A card written while the folder was read, to be taken in again over what was read.
+    struct Written
+    {
+        QString fileName;
+        CardData data; // the buyer's lines alone when records were prepared
+        SearchIndex::PreparedCard prepared;
+    };
+    void replay(std::vector<Written>&& written, const QSet<QString>* onlyThese = nullptr);
+    std::vector<Written> m_written;
     std::vector<CardScan::SkippedCard> m_skipped;
     // What the indexes hold of each card, for the next look; with Shop::followFolder.
     std::shared_ptr<const CardScan::Seen> m_seen;
     std::thread m_refreshThread;
     std::unique_ptr<CardScan::Changes> m_changes;
-    std::vector<std::pair<QString, CardData>> m_writtenInRefresh;
+    std::vector<Written> m_writtenInRefresh;
     QDateTime m_refreshStartedAt;
     quint64 m_refreshBuild = 0;
     bool m_refreshAgain = false;

@@ -79,20 +79,22 @@ public:
     };
 
     // One card's records made on any thread, for setPreparedCard on the index's own: that
-    // thread then only copies them in, which for a card of a million purchases is far
-    // less than reading them.
+    // thread then only takes them in, which for a card of a million purchases is far less
+    // than reading them. The records never change once made, so copies share them.
     class PreparedCard
     {
     public:
         PreparedCard();
         ~PreparedCard();
+        PreparedCard(const PreparedCard&);
+        PreparedCard& operator=(const PreparedCard&);
         PreparedCard(PreparedCard&&) noexcept;
         PreparedCard& operator=(PreparedCard&&) noexcept;
         bool isEmpty() const { return !m_chunk; }
 
     private:
         friend class SearchIndex;
-        std::unique_ptr<Chunk> m_chunk;
+        std::shared_ptr<const Chunk> m_chunk;
     };
     static PreparedCard prepareCard(const CardData& card);
 
@@ -142,6 +144,6 @@ private:
     std::vector<std::unique_ptr<Chunk>> m_chunks;
     std::vector<int> m_firstRows; // of each chunk
     // Cards each in a chunk of its own, by row: their rows in the runs hold an empty card.
-    std::map<int, std::unique_ptr<Chunk>> m_apart;
+    std::map<int, std::shared_ptr<const Chunk>> m_apart;
     int m_cardCount = 0;
 };

@@ -337,17 +337,20 @@ int SearchIndex::Part::cardCount() const
 
 SearchIndex::PreparedCard::PreparedCard() = default;
 SearchIndex::PreparedCard::~PreparedCard() = default;
+SearchIndex::PreparedCard::PreparedCard(const PreparedCard&) = default;
+SearchIndex::PreparedCard& SearchIndex::PreparedCard::operator=(const PreparedCard&) = default;
 SearchIndex::PreparedCard::PreparedCard(PreparedCard&&) noexcept = default;
 SearchIndex::PreparedCard& SearchIndex::PreparedCard::operator=(PreparedCard&&) noexcept = default;
 
 SearchIndex::PreparedCard SearchIndex::prepareCard(const CardData& card)
 {
-    PreparedCard out;
-    out.m_chunk = std::make_unique<Chunk>();
+    auto chunk = std::make_shared<Chunk>();
     const QByteArray bytes = bytesOf(card);
-    addCardTo(*out.m_chunk, viewOf(bytes));
+    addCardTo(*chunk, viewOf(bytes));
     // The lines point into the bytes, which go now.
-    finishChunk(*out.m_chunk);
+    finishChunk(*chunk);
+    PreparedCard out;
+    out.m_chunk = std::move(chunk);
     return out;
 }
 
@@ -438,7 +441,7 @@ SearchIndex::PreparedCard SearchIndex::setPreparedCard(int row, PreparedCard&& c
         Chunk* c = runOf(row, local);
         c->cards[static_cast<size_t>(local)] = makeCard(*c, std::string_view(), static_cast<quint32>(local));
     }
-    std::unique_ptr<Chunk>& slot = m_apart[row];
+    std::shared_ptr<const Chunk>& slot = m_apart[row];
     old.m_chunk = std::exchange(slot, std::move(card.m_chunk));
     return old;
 }

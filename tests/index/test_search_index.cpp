@@ -122,6 +122,7 @@ private Q_SLOTS:
     void preparedCardIsFoundAsASetOne();
     void goodsNamedLikeADayOrYear_data();
     void goodsNamedLikeADayOrYear();
+    void writeDuringRebuildSurvivesTheSwap_data();
     void writeDuringRebuildSurvivesTheSwap();
 };
 
@@ -877,8 +878,16 @@ void TestSearchIndex::newCardGetsARow()
     QCOMPARE(describe(d, d.search.find(u"новик"_s, 500)), QStringList {u"00000005.dat -1 -1 name"_s});
 }
 
+void TestSearchIndex::writeDuringRebuildSurvivesTheSwap_data()
+{
+    QTest::addColumn<bool>("prepared");
+    QTest::newRow("card") << false;
+    QTest::newRow("records made beforehand, as for a big card") << true;
+}
+
 void TestSearchIndex::writeDuringRebuildSurvivesTheSwap()
 {
+    QFETCH(bool, prepared);
     LoadedFixture fixture;
     Shop& d = fixture.d;
     IndexLoader& loader = fixture.loader;
@@ -893,7 +902,7 @@ void TestSearchIndex::writeDuringRebuildSurvivesTheSwap()
     now.card.surname = u"Степанов"_s;
     now.purchases[0].addItemLine(u"Фильтр"_s);
     now.purchases[0].addItemLine(u"FL-42"_s);
-    loader.cardWritten(u"00000004.dat"_s, now);
+    loader.cardWritten(u"00000004.dat"_s, now, prepared ? SearchIndex::prepareCard(now) : SearchIndex::PreparedCard());
     // The old index answers meanwhile, already with the write.
     QCOMPARE(d.search.find(u"fl42"_s, 500).total, 1);
     QSignalSpy loaded(&loader, &IndexLoader::loaded);
