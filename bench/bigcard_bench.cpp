@@ -4,7 +4,8 @@
 //     QT_QPA_PLATFORM says otherwise) and RUNS times (3) opens the big card, saves it,
 //     records a purchase for its buyer (OK), deletes its first purchase, opens the small card after it,
 //     opens the big card again and starts a new buyer (Ctrl+N). Each step prints how long it took and
-//     the longest the window's thread went without running its events, stamped by a 5 ms timer; then the medians.
+//     the longest the window's thread went without running its events, stamped by a 5 ms timer, and the
+//     resident size after it; then the medians.
 #include "card_format.h"
 #include "card_generator.h"
 #include "main_window.h"
@@ -147,6 +148,19 @@ double median(std::vector<double> values)
 
 } // namespace
 
+// What the process holds now (VmRSS), where the system tells it; -1 elsewhere.
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
 int main(int argc, char* argv[])
 {
     if (argc < 2) {
@@ -229,8 +243,8 @@ int main(int argc, char* argv[])
             const GapProbe::Figures f = probe.measure(step.run);
             step.total.push_back(f.totalMs);
             step.gap.push_back(f.longestGapMs);
-            std::printf("%-22s %9.1f ms, longest gap %7.1f ms, %d lines listed\n", step.name, f.totalMs, f.longestGapMs,
-                        list->count());
+            std::printf("%-22s %9.1f ms, longest gap %7.1f ms, %d lines listed, rss %.0f MB\n", step.name, f.totalMs,
+                        f.longestGapMs, list->count(), residentMb());
             std::fflush(stdout);
         }
     }
