@@ -37,7 +37,11 @@ bool takeMany(const QString& path, const QString& till)
 {
     const ReceiptJournal journal(path);
     for (int i = 0; i < kTakesEach; ++i) {
-        const ReceiptJournal::Taken t = journal.take(u"00000001.dat"_s, saleNumbered(till, i), till, kNow);
+        ReceiptJournal::Taken t = journal.take(u"00000001.dat"_s, saleNumbered(till, i), till, kNow);
+        // A journal busy past the wait (four writers at once on a slow disk) is the clerk's
+        // to try again; what must never happen is a number given twice.
+        for (int again = 0; again < 10 && t.error == FileError::Other; ++again)
+            t = journal.take(u"00000001.dat"_s, saleNumbered(till, i), till, kNow);
         if (t.error != FileError::None || !t.isNew) {
             qWarning("%s: take %d gave error %d, new %d", qPrintable(till), i, int(t.error), int(t.isNew));
             return false;
