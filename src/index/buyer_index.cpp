@@ -760,18 +760,21 @@ bool BuyerIndex::loadFlat(QByteArrayView in)
     if (!eachRowOnce(filed, seen))
         return false;
     // Each row where its name's hash leads without a gap, and rows of one name in
-    // ascending order, as filing them one by one leaves them.
+    // ascending order, as filing them one by one leaves them. Taken row by row, as the
+    // rows lie, rather than slot by slot, which would fetch rows from all over.
     const size_t mask = static_cast<size_t>(size) - 1;
-    for (size_t at = 0; at < fileSlots.size(); ++at) {
-        const int r = fileSlots[at];
-        if (r < 0)
-            continue;
-        const QString name = rows.text(static_cast<size_t>(r), BuyerRows::Field::FileName);
-        for (size_t k = qHash(name, size_t(0)) & mask; k != at; k = (k + 1) & mask) {
-            const int other = fileSlots[k];
-            if (other < 0 || (other > r && fileNameIs(rows, other, name)))
-                return false;
-        }
+    for (size_t r = 0; r < static_cast<size_t>(n); ++r) {
+        const bool placed = rows.with(r, BuyerRows::Field::FileName, [&](QStringView name) {
+            for (size_t k = qHash(name, size_t(0)) & mask;; k = (k + 1) & mask) {
+                const int other = fileSlots[k];
+                if (other == static_cast<int>(r))
+                    return true;
+                if (other < 0 || (other > static_cast<int>(r) && fileNameIs(rows, other, name)))
+                    return false;
+            }
+        });
+        if (!placed)
+            return false;
     }
     m_rows = std::move(rows);
     m_count = static_cast<int>(n);
