@@ -125,7 +125,8 @@ private:
 
 struct BuyerIndex::View
 {
-    // By row: leadOf the row.
+    // By row: leadOf the row, while the view is sorted; later single moves make the two
+    // they compare, which costs less than keeping them for every row.
     std::vector<Collation::Lead> leads;
     // The rows in alphabetical order of their entries.
     std::vector<int> order;
@@ -200,15 +201,16 @@ void BuyerIndex::adopt(BuyerRows&& rows, Prepared&& prepared)
     if (threads <= 1) {
         mergeRuns(bounds, 1);
         fileSurnames();
-        return;
+    } else {
+        // The surnames are filed on one of the threads while the others merge the runs.
+        Parallel::run(2, [&](unsigned job) {
+            if (job == 0)
+                mergeRuns(bounds, threads - 1);
+            else
+                fileSurnames();
+        });
     }
-    // The surnames are filed on one of the threads while the others merge the runs.
-    Parallel::run(2, [&](unsigned job) {
-        if (job == 0)
-            mergeRuns(bounds, threads - 1);
-        else
-            fileSurnames();
-    });
+    std::vector<Collation::Lead>().swap(v.leads);
 }
 
 void BuyerIndex::addEntry(BuyerRows& rows, const IndexFields& fields, QStringView fileName)
@@ -322,7 +324,11 @@ bool BuyerIndex::entryLess(int a, int b) const
 {
     const auto ua = static_cast<size_t>(a);
     const auto ub = static_cast<size_t>(b);
-    return viewLess(m_view->leads[ua], m_rows.fullName(ua), a, m_view->leads[ub], m_rows.fullName(ub), b);
+    const std::vector<Collation::Lead>& leads = m_view->leads;
+    if (leads.empty())
+        return viewLess(leadOf(m_rows.fullName(ua), a), m_rows.fullName(ua), a, leadOf(m_rows.fullName(ub), b),
+                        m_rows.fullName(ub), b);
+    return viewLess(leads[ua], m_rows.fullName(ua), a, leads[ub], m_rows.fullName(ub), b);
 }
 
 void BuyerIndex::buildView()
@@ -351,15 +357,16 @@ void BuyerIndex::buildView()
     if (workers <= 1) {
         sortSurnames();
         sortView(1);
-        return;
+    } else {
+        // The surnames are sorted on one of the threads while the others sort the view.
+        Parallel::run(2, [&](unsigned job) {
+            if (job == 0)
+                sortView(workers - 1);
+            else
+                sortSurnames();
+        });
     }
-    // The surnames are sorted on one of the threads while the others sort the view.
-    Parallel::run(2, [&](unsigned job) {
-        if (job == 0)
-            sortView(workers - 1);
-        else
-            sortSurnames();
-    });
+    std::vector<Collation::Lead>().swap(v.leads);
 }
 
 // Slices sorted side by side, then merged pairwise: the same order as one std::sort.
@@ -463,7 +470,6 @@ int BuyerIndex::appendRow(const QString& fileName)
     m_rows.add(QStringView(), QStringView(), QStringView(), QStringView(), QStringView(), fileName);
     const int r = m_count++;
     fileRowName(r);
-    m_view->leads.push_back(leadOf(fullNameOf(r), r));
     placeInView(r);
     fileSurname(m_view->surnames, {surnameKey(QStringView()), r, phonesHash(QStringView(), QStringView())});
     return r;
@@ -481,7 +487,6 @@ void BuyerIndex::rewriteRow(int r,
     takeFromView(r);
     unfileSurname(m_view->surnames, surnameKey(surnameOf(r)), r);
     m_rows.set(static_cast<size_t>(r), surname, name, patronymic, homePhone, workPhone);
-    m_view->leads[static_cast<size_t>(r)] = leadOf(fullNameOf(r), r);
     placeInView(r);
     fileSurname(m_view->surnames, {surnameKey(surname), r, phonesHash(homePhone, workPhone)});
 }
@@ -610,7 +615,7 @@ namespace {
 // The flat form's own mark and version; the hash of a fixed text tells a table filed by
 // another hash function (another Qt, another processor's hashing) from one of ours.
 constexpr quint32 kFlatMagic = 0x58494254; // "TBIX"
-constexpr quint32 kFlatVersion = 1;
+constexpr quint32 kFlatVersion = 2;
 
 quint64 hashProbe()
 {
@@ -703,12 +708,11 @@ void BuyerIndex::appendFlat(QByteArray& out) const
     const FlatHeader header {kFlatMagic,    kFlatVersion,          hashProbe(),
                              m_rows.size(), m_rows.arena().size(), m_fileSlots.size()};
     out.reserve(out.size() +
-                static_cast<qsizetype>(sizeof header + m_rows.size() * (32 + 16 + 4 + 12) + header.units * 2 +
+                static_cast<qsizetype>(sizeof header + m_rows.size() * (32 + 4 + 12) + header.units * 2 +
                                        header.slotCount * 4));
     out.append(reinterpret_cast<const char*>(&header), sizeof header);
     appendArray(out, m_rows.records());
     appendArray(out, m_rows.arena());
-    appendArray(out, v.leads);
     appendArray(out, v.order);
     appendArray(out, v.surnames);
     appendArray(out, m_fileSlots);
@@ -727,9 +731,8 @@ bool BuyerIndex::loadFlat(QByteArrayView in)
     View v;
     std::vector<int> fileSlots;
     const quint64 n = header.rows;
-    if (!reader.take(records, n) || !reader.take(arena, header.units) || !reader.take(v.leads, n) ||
-        !reader.take(v.order, n) || !reader.take(v.surnames, n) || !reader.take(fileSlots, header.slotCount) ||
-        reader.left() != 0)
+    if (!reader.take(records, n) || !reader.take(arena, header.units) || !reader.take(v.order, n) ||
+        !reader.take(v.surnames, n) || !reader.take(fileSlots, header.slotCount) || reader.left() != 0)
         return false;
     // A table of file names at most half full, of a size that is a power of two.
     const quint64 size = header.slotCount;

@@ -116,7 +116,8 @@ struct SearchIndex::Chunk
     SearchRecords::KeyBlock serials; // entry i: item i
     SearchRecords::KeyBlock names; // entry v: version v
     SearchRecords::KeyBlock phones; // entries 2v and 2v + 1: home and work phone of version v
-    std::vector<quint32> versionOwner; // the card of each version
+    // The card of each version; none while each card is still its own one version.
+    std::vector<quint32> versionOwner;
 
     // Only while building: text to dictionary entry, made again when needed after the
     // chunk was finished, and the lines of the card being read.
@@ -127,5 +128,9 @@ struct SearchIndex::Chunk
 
     std::string_view view(Ref r) const { return std::string_view(text).substr(r.off, r.len); }
     QString string(Ref r) const { return Cp1251::decode(QByteArrayView(text.data() + r.off, r.len)); }
-    bool live(size_t version) const { return cards[versionOwner[version]].version == version; }
+    quint32 ownerOf(size_t version) const
+    {
+        return versionOwner.empty() ? static_cast<quint32>(version) : versionOwner[version];
+    }
+    bool live(size_t version) const { return cards[ownerOf(version)].version == version; }
 };

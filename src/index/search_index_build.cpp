@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -250,8 +251,16 @@ CardRec makeCard(Chunk& c, std::string_view bytes, quint32 owner)
     card.patronymic = put(c, line(2));
     card.homePhone = put(c, line(3));
     card.workPhone = put(c, line(4));
-    card.version = static_cast<quint32>(c.versionOwner.size());
-    c.versionOwner.push_back(owner);
+    const auto version = static_cast<quint32>(c.names.starts.size());
+    card.version = version;
+    // A card written again owns two versions; only then is a table of owners kept.
+    if (!c.versionOwner.empty() || owner != version) {
+        if (c.versionOwner.empty()) {
+            c.versionOwner.resize(version);
+            std::iota(c.versionOwner.begin(), c.versionOwner.end(), 0u);
+        }
+        c.versionOwner.push_back(owner);
+    }
     c.names.begin();
     for (size_t i = 0; i < 3; ++i) {
         if (i > 0)

@@ -72,7 +72,7 @@ bool blockHolds(const KeyBlock& b, size_t entries)
 bool chunkHolds(const Chunk& c)
 {
     const size_t text = c.text.size();
-    const size_t versions = c.versionOwner.size();
+    const size_t versions = c.versionOwner.empty() ? c.cards.size() : c.versionOwner.size();
     if (c.cards.empty() || versions < c.cards.size())
         return false;
     for (const DictEntry& d : c.dict) {

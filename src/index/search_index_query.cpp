@@ -259,7 +259,7 @@ void phoneMatches(const Chunk& c, const Needles& n, std::vector<CardMatch>& card
     const auto phoneHit = [&](size_t entry) {
         const size_t version = entry / 2;
         if (c.live(version))
-            cards[c.versionOwner[version]] = {true, Kind::Phone, false};
+            cards[c.ownerOf(version)] = {true, Kind::Phone, false};
     };
     if (!n.phone.isEmpty())
         scanKeys(c.phones, viewOf(n.phone), [&](size_t entry, bool, size_t) { phoneHit(entry); });
@@ -285,7 +285,7 @@ void nameMatches(const Chunk& c, const Needles& n, Scratch& s, bool other)
         scanKeys(c.names, viewOf(n.words[w]), [&](size_t version, bool, size_t place) {
             if (!c.live(version))
                 return;
-            const quint32 owner = c.versionOwner[version];
+            const quint32 owner = c.ownerOf(version);
             s.masks[owner] |= 1u << w;
             // The first place is in the earliest field that holds the word.
             const std::string_view before = c.names.key(version).substr(0, place);

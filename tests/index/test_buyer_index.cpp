@@ -1124,7 +1124,7 @@ void TestBuyerIndex::damagedFlatFormIsRefused_data()
 {
     // How the blob of fillForFlat is damaged: cut to a length, or a value put at a place.
     // Places: the header's fields, then the arrays (records of 32 bytes, the arena in
-    // UTF-16 units, leads of 16 bytes, the view order and file slots of row numbers,
+    // UTF-16 units, the view order and file slots of row numbers,
     // surname rows of 12 bytes: key, row, phones).
     QTest::addColumn<QString>("damage");
     QTest::newRow("empty") << u"cut 0"_s;
@@ -1133,7 +1133,7 @@ void TestBuyerIndex::damagedFlatFormIsRefused_data()
     QTest::newRow("one byte short") << u"cut -1"_s;
     QTest::newRow("one byte more") << u"grow 1"_s;
     QTest::newRow("another mark") << u"header32 0 1"_s;
-    QTest::newRow("another version") << u"header32 4 2"_s;
+    QTest::newRow("another version") << u"header32 4 3"_s;
     QTest::newRow("another hash") << u"header64 8 1"_s;
     QTest::newRow("a row more") << u"header64 16 +1"_s;
     QTest::newRow("rows beyond any blob") << u"header64 16 1099511627776"_s;
@@ -1165,7 +1165,7 @@ void TestBuyerIndex::damagedFlatFormIsRefused()
     const auto units = takeAt<quint64>(blob, 24);
     const auto slotCount = takeAt<quint64>(blob, 32);
     const qsizetype records = 40;
-    const auto order = static_cast<qsizetype>(records + 32 * rows + 2 * units + 16 * rows);
+    const auto order = static_cast<qsizetype>(records + 32 * rows + 2 * units);
     const auto surnames = static_cast<qsizetype>(order + 4 * rows);
     const auto fileSlots = static_cast<qsizetype>(surnames + 12 * rows);
     QCOMPARE(static_cast<quint64>(blob.size()), fileSlots + 4 * slotCount);
@@ -1251,7 +1251,7 @@ void TestBuyerIndex::anyFlippedOrCutFlatFormIsSafe()
             }
         }
     }
-    // Only text, leads and keys can change and still make a table; the cuts never do.
+    // Only text and keys can change and still make a table; the cuts never do.
     QVERIFY(taken > 0);
     QVERIFY(taken < 2 * blob.size());
 }

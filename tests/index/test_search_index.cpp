@@ -674,6 +674,21 @@ void TestSearchIndex::saveUpdatesBothIndexes()
     LoadedFixture fixture;
     Shop& d = fixture.d;
     const int row = d.buyers.findFile(u"00000001.dat"_s);
+    // Every other buyer by name and by phones, as found before the save.
+    QStringList others;
+    for (int r = 0; r < d.buyerCount(); ++r) {
+        if (r != row)
+            others << d.buyers.surnameOf(r).toString() << d.buyers.homePhoneOf(r) << d.buyers.workPhoneOf(r);
+    }
+    others.removeAll(QString());
+    QVERIFY(others.size() >= 4);
+    const auto answers = [&d, &others] {
+        QStringList out;
+        for (const QString& query : others)
+            out << query + u": "_s + describe(d, d.search.find(query, 500)).join(u", "_s);
+        return out;
+    };
+    const QStringList before = answers();
     OpenCard card;
     QVERIFY(d.cardStore().open(u"00000001.dat"_s, card).ok());
     CardFields fields = card.data().card;
@@ -690,6 +705,7 @@ void TestSearchIndex::saveUpdatesBothIndexes()
     QCOMPARE(describe(d, d.search.find(u"kr9"_s, 500)), QStringList {u"00000001.dat 0 2 serial exact"_s});
     // The rest of the index is as it was.
     QCOMPARE(describe(d, d.search.find(u"ab777k"_s, 500)), QStringList {u"00000002.dat 0 0 serial exact"_s});
+    QCOMPARE(answers(), before);
 }
 
 void TestSearchIndex::appendedPurchaseIsFound()
