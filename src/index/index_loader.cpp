@@ -51,6 +51,8 @@ IndexLoader::~IndexLoader()
     waitForCache();
     if (m_freer.joinable())
         m_freer.join();
+    if (m_cardFreer.joinable())
+        m_cardFreer.join();
     if (m_seenMaker.joinable())
         m_seenMaker.join();
     // A query still running behind the window is over before the guard goes.
@@ -123,10 +125,14 @@ void IndexLoader::searchFree()
 void IndexLoader::letGoOf(std::vector<SearchIndex::PreparedCard>&& cards)
 {
     // What a big card held before is as big as it is.
-    if (!cards.empty())
-        freeOffThread([cards = std::make_shared<std::vector<SearchIndex::PreparedCard>>(std::move(cards))]() mutable {
-            cards.reset();
-        });
+    if (cards.empty())
+        return;
+    if (m_cardFreer.joinable())
+        m_cardFreer.join();
+    m_cardFreer = std::thread([cards = std::move(cards)]() mutable {
+        cards.clear();
+        Platform::trimFreeMemory();
+    });
 }
 
 void IndexLoader::setSearchCard(int row, const CardData& card)

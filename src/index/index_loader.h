@@ -117,6 +117,9 @@ private:
     std::thread m_thread;
     std::thread m_cacheWriter;
     std::thread m_freer;
+    // A big card's records let go of, apart from m_freer, which may be freeing a whole index
+    // for a second or more.
+    std::thread m_cardFreer;
     // Makes what the indexes hold of each card after they are in place, for the looks.
     std::thread m_seenMaker;
     std::shared_ptr<const CardScan::Seen> m_seenMade;
