@@ -254,7 +254,21 @@ void TestShare::twoTillsLoseNothing()
     }
     ShareCheck::Tally tally;
     for (int i = 0; i < 2; ++i) {
-        QVERIFY2(tills[i].waitForFinished(150000), "a till did not finish in time");
+        if (!tills[i].waitForFinished(150000)) {
+            // Where each till was, for the one that hangs.
+            for (QProcess& t : tills) {
+                t.kill();
+                t.waitForFinished(5000);
+                const QList<QByteArray> lines = t.readAllStandardOutput().split('\n');
+                for (const QByteArray& l : lines.mid(qMax(0, lines.size() - 8)))
+                    qWarning("%s", l.constData());
+            }
+            qWarning(
+                "left in the folder: %s",
+                qPrintable(
+                    QDir(m_server).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".lock")).join(u' ')));
+            QFAIL("a till did not finish in time");
+        }
         QCOMPARE(tills[i].exitCode(), 0);
         const QByteArray out = tills[i].readAllStandardOutput();
         QVERIFY(out.endsWith("done\n"));
