@@ -254,7 +254,9 @@ void TestShare::twoTillsLoseNothing()
     }
     ShareCheck::Tally tally;
     for (int i = 0; i < 2; ++i) {
-        if (!tills[i].waitForFinished(150000)) {
+        // Some 35 s as a rule; now and then much longer under the sanitizers, for a reason not
+        // yet known, which the lines below are to show when the till does not finish at all.
+        if (!tills[i].waitForFinished(360000)) {
             // Where each till was, for the one that hangs.
             for (QProcess& t : tills) {
                 t.kill();
