@@ -18,7 +18,6 @@
 
 using namespace Qt::StringLiterals;
 using Platform::FaultSeam::Call;
-using Platform::FaultSeam::Threads;
 using Platform::FaultSeam::When;
 
 namespace {
@@ -316,7 +315,7 @@ void TestStoreFaults::stalledTillLosesNothing()
     for (const bool counted : {false, true}) {
         QTemporaryDir tmp;
         Operation op(operation, freshBaza(tmp));
-        Platform::FaultSeam::startCounting(Threads::This);
+        Platform::FaultSeam::startCounting(Platform::FaultSeam::thisThread());
         QVERIFY(op.run().ok());
         if (counted)
             calls = Platform::FaultSeam::count(Call::Open);
@@ -335,7 +334,7 @@ void TestStoreFaults::stalledTillLosesNothing()
                 CardStore b(baza);
                 appended = b.append(kCard, vacuum()).ok();
             },
-            Threads::This);
+            Platform::FaultSeam::thisThread());
         StoreOutcome out = a.run();
         Platform::FaultSeam::disarm();
         for (int retry = 0; retry < 3 && !out.ok(); ++retry)

@@ -33,6 +33,12 @@
 
 namespace {
 
+// The seam's calls of the program's thread of that name alone (a worker beside the window).
+Platform::FaultSeam::OnThread onThread(const QString& name)
+{
+    return [name] { return QThread::currentThread()->objectName() == name; };
+}
+
 QString u16(const char16_t* s)
 {
     return QString::fromUtf16(s);
@@ -778,16 +784,9 @@ void TestMainWindow::purchaseWhileCatalogueIsReadKeepsItsName()
     } recorded;
     std::shared_future<void> go = recorded.promise.get_future().share();
     // Only the catalogue's own reading is held; the cards are read as ever.
-    auto holdReading = std::make_shared<std::function<void()>>();
-    *holdReading = [go, again = std::weak_ptr<std::function<void()>>(holdReading)] {
-        if (QThread::currentThread()->objectName() != QStringLiteral("catalogue")) {
-            if (const auto self = again.lock())
-                Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Read, 1, *self);
-            return;
-        }
-        go.wait();
-    };
-    Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Read, 1, *holdReading);
+    const std::function<void()> holdReading = [go] { go.wait(); };
+    Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Read, 1, holdReading,
+                                 onThread(QStringLiteral("catalogue")));
     QVERIFY(run->start(/*waitForCatalogue=*/false));
     QVERIFY(!run->catalogueLoaded());
     recordPurchase(*run, u16(u"Пылесос"));
@@ -838,13 +837,7 @@ void TestMainWindow::bigCardIsReadBehindALiveWindow()
     bool enabled = true;
     int cursor = -1;
     bool seenOnWorker = false;
-    auto look = std::make_shared<std::function<void()>>();
-    *look = [&, again = std::weak_ptr<std::function<void()>>(look)] {
-        if (QThread::currentThread()->objectName() != QStringLiteral("card")) {
-            if (const auto self = again.lock())
-                Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Read, 1, *self);
-            return;
-        }
+    const std::function<void()> look = [&] {
         seenOnWorker = true;
         // Answered by the window's thread while this one still reads.
         QMetaObject::invokeMethod(
@@ -855,7 +848,7 @@ void TestMainWindow::bigCardIsReadBehindALiveWindow()
             },
             Qt::BlockingQueuedConnection);
     };
-    Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Read, 1, *look);
+    Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Read, 1, look, onThread(QStringLiteral("card")));
     const bool opened = run->openCard(name("00000001.dat"));
     Platform::FaultSeam::disarm();
     QVERIFY(opened);
@@ -893,13 +886,7 @@ void TestMainWindow::bigCardIsSavedBehindALiveWindow()
     int cursor = -1;
     QString typedMeanwhile;
     int linesMeanwhile = -1;
-    auto look = std::make_shared<std::function<void()>>();
-    *look = [&, again = std::weak_ptr<std::function<void()>>(look)] {
-        if (QThread::currentThread()->objectName() != QStringLiteral("card")) {
-            if (const auto self = again.lock())
-                Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Rename, 1, *self);
-            return;
-        }
+    const std::function<void()> look = [&] {
         seenOnWorker = true;
         // Just before the new file takes the card's name: the clerk types, saves again,
         // asks for the buyer list and deletes a purchase.
@@ -918,7 +905,7 @@ void TestMainWindow::bigCardIsSavedBehindALiveWindow()
             },
             Qt::BlockingQueuedConnection);
     };
-    Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Rename, 1, *look);
+    Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Rename, 1, look, onThread(QStringLiteral("card")));
     QTest::keyClick(surname, Qt::Key_S, Qt::ControlModifier);
     Platform::FaultSeam::disarm();
 
@@ -961,13 +948,7 @@ void TestMainWindow::bigCardTakesAPurchaseBehindALiveWindow()
     bool enabled = true;
     int cursor = -1;
     QString sumMeanwhile;
-    auto look = std::make_shared<std::function<void()>>();
-    *look = [&, again = std::weak_ptr<std::function<void()>>(look)] {
-        if (QThread::currentThread()->objectName() != QStringLiteral("card")) {
-            if (const auto self = again.lock())
-                Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Write, 1, *self);
-            return;
-        }
+    const std::function<void()> look = [&] {
         seenOnWorker = true;
         QMetaObject::invokeMethod(
             run->window(),
@@ -980,7 +961,7 @@ void TestMainWindow::bigCardTakesAPurchaseBehindALiveWindow()
             },
             Qt::BlockingQueuedConnection);
     };
-    Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Write, 1, *look);
+    Platform::FaultSeam::stallAt(Platform::FaultSeam::Call::Write, 1, look, onThread(QStringLiteral("card")));
     run->clickOk();
     Platform::FaultSeam::disarm();
 

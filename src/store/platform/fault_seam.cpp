@@ -28,8 +28,8 @@ struct State
     std::mutex guard;
     std::array<int, kKinds> counts {};
     std::vector<Planned> planned;
-    // Only this thread's calls count when set.
-    std::thread::id only;
+    // Only the calls of the threads it says yes to count when set.
+    OnThread only;
 };
 
 State& state()
@@ -58,12 +58,17 @@ void alsoFail(Call call, int nth, int error, When when)
     g_active.store(true);
 }
 
-void stallAt(Call call, int nth, std::function<void()> meanwhile, Threads threads)
+OnThread thisThread()
+{
+    return [id = std::this_thread::get_id()] { return std::this_thread::get_id() == id; };
+}
+
+void stallAt(Call call, int nth, std::function<void()> meanwhile, OnThread onThread)
 {
     State& s = state();
     const std::lock_guard<std::mutex> hold(s.guard);
     s.counts.fill(0);
-    s.only = threads == Threads::This ? std::this_thread::get_id() : std::thread::id();
+    s.only = std::move(onThread);
     s.planned.assign(1, Planned {call, nth, Fault {}, std::move(meanwhile)});
     g_active.store(true);
 }
@@ -77,12 +82,12 @@ void disarm()
     g_active.store(false);
 }
 
-void startCounting(Threads threads)
+void startCounting(OnThread onThread)
 {
     State& s = state();
     const std::lock_guard<std::mutex> hold(s.guard);
     s.counts.fill(0);
-    s.only = threads == Threads::This ? std::this_thread::get_id() : std::thread::id();
+    s.only = std::move(onThread);
     s.planned.clear();
     g_active.store(true);
 }
@@ -100,7 +105,7 @@ Fault next(Call call)
         return {};
     State& s = state();
     std::unique_lock<std::mutex> hold(s.guard);
-    if (s.only != std::thread::id() && s.only != std::this_thread::get_id())
+    if (s.only && !s.only())
         return {};
     const int n = ++s.counts[static_cast<size_t>(call)];
     for (Planned& p : s.planned) {

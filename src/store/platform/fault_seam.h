@@ -18,15 +18,18 @@ enum class When {
 void arm(Call call, int nth, int error, When when);
 // One more failure beside those armed: a call that only comes after another failed.
 void alsoFail(Call call, int nth, int error, When when);
-// Whose calls are counted and planned for: the thread arming the seam alone leaves out
-// what other threads do meanwhile at times of their own (the change journal's notes).
-enum class Threads { Every, This };
+// Whose calls are counted and planned for, asked on the calling thread; none: every
+// thread's. One thread alone leaves out what others do at times of their own (the change
+// journal's notes, a worker beside the window).
+using OnThread = std::function<bool()>;
+// The thread calling this.
+OnThread thisThread();
 // Runs `meanwhile` just before the n-th call of that kind from now: another till acting
 // while this one is stalled there. It may make store calls of its own.
-void stallAt(Call call, int nth, std::function<void()> meanwhile, Threads threads = Threads::Every);
+void stallAt(Call call, int nth, std::function<void()> meanwhile, OnThread onThread = {});
 void disarm();
 // From now on calls are counted, whether or not one is armed to fail.
-void startCounting(Threads threads = Threads::Every);
+void startCounting(OnThread onThread = {});
 int count(Call call);
 
 struct Fault
