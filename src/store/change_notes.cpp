@@ -3,6 +3,7 @@
 #include "change_journal.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -51,10 +52,17 @@ void writeNotes()
 }
 
 // A run that ends by returning from main lets the last notes land while the application
-// object goes, before the statics the writer uses are gone.
+// object goes, before the statics the writer uses are gone. Past the wait, the notes not
+// begun are left to other tills' slow look; the one being written is let end, or the
+// writer would still be in it when those statics go.
 void finishAtEnd()
 {
-    (void)ChangeNotes::finish();
+    if (ChangeNotes::finish())
+        return;
+    Notes& n = notes();
+    std::unique_lock<std::mutex> hold(n.guard);
+    n.pending.clear();
+    n.done.wait(hold, [&] { return !n.writing; });
 }
 
 } // namespace
@@ -64,7 +72,11 @@ void ChangeNotes::add(const QString& bazaDir, const QString& fileName)
     Notes& n = notes();
     {
         const std::lock_guard<std::mutex> hold(n.guard);
-        n.pending.emplace_back(bazaDir, fileName);
+        // A note still to be written tells of this write too: on a slow share the list
+        // would otherwise grow with every save of the same card.
+        const std::pair<QString, QString> note(bazaDir, fileName);
+        if (std::find(n.pending.begin(), n.pending.end(), note) == n.pending.end())
+            n.pending.push_back(note);
         // Started with the first note: most runs of the tests never write a card.
         if (!n.started) {
             std::thread(writeNotes).detach();

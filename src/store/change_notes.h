@@ -16,8 +16,9 @@ public:
     // After every note added before it.
     static void add(const QString& bazaDir, const QString& fileName);
     // Waits until every note added so far is written or given up; false when waitMs ran
-    // out first. The end of the application object waits here too; a run without one
-    // waits here itself before it returns from main, and the program's quick way out,
-    // which stops every thread, after it.
+    // out first. The end of the application object waits here too, then gives up the
+    // notes not begun and lets the one being written end; a run without one waits here
+    // itself before it returns from main, and the program's quick way out, which stops
+    // every thread, after it.
     static bool finish(int waitMs = kEndWaitMs);
 };

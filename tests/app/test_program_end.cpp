@@ -89,6 +89,39 @@ namespace {
     endRun(nullptr, std::move(app), 0);
 }
 
+// The child: appends to more cards than the end's wait has time to note, another till
+// holding the change journal all along, and returns from main as a run without the quick
+// way out does, its statics going after. Prints the card folder first.
+int runSlowNotes(int& argc, char** argv)
+{
+    QTemporaryDir folder;
+    folder.setAutoRemove(false);
+    const QString baza = folder.path() + u"/Baza/"_s;
+    if (!QDir().mkpath(baza))
+        return 3;
+    std::printf("%s\n", QFile::encodeName(baza).constData());
+    std::fflush(stdout);
+    CardLock other(ChangeJournal::pathIn(baza));
+    if (other.acquire() != CardLock::Result::Locked)
+        return 4;
+    {
+        QCoreApplication app(argc, argv);
+        CardStore store(baza);
+        Purchase sold;
+        sold.day = u"5"_s;
+        sold.month = 2;
+        sold.year = u"2006"_s;
+        sold.goods = u"Утюг"_s;
+        sold.sum = u"100"_s;
+        for (int c = 1; c <= 8; ++c) {
+            const QString name = u"0000000%1.dat"_s.arg(c);
+            if (!writeBytes(baza + name, testData(u"records/card_petrov.dat"_s)) || !store.append(name, sold).ok())
+                return 5;
+        }
+    }
+    return other.release() ? 0 : 6;
+}
+
 } // namespace
 
 class TestProgramEnd : public QObject
@@ -97,6 +130,7 @@ class TestProgramEnd : public QObject
 private Q_SLOTS:
     void everyFileLandsBeforeTheQuickEnd();
     void pendingNotesLandBeforeTheQuickEnd();
+    void notesPastTheWaitAreLeftCleanly();
 };
 
 void TestProgramEnd::everyFileLandsBeforeTheQuickEnd()
@@ -138,8 +172,28 @@ void TestProgramEnd::pendingNotesLandBeforeTheQuickEnd()
     QCOMPARE(folderEntries(baza), (QStringList {u"00000001.dat"_s, u"00000002.dat"_s, u"00000003.dat"_s}));
 }
 
+// Notes that cannot land in time are given up, and the run still ends well: the writer is
+// out of its note before the program's statics go.
+void TestProgramEnd::notesPastTheWaitAreLeftCleanly()
+{
+    QProcess till;
+    till.start(QCoreApplication::applicationFilePath(), {u"slow-notes"_s});
+    QVERIFY(till.waitForStarted());
+    QVERIFY(till.waitForFinished(60000));
+    const QString baza = QFile::decodeName(till.readAllStandardOutput().split('\n').value(0).trimmed());
+    QVERIFY(!baza.isEmpty());
+    const auto removeFolder = qScopeGuard([baza] { QDir(baza + u".."_s).removeRecursively(); });
+    QCOMPARE(till.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(till.exitCode(), 0);
+    // The other till held the journal to the end: the cards alone, no journal and no lock.
+    QCOMPARE(folderEntries(baza).size(), 8);
+    QVERIFY(folderEntries(baza).filter(u".dat"_s).size() == 8);
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "slow-notes") == 0)
+        return runSlowNotes(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "till") == 0)
         runTill(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "notes") == 0)
