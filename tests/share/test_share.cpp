@@ -9,6 +9,7 @@
 #include "test_files.h"
 #include "till.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -253,10 +254,10 @@ void TestShare::twoTillsLoseNothing()
         QVERIFY(tills[i].waitForStarted());
     }
     ShareCheck::Tally tally;
+    // Some 35 s as a rule, both at once; the deadline stays inside the test function's own.
+    QDeadlineTimer deadline(240000);
     for (int i = 0; i < 2; ++i) {
-        // Some 35 s as a rule; now and then much longer under the sanitizers, for a reason not
-        // yet known, which the lines below are to show when the till does not finish at all.
-        if (!tills[i].waitForFinished(360000)) {
+        if (!tills[i].waitForFinished(static_cast<int>(deadline.remainingTime()))) {
             // Where each till was, for the one that hangs.
             for (QProcess& t : tills) {
                 t.kill();
@@ -265,10 +266,10 @@ void TestShare::twoTillsLoseNothing()
                 for (const QByteArray& l : lines.mid(qMax(0, lines.size() - 8)))
                     qWarning("%s", l.constData());
             }
+            const QStringList left = QDir(m_server).entryList(QDir::Files | QDir::Hidden);
             qWarning(
-                "left in the folder: %s",
-                qPrintable(
-                    QDir(m_server).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".lock")).join(u' ')));
+                "locks left in the folder: %s",
+                qPrintable((left.filter(QStringLiteral(".lock")) + left.filter(QStringLiteral(".lk-"))).join(u' ')));
             QFAIL("a till did not finish in time");
         }
         QCOMPARE(tills[i].exitCode(), 0);
