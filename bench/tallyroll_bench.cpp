@@ -5,6 +5,9 @@
 //                                      (median of 21 runs), alone and with what the search
 //                                      window adds: each shown row's texts and warranty status
 // tallyroll-bench memory DIR       resident size after the first build and after rebuilds
+// tallyroll-bench reload DIR       following the folder as the program does: resident size
+//                                  after the first build, then the peak and the size after
+//                                  the clerk's rebuild (F5), and after a whole build
 // tallyroll-bench ready DIR        starts as the program does, index cache and all, and
 //                                  prints the time from the process's start to search-ready
 // tallyroll-bench found DIR [N [OTHER]]  starts as the program does, following the folder;
@@ -43,6 +46,7 @@
 #include <cstring>
 #include <ctime>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -53,6 +57,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: tallyroll-bench generate DIR N\n       tallyroll-bench rebuild DIR\n"
                  "       tallyroll-bench search DIR QUERY...\n       tallyroll-bench memory DIR\n"
+                 "       tallyroll-bench reload DIR\n"
                  "       tallyroll-bench ready DIR\n       tallyroll-bench found DIR [N [OTHER]]\n"
                  "       tallyroll-bench append DIR SERIAL\n");
     return 2;
@@ -81,6 +86,26 @@ double rssMb()
     const int got = std::fscanf(f, "%ld %ld", &pages, &resident);
     std::fclose(f);
     return got == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
+}
+
+// The highest resident size since the last call (or the start), in MiB; each call starts
+// the count again.
+double peakSinceLastMb()
+{
+    double kib = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::strncmp(line, "VmHWM:", 6) == 0)
+                kib = std::strtod(line + 6, nullptr);
+        }
+        std::fclose(f);
+    }
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+    return kib / 1024.0;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -156,6 +181,34 @@ int memory(const QString& programDir)
         std::printf("build %d cards %d ms %.1f rss_mb %.1f peak_rss_mb %.1f\n", build, d.buyerCount(), msSince(t),
                     rssMb(), peakRssMb());
     }
+    return 0;
+}
+
+int reload(const QString& programDir)
+{
+    Shop d;
+    d.appDir = appDirFrom(programDir);
+    d.followFolder = true;
+    IndexLoader loader(d);
+    auto t = Clock::now();
+    loader.start();
+    loader.wait();
+    std::printf("build cards %d ms %.1f rss_mb %.1f peak_rss_mb %.1f\n", d.buyerCount(), msSince(t), rssMb(),
+                peakSinceLastMb());
+    t = Clock::now();
+    loader.reload();
+    loader.wait();
+    std::printf("reload cards %d ms %.1f read %d rss_mb %.1f peak_rss_mb %.1f\n", d.buyerCount(), msSince(t),
+                loader.refreshReads(), rssMb(), peakSinceLastMb());
+    // What the old table of the cards seen took is let go on a worker.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::printf("settled rss_mb %.1f\n", rssMb());
+    (void)peakSinceLastMb();
+    t = Clock::now();
+    loader.start();
+    loader.wait();
+    std::printf("rebuild cards %d ms %.1f rss_mb %.1f peak_rss_mb %.1f\n", d.buyerCount(), msSince(t), rssMb(),
+                peakSinceLastMb());
     return 0;
 }
 
@@ -331,6 +384,10 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "memory") == 0) {
         QCoreApplication app(argc, argv);
         return memory(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc == 3 && std::strcmp(argv[1], "reload") == 0) {
+        QCoreApplication app(argc, argv);
+        return reload(QString::fromLocal8Bit(argv[2]));
     }
     return usage();
 }

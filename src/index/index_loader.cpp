@@ -207,11 +207,30 @@ void IndexLoader::launch()
     Q_EMIT progressChanged(0, -1);
 }
 
+void IndexLoader::reload()
+{
+    if (running() || !m_ready || !m_d.followFolder || (!m_seen && !m_seenMaker.joinable())) {
+        start();
+        return;
+    }
+    m_reloadAsked = true;
+    refreshNow();
+}
+
 void IndexLoader::wait()
 {
     // A request made during the build starts another one as it ends: wait for that too.
-    while (running())
-        finish(m_build);
+    for (;;) {
+        if (running()) {
+            finish(m_build);
+        } else if ((m_reloadAsked || m_reloadLooking) && refreshing()) {
+            finishRefresh();
+        } else if (m_reloadAsked && !m_seen && m_seenMaker.joinable()) {
+            seenMade(m_build);
+        } else {
+            break;
+        }
+    }
 }
 
 void IndexLoader::finish(quint64 build)
@@ -282,6 +301,8 @@ void IndexLoader::refreshNow()
     if (running() || !m_ready || !m_seen) {
         if (m_watch)
             m_watch->lookDone();
+        if (std::exchange(m_reloadAsked, false))
+            start();
         return;
     }
     if (refreshing()) {
@@ -289,6 +310,7 @@ void IndexLoader::refreshNow()
         return;
     }
     m_refreshAgain = false;
+    m_reloadLooking = std::exchange(m_reloadAsked, false);
     m_writtenInRefresh.clear();
     m_changes.reset();
     m_refreshBuild = m_build;
@@ -306,7 +328,7 @@ void IndexLoader::refreshNow()
     // A share's client answers a look at a card's name from a cache for many seconds, and
     // opening every card to pass it keeps the server busy: the change journal names what
     // other tills wrote, and every card is looked at by name only now and then.
-    const bool due = !m_sinceWholeLook.isValid() || m_sinceWholeLook.elapsed() >= kWholeLookMs;
+    const bool due = m_reloadLooking || !m_sinceWholeLook.isValid() || m_sinceWholeLook.elapsed() >= kWholeLookMs;
     m_refreshThread = std::thread([this, baza = m_d.bazaDir(), seen = m_seen, startedNs, limit, due,
                                    offset = m_journalOffset, line = m_journalLine] {
         ChangeJournal::Tail tail = ChangeJournal::readSince(baza, offset, line);
@@ -330,7 +352,9 @@ void IndexLoader::finishRefresh()
     m_refreshThread.join();
     const std::unique_ptr<CardScan::Changes> changes = std::move(m_changes);
     std::vector<Written> written = std::exchange(m_writtenInRefresh, {});
+    const bool reload = std::exchange(m_reloadLooking, false);
     bool changed = false;
+    bool inPlace = false;
     // A build put in place or begun since the look began knows better than the look.
     const bool stale = m_refreshBuild != m_build || running();
     m_refreshReads = changes ? changes->readCards : 0;
@@ -356,6 +380,7 @@ void IndexLoader::finishRefresh()
             // look did not read holds our writing already.
             replay(std::move(written), &reread);
             changed = !changes->changed.empty();
+            inPlace = true;
             // A look at no card leaves what was seen as it was.
             if (changes->seen)
                 freeOffThread([old = std::exchange(m_seen, changes->seen)]() mutable { old.reset(); });
@@ -364,7 +389,15 @@ void IndexLoader::finishRefresh()
     }
     if (m_watch)
         m_watch->lookDone();
-    Q_EMIT refreshed(changed);
+    if (reload && inPlace) {
+        // As after a build: the clerk asked for the list anew.
+        Q_EMIT loaded();
+    } else {
+        Q_EMIT refreshed(changed);
+        // A look that could not be one goes the whole way.
+        if (reload && !running())
+            start();
+    }
     if (m_refreshAgain)
         refreshNow();
 }

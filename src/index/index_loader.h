@@ -36,9 +36,15 @@ public:
     // makes it start again once it is in place, so that nothing it listed too early is missed.
     void start();
     bool running() const { return m_thread.joinable(); }
+    // The clerk's rebuild. Once the folder is followed, every card is looked at again in
+    // place and only what changed is read, so that the program never holds two indexes at
+    // once; otherwise, or when a card is gone or many changed, a build as start() makes.
+    // Ends with loaded() either way.
+    void reload();
     // True once a first build is in place.
     bool ready() const { return m_ready; }
-    // Blocks until the running build is in place (returns at once when none runs).
+    // Blocks until the running build, or the look reload() asked for, is in place (returns
+    // at once when none runs).
     void wait();
     // Progress of the running build: files read and files listed (-1 until listed).
     int done() const;
@@ -160,6 +166,9 @@ private:
     QDateTime m_refreshStartedAt;
     quint64 m_refreshBuild = 0;
     bool m_refreshAgain = false;
+    // A reload() waiting for its look, and the look that is one.
+    bool m_reloadAsked = false;
+    bool m_reloadLooking = false;
     bool m_share = false;
     // Where the change journal was read to, and the line that ends there.
     qint64 m_journalOffset = 0;

@@ -165,7 +165,7 @@ void BuyerListPanel::resizeEvent(QResizeEvent* event)
 
 void BuyerListPanel::rebuildIndex()
 {
-    m_loader->start();
+    m_loader->reload();
     if (!m_shop.loadInBackground)
         m_loader->wait();
 }

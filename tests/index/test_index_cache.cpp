@@ -438,6 +438,60 @@ private Q_SLOTS:
             QCOMPARE(shop.search.find(u"VC-42"_s, 10).total, 1);
     }
 
+    // The clerk's rebuild, once the folder is followed, looks at every card and reads what
+    // changed into the indexes in place, without a second pair of them; a card gone takes a
+    // build. Either way the list is new, as after a build, and as a fresh start has it.
+    void reloadReadsWhatChangedInPlace_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("reads");
+        QTest::addColumn<bool>("build");
+        QTest::newRow("none") << u"none"_s << 0 << false;
+        QTest::newRow("purchase appended") << u"append"_s << 1 << false;
+        QTest::newRow("card added") << u"add"_s << 1 << false;
+        QTest::newRow("card removed") << u"remove"_s << 0 << true;
+    }
+    void reloadReadsWhatChangedInPlace()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, reads);
+        QFETCH(bool, build);
+        ShopFolder f;
+        const QString card = f.baza() + u"00000002.dat"_s;
+        const QByteArray bytes = readBytes(card);
+        Shop shop;
+        shop.appDir = f.appDir();
+        shop.followFolder = true;
+        IndexLoader loader(shop);
+        loader.start();
+        loader.wait();
+        const Purchase sold {u"24"_s, 11, u"2006"_s, u"Пылесос"_s, u"4500"_s, {u"Пылесос"_s, u"VC-77"_s}};
+        if (change == u"append"_s)
+            writeBytesOrDie(card, bytes + CardFile::encodePurchase(sold));
+        else if (change == u"add"_s)
+            writeBytesOrDie(f.baza() + u"00000009.dat"_s, bytes + CardFile::encodePurchase(sold));
+        else if (change == u"remove"_s)
+            QVERIFY(QFile::remove(card));
+        QSignalSpy loaded(&loader, &IndexLoader::loaded);
+        QSignalSpy progress(&loader, &IndexLoader::progressChanged);
+        loader.reload();
+        // As the window waits when it reads in the foreground.
+        loader.wait();
+        QCOMPARE(loaded.count(), 1);
+        QVERIFY(!loader.running());
+        QVERIFY(!loader.refreshing());
+        // A build shows its progress; a look in place leaves the list in sight.
+        QCOMPARE(progress.count() > 0, build);
+        if (!build)
+            QCOMPARE(loader.refreshReads(), reads);
+        const Start fresh = start(f.appDir(), QString());
+        if (change == u"add"_s)
+            QCOMPARE(contents(shop, false), fresh.unnamedView);
+        else
+            QCOMPARE(contents(shop), fresh.contents);
+        QCOMPARE(shop.search.find(u"VC-77"_s, 10).total, change == u"append"_s || change == u"add"_s ? 1 : 0);
+    }
+
     // A share is looked at by opening each card, a local folder by name: both see an append.
     void refreshLooksByNameOrByOpening_data()
     {

@@ -145,6 +145,7 @@ private Q_SLOTS:
     void emptyBaza();
     void manyResultsShowTheFirst500();
     void rebuildShowsProgressAndTheOldIndexAnswers();
+    void rebuildOfAFollowedFolderReadsOnlyWhatChanged();
     void backgroundStartFillsTheList();
     void recordedPurchaseIsFoundAtOnce();
     void anotherTillsChangesShowWithQueryAndSelectionKept_data();
@@ -572,6 +573,37 @@ void TestSearchWindow::rebuildShowsProgressAndTheOldIndexAnswers()
     QTRY_COMPARE(countLine(*run), u"Найдено: 2"_s);
     QCOMPARE(run->buyerLines().size(), 5);
     QVERIFY(run->find<QLabel>(u"SearchReadAt"_s)->text().startsWith(u"Карточки прочитаны: "_s));
+}
+
+void TestSearchWindow::rebuildOfAFollowedFolderReadsOnlyWhatChanged()
+{
+    auto run = std::make_unique<WindowFixture>();
+    for (const QString& name : kFixtureCards) {
+        run->putCard(name, testData(u"search/Baza/"_s + name));
+        // Well before the reading, so that only a change makes the look read a card.
+        QFile card(run->programDir() + u"/Baza/"_s + name);
+        QVERIFY(card.open(QIODevice::ReadWrite));
+        QVERIFY(card.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    run->shop().followFolder = true;
+    QVERIFY(run->start());
+    const IndexLoader& loader = run->window()->indexLoader();
+    run->trigger(u"FileList"_s);
+    QTest::keyClick(run->buyerList(), Qt::Key_End);
+    QVERIFY(!run->buyerDetails().last().isEmpty());
+
+    // A card added by hand; F5 reads it and no other, and the list is new.
+    run->putCard(u"00000005.dat"_s, testData(u"search/Baza/00000003.dat"_s));
+    QSignalSpy progress(&loader, &IndexLoader::progressChanged);
+    QTest::keyClick(run->buyerList(), Qt::Key_F5);
+    QVERIFY(!loader.running());
+    QCOMPARE(loader.refreshReads(), 1);
+    QCOMPARE(progress.count(), 0);
+    QVERIFY(!run->find<QLabel>(u"LoadProgress"_s)->isVisible());
+    QCOMPARE(run->buyerLines().size(), 5);
+    QCOMPARE(run->buyerDetails(), QStringList(3, QString()));
+    search(*run, u"555"_s);
+    QCOMPARE(countLine(*run), u"Найдено: 2"_s);
 }
 
 void TestSearchWindow::backgroundStartFillsTheList()
