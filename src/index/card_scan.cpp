@@ -31,6 +31,13 @@ static_assert(kChunkRows % kPieceRows == 0);
 constexpr size_t kHeadRead = 1 << 20;
 // Cards looked at per turn of a thread in a refresh.
 constexpr size_t kLookRows = 256;
+// What a card's name takes as a rule ("00012345.dat" and its end), for room made ahead.
+constexpr size_t kNameBytes = 13;
+
+std::string_view viewOf(const QByteArray& bytes)
+{
+    return {bytes.constData(), static_cast<size_t>(bytes.size())};
+}
 
 // Every processor the process may run on: a reading waits on the disk and on the parsing
 // by turns, and more threads keep both busy.
@@ -118,10 +125,10 @@ struct SeenPieces
     std::shared_ptr<const CardScan::Seen> make() const
     {
         auto seen = std::make_shared<CardScan::Seen>();
-        seen->reserve(static_cast<qsizetype>(count));
+        seen->reserve(count, count * kNameBytes);
         for (const auto& [names, stamps] : pieces)
             for (size_t j = 0; j < stamps.size() && j < names.size(); ++j)
-                seen->insert(QByteArray(names.name(j)), stamps[j]);
+                seen->set(names.name(j), stamps[j]);
         return seen;
     }
 };
@@ -657,20 +664,20 @@ Changes refresh(const QString& bazaDir,
     });
 
     auto nowSeen = std::make_shared<Seen>();
-    nowSeen->reserve(static_cast<qsizetype>(n));
+    nowSeen->reserve(n, n * kNameBytes);
     std::vector<size_t> toRead;
     for (size_t i = 0; i < n; ++i) {
-        const QByteArray name(folder.name(i));
-        const auto was = seen.constFind(name);
-        if (!stamped[i] || was == seen.cend() || was->size < 0 || !(*was == now[i]) ||
-            std::find(alsoRead.begin(), alsoRead.end(), name) != alsoRead.end())
+        const std::string_view name(folder.name(i));
+        const IndexCache::Stamp* was = seen.find(name);
+        if (!stamped[i] || !was || was->size < 0 || !(*was == now[i]) ||
+            std::any_of(alsoRead.begin(), alsoRead.end(), [&](const QByteArray& a) { return viewOf(a) == name; }))
             toRead.push_back(i);
-        nowSeen->insert(name, seenStamp(stamped[i] != 0, now[i], startedNs));
+        nowSeen->set(name, seenStamp(stamped[i] != 0, now[i], startedNs));
     }
-    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
-        if (!nowSeen->contains(it.key()))
-            out.gone.push_back(Platform::decodePath(it.key()));
-    }
+    seen.forEach([&](std::string_view name, const IndexCache::Stamp&) {
+        if (!nowSeen->contains(name))
+            out.gone.push_back(Platform::decodePath(QByteArray(name.data(), static_cast<qsizetype>(name.size()))));
+    });
     if (toRead.size() > limit) {
         out.tooMany = true;
         return out;
@@ -716,7 +723,7 @@ Changes refresh(const QString& bazaDir,
     for (size_t k = toRead.size(); k-- > 0;) {
         if (!vanished[k])
             continue;
-        (*nowSeen)[QByteArray(folder.name(toRead[k]))] = {-1, 0, 0};
+        nowSeen->set(folder.name(toRead[k]), {-1, 0, 0});
         out.changed.erase(out.changed.begin() + static_cast<std::ptrdiff_t>(k));
     }
     out.seen = std::move(nowSeen);
@@ -742,7 +749,7 @@ Changes reread(const QString& bazaDir, const Seen& seen, const std::vector<QByte
         {
             const Platform::ReadHandle file = folder.openName(name.constData());
             if (!file.isOpen()) {
-                if (file.openError() == ENOENT && nowSeen->remove(name))
+                if (file.openError() == ENOENT && nowSeen->remove(viewOf(name)))
                     out.gone.push_back(Platform::decodePath(name));
                 continue;
             }
@@ -765,8 +772,8 @@ Changes reread(const QString& bazaDir, const Seen& seen, const std::vector<QByte
         r.reason = why;
         out.changed.push_back(std::move(r));
         // The time is the open's, from before the read: a change after it is read again.
-        nowSeen->insert(name,
-                        seenStamp(stamped, {info.size, info.modifiedSeconds, info.modifiedNanoseconds}, startedNs));
+        nowSeen->set(viewOf(name),
+                     seenStamp(stamped, {info.size, info.modifiedSeconds, info.modifiedNanoseconds}, startedNs));
     }
     out.seen = std::move(nowSeen);
     return out;

@@ -4,6 +4,7 @@
 #include "card_data.h"
 #include "index_cache.h"
 #include "search_index.h"
+#include "seen_cards.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -40,7 +41,7 @@ struct SkippedCard
 // What was seen of each card when it was last read, by its name as the folder lists it.
 // A size of -1 stands for a card read too close to a change of it to tell the two apart:
 // it is read again by the next look.
-using Seen = QHash<QByteArray, IndexCache::Stamp>;
+using Seen = SeenCards;
 
 struct Result
 {

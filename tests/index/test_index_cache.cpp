@@ -6,6 +6,7 @@
 #include "folder_watch.h"
 #include "index_cache.h"
 #include "index_loader.h"
+#include "seen_cards.h"
 #include "shop.h"
 #include "test_data.h"
 #include "test_files.h"
@@ -436,6 +437,41 @@ private Q_SLOTS:
             QCOMPARE(contents(shop), fresh.contents);
         if (change == u"append"_s)
             QCOMPARE(shop.search.find(u"VC-42"_s, 10).total, 1);
+    }
+
+    // The table of cards seen grows from empty past many rehashes, and a card taken out
+    // neither hides the cards placed after it nor comes back unasked.
+    void seenCardsHoldWhatWasSet()
+    {
+        SeenCards seen;
+        const auto nameOf = [](int i) { return std::to_string(10000000 + i) + ".dat"; };
+        constexpr int kNames = 3000;
+        for (int i = 0; i < kNames; ++i)
+            seen.set(nameOf(i), {i, i * 2, i % 7});
+        for (int i = 0; i < kNames; i += 3)
+            QVERIFY(seen.remove(nameOf(i)));
+        QVERIFY(!seen.remove(nameOf(0)));
+        QVERIFY(!seen.remove("00000000.dat"));
+        seen.set(nameOf(3), {-1, 0, 0});
+        QCOMPARE(seen.size(), kNames - kNames / 3 + 1);
+        for (int i = 0; i < kNames; ++i) {
+            const IndexCache::Stamp* s = seen.find(nameOf(i));
+            if (i == 3) {
+                QVERIFY(s && s->size == -1);
+            } else if (i % 3 == 0) {
+                QVERIFY(!s);
+            } else {
+                QVERIFY(s);
+                QCOMPARE(*s, (IndexCache::Stamp {i, i * 2, i % 7}));
+            }
+        }
+        int listed = 0;
+        seen.forEach([&](std::string_view name, const IndexCache::Stamp& s) {
+            ++listed;
+            QVERIFY(seen.find(name) == &s);
+        });
+        QCOMPARE(listed, seen.size());
+        QVERIFY(!SeenCards().find("00000001.dat"));
     }
 
     // The clerk's rebuild, once the folder is followed, looks at every card and reads what

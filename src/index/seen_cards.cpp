@@ -1,0 +1,94 @@
+#include "seen_cards.h"
+
+#include <bit>
+
+namespace {
+
+size_t slotsFor(size_t entries)
+{
+    return std::bit_ceil(std::max<size_t>(16, entries * 2));
+}
+
+} // namespace
+
+void SeenCards::reserve(size_t cards, size_t nameBytes)
+{
+    m_names.reserve(nameBytes);
+    m_entries.reserve(cards);
+    if (m_slots.size() < slotsFor(cards)) {
+        m_slots.assign(slotsFor(cards), -1);
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            m_slots[slotOf(std::string_view(m_names.data() + m_entries[i].offset, m_entries[i].length))] =
+                static_cast<qint32>(i);
+    }
+}
+
+size_t SeenCards::slotOf(std::string_view name) const
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t s =
+        static_cast<size_t>(indexCacheHash(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())))) & mask;
+    for (;; s = (s + 1) & mask) {
+        const qint32 e = m_slots[s];
+        if (e < 0)
+            return s;
+        const Entry& entry = m_entries[static_cast<size_t>(e)];
+        if (std::string_view(m_names.data() + entry.offset, entry.length) == name)
+            return s;
+    }
+}
+
+void SeenCards::grow()
+{
+    m_slots.assign(slotsFor(m_entries.size() + 1), -1);
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        m_slots[slotOf(std::string_view(m_names.data() + m_entries[i].offset, m_entries[i].length))] =
+            static_cast<qint32>(i);
+}
+
+void SeenCards::set(std::string_view name, const Stamp& stamp)
+{
+    if (m_slots.size() < slotsFor(m_entries.size() + 1))
+        grow();
+    const size_t s = slotOf(name);
+    if (m_slots[s] >= 0) {
+        Entry& e = m_entries[static_cast<size_t>(m_slots[s])];
+        if (!e.live)
+            ++m_live;
+        e.live = 1;
+        e.stamp = stamp;
+        return;
+    }
+    Entry e;
+    e.offset = static_cast<quint32>(m_names.size());
+    e.length = static_cast<quint32>(name.size());
+    e.live = 1;
+    e.stamp = stamp;
+    m_names.append(name);
+    m_slots[s] = static_cast<qint32>(m_entries.size());
+    m_entries.push_back(e);
+    ++m_live;
+}
+
+const SeenCards::Stamp* SeenCards::find(std::string_view name) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    const qint32 e = m_slots[slotOf(name)];
+    if (e < 0 || !m_entries[static_cast<size_t>(e)].live)
+        return nullptr;
+    return &m_entries[static_cast<size_t>(e)].stamp;
+}
+
+bool SeenCards::remove(std::string_view name)
+{
+    if (m_slots.empty())
+        return false;
+    // The entry stays in its slot, so that the names placed after it are still found.
+    const qint32 e = m_slots[slotOf(name)];
+    if (e < 0 || !m_entries[static_cast<size_t>(e)].live)
+        return false;
+    m_entries[static_cast<size_t>(e)].live = 0;
+    --m_live;
+    return true;
+}

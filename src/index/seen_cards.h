@@ -1,0 +1,58 @@
+#pragma once
+
+#include "index_cache.h"
+
+#include <QtGlobal>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What was seen of each card by its file name, as flat as the indexes: one area of the
+// names, a fixed-size entry each, and an open-addressed table of entry numbers placed by
+// the name's hash. A look makes a new one beside the old for every card of the folder,
+// which as a hash of strings cost some 150 bytes a card; this costs some 50.
+class SeenCards
+{
+public:
+    using Stamp = IndexCache::Stamp;
+
+    SeenCards() = default;
+    // Room for cards names of nameBytes in all, so that filling it moves nothing.
+    void reserve(size_t cards, size_t nameBytes);
+    // The name's stamp, set anew or added.
+    void set(std::string_view name, const Stamp& stamp);
+    // Null when the name is not held.
+    const Stamp* find(std::string_view name) const;
+    bool contains(std::string_view name) const { return find(name) != nullptr; }
+    // False when the name was not held.
+    bool remove(std::string_view name);
+    int size() const { return m_live; }
+
+    // Each name held with its stamp, in no order of use.
+    template <class F>
+    void forEach(F&& f) const
+    {
+        for (const Entry& e : m_entries) {
+            if (e.live)
+                f(std::string_view(m_names.data() + e.offset, e.length), e.stamp);
+        }
+    }
+
+private:
+    struct Entry
+    {
+        quint32 offset = 0;
+        quint32 length : 31 = 0;
+        quint32 live : 1 = 0;
+        Stamp stamp;
+    };
+    // The slot holding the name's entry, or the free slot where it would go.
+    size_t slotOf(std::string_view name) const;
+    void grow();
+
+    std::string m_names;
+    std::vector<Entry> m_entries;
+    // Entry numbers, -1 for a free slot; a power of two, at most half full.
+    std::vector<qint32> m_slots;
+    int m_live = 0;
+};
