@@ -447,7 +447,7 @@ private Q_SLOTS:
         const auto nameOf = [](int i) { return std::to_string(10000000 + i) + ".dat"; };
         constexpr int kNames = 3000;
         for (int i = 0; i < kNames; ++i)
-            seen.set(nameOf(i), {i, i * 2, i % 7});
+            seen.set(nameOf(i), {i, static_cast<qint64>(i) * 2, i % 7});
         for (int i = 0; i < kNames; i += 3)
             QVERIFY(seen.remove(nameOf(i)));
         QVERIFY(!seen.remove(nameOf(0)));
@@ -462,7 +462,7 @@ private Q_SLOTS:
                 QVERIFY(!s);
             } else {
                 QVERIFY(s);
-                QCOMPARE(*s, (IndexCache::Stamp {i, i * 2, i % 7}));
+                QCOMPARE(*s, (IndexCache::Stamp {i, static_cast<qint64>(i) * 2, i % 7}));
             }
         }
         int listed = 0;
