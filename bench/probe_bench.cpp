@@ -5,7 +5,8 @@
 //                              every 5 ms from the first moment. Then, in turn: 10 s of
 //                              nothing pressed after search-ready, the search window shown
 //                              (Ctrl+F), queries typed key by key in it, a purchase recorded
-//                              on a card (an append) and the card saved. Prints, for each
+//                              on a card (an append) and the card saved, the buyer list shown
+//                              (F4) and F5 pressed in it. Prints, for each
 //                              stretch, the longest gap between stamps and the 99th
 //                              percentile of the gaps.
 //                              TALLYROLL_PROBE_TRACE=MS also prints every gap over MS.
@@ -229,6 +230,18 @@ int main(int argc, char** argv)
         window->findChild<QAction*>(QStringLiteral("FileSave"))->trigger();
     });
     steps.add(1000, [&] {
+        end();
+        begin("list_and_f5");
+        window->findChild<QAction*>(QStringLiteral("FileList"))->trigger();
+    });
+    steps.add(300, [window] {
+        QWidget* list = window->findChild<QWidget*>(QStringLiteral("FIOLst"));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier);
+        QApplication::sendEvent(list, &press);
+        QApplication::sendEvent(list, &release);
+    });
+    steps.add(8000, [&] {
         end();
         std::printf("cards %d cache %s ready_ms %.1f read_cards %d\n", shop->buyerCount(), cold ? "cold" : "kept",
                     readyAt, loader.readCards());
