@@ -20,6 +20,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 namespace {
 
@@ -665,12 +666,14 @@ Changes refresh(const QString& bazaDir,
 
     auto nowSeen = std::make_shared<Seen>();
     nowSeen->reserve(n, n * kNameBytes);
+    std::unordered_set<std::string_view> readAnyway;
+    for (const QByteArray& a : alsoRead)
+        readAnyway.insert(viewOf(a));
     std::vector<size_t> toRead;
     for (size_t i = 0; i < n; ++i) {
         const std::string_view name(folder.name(i));
         const IndexCache::Stamp* was = seen.find(name);
-        if (!stamped[i] || !was || was->size < 0 || !(*was == now[i]) ||
-            std::any_of(alsoRead.begin(), alsoRead.end(), [&](const QByteArray& a) { return viewOf(a) == name; }))
+        if (!stamped[i] || !was || was->size < 0 || !(*was == now[i]) || readAnyway.count(name) != 0)
             toRead.push_back(i);
         nowSeen->set(name, seenStamp(stamped[i] != 0, now[i], startedNs));
     }

@@ -317,12 +317,21 @@ void IndexLoader::refreshNow()
     m_refreshStartedAt = QDateTime::currentDateTime();
     const qint64 startedNs = nowNanoseconds();
     const size_t limit = std::max<size_t>(kFewestRereads, static_cast<size_t>(m_d.buyerCount()) / 10);
+    // The clerk's rebuild also tries again the cards that could not be read, which a fix of
+    // their permissions leaves with the size and time they had.
+    std::vector<QByteArray> skipped;
+    if (m_reloadLooking) {
+        for (const CardScan::SkippedCard& card : m_skipped)
+            skipped.push_back(Platform::encodePath(card.fileName));
+    }
     if (!m_share) {
         m_refreshWhole = true;
-        m_refreshThread = std::thread([this, baza = m_d.bazaDir(), seen = m_seen, startedNs, limit] {
-            m_changes = std::make_unique<CardScan::Changes>(CardScan::refresh(baza, *seen, startedNs, limit));
-            QMetaObject::invokeMethod(this, &IndexLoader::finishRefresh, Qt::QueuedConnection);
-        });
+        m_refreshThread =
+            std::thread([this, baza = m_d.bazaDir(), seen = m_seen, startedNs, limit, skipped = std::move(skipped)] {
+                m_changes = std::make_unique<CardScan::Changes>(
+                    CardScan::refresh(baza, *seen, startedNs, limit, CardScan::Look::ByName, 0, skipped));
+                QMetaObject::invokeMethod(this, &IndexLoader::finishRefresh, Qt::QueuedConnection);
+            });
         return;
     }
     // A share's client answers a look at a card's name from a cache for many seconds, and
@@ -330,11 +339,13 @@ void IndexLoader::refreshNow()
     // other tills wrote, and every card is looked at by name only now and then.
     const bool due = m_reloadLooking || !m_sinceWholeLook.isValid() || m_sinceWholeLook.elapsed() >= kWholeLookMs;
     m_refreshThread = std::thread([this, baza = m_d.bazaDir(), seen = m_seen, startedNs, limit, due,
-                                   offset = m_journalOffset, line = m_journalLine] {
+                                   offset = m_journalOffset, line = m_journalLine, skipped = std::move(skipped)] {
         ChangeJournal::Tail tail = ChangeJournal::readSince(baza, offset, line);
         const bool whole = due || tail.lookAtEveryCard;
+        std::vector<QByteArray> alsoRead = tail.names;
+        alsoRead.insert(alsoRead.end(), skipped.begin(), skipped.end());
         auto changes = std::make_unique<CardScan::Changes>(
-            whole ? CardScan::refresh(baza, *seen, startedNs, limit, CardScan::Look::ByNameReadFresh, 0, tail.names)
+            whole ? CardScan::refresh(baza, *seen, startedNs, limit, CardScan::Look::ByNameReadFresh, 0, alsoRead)
                   : CardScan::reread(baza, *seen, tail.names, startedNs));
         if (whole)
             readNotedMeanwhile(baza, startedNs, tail, *changes);

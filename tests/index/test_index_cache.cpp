@@ -486,6 +486,7 @@ private Q_SLOTS:
         QTest::newRow("purchase appended") << u"append"_s << 1 << false;
         QTest::newRow("card added") << u"add"_s << 1 << false;
         QTest::newRow("card removed") << u"remove"_s << 0 << true;
+        QTest::newRow("card unreadable at first") << u"unreadable"_s << 1 << false;
     }
     void reloadReadsWhatChangedInPlace()
     {
@@ -499,8 +500,14 @@ private Q_SLOTS:
         shop.appDir = f.appDir();
         shop.followFolder = true;
         IndexLoader loader(shop);
+        // As a card the system refused to read, and read once its permissions are put right,
+        // which leaves its size and time as they were.
+        if (change == u"unreadable"_s)
+            Platform::FaultSeam::arm(Platform::FaultSeam::Call::Read, 1, EIO, Platform::FaultSeam::When::Before);
         loader.start();
         loader.wait();
+        Platform::FaultSeam::disarm();
+        QCOMPARE(loader.skipped().size(), size_t(change == u"unreadable"_s ? 1 : 0));
         const Purchase sold {u"24"_s, 11, u"2006"_s, u"Пылесос"_s, u"4500"_s, {u"Пылесос"_s, u"VC-77"_s}};
         if (change == u"append"_s)
             writeBytesOrDie(card, bytes + CardFile::encodePurchase(sold));
@@ -520,6 +527,7 @@ private Q_SLOTS:
         QCOMPARE(progress.count() > 0, build);
         if (!build)
             QCOMPARE(loader.refreshReads(), reads);
+        QVERIFY(loader.skipped().empty());
         const Start fresh = start(f.appDir(), QString());
         if (change == u"add"_s)
             QCOMPARE(contents(shop, false), fresh.unnamedView);
