@@ -15,12 +15,8 @@ void SeenCards::reserve(size_t cards, size_t nameBytes)
 {
     m_names.reserve(nameBytes);
     m_entries.reserve(cards);
-    if (m_slots.size() < slotsFor(cards)) {
-        m_slots.assign(slotsFor(cards), -1);
-        for (size_t i = 0; i < m_entries.size(); ++i)
-            m_slots[slotOf(std::string_view(m_names.data() + m_entries[i].offset, m_entries[i].length))] =
-                static_cast<qint32>(i);
-    }
+    if (m_slots.size() < slotsFor(cards))
+        rehash(slotsFor(cards));
 }
 
 size_t SeenCards::slotOf(std::string_view name) const
@@ -33,23 +29,22 @@ size_t SeenCards::slotOf(std::string_view name) const
         if (e < 0)
             return s;
         const Entry& entry = m_entries[static_cast<size_t>(e)];
-        if (std::string_view(m_names.data() + entry.offset, entry.length) == name)
+        if (nameOf(entry) == name)
             return s;
     }
 }
 
-void SeenCards::grow()
+void SeenCards::rehash(size_t slotCount)
 {
-    m_slots.assign(slotsFor(m_entries.size() + 1), -1);
+    m_slots.assign(slotCount, -1);
     for (size_t i = 0; i < m_entries.size(); ++i)
-        m_slots[slotOf(std::string_view(m_names.data() + m_entries[i].offset, m_entries[i].length))] =
-            static_cast<qint32>(i);
+        m_slots[slotOf(nameOf(m_entries[i]))] = static_cast<qint32>(i);
 }
 
 void SeenCards::set(std::string_view name, const Stamp& stamp)
 {
     if (m_slots.size() < slotsFor(m_entries.size() + 1))
-        grow();
+        rehash(slotsFor(m_entries.size() + 1));
     const size_t s = slotOf(name);
     if (m_slots[s] >= 0) {
         Entry& e = m_entries[static_cast<size_t>(m_slots[s])];
@@ -70,23 +65,25 @@ void SeenCards::set(std::string_view name, const Stamp& stamp)
     ++m_live;
 }
 
-const SeenCards::Stamp* SeenCards::find(std::string_view name) const
+qint32 SeenCards::liveEntry(std::string_view name) const
 {
     if (m_slots.empty())
-        return nullptr;
+        return -1;
     const qint32 e = m_slots[slotOf(name)];
-    if (e < 0 || !m_entries[static_cast<size_t>(e)].live)
-        return nullptr;
-    return &m_entries[static_cast<size_t>(e)].stamp;
+    return e >= 0 && m_entries[static_cast<size_t>(e)].live ? e : -1;
+}
+
+const SeenCards::Stamp* SeenCards::find(std::string_view name) const
+{
+    const qint32 e = liveEntry(name);
+    return e < 0 ? nullptr : &m_entries[static_cast<size_t>(e)].stamp;
 }
 
 bool SeenCards::remove(std::string_view name)
 {
-    if (m_slots.empty())
-        return false;
     // The entry stays in its slot, so that the names placed after it are still found.
-    const qint32 e = m_slots[slotOf(name)];
-    if (e < 0 || !m_entries[static_cast<size_t>(e)].live)
+    const qint32 e = liveEntry(name);
+    if (e < 0)
         return false;
     m_entries[static_cast<size_t>(e)].live = 0;
     --m_live;

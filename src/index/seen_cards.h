@@ -34,7 +34,7 @@ public:
     {
         for (const Entry& e : m_entries) {
             if (e.live)
-                f(std::string_view(m_names.data() + e.offset, e.length), e.stamp);
+                f(nameOf(e), e.stamp);
         }
     }
 
@@ -46,9 +46,13 @@ private:
         quint32 live : 1 = 0;
         Stamp stamp;
     };
+    std::string_view nameOf(const Entry& e) const { return {m_names.data() + e.offset, e.length}; }
+    // The number of the name's entry while it is held; -1 when not.
+    qint32 liveEntry(std::string_view name) const;
     // The slot holding the name's entry, or the free slot where it would go.
     size_t slotOf(std::string_view name) const;
-    void grow();
+    // The table made again at that size, every entry placed anew.
+    void rehash(size_t slotCount);
 
     std::string m_names;
     std::vector<Entry> m_entries;
