@@ -209,10 +209,7 @@ void IndexLoader::launch()
 
 void IndexLoader::reload()
 {
-    if (running() || !m_ready || !m_d.followFolder || (!m_seen && !m_seenMaker.joinable())) {
-        start();
-        return;
-    }
+    // The look decides: where it cannot be made, the request becomes a build.
     m_reloadAsked = true;
     refreshNow();
 }
