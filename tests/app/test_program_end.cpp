@@ -57,6 +57,24 @@ namespace {
     endRun(f->takeWindow(), std::move(app), code);
 }
 
+// The purchase the children append.
+Purchase ironSold()
+{
+    return {u"5"_s, 2, u"2006"_s, u"Утюг"_s, u"100"_s, {}};
+}
+
+// A card folder in the child's temporary folder, printed for the parent first; empty when
+// it cannot be made.
+QString newBaza(const QTemporaryDir& folder)
+{
+    const QString baza = folder.path() + u"/Baza/"_s;
+    if (!QDir().mkpath(baza))
+        return {};
+    std::printf("%s\n", QFile::encodeName(baza).constData());
+    std::fflush(stdout);
+    return baza;
+}
+
 // The child: appends to a few cards while another till holds the change journal, so that
 // every note still waits when the run ends, the moment that till lets go. Prints the card
 // folder first.
@@ -65,23 +83,15 @@ namespace {
     auto app = std::make_unique<QApplication>(argc, argv);
     auto* folder = new QTemporaryDir;
     folder->setAutoRemove(false);
-    const QString baza = folder->path() + u"/Baza/"_s;
-    if (!QDir().mkpath(baza))
+    const QString baza = newBaza(*folder);
+    if (baza.isEmpty())
         std::_Exit(3);
-    std::printf("%s\n", QFile::encodeName(baza).constData());
-    std::fflush(stdout);
     auto* store = new CardStore(baza);
     auto* other = new CardLock(ChangeJournal::pathIn(baza));
     if (other->acquire() != CardLock::Result::Locked)
         std::_Exit(4);
-    Purchase sold;
-    sold.day = u"5"_s;
-    sold.month = 2;
-    sold.year = u"2006"_s;
-    sold.goods = u"Утюг"_s;
-    sold.sum = u"100"_s;
     for (const QString& name : {u"00000003.dat"_s, u"00000001.dat"_s, u"00000002.dat"_s}) {
-        if (!writeBytes(baza + name, testData(u"records/card_petrov.dat"_s)) || !store->append(name, sold).ok())
+        if (!writeBytes(baza + name, testData(u"records/card_petrov.dat"_s)) || !store->append(name, ironSold()).ok())
             std::_Exit(5);
     }
     if (!other->release())
@@ -96,30 +106,33 @@ int runSlowNotes(int& argc, char** argv)
 {
     QTemporaryDir folder;
     folder.setAutoRemove(false);
-    const QString baza = folder.path() + u"/Baza/"_s;
-    if (!QDir().mkpath(baza))
+    const QString baza = newBaza(folder);
+    if (baza.isEmpty())
         return 3;
-    std::printf("%s\n", QFile::encodeName(baza).constData());
-    std::fflush(stdout);
     CardLock other(ChangeJournal::pathIn(baza));
     if (other.acquire() != CardLock::Result::Locked)
         return 4;
     {
         QCoreApplication app(argc, argv);
         CardStore store(baza);
-        Purchase sold;
-        sold.day = u"5"_s;
-        sold.month = 2;
-        sold.year = u"2006"_s;
-        sold.goods = u"Утюг"_s;
-        sold.sum = u"100"_s;
         for (int c = 1; c <= 8; ++c) {
             const QString name = u"0000000%1.dat"_s.arg(c);
-            if (!writeBytes(baza + name, testData(u"records/card_petrov.dat"_s)) || !store.append(name, sold).ok())
+            if (!writeBytes(baza + name, testData(u"records/card_petrov.dat"_s)) ||
+                !store.append(name, ironSold()).ok())
                 return 5;
         }
     }
     return other.release() ? 0 : 6;
+}
+
+// Runs this program again as the child `mode` and waits for its end; firstLine: the first
+// line it printed.
+void runChild(QProcess& till, const QString& mode, QString& firstLine)
+{
+    till.start(QCoreApplication::applicationFilePath(), {mode});
+    QVERIFY(till.waitForStarted());
+    QVERIFY(till.waitForFinished(60000));
+    firstLine = QFile::decodeName(till.readAllStandardOutput().split('\n').value(0).trimmed());
 }
 
 } // namespace
@@ -136,10 +149,8 @@ private Q_SLOTS:
 void TestProgramEnd::everyFileLandsBeforeTheQuickEnd()
 {
     QProcess till;
-    till.start(QCoreApplication::applicationFilePath(), {u"till"_s});
-    QVERIFY(till.waitForStarted());
-    QVERIFY(till.waitForFinished(60000));
-    const QString folder = QFile::decodeName(till.readAllStandardOutput().split('\n').value(0).trimmed());
+    QString folder;
+    runChild(till, u"till"_s, folder);
     QVERIFY(!folder.isEmpty());
     const auto removeFolder = qScopeGuard([folder] { QDir(folder).removeRecursively(); });
     QCOMPARE(till.exitStatus(), QProcess::NormalExit);
@@ -157,10 +168,8 @@ void TestProgramEnd::everyFileLandsBeforeTheQuickEnd()
 void TestProgramEnd::pendingNotesLandBeforeTheQuickEnd()
 {
     QProcess till;
-    till.start(QCoreApplication::applicationFilePath(), {u"notes"_s});
-    QVERIFY(till.waitForStarted());
-    QVERIFY(till.waitForFinished(60000));
-    const QString baza = QFile::decodeName(till.readAllStandardOutput().split('\n').value(0).trimmed());
+    QString baza;
+    runChild(till, u"notes"_s, baza);
     QVERIFY(!baza.isEmpty());
     const auto removeFolder = qScopeGuard([baza] { QDir(baza + u".."_s).removeRecursively(); });
     QCOMPARE(till.exitStatus(), QProcess::NormalExit);
@@ -177,10 +186,8 @@ void TestProgramEnd::pendingNotesLandBeforeTheQuickEnd()
 void TestProgramEnd::notesPastTheWaitAreLeftCleanly()
 {
     QProcess till;
-    till.start(QCoreApplication::applicationFilePath(), {u"slow-notes"_s});
-    QVERIFY(till.waitForStarted());
-    QVERIFY(till.waitForFinished(60000));
-    const QString baza = QFile::decodeName(till.readAllStandardOutput().split('\n').value(0).trimmed());
+    QString baza;
+    runChild(till, u"slow-notes"_s, baza);
     QVERIFY(!baza.isEmpty());
     const auto removeFolder = qScopeGuard([baza] { QDir(baza + u".."_s).removeRecursively(); });
     QCOMPARE(till.exitStatus(), QProcess::NormalExit);
