@@ -67,7 +67,7 @@ Purchase ironSold()
 // it cannot be made.
 QString newBaza(const QTemporaryDir& folder)
 {
-    const QString baza = folder.path() + u"/Baza/"_s;
+    QString baza = folder.path() + u"/Baza/"_s;
     if (!QDir().mkpath(baza))
         return {};
     std::printf("%s\n", QFile::encodeName(baza).constData());
