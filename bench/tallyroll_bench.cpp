@@ -5,9 +5,10 @@
 //                                      (median of 21 runs), alone and with what the search
 //                                      window adds: each shown row's texts and warranty status
 // tallyroll-bench memory DIR       resident size after the first build and after rebuilds
-// tallyroll-bench reload DIR       following the folder as the program does: resident size
-//                                  after the first build, then the peak and the size after
-//                                  the clerk's rebuild (F5), and after a whole build
+// tallyroll-bench reload DIR       following the folder as the program does, its index cache
+//                                  and all: resident size after the first build and once
+//                                  started, then the peak and the size after the clerk's
+//                                  rebuild (F5), and after a whole build
 // tallyroll-bench ready DIR        starts as the program does, index cache and all, and
 //                                  prints the time from the process's start to search-ready
 // tallyroll-bench found DIR [N [OTHER]]  starts as the program does, following the folder;
@@ -188,13 +189,20 @@ int reload(const QString& programDir)
 {
     Shop d;
     d.appDir = appDirFrom(programDir);
+    d.indexCacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     d.followFolder = true;
     IndexLoader loader(d);
     auto t = Clock::now();
     loader.start();
     loader.wait();
-    std::printf("build cards %d ms %.1f rss_mb %.1f peak_rss_mb %.1f\n", d.buyerCount(), msSince(t), rssMb(),
-                peakSinceLastMb());
+    std::printf("build cards %d ms %.1f read %d rss_mb %.1f peak_rss_mb %.1f\n", d.buyerCount(), msSince(t),
+                loader.readCards(), rssMb(), peakSinceLastMb());
+    // The cache written and what was seen of each card made, both on workers, as the
+    // program holds them once started.
+    loader.waitForCache();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::printf("started rss_mb %.1f\n", rssMb());
+    (void)peakSinceLastMb();
     t = Clock::now();
     loader.reload();
     loader.wait();
@@ -387,6 +395,7 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "reload") == 0) {
         QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("tallyroll"));
         return reload(QString::fromLocal8Bit(argv[2]));
     }
     return usage();

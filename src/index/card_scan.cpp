@@ -672,7 +672,7 @@ Changes refresh(const QString& bazaDir,
     std::vector<size_t> toRead;
     for (size_t i = 0; i < n; ++i) {
         const std::string_view name(folder.name(i));
-        const IndexCache::Stamp* was = seen.find(name);
+        const std::optional<IndexCache::Stamp> was = seen.find(name);
         if (!stamped[i] || !was || was->size < 0 || !(*was == now[i]) || readAnyway.count(name) != 0)
             toRead.push_back(i);
         nowSeen->set(name, seenStamp(stamped[i] != 0, now[i], startedNs));

@@ -33,7 +33,10 @@ IndexLoader::IndexLoader(Shop& shop, QObject* parent)
     , m_tick(new QTimer(this))
 {
     static std::once_flag heaps;
-    std::call_once(heaps, [] { Platform::growHeapsInLargeSteps(); });
+    std::call_once(heaps, [] {
+        Platform::growHeapsInLargeSteps();
+        Platform::fewerHeaps();
+    });
     m_tick->setInterval(kTickMs);
     connect(m_tick, &QTimer::timeout, this, [this] { Q_EMIT progressChanged(done(), total()); });
     m_d.cardStore().setObserver([this](const QString& fileName, const CardData& now) { cardWritten(fileName, now); });
@@ -455,13 +458,20 @@ void IndexLoader::saveCache()
     // The search index is read in place on the worker, and written to only once it is done
     // with it; the file is written after.
     m_searchBusy = true;
-    m_cacheWriter = std::thread([this, path, baza = m_d.bazaDir(), startedNs = m_startedNs,
-                                 cards = std::exchange(m_cacheCards, {}), buyers = std::exchange(m_cacheBuyers, {})] {
-        const QByteArray data = IndexCache::serialize(baza, startedNs, cards, m_d.search, buyers);
-        QMetaObject::invokeMethod(this, &IndexLoader::searchFree, Qt::QueuedConnection);
-        // A cache that cannot be written costs the next start its speed, nothing else.
-        IndexCache::save(path, data);
-    });
+    m_cacheWriter =
+        std::thread([this, path, baza = m_d.bazaDir(), startedNs = m_startedNs, cards = std::exchange(m_cacheCards, {}),
+                     buyers = std::exchange(m_cacheBuyers, {})]() mutable {
+            QByteArray data = IndexCache::serialize(baza, startedNs, cards, m_d.search, buyers);
+            QMetaObject::invokeMethod(this, &IndexLoader::searchFree, Qt::QueuedConnection);
+            cards = {};
+            buyers = {};
+            // A cache that cannot be written costs the next start its speed, nothing else.
+            IndexCache::save(path, data);
+            data = {};
+            // The file's bytes are as many as the indexes': a first start would otherwise keep
+            // them, free but resident, until the next start.
+            Platform::trimFreeMemory();
+        });
 }
 
 int IndexLoader::done() const

@@ -28,8 +28,7 @@ size_t SeenCards::slotOf(std::string_view name) const
         const qint32 e = m_slots[s];
         if (e < 0)
             return s;
-        const Entry& entry = m_entries[static_cast<size_t>(e)];
-        if (nameOf(entry) == name)
+        if (nameOf(static_cast<size_t>(e)) == name)
             return s;
     }
 }
@@ -38,7 +37,16 @@ void SeenCards::rehash(size_t slotCount)
 {
     m_slots.assign(slotCount, -1);
     for (size_t i = 0; i < m_entries.size(); ++i)
-        m_slots[slotOf(nameOf(m_entries[i]))] = static_cast<qint32>(i);
+        m_slots[slotOf(nameOf(i))] = static_cast<qint32>(i);
+}
+
+void SeenCards::put(Entry& e, const Stamp& stamp)
+{
+    // No file system gives a time part outside a second; held as "read it again" if one did.
+    const bool fits = stamp.nanoseconds >= 0 && stamp.nanoseconds < 1'000'000'000;
+    e.size = fits ? stamp.size : -1;
+    e.seconds = fits ? stamp.seconds : 0;
+    e.nanoseconds = fits ? static_cast<quint32>(stamp.nanoseconds) : 0;
 }
 
 void SeenCards::set(std::string_view name, const Stamp& stamp)
@@ -51,14 +59,13 @@ void SeenCards::set(std::string_view name, const Stamp& stamp)
         if (!e.live)
             ++m_live;
         e.live = 1;
-        e.stamp = stamp;
+        put(e, stamp);
         return;
     }
     Entry e;
     e.offset = static_cast<quint32>(m_names.size());
-    e.length = static_cast<quint32>(name.size());
     e.live = 1;
-    e.stamp = stamp;
+    put(e, stamp);
     m_names.append(name);
     m_slots[s] = static_cast<qint32>(m_entries.size());
     m_entries.push_back(e);
@@ -73,10 +80,12 @@ qint32 SeenCards::liveEntry(std::string_view name) const
     return e >= 0 && m_entries[static_cast<size_t>(e)].live ? e : -1;
 }
 
-const SeenCards::Stamp* SeenCards::find(std::string_view name) const
+std::optional<SeenCards::Stamp> SeenCards::find(std::string_view name) const
 {
     const qint32 e = liveEntry(name);
-    return e < 0 ? nullptr : &m_entries[static_cast<size_t>(e)].stamp;
+    if (e < 0)
+        return std::nullopt;
+    return stampOf(m_entries[static_cast<size_t>(e)]);
 }
 
 bool SeenCards::remove(std::string_view name)

@@ -444,7 +444,8 @@ private Q_SLOTS:
     void seenCardsHoldWhatWasSet()
     {
         SeenCards seen;
-        const auto nameOf = [](int i) { return std::to_string(10000000 + i) + ".dat"; };
+        // Names of several lengths: each ends where the next begins.
+        const auto nameOf = [](int i) { return std::to_string(i) + ".dat"; };
         constexpr int kNames = 3000;
         for (int i = 0; i < kNames; ++i)
             seen.set(nameOf(i), {i, static_cast<qint64>(i) * 2, i % 7});
@@ -453,10 +454,12 @@ private Q_SLOTS:
         QVERIFY(!seen.remove(nameOf(0)));
         QVERIFY(!seen.remove("00000000.dat"));
         seen.set(nameOf(3), {-1, 0, 0});
+        // A time part no file system gives is not kept as another time.
+        seen.set(nameOf(4), {4, 8, 1'000'000'000});
         QCOMPARE(seen.size(), kNames - kNames / 3 + 1);
         for (int i = 0; i < kNames; ++i) {
-            const IndexCache::Stamp* s = seen.find(nameOf(i));
-            if (i == 3) {
+            const std::optional<IndexCache::Stamp> s = seen.find(nameOf(i));
+            if (i == 3 || i == 4) {
                 QVERIFY(s && s->size == -1);
             } else if (i % 3 == 0) {
                 QVERIFY(!s);
@@ -468,7 +471,7 @@ private Q_SLOTS:
         int listed = 0;
         seen.forEach([&](std::string_view name, const IndexCache::Stamp& s) {
             ++listed;
-            QVERIFY(seen.find(name) == &s);
+            QVERIFY(seen.find(name) == s);
         });
         QCOMPARE(listed, seen.size());
         QVERIFY(!SeenCards().find("00000001.dat"));

@@ -13,5 +13,10 @@ void mergeFreedBlocksAtOnce();
 // once otherwise grows every heap a page at a time, each step a system call that stops
 // every other thread's page faults meanwhile. What grows is address room, not memory in use.
 void growHeapsInLargeSteps();
+// Lets the reading threads share a few heaps rather than have one each: every heap keeps
+// free room of its own between the records it holds, a megabyte or so after a reading,
+// and a first start on 15 threads kept a fifth of its size so. Called once, before any
+// thread is started.
+void fewerHeaps();
 
 } // namespace Platform

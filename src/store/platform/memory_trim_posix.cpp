@@ -22,4 +22,10 @@ void growHeapsInLargeSteps()
 #endif
 }
 
+void fewerHeaps()
+{
+    // Measured at 100,000 cards: no slower to read than one heap a thread; two were slower.
+    ::mallopt(M_ARENA_MAX, 4);
+}
+
 } // namespace Platform

@@ -8,7 +8,9 @@ void trimFreeMemory() { }
 // The Windows heap keeps no such blocks aside.
 void mergeFreedBlocksAtOnce() { }
 // The Windows heap reserves and commits its own way.
-
 void growHeapsInLargeSteps() { }
+
+// The process heap is one, shared by every thread, already.
+void fewerHeaps() { }
 
 } // namespace Platform
