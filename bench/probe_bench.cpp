@@ -9,7 +9,9 @@
 //                              (F4) and F5 pressed in it. Prints, for each
 //                              stretch, the longest gap between stamps and the 99th
 //                              percentile of the gaps.
-//                              TALLYROLL_PROBE_TRACE=MS also prints every gap over MS.
+//                              TALLYROLL_PROBE_TRACE=MS also prints every gap over MS, and
+//                              every event that took longer than MS to deliver: its time,
+//                              type, receiver and how deep in other events it came.
 #include "index_loader.h"
 #include "main_window.h"
 #include "modules.h"
@@ -23,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -60,6 +63,42 @@ private:
     {
         std::fprintf(stderr, "%s: %s\n", kind, text.toUtf8().constData());
     }
+};
+
+// Times each event it delivers, for the trace: a gap is the sum of what ran in it.
+class TimedApplication final : public QApplication
+{
+public:
+    TimedApplication(int& argc, char** argv, double traceOverMs)
+        : QApplication(argc, argv)
+        , m_overMs(traceOverMs)
+    {
+        m_clock.start();
+    }
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_overMs <= 0)
+            return QApplication::notify(receiver, event);
+        const qint64 from = m_clock.nsecsElapsed();
+        const int type = event->type();
+        // The receiver may be gone once its event is delivered (a single shot's timer).
+        const char* className = receiver->metaObject()->className();
+        const QPointer<QObject> alive(receiver);
+        ++m_depth;
+        const bool done = QApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = static_cast<double>(m_clock.nsecsElapsed() - from) / 1e6;
+        if (ms > m_overMs)
+            std::printf("  event %.1f ms ending at %.1f ms type %d depth %d to %s %s\n", ms,
+                        static_cast<double>(m_clock.nsecsElapsed()) / 1e6, type, m_depth, className,
+                        alive ? alive->objectName().toUtf8().constData() : "(gone)");
+        return done;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    double m_overMs;
+    int m_depth = 0;
 };
 
 struct Stretch
@@ -152,7 +191,7 @@ int main(int argc, char** argv)
 
     bool settingsCut = false;
     auto* settings = new AppSettings(SettingsFile::load(programDir, &settingsCut));
-    auto* app = new QApplication(argc, argv);
+    auto* app = new TimedApplication(argc, argv, traceOverMs);
     QApplication::setApplicationName(QStringLiteral("tallyroll"));
     Probe probe;
 

@@ -221,7 +221,12 @@ void BuyerListPanel::showList(int count)
     setLabel(m_totalLabel, QLatin1Char(' ') + QString::number(m_shop.buyerCount()));
     clearDetails();
     m_selectedRow = -1;
-    m_model->refill(count);
+    // The list loses its selection and current line either way, as a reset takes them:
+    // quietly, as the details are cleared already.
+    if (!m_model->refill(count)) {
+        m_buyerList->selectionModel()->reset();
+        m_buyerList->viewport()->update();
+    }
 }
 
 void BuyerListPanel::setLabel(QLabel* label, const QString& text)

@@ -96,6 +96,8 @@ private Q_SLOTS:
     void detailsShowStoredTextAsIs();
     void rebuildPicksUpNewFile_data();
     void rebuildPicksUpNewFile();
+    void rebuildOfAsManyLinesShowsThemAnew_data();
+    void rebuildOfAsManyLinesShowsThemAnew();
     void rebuildToEmptyFolderEmptiesList();
     void openDoesNothingWithoutSelection_data();
     void openDoesNothingWithoutSelection();
@@ -398,6 +400,49 @@ void TestPanel::rebuildPicksUpNewFile()
     QVERIFY(m_panel->isVisible());
 }
 
+// A rebuild that leaves as many lines shows each line anew, and takes the selection and the
+// current line as one that changes their number does; whether the first line changed or not.
+void TestPanel::rebuildOfAsManyLinesShowsThemAnew_data()
+{
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("renamedAt");
+    QTest::newRow("the first line the same")
+        << u"Борисенко"_qs
+        << QStringList {u" 1 Андреев Иван Иванович"_qs, u" 2 Борисенко Ян "_qs, u" 3 борисов Глеб Юрьевич"_qs,
+                        u" 4 Петров Олег Сергеевич"_qs, u" 5 Яковлев Марк Львович"_qs}
+        << 1;
+    QTest::newRow("a new first line") << u"Абрамов"_qs
+                                      << QStringList {u" 1 Абрамов Ян "_qs, u" 2 Андреев Иван Иванович"_qs,
+                                                      u" 3 борисов Глеб Юрьевич"_qs, u" 4 Петров Олег Сергеевич"_qs,
+                                                      u" 5 Яковлев Марк Львович"_qs}
+                                      << 0;
+}
+
+void TestPanel::rebuildOfAsManyLinesShowsThemAnew()
+{
+    QFETCH(QString, surname);
+    QFETCH(QStringList, lines);
+    QFETCH(int, renamedAt);
+    for (const Buyer& b : kFive)
+        m_folder->addCard(b);
+    makePanel(m_folder->path());
+    selectLine(3);
+    QCOMPARE(text("FileTxt"), u"00000001.dat"_qs);
+
+    m_folder->addCard({u"00000001.dat"_qs, surname, u"Ян"_qs, QString(), u"1"_qs, u"2"_qs});
+    QTest::keyClick(list(), Qt::Key_F5);
+
+    QCOMPARE(text("VsegoLbl"), u" 5"_qs);
+    QCOMPARE(visibleLines(), lines);
+    verifyNoSelectionNoDetails();
+    QVERIFY(!list()->currentIndex().isValid());
+    for (int i = 0; i <= renamedAt; ++i)
+        QTest::keyClick(list(), Qt::Key_Down);
+    QCOMPARE(text("FileTxt"), u"00000001.dat"_qs);
+    QCOMPARE(text("TelTxt1"), u"1"_qs);
+}
+
 void TestPanel::rebuildToEmptyFolderEmptiesList()
 {
     for (const Buyer& b : kFive)
@@ -581,6 +626,10 @@ void TestPanel::keysAfterRefill_data()
     QTest::newRow("F5 shown, scrolled: Down") << u"F5 scrolled"_qs << QList<int> {Qt::Key_Down} << QList<int> {0};
     QTest::newRow("F5 shown, scrolled: Home") << u"F5 scrolled"_qs << QList<int> {Qt::Key_Home} << QList<int> {0};
     QTest::newRow("F5 shown, scrolled: Up") << u"F5 scrolled"_qs << QList<int> {Qt::Key_Up} << QList<int> {0};
+    QTest::newRow("F5 renamed, scrolled: Down") << u"rename scrolled"_qs << QList<int> {Qt::Key_Down} << QList<int> {0};
+    QTest::newRow("F5 renamed, scrolled: Up") << u"rename scrolled"_qs << QList<int> {Qt::Key_Up} << QList<int> {0};
+    QTest::newRow("F5 renamed: End, Home")
+        << u"rename"_qs << QList<int> {Qt::Key_End, Qt::Key_Home} << QList<int> {lastAtStart, 0};
     // The list as filled at start-up and first given the focus.
     QTest::newRow("start, scrolled: Home") << u"start scrolled"_qs << QList<int> {Qt::Key_Home} << QList<int> {0};
     QTest::newRow("start, scrolled: Down") << u"start scrolled"_qs << QList<int> {Qt::Key_Down} << QList<int> {0};
@@ -629,12 +678,16 @@ void TestPanel::keysAfterRefill()
         m_panel->refillList();
         m_panel->show();
         m_panel->setFocus();
+    } else if (refill.startsWith(u"rename")) {
+        // As many lines after the refill as before, the first the same.
+        m_folder->addCard({u"00000002.dat"_qs, u"Фамилия999"_qs, u"Имя"_qs, u"Отчество"_qs, u"2"_qs, QString()});
+        QTest::keyClick(view, Qt::Key_F5);
     } else {
         m_folder->addCard({u"00000060.dat"_qs, u"Фамилия000"_qs, u"Имя"_qs, u"Отчество"_qs, u"60"_qs, QString()});
         QTest::keyClick(view, Qt::Key_F5);
     }
     const int count = view->model()->rowCount();
-    QCOMPARE(count, refill.startsWith(u"start") ? 59 : 60);
+    QCOMPARE(count, refill.startsWith(u"start") || refill.startsWith(u"rename") ? 59 : 60);
     verifyNoSelectionNoDetails();
     QCOMPARE(QApplication::focusWidget(), view);
     if (refill.endsWith(u"scrolled")) {
