@@ -84,6 +84,23 @@ QByteArray encode(QStringView text)
     return out;
 }
 
+void decodeInto(QByteArrayView bytes, char16_t* out)
+{
+    const auto& t = byteToChar();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = t[static_cast<unsigned char>(bytes[i])];
+}
+
+bool encodeInto(QStringView text, unsigned char* out)
+{
+    if (!canEncode(text))
+        return false;
+    const auto& t = charToByte();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = t[text[i].unicode()];
+    return true;
+}
+
 bool canEncode(QChar c)
 {
     return hasByte(c.unicode());

@@ -12,6 +12,11 @@ namespace Cp1251 {
 QString decode(QByteArrayView bytes);
 QByteArray encode(QStringView text);
 
+// The same into room the caller holds: out has room for bytes.size() characters, and for
+// text.size() bytes; encodeInto writes nothing and gives false when canEncode would.
+void decodeInto(QByteArrayView bytes, char16_t* out);
+bool encodeInto(QStringView text, unsigned char* out);
+
 // True when every character of text has a Windows-1251 byte (so encode() loses nothing).
 bool canEncode(QStringView text);
 bool canEncode(QChar c);

@@ -325,10 +325,14 @@ bool BuyerIndex::entryLess(int a, int b) const
     const auto ua = static_cast<size_t>(a);
     const auto ub = static_cast<size_t>(b);
     const std::vector<Collation::Lead>& leads = m_view->leads;
+    // The names are widened only when their leads cannot tell.
+    if (!leads.empty() && leads[ua] != leads[ub])
+        return leads[ua] < leads[ub];
+    const BuyerRows::Text nameA = m_rows.fullName(ua);
+    const BuyerRows::Text nameB = m_rows.fullName(ub);
     if (leads.empty())
-        return viewLess(leadOf(m_rows.fullName(ua), a), m_rows.fullName(ua), a, leadOf(m_rows.fullName(ub), b),
-                        m_rows.fullName(ub), b);
-    return viewLess(leads[ua], m_rows.fullName(ua), a, leads[ub], m_rows.fullName(ub), b);
+        return viewLess(leadOf(nameA.view(), a), nameA.view(), a, leadOf(nameB.view(), b), nameB.view(), b);
+    return viewLess(leads[ua], nameA.view(), a, leads[ub], nameB.view(), b);
 }
 
 void BuyerIndex::buildView()
@@ -346,8 +350,8 @@ void BuyerIndex::buildView()
         const size_t from = n * w / workers;
         const size_t to = n * (w + 1) / workers;
         for (size_t r = from; r < to; ++r) {
-            v.leads[r] = leadOf(m_rows.fullName(r), static_cast<int>(r));
-            v.surnames[r] = {surnameKey(m_rows.surname(r)), static_cast<qint32>(r), phonesKeyOf(m_rows, r)};
+            v.leads[r] = leadOf(m_rows.fullName(r).view(), static_cast<int>(r));
+            v.surnames[r] = {surnameKey(m_rows.surname(r).view()), static_cast<qint32>(r), phonesKeyOf(m_rows, r)};
         }
     });
     v.order.resize(n);
@@ -485,7 +489,7 @@ void BuyerIndex::rewriteRow(int r,
     if (r < 0 || r >= m_count)
         return;
     takeFromView(r);
-    unfileSurname(m_view->surnames, surnameKey(surnameOf(r)), r);
+    unfileSurname(m_view->surnames, surnameKey(surnameOf(r).view()), r);
     m_rows.set(static_cast<size_t>(r), surname, name, patronymic, homePhone, workPhone);
     placeInView(r);
     fileSurname(m_view->surnames, {surnameKey(surname), r, phonesHash(homePhone, workPhone)});
@@ -563,7 +567,8 @@ QString BuyerIndex::viewLine(int position) const
     if (r < 0)
         return QString();
     // The name part is everything before the entry's last "|", which is FullName itself.
-    const QStringView name = fullNameOf(r);
+    const BuyerRows::Text held = fullNameOf(r);
+    const QStringView name = held.view();
     const QString number = QString::number(position + 1);
     QString line;
     line.reserve(number.size() + name.size() + 2);
@@ -598,13 +603,15 @@ int BuyerIndex::firstStartingWith(const QString& text) const
     const QString wanted = foldName(text);
     // Case and Ё/Е differ only after the weights of the letters, so every name starting
     // with the text lies in one stretch of the view.
-    const auto startOf = [&](int row) { return Collation::compareStart(fullNameOf(row), EntryTail(row).view(), text); };
+    const auto startOf = [&](int row) {
+        return Collation::compareStart(fullNameOf(row).view(), EntryTail(row).view(), text);
+    };
     const auto first = std::partition_point(v.order.begin(), v.order.end(), [&](int row) { return startOf(row) < 0; });
     const auto last = std::partition_point(first, v.order.end(), [&](int row) { return startOf(row) == 0; });
     // Within the stretch only a name holding a character the collation passes over, or a
     // letter it weighs as another (Ѓ as Г), may fail to match.
     for (auto at = first; at != last; ++at) {
-        if (foldName(fullNameOf(*at)).startsWith(wanted))
+        if (foldName(fullNameOf(*at).view()).startsWith(wanted))
             return static_cast<int>(at - v.order.begin());
     }
     return -1;

@@ -71,8 +71,8 @@ public:
     int buyerCount() const { return m_count; }
     // A row's texts; the views hold until the index next changes.
     BuyerEntry row(int r) const { return m_rows.entry(static_cast<size_t>(r)); }
-    QStringView surnameOf(int r) const { return m_rows.surname(static_cast<size_t>(r)); }
-    QStringView fullNameOf(int r) const { return m_rows.fullName(static_cast<size_t>(r)); }
+    BuyerRows::Text surnameOf(int r) const { return m_rows.surname(static_cast<size_t>(r)); }
+    BuyerRows::Text fullNameOf(int r) const { return m_rows.fullName(static_cast<size_t>(r)); }
     QString fileNameOf(int r) const { return m_rows.text(static_cast<size_t>(r), BuyerRows::Field::FileName); }
     QString homePhoneOf(int r) const { return m_rows.text(static_cast<size_t>(r), BuyerRows::Field::HomePhone); }
     QString workPhoneOf(int r) const { return m_rows.text(static_cast<size_t>(r), BuyerRows::Field::WorkPhone); }

@@ -1,5 +1,6 @@
 #include "buyer_rows.h"
 
+#include "cp1251.h"
 #include "parallel.h"
 
 #include <algorithm>
@@ -24,6 +25,18 @@ size_t unitsFor(QStringView a, QStringView b, QStringView c, QStringView d, QStr
 }
 
 } // namespace
+
+BuyerRows::Text::Text(const uchar* bytes, quint32 length)
+{
+    const QByteArrayView held(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(length));
+    if (length <= kOnStack) {
+        Cp1251::decodeInto(held, m_widened);
+        m_view = QStringView(m_widened, static_cast<qsizetype>(length));
+    } else {
+        m_long = Cp1251::decode(held);
+        m_view = m_long;
+    }
+}
 
 void BuyerRows::clear()
 {
@@ -68,18 +81,36 @@ quint32 BuyerRows::putField(QStringView text, Field field)
     return kNarrow << int(field);
 }
 
-void BuyerRows::putNames(QStringView surname, QStringView name, QStringView patronymic, Record& e)
+void BuyerRows::putNames(std::initializer_list<QStringView> texts, Record& e)
 {
     e.at = m_arena.size();
+    size_t length = 0;
+    bool narrow = true;
+    for (QStringView t : texts) {
+        length += static_cast<size_t>(t.size());
+        narrow = narrow && Cp1251::canEncode(t);
+    }
+    if (!narrow) {
+        for (QStringView t : texts)
+            put(t);
+        return;
+    }
+    m_arena.resize(e.at + (length + 1) / 2, 0);
+    auto* bytes = reinterpret_cast<uchar*>(m_arena.data() + e.at);
+    for (QStringView t : texts) {
+        Cp1251::encodeInto(t, bytes);
+        bytes += t.size();
+    }
+    e.flags |= kNamesNarrow;
+}
+
+void BuyerRows::putNames(QStringView surname, QStringView name, QStringView patronymic, Record& e)
+{
     const QStringView blank(u" ");
-    put(surname);
-    put(blank);
-    put(name);
-    put(blank);
-    put(patronymic);
-    e.fullName = static_cast<quint32>(m_arena.size() - e.at);
-    e.surname = lengthOf(surname);
     e.flags = 0;
+    putNames({surname, blank, name, blank, patronymic}, e);
+    e.fullName = static_cast<quint32>(surname.size() + name.size() + patronymic.size() + 2);
+    e.surname = lengthOf(surname);
 }
 
 void BuyerRows::add(QStringView surname,
@@ -107,13 +138,10 @@ void BuyerRows::add(const BuyerEntry& entry)
     grow(unitsFor(entry.fullName, apart ? QStringView(entry.surname) : QStringView(), entry.fileName, entry.homePhone,
                   entry.workPhone, QStringView()));
     Record e;
-    e.at = m_arena.size();
-    e.fullName = lengthOf(entry.fullName);
-    put(entry.fullName);
-    e.surname = lengthOf(entry.surname);
     e.flags = apart ? kSurnameApart : 0;
-    if (apart)
-        put(entry.surname);
+    putNames({entry.fullName, apart ? QStringView(entry.surname) : QStringView()}, e);
+    e.fullName = lengthOf(entry.fullName);
+    e.surname = lengthOf(entry.surname);
     e.fileName = lengthOf(entry.fileName);
     e.flags |= putField(entry.fileName, Field::FileName);
     e.homePhone = lengthOf(entry.homePhone);

@@ -242,8 +242,8 @@ void readBatch(const CardFolder& folder, Batch& b, std::string& buf, const CardS
             b.part.addCardBytes(bytes);
         else
             b.part.addCard(empty);
-        b.leads[j] = BuyerIndex::leadOf(b.rows.fullName(j), static_cast<int>(b.first + j));
-        b.surnames[j] = BuyerIndex::surnameKeyOf(b.rows.surname(j));
+        b.leads[j] = BuyerIndex::leadOf(b.rows.fullName(j).view(), static_cast<int>(b.first + j));
+        b.surnames[j] = BuyerIndex::surnameKeyOf(b.rows.surname(j).view());
         b.phones[j] = BuyerIndex::phonesKeyOf(b.rows, j);
         if (reuse.stamps)
             b.stamps.push_back(seenStamp(stamped, stamp, reuse.startedNs));
@@ -289,7 +289,12 @@ private:
         const Batch& by = *m_chunks[static_cast<size_t>(y) / kPieceRows];
         const size_t lx = static_cast<size_t>(x) - bx.first;
         const size_t ly = static_cast<size_t>(y) - by.first;
-        return BuyerIndex::viewLess(bx.leads[lx], bx.rows.fullName(lx), x, by.leads[ly], by.rows.fullName(ly), y);
+        // The names are widened only when their leads cannot tell.
+        if (bx.leads[lx] != by.leads[ly])
+            return bx.leads[lx] < by.leads[ly];
+        const BuyerRows::Text nameX = bx.rows.fullName(lx);
+        const BuyerRows::Text nameY = by.rows.fullName(ly);
+        return BuyerIndex::viewLess(bx.leads[lx], nameX.view(), x, by.leads[ly], nameY.view(), y);
     }
     void mergeLastTwo()
     {

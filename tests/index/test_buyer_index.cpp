@@ -206,6 +206,8 @@ private Q_SLOTS:
     void firstStartingWith();
     void firstStartingWithMatchesScan();
     void firstStartingWithFollowsChanges();
+    void namesComeBackExactly_data();
+    void namesComeBackExactly();
     void flatFormAnswersAsTheOriginal();
     void damagedFlatFormIsRefused_data();
     void damagedFlatFormIsRefused();
@@ -1085,6 +1087,53 @@ void TestBuyerIndex::firstStartingWithFollowsChanges()
 }
 
 // The flat form gives back the same table, which then changes as the original does.
+// A row's names are kept as Windows-1251 bytes where they can be, as themselves where not;
+// either way every text of the row comes back as it was given, and is found by it.
+void TestBuyerIndex::namesComeBackExactly_data()
+{
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("patronymic");
+    QTest::addColumn<QString>("home");
+    QTest::newRow("Cyrillic, an even count") << u"Ёжиков"_s << u"Ян"_s << QString() << u"1234"_s;
+    QTest::newRow("Cyrillic, an odd count") << u"Ли"_s << u"Бо"_s << u"В"_s << u"12345"_s;
+    QTest::newRow("a letter Windows-1251 lacks") << u"Müller"_s << u"Hans"_s << QString() << u"7"_s;
+    QTest::newRow("another script") << u"Ωмега"_s << u"Ян"_s << u"Ильич"_s << u"доб. 5"_s;
+    QTest::newRow("longer than is widened in place") << QString(70, u'Д') << u"Ян"_s << QString(3, u'ё') << u"9"_s;
+    QTest::newRow("blank") << QString() << QString() << QString() << QString();
+}
+
+void TestBuyerIndex::namesComeBackExactly()
+{
+    QFETCH(QString, surname);
+    QFETCH(QString, name);
+    QFETCH(QString, patronymic);
+    QFETCH(QString, home);
+    BuyerIndex t;
+    fill(t, {u"Андреев"_s});
+    const int r = t.appendRow(u"00000002.dat"_s);
+    t.rewriteRow(r, surname, name, patronymic, home, u"555"_s);
+    fill(t, {u"Яковлев"_s});
+    const BuyerEntry e = t.row(r);
+    QCOMPARE(e.surname, surname);
+    QCOMPARE(e.fullName, surname + u' ' + name + u' ' + patronymic);
+    QCOMPARE(e.fileName, u"00000002.dat"_s);
+    QCOMPARE(e.homePhone, home);
+    QCOMPARE(e.workPhone, u"555"_s);
+    QCOMPARE(t.viewLine(t.viewPosition(r)), u' ' + QString::number(t.viewPosition(r) + 1) + u' ' + e.fullName);
+    QCOMPARE(t.findBuyer(surname.toLower(), home, u"555"_s), r);
+    QCOMPARE(t.findFile(u"00000002.dat"_s), r);
+    checkViewSorted(t);
+    if (!surname.isEmpty())
+        QCOMPARE(t.viewRow(t.firstStartingWith(surname.toLower())), r);
+
+    QByteArray blob;
+    t.appendFlat(blob);
+    BuyerIndex loaded;
+    QVERIFY(loaded.loadFlat(blob));
+    QCOMPARE(answersOf(loaded), answersOf(t));
+}
+
 void TestBuyerIndex::flatFormAnswersAsTheOriginal()
 {
     BuyerIndex original;
