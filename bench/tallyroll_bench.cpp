@@ -201,8 +201,7 @@ int reload(const QString& programDir)
     // program holds them once started.
     loader.waitForCache();
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    std::printf("started rss_mb %.1f\n", rssMb());
-    (void)peakSinceLastMb();
+    std::printf("started rss_mb %.1f peak_rss_mb %.1f\n", rssMb(), peakSinceLastMb());
     t = Clock::now();
     loader.reload();
     loader.wait();

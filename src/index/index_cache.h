@@ -54,7 +54,7 @@ public:
         std::string_view name(size_t row) const;
     };
 
-    static constexpr quint32 kVersion = 3;
+    static constexpr quint32 kVersion = 4;
     // Two seconds: the coarsest time a file system in use keeps (FAT).
     static constexpr qint64 kRacyNanoseconds = 2'000'000'000;
 

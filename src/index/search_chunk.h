@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,14 +25,27 @@ struct Ref
     quint32 len = 0;
 };
 
+// The buyer's five lines of a card, in their order: surname, name, patronymic, home phone,
+// work phone.
+inline constexpr int kCardLines = 5;
+using CardLines = std::array<Ref, kCardLines>;
+
 struct CardRec
 {
-    Ref surname, name, patronymic, homePhone, workPhone;
+    // The five lines lie one after another in the chunk's text from linesAt, each of its
+    // length. A card with a line of kLongLine bytes or more has its five places in the
+    // chunk's longLines instead, at linesAt.
+    static constexpr quint16 kLongLine = 0xFFFF;
+    quint32 linesAt = 0;
+    std::array<quint16, kCardLines> lengths {};
+    quint16 spare = 0;
     // Each writing of a card into the chunk is a new version with new keys; the keys of
     // older versions stay in the key blocks, unread, until the next rebuild.
     quint32 version = 0;
     quint32 firstPurchase = 0;
     quint32 purchaseCount = 0;
+
+    bool long_() const { return lengths[0] == kLongLine; }
 };
 
 // Texts that repeat (goods, item names, days, years) are entries of the chunk's
@@ -118,6 +132,8 @@ struct SearchIndex::Chunk
     SearchRecords::KeyBlock phones; // entries 2v and 2v + 1: home and work phone of version v
     // The card of each version; none while each card is still its own one version.
     std::vector<quint32> versionOwner;
+    // The lines of the cards that have one too long for a CardRec's lengths.
+    std::vector<SearchRecords::CardLines> longLines;
 
     // Only while building: text to dictionary entry, made again when needed after the
     // chunk was finished, and the lines of the card being read.
@@ -127,6 +143,19 @@ struct SearchIndex::Chunk
     std::vector<std::string_view> lines;
 
     std::string_view view(Ref r) const { return std::string_view(text).substr(r.off, r.len); }
+    // A card's five lines where they lie in the text.
+    SearchRecords::CardLines linesOf(const SearchRecords::CardRec& card) const
+    {
+        if (card.long_())
+            return longLines[card.linesAt];
+        SearchRecords::CardLines out;
+        quint32 at = card.linesAt;
+        for (int i = 0; i < SearchRecords::kCardLines; ++i) {
+            out[static_cast<size_t>(i)] = {at, card.lengths[static_cast<size_t>(i)]};
+            at += card.lengths[static_cast<size_t>(i)];
+        }
+        return out;
+    }
     QString string(Ref r) const { return Cp1251::decode(QByteArrayView(text.data() + r.off, r.len)); }
     quint32 ownerOf(size_t version) const
     {

@@ -246,11 +246,21 @@ CardRec makeCard(Chunk& c, std::string_view bytes, quint32 owner)
     splitLines(bytes, c.lines);
     const auto line = [&](size_t i) { return i < c.lines.size() ? shown(c.lines[i]) : std::string_view(); };
     CardRec card;
-    card.surname = put(c, line(0));
-    card.name = put(c, line(1));
-    card.patronymic = put(c, line(2));
-    card.homePhone = put(c, line(3));
-    card.workPhone = put(c, line(4));
+    CardLines lines;
+    bool long_ = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        lines[i] = put(c, line(i));
+        long_ = long_ || lines[i].len >= CardRec::kLongLine;
+    }
+    if (long_) {
+        card.linesAt = static_cast<quint32>(c.longLines.size());
+        card.lengths[0] = CardRec::kLongLine;
+        c.longLines.push_back(lines);
+    } else {
+        card.linesAt = lines[0].off;
+        for (size_t i = 0; i < lines.size(); ++i)
+            card.lengths[i] = static_cast<quint16>(lines[i].len);
+    }
     const auto version = static_cast<quint32>(c.names.starts.size());
     card.version = version;
     // A card written again owns two versions; only then is a table of owners kept.
@@ -304,6 +314,7 @@ void finishChunk(Chunk& c)
     c.items.shrink_to_fit();
     c.dict.shrink_to_fit();
     c.versionOwner.shrink_to_fit();
+    c.longLines.shrink_to_fit();
     c.serials.shrink();
     c.names.shrink();
     c.phones.shrink();

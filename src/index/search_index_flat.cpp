@@ -15,9 +15,10 @@ using Chunk = SearchIndex::Chunk;
 
 namespace {
 
-constexpr quint64 kFlatTag = 0x32584C4654484353ull; // "SCHTFLX2"
+constexpr quint64 kFlatTag = 0x33584C4654484353ull; // "SCHTFLX3"
 
-static_assert(std::is_trivially_copyable_v<CardRec> && sizeof(CardRec) == 52);
+static_assert(std::is_trivially_copyable_v<CardRec> && sizeof(CardRec) == 28);
+static_assert(std::is_trivially_copyable_v<CardLines> && sizeof(CardLines) == 40);
 static_assert(std::is_trivially_copyable_v<PurchaseRec> && sizeof(PurchaseRec) == 36);
 static_assert(std::is_trivially_copyable_v<ItemRec> && sizeof(ItemRec) == 12);
 static_assert(std::is_trivially_copyable_v<DictEntry> && sizeof(DictEntry) == 16);
@@ -39,6 +40,7 @@ void putChunk(QByteArray& out, const Chunk& c)
     putBlock(out, c.names);
     putBlock(out, c.phones);
     FlatBytes::putArray(out, c.versionOwner);
+    FlatBytes::putArray(out, c.longLines);
 }
 
 bool fits(Ref r, size_t size)
@@ -80,7 +82,12 @@ bool chunkHolds(const Chunk& c)
             return false;
     }
     for (const CardRec& card : c.cards) {
-        for (const Ref r : {card.surname, card.name, card.patronymic, card.homePhone, card.workPhone}) {
+        if (card.long_() ? card.linesAt >= c.longLines.size()
+                         : quint64(card.linesAt) + card.lengths[0] + card.lengths[1] + card.lengths[2] +
+                        card.lengths[3] + card.lengths[4] >
+                    text)
+            return false;
+        for (const Ref r : c.linesOf(card)) {
             if (!fits(r, text))
                 return false;
         }
@@ -121,6 +128,7 @@ bool loadChunk(QByteArrayView bytes, Chunk& c)
     getBlock(in, c.names);
     getBlock(in, c.phones);
     in.getArray(c.versionOwner);
+    in.getArray(c.longLines);
     // As a chunk is once built: what only building needs is made again when a card is set.
     c.finished = true;
     c.internValid = false;
@@ -141,7 +149,7 @@ size_t chunkSize(const Chunk& c)
 {
     const auto block = [](const KeyBlock& b) { return arraySize(b.bytes) + arraySize(b.starts); };
     return arraySize(c.text) + arraySize(c.cards) + arraySize(c.purchases) + arraySize(c.items) + arraySize(c.dict) +
-        block(c.serials) + block(c.names) + block(c.phones) + arraySize(c.versionOwner);
+        block(c.serials) + block(c.names) + block(c.phones) + arraySize(c.versionOwner) + arraySize(c.longLines);
 }
 
 } // namespace

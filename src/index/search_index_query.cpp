@@ -504,14 +504,15 @@ SearchIndex::Line SearchIndex::line(const Hit& hit) const
     if (!c)
         return out;
     const CardRec& card = c->cards[static_cast<size_t>(local)];
+    const CardLines lines = c->linesOf(card);
     QStringList name;
-    for (const Ref r : {card.surname, card.name, card.patronymic}) {
+    for (const Ref r : {lines[0], lines[1], lines[2]}) {
         if (r.len > 0)
             name.append(c->string(r));
     }
     out.buyer = name.join(QLatin1Char(' '));
     QStringList phones;
-    for (const Ref r : {card.homePhone, card.workPhone}) {
+    for (const Ref r : {lines[3], lines[4]}) {
         if (r.len > 0)
             phones.append(c->string(r));
     }

@@ -110,6 +110,7 @@ private Q_SLOTS:
     void bigIndexSearchedInPiecesRanksAsOne();
     void lineShowsWhatTheClerkReads();
     void forEachPurchaseInRowAndFileOrder();
+    void longBuyerLineKeptWhole();
     void purchasesReadAsOpeningReadsThem_data();
     void purchasesReadAsOpeningReadsThem();
     void buildMatchesBuyerIndexRebuild_data();
@@ -471,6 +472,47 @@ void TestSearchIndex::forEachPurchaseInRowAndFileOrder()
     QCOMPARE(seen,
              (QStringList {u"0/0 1.13.2001 Утюг 10,5 [Утюг|U-1|Шнур]"_s, u"0/1 1.13.2001 Чайник 10,5 []"_s,
                            u"2/0 1.13.2001 Чайник 10,5 []"_s}));
+}
+
+// A buyer line too long for a card's own record of lengths is kept whole (up to the cut
+// that opening a card makes), beside short ones, and so it comes back from the index's flat
+// form too.
+void TestSearchIndex::longBuyerLineKeptWhole()
+{
+    SearchIndex::Part part;
+    CardData shortOne;
+    shortOne.card.surname = u"Короткий"_s;
+    shortOne.card.homePhone = u"111"_s;
+    part.addCard(shortOne);
+    const QList<qsizetype> lengths {65534, 65535, 65536, 70000};
+    for (int i = 0; i < lengths.size(); ++i) {
+        CardData longOne;
+        longOne.card.surname = QString(lengths[i], u'Д');
+        longOne.card.name = u"Ян"_s;
+        longOne.card.workPhone = QString::number(201 + i);
+        part.addCard(longOne);
+    }
+    part.addCard(shortOne);
+    SearchIndex built;
+    built.append(std::move(part));
+    QByteArray flat;
+    built.appendFlat(flat);
+    SearchIndex loaded;
+    QVERIFY(loaded.loadFlat(flat));
+    for (const SearchIndex* index : {&built, &loaded}) {
+        for (int i = 0; i < lengths.size(); ++i) {
+            const SearchIndex::Found f = index->find(QString::number(201 + i), 10);
+            QCOMPARE(f.hits.size(), size_t(1));
+            QCOMPARE(f.hits.front().row, 1 + i);
+            const SearchIndex::Line l = index->line(f.hits.front());
+            QCOMPARE(l.buyer.size(), std::min<qsizetype>(lengths[i], 65536) + 3);
+            QCOMPARE(l.buyer, QString(std::min<qsizetype>(lengths[i], 65536), u'Д') + u" Ян"_s);
+            QCOMPARE(l.phone, QString::number(201 + i));
+        }
+        const SearchIndex::Found after = index->find(u"короткий"_s, 10);
+        QCOMPARE(after.total, 2);
+        QCOMPARE(index->line(after.hits.back()).phone, u"111"_s);
+    }
 }
 
 namespace {
