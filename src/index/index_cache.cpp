@@ -8,6 +8,7 @@
 #include "processors.h"
 #include "safe_file.h"
 #include "search_index.h"
+#include "streamed_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -227,8 +229,10 @@ IndexCache IndexCache::load(const QString& path, const QString& bazaDir)
     return out;
 }
 
-QByteArray IndexCache::serialize(
-    const QString& bazaDir, qint64 writtenNs, const Cards& cards, const SearchIndex& search, QByteArrayView buyersFlat)
+namespace {
+
+// The rows in the order of their names' bytes, as load's binary search wants them.
+std::vector<quint32> sortedRows(const IndexCache::Cards& cards)
 {
     const size_t count = cards.rows.size();
     // Sorted by the names' first eight bytes as one number, the rest compared only on a tie.
@@ -253,51 +257,169 @@ QByteArray IndexCache::serialize(
     std::vector<quint32> sorted(count);
     for (size_t i = 0; i < count; ++i)
         sorted[i] = keyed[i].row;
+    return sorted;
+}
 
-    QByteArray out(static_cast<qsizetype>(kBodyAt), '\0');
-    // Room for all at once: the search index as it is, the buyer index about as it is held.
-    out.reserve(static_cast<qsizetype>(kBodyAt + 64 + cards.names.size() + count * (sizeof(Card) + 12)) +
-                search.flatSize() + buyersFlat.size());
-    Place parts[PartCount] {};
-    const auto begin = [&](Part k) {
-        FlatBytes::pad(out);
-        parts[k].offset = static_cast<quint64>(out.size());
+// As checksumOf, of bytes handed over piece by piece.
+class RunningChecksum
+{
+public:
+    void add(QByteArrayView bytes)
+    {
+        while (!bytes.isEmpty()) {
+            if (m_block.isEmpty() && bytes.size() >= kHashBlock) {
+                close(bytes.first(kHashBlock));
+                bytes = bytes.sliced(kHashBlock);
+                continue;
+            }
+            const qsizetype take = std::min(kHashBlock - m_block.size(), bytes.size());
+            m_block.append(bytes.first(take));
+            bytes = bytes.sliced(take);
+            if (m_block.size() == kHashBlock) {
+                close(m_block);
+                m_block.clear();
+            }
+        }
+    }
+    quint64 sum()
+    {
+        if (!m_block.isEmpty()) {
+            close(m_block);
+            m_block.clear();
+        }
+        return indexCacheHash(QByteArrayView(reinterpret_cast<const char*>(m_sums.data()),
+                                             static_cast<qsizetype>(m_sums.size() * sizeof(quint64))),
+                              m_size);
+    }
+
+private:
+    void close(QByteArrayView block)
+    {
+        m_sums.push_back(indexCacheHash(block, static_cast<quint64>(m_sums.size())));
+        m_size += static_cast<quint64>(block.size());
+    }
+
+    QByteArray m_block;
+    std::vector<quint64> m_sums;
+    quint64 m_size = 0;
+};
+
+// The cache's bytes in their order, to sink: the header as given, then the table of
+// parts and the parts. False, having handed over only part, when the search index gave
+// other than it said it would.
+bool emitCache(const Header& header,
+               const Place (&parts)[PartCount],
+               const QByteArray& folder,
+               const IndexCache::Cards& cards,
+               const std::vector<quint32>& sorted,
+               const SearchIndex& search,
+               QByteArrayView buyersFlat,
+               const std::function<void(QByteArrayView)>& sink)
+{
+    quint64 at = 0;
+    const auto put = [&](QByteArrayView bytes) {
+        sink(bytes);
+        at += static_cast<quint64>(bytes.size());
     };
-    const auto end = [&](Part k) { parts[k].length = static_cast<quint64>(out.size()) - parts[k].offset; };
-    const QByteArray folder = folderKey(bazaDir);
-    begin(Folder);
-    out.append(folder);
-    end(Folder);
-    begin(Records);
-    out.append(reinterpret_cast<const char*>(cards.rows.data()),
-               static_cast<qsizetype>(count) * static_cast<qsizetype>(sizeof(Card)));
-    end(Records);
-    begin(Names);
-    out.append(cards.names.data(), static_cast<qsizetype>(cards.names.size()));
-    end(Names);
-    begin(Sorted);
-    out.append(reinterpret_cast<const char*>(sorted.data()),
-               static_cast<qsizetype>(count) * static_cast<qsizetype>(sizeof(quint32)));
-    end(Sorted);
-    begin(Search);
-    search.appendFlat(out);
-    end(Search);
-    begin(Buyers);
-    out.append(buyersFlat);
-    end(Buyers);
+    const auto to = [&](Part k) {
+        static constexpr char kZeros[8] {};
+        put(QByteArrayView(kZeros, static_cast<qsizetype>(parts[k].offset - at)));
+    };
+    const auto bytesOf = [](const auto& v) {
+        return QByteArrayView(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size() * sizeof(v[0])));
+    };
+    put(QByteArrayView(reinterpret_cast<const char*>(&header), sizeof header));
+    put(QByteArrayView(reinterpret_cast<const char*>(parts), sizeof parts));
+    to(Folder);
+    put(folder);
+    to(Records);
+    put(bytesOf(cards.rows));
+    to(Names);
+    put(QByteArrayView(cards.names.data(), static_cast<qsizetype>(cards.names.size())));
+    to(Sorted);
+    put(bytesOf(sorted));
+    to(Search);
+    search.writeFlat(put);
+    if (at != parts[Search].offset + parts[Search].length)
+        return false;
+    to(Buyers);
+    put(buyersFlat);
+    return at == header.totalSize;
+}
 
-    Header h {};
+// Everything but the checksum, which is of what follows the header.
+struct Layout
+{
+    Header header {};
+    Place parts[PartCount] {};
+    QByteArray folder;
+    std::vector<quint32> sorted;
+};
+
+Layout layoutOf(const QString& bazaDir,
+                qint64 writtenNs,
+                const IndexCache::Cards& cards,
+                const SearchIndex& search,
+                QByteArrayView buyersFlat)
+{
+    Layout out;
+    out.folder = folderKey(bazaDir);
+    out.sorted = sortedRows(cards);
+    const size_t count = cards.rows.size();
+    const quint64 lengths[PartCount] = {
+        static_cast<quint64>(out.folder.size()),
+        count * sizeof(IndexCache::Card),
+        cards.names.size(),
+        count * sizeof(quint32),
+        static_cast<quint64>(search.flatSize()),
+        static_cast<quint64>(buyersFlat.size()),
+    };
+    quint64 at = kBodyAt;
+    for (int k = 0; k < PartCount; ++k) {
+        at = (at + 7) / 8 * 8;
+        out.parts[k] = {at, lengths[k]};
+        at += lengths[k];
+    }
+    Header& h = out.header;
     std::memcpy(h.magic, kMagic, sizeof kMagic);
-    h.version = kVersion;
+    h.version = IndexCache::kVersion;
     h.headerSize = sizeof(Header);
     h.count = count;
-    h.totalSize = static_cast<quint64>(out.size());
+    h.totalSize = at;
     h.writtenSeconds = writtenNs / 1'000'000'000;
     h.writtenNanoseconds = static_cast<qint32>(writtenNs % 1'000'000'000);
     h.parts = PartCount;
-    std::memcpy(out.data() + kPartsAt, parts, sizeof parts);
-    h.checksum = checksumOf(QByteArrayView(out).sliced(kHeaderSize));
-    std::memcpy(out.data(), &h, sizeof h);
+    return out;
+}
+
+// The checksum of the cache's bytes after the header: a first pass over what will be
+// written, as the header that holds it comes first.
+bool signLayout(Layout& l, const IndexCache::Cards& cards, const SearchIndex& search, QByteArrayView buyersFlat)
+{
+    RunningChecksum sum;
+    quint64 skip = sizeof(Header);
+    const bool whole =
+        emitCache(l.header, l.parts, l.folder, cards, l.sorted, search, buyersFlat, [&](QByteArrayView bytes) {
+            const auto skipped = static_cast<qsizetype>(std::min<quint64>(skip, static_cast<quint64>(bytes.size())));
+            skip -= static_cast<quint64>(skipped);
+            sum.add(bytes.sliced(skipped));
+        });
+    l.header.checksum = sum.sum();
+    return whole;
+}
+
+} // namespace
+
+QByteArray IndexCache::serialize(
+    const QString& bazaDir, qint64 writtenNs, const Cards& cards, const SearchIndex& search, QByteArrayView buyersFlat)
+{
+    Layout l = layoutOf(bazaDir, writtenNs, cards, search, buyersFlat);
+    if (!signLayout(l, cards, search, buyersFlat))
+        return {};
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(l.header.totalSize));
+    emitCache(l.header, l.parts, l.folder, cards, l.sorted, search, buyersFlat,
+              [&out](QByteArrayView bytes) { out.append(bytes); });
     return out;
 }
 
@@ -306,6 +428,42 @@ bool IndexCache::save(const QString& path, QByteArrayView data)
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     return SafeFile::replace(path, data) == FileError::None;
+}
+
+bool IndexCache::write(const QString& path,
+                       const QString& bazaDir,
+                       qint64 writtenNs,
+                       const Cards& cards,
+                       const SearchIndex& search,
+                       QByteArrayView buyersFlat)
+{
+    Layout l = layoutOf(bazaDir, writtenNs, cards, search, buyersFlat);
+    if (!signLayout(l, cards, search, buyersFlat) || !QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    StreamedFile file(path);
+    if (file.open() != FileError::None)
+        return false;
+    // Written in pieces of a few megabytes, so the file's bytes are never all in memory.
+    QByteArray pending;
+    constexpr qsizetype kPiece = 4 << 20;
+    const bool whole =
+        emitCache(l.header, l.parts, l.folder, cards, l.sorted, search, buyersFlat, [&](QByteArrayView bytes) {
+            if (pending.size() + bytes.size() > kPiece && !pending.isEmpty()) {
+                file.write(pending);
+                pending.clear();
+            }
+            if (bytes.size() >= kPiece)
+                file.write(bytes);
+            else
+                pending.append(bytes);
+        });
+    if (!pending.isEmpty())
+        file.write(pending);
+    if (!whole) {
+        file.cancel();
+        return false;
+    }
+    return file.commit() == FileError::None;
 }
 
 IndexCache::Card IndexCache::card(size_t row) const

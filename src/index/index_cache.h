@@ -76,6 +76,14 @@ public:
                                 QByteArrayView buyersFlat);
     // Written whole or not at all; false when it could not be.
     static bool save(const QString& path, QByteArrayView data);
+    // serialize's bytes saved as save does, written in pieces: the file is never whole in
+    // memory beside the indexes it is made from. The indexes must not change meanwhile.
+    static bool write(const QString& path,
+                      const QString& bazaDir,
+                      qint64 writtenNs,
+                      const Cards& cards,
+                      const SearchIndex& search,
+                      QByteArrayView buyersFlat);
     // What the header's checksum says of everything after the header.
     static quint64 checksumOf(QByteArrayView body);
     static constexpr qsizetype kHeaderSize = 64;

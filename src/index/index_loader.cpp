@@ -455,21 +455,19 @@ void IndexLoader::saveCache()
         return;
     waitForCache();
     const QString path = IndexCache::pathFor(m_d.indexCacheDir, m_d.bazaDir());
-    // The search index is read in place on the worker, and written to only once it is done
-    // with it; the file is written after.
+    // The search index is read in place on the worker as the file is written from it, and
+    // written to only once it is done.
     m_searchBusy = true;
     m_cacheWriter =
         std::thread([this, path, baza = m_d.bazaDir(), startedNs = m_startedNs, cards = std::exchange(m_cacheCards, {}),
                      buyers = std::exchange(m_cacheBuyers, {})]() mutable {
-            QByteArray data = IndexCache::serialize(baza, startedNs, cards, m_d.search, buyers);
+            // A cache that cannot be written costs the next start its speed, nothing else.
+            IndexCache::write(path, baza, startedNs, cards, m_d.search, buyers);
             QMetaObject::invokeMethod(this, &IndexLoader::searchFree, Qt::QueuedConnection);
             cards = {};
             buyers = {};
-            // A cache that cannot be written costs the next start its speed, nothing else.
-            IndexCache::save(path, data);
-            data = {};
-            // The file's bytes are as many as the indexes': a first start would otherwise keep
-            // them, free but resident, until the next start.
+            // As much again as the buyer index, and what the writing went through: a first
+            // start would otherwise keep them, free but resident, until the next start.
             Platform::trimFreeMemory();
         });
 }

@@ -131,6 +131,9 @@ public:
     // anything whose counts or places do not hold together. Each chunk's bytes are handed
     // to done once copied, so that they may be let go of.
     void appendFlat(QByteArray& out) const;
+    // The same bytes as appendFlat from an 8-byte boundary, handed to sink a chunk at a
+    // time, so that a file can be written without the whole index in memory twice.
+    void writeFlat(const std::function<void(QByteArrayView)>& sink) const;
     bool loadFlat(QByteArrayView in, const std::function<void(QByteArrayView)>& done = {});
     // What appendFlat appends, in bytes.
     qsizetype flatSize() const;

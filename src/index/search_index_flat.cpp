@@ -156,7 +156,7 @@ size_t chunkSize(const Chunk& c)
 
 qsizetype SearchIndex::flatSize() const
 {
-    size_t total = 8 + 8 + 8 + 16;
+    size_t total = 8 + 8 + 8; // the tag and the two counts
     for (const auto& chunk : m_chunks)
         total += 8 + chunkSize(*chunk);
     for (const auto& [row, chunk] : m_apart)
@@ -167,36 +167,32 @@ qsizetype SearchIndex::flatSize() const
 void SearchIndex::appendFlat(QByteArray& out) const
 {
     FlatBytes::pad(out);
-    FlatBytes::put(out, kFlatTag);
-    FlatBytes::put(out, static_cast<quint64>(m_chunks.size()));
-    FlatBytes::put(out, static_cast<quint64>(m_apart.size()));
+    out.reserve(out.size() + flatSize());
+    writeFlat([&out](QByteArrayView piece) { out.append(piece); });
+}
+
+void SearchIndex::writeFlat(const std::function<void(QByteArrayView)>& sink) const
+{
+    QByteArray piece;
+    FlatBytes::put(piece, kFlatTag);
+    FlatBytes::put(piece, static_cast<quint64>(m_chunks.size()));
+    FlatBytes::put(piece, static_cast<quint64>(m_apart.size()));
     std::vector<const Chunk*> all;
     all.reserve(m_chunks.size() + m_apart.size());
     for (const auto& chunk : m_chunks)
         all.push_back(chunk.get());
     for (const auto& [row, chunk] : m_apart) {
-        FlatBytes::put(out, static_cast<quint64>(row));
+        FlatBytes::put(piece, static_cast<quint64>(row));
         all.push_back(chunk.get());
     }
-    // Each chunk after its length, so the loader can hand the chunks to threads at once;
-    // the places are known beforehand, and the chunks written into them side by side.
-    std::vector<size_t> at(all.size() + 1);
-    at[0] = static_cast<size_t>(out.size());
-    for (size_t k = 0; k < all.size(); ++k)
-        at[k + 1] = at[k] + 8 + chunkSize(*all[k]);
-    out.resize(static_cast<qsizetype>(at.back()));
-    std::atomic<size_t> next {0};
-    const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(all.size() / 4, 1, Platform::usableProcessors()));
-    Parallel::run(threads, [&](unsigned) {
-        QByteArray piece;
-        for (size_t k = next.fetch_add(1); k < all.size(); k = next.fetch_add(1)) {
-            piece.clear();
-            FlatBytes::put(piece, static_cast<quint64>(at[k + 1] - at[k] - 8));
-            putChunk(piece, *all[k]);
-            std::memcpy(out.data() + at[k], piece.constData(),
-                        std::min(static_cast<size_t>(piece.size()), at[k + 1] - at[k]));
-        }
-    });
+    sink(piece);
+    // Each chunk after its length, so the loader can hand the chunks to threads at once.
+    for (const Chunk* chunk : all) {
+        piece.clear();
+        FlatBytes::put(piece, static_cast<quint64>(chunkSize(*chunk)));
+        putChunk(piece, *chunk);
+        sink(piece);
+    }
 }
 
 bool SearchIndex::loadFlat(QByteArrayView bytes, const std::function<void(QByteArrayView)>& done)

@@ -1,3 +1,4 @@
+#include "buyer_index.h"
 #include "card_format.h"
 #include "card_scan.h"
 #include "change_journal.h"
@@ -210,6 +211,47 @@ private Q_SLOTS:
         QCOMPARE(start(a.appDir(), a.cache.path()).reads, kCards);
         QVERIFY(QFile::copy(a.cacheFile(), IndexCache::pathFor(b.cache.path(), b.baza())));
         QCOMPARE(start(b.appDir(), b.cache.path()).reads, kCards);
+    }
+
+    // The file written in pieces holds exactly the bytes made whole, however the pieces
+    // fall: a card far bigger than a piece between two small ones.
+    void writtenInPiecesAsMadeWhole()
+    {
+        SearchIndex::Part part;
+        CardData small;
+        small.card.surname = u"Малый"_s;
+        CardData big;
+        big.card.surname = u"Большой"_s;
+        Purchase p;
+        p.day = u"1"_s;
+        p.month = 0;
+        p.year = u"2020"_s;
+        p.goods = u"Товар"_s;
+        p.sum = u"10"_s;
+        for (int i = 0; i < 200000; ++i) {
+            p.clearItems();
+            p.addItemLine(u"Изделие"_s);
+            p.addItemLine(u"SN-%1"_s.arg(i));
+            big.purchases.push_back(p);
+        }
+        part.addCard(small);
+        part.addCard(big);
+        part.addCard(small);
+        SearchIndex search;
+        search.append(std::move(part));
+        IndexCache::Cards cards;
+        for (int i = 1; i <= 3; ++i)
+            cards.add(CardFile::fileNameFor(i).toStdString(), {i, 100, 5}, 7, true);
+        QByteArray buyersFlat;
+        BuyerIndex().appendFlat(buyersFlat);
+        QTemporaryDir dir;
+        const QString baza = dir.filePath(u"Baza"_s);
+        const QString path = dir.filePath(u"cache/cards.index"_s);
+        const QByteArray whole = IndexCache::serialize(baza, 1234, cards, search, buyersFlat);
+        QVERIFY(whole.size() > qsizetype(8) << 20);
+        QVERIFY(IndexCache::write(path, baza, 1234, cards, search, buyersFlat));
+        QVERIFY(readBytes(path) == whole);
+        QVERIFY(IndexCache::load(path, baza).valid());
     }
 
     void foldersApartOnlyWhereNoTextIsAreToldApart()
