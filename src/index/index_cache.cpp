@@ -317,13 +317,17 @@ bool emitCache(const Header& header,
                const std::function<void(QByteArrayView)>& sink)
 {
     quint64 at = 0;
+    bool inPlace = true;
     const auto put = [&](QByteArrayView bytes) {
         sink(bytes);
         at += static_cast<quint64>(bytes.size());
     };
+    // Zeros up to the part's place, which is never more than a boundary away.
     const auto to = [&](Part k) {
         static constexpr char kZeros[8] {};
-        put(QByteArrayView(kZeros, static_cast<qsizetype>(parts[k].offset - at)));
+        inPlace = inPlace && at <= parts[k].offset && parts[k].offset - at < sizeof kZeros;
+        if (inPlace)
+            put(QByteArrayView(kZeros, static_cast<qsizetype>(parts[k].offset - at)));
     };
     const auto bytesOf = [](const auto& v) {
         return QByteArrayView(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size() * sizeof(v[0])));
@@ -340,11 +344,11 @@ bool emitCache(const Header& header,
     put(bytesOf(sorted));
     to(Search);
     search.writeFlat(put);
-    if (at != parts[Search].offset + parts[Search].length)
+    if (!inPlace || at != parts[Search].offset + parts[Search].length)
         return false;
     to(Buyers);
     put(buyersFlat);
-    return at == header.totalSize;
+    return inPlace && at == header.totalSize;
 }
 
 // Everything but the checksum, which is of what follows the header.
