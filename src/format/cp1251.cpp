@@ -93,11 +93,13 @@ void decodeInto(QByteArrayView bytes, char16_t* out)
 
 bool encodeInto(QStringView text, unsigned char* out)
 {
-    if (!canEncode(text))
-        return false;
     const auto& t = charToByte();
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = t[text[i].unicode()];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        out[i] = t[c];
+        if (out[i] == 0 && c != 0)
+            return false;
+    }
     return true;
 }
 

@@ -13,7 +13,8 @@ QString decode(QByteArrayView bytes);
 QByteArray encode(QStringView text);
 
 // The same into room the caller holds: out has room for bytes.size() characters, and for
-// text.size() bytes; encodeInto writes nothing and gives false when canEncode would.
+// text.size() bytes. encodeInto gives false, at the first character without a byte, where
+// canEncode would; what it wrote by then is of no use.
 void decodeInto(QByteArrayView bytes, char16_t* out);
 bool encodeInto(QStringView text, unsigned char* out);
 

@@ -85,20 +85,18 @@ void BuyerRows::putNames(std::initializer_list<QStringView> texts, Record& e)
 {
     e.at = m_arena.size();
     size_t length = 0;
-    bool narrow = true;
-    for (QStringView t : texts) {
+    for (QStringView t : texts)
         length += static_cast<size_t>(t.size());
-        narrow = narrow && Cp1251::canEncode(t);
-    }
-    if (!narrow) {
-        for (QStringView t : texts)
-            put(t);
-        return;
-    }
     m_arena.resize(e.at + (length + 1) / 2, 0);
     auto* bytes = reinterpret_cast<uchar*>(m_arena.data() + e.at);
     for (QStringView t : texts) {
-        Cp1251::encodeInto(t, bytes);
+        if (!Cp1251::encodeInto(t, bytes)) {
+            // A character Windows-1251 lacks: the names as they are.
+            m_arena.resize(e.at);
+            for (QStringView w : texts)
+                put(w);
+            return;
+        }
         bytes += t.size();
     }
     e.flags |= kNamesNarrow;

@@ -1099,6 +1099,7 @@ void TestBuyerIndex::namesComeBackExactly_data()
     QTest::newRow("Cyrillic, an odd count") << u"Ли"_s << u"Бо"_s << u"В"_s << u"12345"_s;
     QTest::newRow("a letter Windows-1251 lacks") << u"Müller"_s << u"Hans"_s << QString() << u"7"_s;
     QTest::newRow("another script") << u"Ωмега"_s << u"Ян"_s << u"Ильич"_s << u"доб. 5"_s;
+    QTest::newRow("a letter Windows-1251 lacks, last") << u"Ли"_s << u"Бо"_s << u"Ильиčна"_s << u"12"_s;
     QTest::newRow("longer than is widened in place") << QString(70, u'Д') << u"Ян"_s << QString(3, u'ё') << u"9"_s;
     QTest::newRow("blank") << QString() << QString() << QString() << QString();
 }
