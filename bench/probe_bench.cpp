@@ -75,6 +75,8 @@ public:
     {
         m_clock.start();
     }
+    // The probe's clock too, so that events and gaps are told in the same times.
+    const QElapsedTimer& clock() const { return m_clock; }
     bool notify(QObject* receiver, QEvent* event) override
     {
         if (m_overMs <= 0)
@@ -111,9 +113,9 @@ struct Stretch
 class Probe
 {
 public:
-    Probe()
+    explicit Probe(const QElapsedTimer& clock)
+        : m_clock(clock)
     {
-        m_clock.start();
         m_stamps.reserve(1 << 16);
         m_stamps.push_back(0);
         m_timer.setTimerType(Qt::PreciseTimer);
@@ -144,7 +146,7 @@ public:
     }
 
 private:
-    QElapsedTimer m_clock;
+    const QElapsedTimer& m_clock;
     QTimer m_timer;
     std::vector<double> m_stamps;
 };
@@ -193,7 +195,7 @@ int main(int argc, char** argv)
     auto* settings = new AppSettings(SettingsFile::load(programDir, &settingsCut));
     auto* app = new TimedApplication(argc, argv, traceOverMs);
     QApplication::setApplicationName(QStringLiteral("tallyroll"));
-    Probe probe;
+    Probe probe(app->clock());
 
     // As the program's start makes it; never freed, as the program leaves without tearing down.
     auto* shop = new Shop;

@@ -6,7 +6,6 @@
 #include "native_path.h"
 #include "parallel.h"
 #include "processors.h"
-#include "safe_file.h"
 #include "search_index.h"
 #include "streamed_file.h"
 
@@ -98,6 +97,20 @@ quint64 indexCacheHash(QByteArrayView bytes, quint64 seed)
 
 namespace {
 
+// The checksum is of the body's blocks, each hashed with its number, then of those hashes
+// with the body's size.
+quint64 blockSum(QByteArrayView block, size_t number)
+{
+    return indexCacheHash(block, static_cast<quint64>(number));
+}
+
+quint64 sumOfBlocks(const std::vector<quint64>& sums, quint64 bodySize)
+{
+    return indexCacheHash(QByteArrayView(reinterpret_cast<const char*>(sums.data()),
+                                         static_cast<qsizetype>(sums.size() * sizeof(quint64))),
+                          bodySize);
+}
+
 // As checksumOf; each block let go of once hashed, when file holds the body.
 quint64 checksumIn(QByteArrayView body, const Platform::MappedFile* file)
 {
@@ -108,14 +121,12 @@ quint64 checksumIn(QByteArrayView body, const Platform::MappedFile* file)
         for (qsizetype b = w; b < blocks; b += threads) {
             const QByteArrayView block =
                 body.sliced(b * kHashBlock, std::min(kHashBlock, body.size() - b * kHashBlock));
-            sums[static_cast<size_t>(b)] = indexCacheHash(block, static_cast<quint64>(b));
+            sums[static_cast<size_t>(b)] = blockSum(block, static_cast<size_t>(b));
             if (file)
                 file->release(block.data() - file->data(), block.size());
         }
     });
-    return indexCacheHash(QByteArrayView(reinterpret_cast<const char*>(sums.data()),
-                                         static_cast<qsizetype>(sums.size() * sizeof(quint64))),
-                          static_cast<quint64>(body.size()));
+    return sumOfBlocks(sums, static_cast<quint64>(body.size()));
 }
 
 } // namespace
@@ -287,15 +298,13 @@ public:
             close(m_block);
             m_block.clear();
         }
-        return indexCacheHash(QByteArrayView(reinterpret_cast<const char*>(m_sums.data()),
-                                             static_cast<qsizetype>(m_sums.size() * sizeof(quint64))),
-                              m_size);
+        return sumOfBlocks(m_sums, m_size);
     }
 
 private:
     void close(QByteArrayView block)
     {
-        m_sums.push_back(indexCacheHash(block, static_cast<quint64>(m_sums.size())));
+        m_sums.push_back(blockSum(block, m_sums.size()));
         m_size += static_cast<quint64>(block.size());
     }
 
@@ -427,13 +436,6 @@ QByteArray IndexCache::serialize(
     return out;
 }
 
-bool IndexCache::save(const QString& path, QByteArrayView data)
-{
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    return SafeFile::replace(path, data) == FileError::None;
-}
-
 bool IndexCache::write(const QString& path,
                        const QString& bazaDir,
                        qint64 writtenNs,
@@ -447,22 +449,25 @@ bool IndexCache::write(const QString& path,
     StreamedFile file(path);
     if (file.open() != FileError::None)
         return false;
-    // Written in pieces of a few megabytes, so the file's bytes are never all in memory.
+    // Small pieces gathered into writes of a few megabytes; a big one goes as it is, so the
+    // file's bytes are never all in memory.
     QByteArray pending;
     constexpr qsizetype kPiece = 4 << 20;
+    const auto flush = [&] {
+        if (!pending.isEmpty())
+            file.write(pending);
+        pending.clear();
+    };
     const bool whole =
         emitCache(l.header, l.parts, l.folder, cards, l.sorted, search, buyersFlat, [&](QByteArrayView bytes) {
-            if (pending.size() + bytes.size() > kPiece && !pending.isEmpty()) {
-                file.write(pending);
-                pending.clear();
-            }
+            if (pending.size() + bytes.size() > kPiece)
+                flush();
             if (bytes.size() >= kPiece)
                 file.write(bytes);
             else
                 pending.append(bytes);
         });
-    if (!pending.isEmpty())
-        file.write(pending);
+    flush();
     if (!whole) {
         file.cancel();
         return false;

@@ -74,10 +74,9 @@ public:
                                 const Cards& cards,
                                 const SearchIndex& search,
                                 QByteArrayView buyersFlat);
-    // Written whole or not at all; false when it could not be.
-    static bool save(const QString& path, QByteArrayView data);
-    // serialize's bytes saved as save does, written in pieces: the file is never whole in
-    // memory beside the indexes it is made from. The indexes must not change meanwhile.
+    // serialize's bytes as the file at path, written whole or not at all (false when it
+    // could not be), in pieces: the file is never whole in memory beside the indexes it is
+    // made from. The indexes must not change meanwhile.
     static bool write(const QString& path,
                       const QString& bazaDir,
                       qint64 writtenNs,

@@ -45,7 +45,7 @@ struct CardRec
     quint32 firstPurchase = 0;
     quint32 purchaseCount = 0;
 
-    bool long_() const { return lengths[0] == kLongLine; }
+    bool linesApart() const { return lengths[0] == kLongLine; }
 };
 
 // Texts that repeat (goods, item names, days, years) are entries of the chunk's
@@ -146,7 +146,7 @@ struct SearchIndex::Chunk
     // A card's five lines where they lie in the text.
     SearchRecords::CardLines linesOf(const SearchRecords::CardRec& card) const
     {
-        if (card.long_())
+        if (card.linesApart())
             return longLines[card.linesAt];
         SearchRecords::CardLines out;
         quint32 at = card.linesAt;

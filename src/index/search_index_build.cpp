@@ -247,12 +247,12 @@ CardRec makeCard(Chunk& c, std::string_view bytes, quint32 owner)
     const auto line = [&](size_t i) { return i < c.lines.size() ? shown(c.lines[i]) : std::string_view(); };
     CardRec card;
     CardLines lines;
-    bool long_ = false;
+    bool apart = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         lines[i] = put(c, line(i));
-        long_ = long_ || lines[i].len >= CardRec::kLongLine;
+        apart = apart || lines[i].len >= CardRec::kLongLine;
     }
-    if (long_) {
+    if (apart) {
         card.linesAt = static_cast<quint32>(c.longLines.size());
         card.lengths[0] = CardRec::kLongLine;
         c.longLines.push_back(lines);

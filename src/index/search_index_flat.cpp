@@ -82,8 +82,8 @@ bool chunkHolds(const Chunk& c)
             return false;
     }
     for (const CardRec& card : c.cards) {
-        if (card.long_() ? card.linesAt >= c.longLines.size()
-                         : quint64(card.linesAt) + card.lengths[0] + card.lengths[1] + card.lengths[2] +
+        if (card.linesApart() ? card.linesAt >= c.longLines.size()
+                              : quint64(card.linesAt) + card.lengths[0] + card.lengths[1] + card.lengths[2] +
                         card.lengths[3] + card.lengths[4] >
                     text)
             return false;

@@ -222,18 +222,8 @@ private Q_SLOTS:
         small.card.surname = u"Малый"_s;
         CardData big;
         big.card.surname = u"Большой"_s;
-        Purchase p;
-        p.day = u"1"_s;
-        p.month = 0;
-        p.year = u"2020"_s;
-        p.goods = u"Товар"_s;
-        p.sum = u"10"_s;
-        for (int i = 0; i < 200000; ++i) {
-            p.clearItems();
-            p.addItemLine(u"Изделие"_s);
-            p.addItemLine(u"SN-%1"_s.arg(i));
-            big.purchases.push_back(p);
-        }
+        for (int i = 0; i < 200000; ++i)
+            big.purchases.push_back({u"1"_s, 0, u"2020"_s, u"Товар"_s, u"10"_s, {u"Изделие"_s, u"SN-%1"_s.arg(i)}});
         part.addCard(small);
         part.addCard(big);
         part.addCard(small);
@@ -266,7 +256,7 @@ private Q_SLOTS:
         QByteArray buyersFlat;
         buyers.appendFlat(buyersFlat);
         const QString path = dir.filePath(u"cards.index"_s);
-        QVERIFY(IndexCache::save(path, IndexCache::serialize(one, 1, {}, search, buyersFlat)));
+        QVERIFY(IndexCache::write(path, one, 1, {}, search, buyersFlat));
         QVERIFY(IndexCache::load(path, one).valid());
         QVERIFY(!IndexCache::load(path, two).valid());
         QVERIFY(IndexCache::pathFor(dir.path(), one) != IndexCache::pathFor(dir.path(), two));

@@ -678,12 +678,12 @@ void TestPanel::keysAfterRefill()
         m_panel->refillList();
         m_panel->show();
         m_panel->setFocus();
-    } else if (refill.startsWith(u"rename")) {
-        // As many lines after the refill as before, the first the same.
-        m_folder->addCard({u"00000002.dat"_qs, u"Фамилия999"_qs, u"Имя"_qs, u"Отчество"_qs, u"2"_qs, QString()});
-        QTest::keyClick(view, Qt::Key_F5);
     } else {
-        m_folder->addCard({u"00000060.dat"_qs, u"Фамилия000"_qs, u"Имя"_qs, u"Отчество"_qs, u"60"_qs, QString()});
+        // A card renamed leaves as many lines, the first the same; a card added, one more.
+        if (refill.startsWith(u"rename"))
+            m_folder->addCard({u"00000002.dat"_qs, u"Фамилия999"_qs, u"Имя"_qs, u"Отчество"_qs, u"2"_qs, QString()});
+        else
+            m_folder->addCard({u"00000060.dat"_qs, u"Фамилия000"_qs, u"Имя"_qs, u"Отчество"_qs, u"60"_qs, QString()});
         QTest::keyClick(view, Qt::Key_F5);
     }
     const int count = view->model()->rowCount();

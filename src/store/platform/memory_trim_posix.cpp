@@ -24,7 +24,7 @@ void growHeapsInLargeSteps()
 
 void fewerHeaps()
 {
-    // Measured at 100,000 cards: no slower to read than one heap a thread; two were slower.
+    // Measured at 100,000 and 1,000,000 cards: no slower to read than a heap a thread.
     ::mallopt(M_ARENA_MAX, 4);
 }
 
